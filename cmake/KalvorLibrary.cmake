@@ -1,0 +1,24 @@
+# kalvor_library(<target> [DEPS libs...] [TEST_DEPS libs...])
+# Builds the *.cpp files of the calling folder into a static library, and the folder's tests/*.cpp
+# into <target>_tests, run by CTest. Sources are globbed so that a new file needs no edit here.
+function(kalvor_library target)
+    cmake_parse_arguments(KL "" "" "DEPS;TEST_DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${target} PUBLIC ${KL_DEPS})
+
+    if(KALVOR_TESTS)
+        file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+        if(test_sources)
+            add_executable(${target}_tests ${test_sources})
+            target_link_libraries(${target}_tests PRIVATE ${target} ${KL_TEST_DEPS}
+                                  GTest::gtest_main GTest::gmock)
+            target_compile_definitions(${target}_tests PRIVATE
+                KALVOR_SHARED_DATA_DIR="${KALVOR_SHARED_DATA_DIR}"
+                KALVOR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+            add_test(NAME ${target} COMMAND ${target}_tests
+                     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+        endif()
+    endif()
+endfunction()

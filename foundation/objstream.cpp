@@ -1,0 +1,135 @@
+#include "foundation/objstream.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "foundation/classregistry.h"
+
+void ObjStream::writeBytes(const void* bytes, std::size_t count) {
+    if (status != Good || count == 0) return;
+    auto& s = stream();
+    if (s.fail()) return;
+    auto n = s.rdbuf()->sputn(static_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+    if (n != static_cast<std::streamsize>(count)) s.setstate(std::ios::badbit);
+}
+
+void ObjStream::readBytes(void* bytes, std::size_t count) {
+    if (status != Good || count == 0) return;
+    auto& s = stream();
+    if (s.fail()) return;
+    auto n = s.rdbuf()->sgetn(static_cast<char*>(bytes), static_cast<std::streamsize>(count));
+    if (n != static_cast<std::streamsize>(count)) {
+        // The data end inside a record: what follows could only be misread.
+        s.setstate(std::ios::eofbit | std::ios::failbit);
+        status = ReadFailed;
+    }
+}
+
+int64_t ObjStream::bytesLeft() {
+    auto& s = stream();
+    if (s.fail()) return 0;
+    auto* buf = s.rdbuf();
+    auto here = buf->pubseekoff(0, std::ios::cur, std::ios::in);
+    auto end = buf->pubseekoff(0, std::ios::end, std::ios::in);
+    if (here == std::streampos(-1) || end == std::streampos(-1)) return 0;
+    buf->pubseekpos(here, std::ios::in);
+    return static_cast<int64_t>(end - here);
+}
+
+bool ObjStream::expectBytes(int64_t count) {
+    if (status != Good) return false;
+    if (count < 0 || bytesLeft() < count) {
+        status = ReadFailed;
+        return false;
+    }
+    return true;
+}
+
+BaseObj* ObjStream::createObject(int32_t id) {
+    if (classRegistryEmpty()) return nullptr;
+    const ClassEntry* entry = findClass(id);
+    if (!entry) {
+        status = ReadFailed;
+        return nullptr;
+    }
+    return entry->factory(*this);
+}
+
+BaseObj* ObjStream::readObject() {
+    if (status != Good) return nullptr;
+    auto& s = stream();
+    if (s.fail()) return nullptr;
+    // The end of the data at an object boundary is a normal end: no object, status unchanged.
+    if (s.rdbuf()->sgetc() == std::char_traits<char>::eof()) {
+        s.setstate(std::ios::eofbit);
+        return nullptr;
+    }
+    int32_t id = 0;
+    get(id);
+    if (id == 0 || status != Good) return nullptr;
+    return createObject(id);
+}
+
+void ObjStream::writeObject(const BaseObj* object) {
+    if (status != Good) return;
+    int32_t id = object ? object->classId() : 0;
+    if (id != 0 && !findClass(id)) {
+        status = WriteUnregistered;
+        return;
+    }
+    put(id);
+    if (id != 0) object->write(*this);
+}
+
+bool ObjStream::copyFrom(ObjStream& other) {
+    if (status == Good && other.status == Good) {
+        char chunk[65536];
+        for (;;) {
+            auto n = other.stream().rdbuf()->sgetn(chunk, sizeof chunk);
+            if (n <= 0) break;
+            writeBytes(chunk, static_cast<std::size_t>(n));
+        }
+    }
+    return status == Good && other.status == Good;
+}
+
+ObjFStream::ObjFStream(const char* fileName, std::ios::openmode mode, bool deleteOnClose) {
+    setDeleteOnClose(deleteOnClose);
+    open(fileName, mode);
+}
+
+ObjFStream::~ObjFStream() {
+    if (flags_ & 1u) {
+        file_.close();
+        if (!name_.empty()) std::remove(name_.c_str());
+    }
+}
+
+bool ObjFStream::open(const char* fileName, std::ios::openmode mode) {
+    name_ = fileName ? fileName : "";
+    if (file_.is_open()) file_.close();
+    file_.clear();
+    mode |= std::ios::binary;
+    // Reading and writing without truncation must create a missing file, which fstream refuses.
+    if ((mode & std::ios::in) && (mode & std::ios::out) && !(mode & std::ios::trunc) &&
+        !(mode & std::ios::app)) {
+        std::error_code ec;
+        if (!std::filesystem::exists(name_, ec)) {
+            std::ofstream create(name_, std::ios::binary);
+        }
+    }
+    file_.open(name_, mode);
+    return file_.good();
+}
+
+bool ObjFStream::close() {
+    bool wasOpen = file_.is_open();
+    file_.close();
+    return wasOpen;
+}
+
+ObjMStream::ObjMStream()
+    : buffer_(std::ios::in | std::ios::out | std::ios::binary) {}
+
+ObjMStream::ObjMStream(const std::string& bytes)
+    : buffer_(bytes, std::ios::in | std::ios::out | std::ios::binary) {}

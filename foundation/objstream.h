@@ -1,0 +1,140 @@
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <iosfwd>
+#include <sstream>
+#include <string>
+#include <type_traits>
+
+#include "foundation/baseobj.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "stored records are raw little-endian images of their fields");
+
+// The abstract object stream: tagged objects and raw fields over a two-way byte stream.
+//
+// status: 0 good; -1 once an object of an unregistered class was to be written; -2 once a read
+// met an unregistered class id, a bad record, or data that ended inside a record. While it is not
+// 0 every read and write does nothing. version: the format version of the data (10 for current
+// files, 0 for files without the file header and for fresh streams).
+class ObjStream {
+public:
+    static constexpr int16_t Good = 0;
+    static constexpr int16_t WriteUnregistered = -1;
+    static constexpr int16_t ReadFailed = -2;
+
+    int16_t status = Good;
+    int32_t version = 0;
+
+    ObjStream() = default;
+    ObjStream(const ObjStream&) = delete;
+    ObjStream& operator=(const ObjStream&) = delete;
+    virtual ~ObjStream() = default;
+
+    // Reads one tagged object: a new object the caller owns, or null (id 0, end of data exactly at
+    // an object boundary, an empty registry, or a failure recorded in status).
+    virtual BaseObj* readObject();
+    // Writes one tagged object: its class id and its own fields. Null, or an object whose class id
+    // is 0, is written as the id 0 alone.
+    virtual void writeObject(const BaseObj* object);
+    // The underlying byte stream.
+    virtual std::iostream& stream() = 0;
+
+    // Raw bytes. A short read fills what it can, and sets status -2.
+    void writeBytes(const void* bytes, std::size_t count);
+    void readBytes(void* bytes, std::size_t count);
+
+    // One field as its raw little-endian image (bool as one byte).
+    template <class T>
+        requires std::is_arithmetic_v<T> || std::is_enum_v<T>
+    void put(T value) {
+        writeBytes(&value, sizeof value);
+    }
+    template <class T>
+        requires std::is_arithmetic_v<T> || std::is_enum_v<T>
+    void get(T& value) {
+        readBytes(&value, sizeof value);
+    }
+    template <class T>
+        requires std::is_arithmetic_v<T>
+    T get() {
+        T value{};
+        readBytes(&value, sizeof value);
+        return value;
+    }
+
+    // A block of fields of one type.
+    template <class T>
+        requires std::is_arithmetic_v<T>
+    void putArray(const T* values, std::size_t count) {
+        writeBytes(values, count * sizeof(T));
+    }
+    template <class T>
+        requires std::is_arithmetic_v<T>
+    void getArray(T* values, std::size_t count) {
+        readBytes(values, count * sizeof(T));
+    }
+
+    // Bytes between the read position and the end of the data (0 when unknown or failed).
+    int64_t bytesLeft();
+    // Checks, before allocating for a record, that count bytes can still be read; sets status -2
+    // and answers false otherwise (or when the status is already bad).
+    bool expectBytes(int64_t count);
+
+    // Builds an object of the registered class from the stream (the factory call of readObject).
+    BaseObj* createObject(int32_t id);
+    // Copies the rest of the other stream's data into this one; true when both statuses are 0.
+    bool copyFrom(ObjStream& other);
+
+    // True when the status is good and the underlying stream has not failed.
+    bool ok() { return status == Good && !stream().fail(); }
+
+    // The file name given at construction (empty for memory streams).
+    const std::string& name() const { return name_; }
+
+protected:
+    std::string name_;
+};
+
+// An object stream on a file. Open modes: std::ios::in (loading); in|out (read and write without
+// truncation, creating a missing file); in|out|trunc (saving). Binary is always added.
+class ObjFStream : public ObjStream {
+public:
+    ObjFStream() = default;
+    ObjFStream(const char* fileName, std::ios::openmode mode, bool deleteOnClose = false);
+    ~ObjFStream() override;
+
+    std::iostream& stream() override { return file_; }
+    bool open(const char* fileName, std::ios::openmode mode);
+    bool close();
+    bool isOpen() const { return file_.is_open(); }
+    void setDeleteOnClose(bool on) { flags_ = on ? (flags_ | 1u) : (flags_ & ~1u); }
+
+private:
+    std::fstream file_;
+    uint32_t flags_ = 0; // bit 0: delete the file when the stream is destroyed
+};
+
+// An object stream in a growable memory buffer that it owns.
+class ObjMStream : public ObjStream {
+public:
+    ObjMStream();
+    // A stream whose data are the given bytes, read position at the start.
+    explicit ObjMStream(const std::string& bytes);
+
+    std::iostream& stream() override { return buffer_; }
+    // The whole buffer, whatever the positions.
+    std::string bytes() const { return buffer_.str(); }
+
+private:
+    std::stringstream buffer_;
+};
+
+// The memory stream in which a plot keeps one saved zoom state.
+class ZoomStream : public ObjMStream {
+public:
+    bool saved = false;
+};

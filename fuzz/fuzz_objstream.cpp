@@ -1,0 +1,27 @@
+// Feeds arbitrary bytes to the object-stream readers: every registered class, at the format
+// versions of old and current files.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/classregistry.h"
+#include "foundation/objstream.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool registered = [] {
+        registerLibraryClasses();
+        return true;
+    }();
+    (void)registered;
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    for (int32_t version : {0, 10}) {
+        ObjMStream s(bytes);
+        s.version = version;
+        for (int i = 0; i < 64 && s.status == 0; ++i) {
+            std::unique_ptr<BaseObj> obj(s.readObject());
+            if (!obj && s.status == 0) break;
+        }
+    }
+    return 0;
+}
