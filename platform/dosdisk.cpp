@@ -42,7 +42,9 @@ APIRET DosQueryCurrentDir(ULONG disk, PSZ buffer, ULONG* length) {
 APIRET DosSetCurrentDir(PCSZ path) {
     if (!path || !*path) return ERROR_PATH_NOT_FOUND;
     const std::string host = hostPath(path);
-    return chdir(host.empty() ? "/" : host.c_str()) == 0 ? NO_ERROR : ERROR_PATH_NOT_FOUND;
+    // A bare drive ("C:") names that drive's current directory, which is the current one.
+    if (host.empty()) return NO_ERROR;
+    return chdir(host.c_str()) == 0 ? NO_ERROR : ERROR_PATH_NOT_FOUND;
 }
 
 APIRET DosQueryCurrentDisk(ULONG* disk, ULONG* driveMap) {

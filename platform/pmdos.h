@@ -179,8 +179,8 @@ APIRET DosCopy(PCSZ source, PCSZ target, ULONG option);
 // buffer size in, and the size needed (terminating zero included) out. ERROR_BUFFER_OVERFLOW when
 // it does not fit; ERROR_INVALID_DRIVE for other disks.
 APIRET DosQueryCurrentDir(ULONG disk, PSZ buffer, ULONG* length);
-// Makes path (drive prefix and either separator accepted) the current directory.
-// ERROR_PATH_NOT_FOUND when it is no directory one may enter.
+// Makes path (drive prefix and either separator accepted) the current directory; a bare drive
+// ("C:") leaves it as it is. ERROR_PATH_NOT_FOUND when it is no directory one may enter.
 APIRET DosSetCurrentDir(PCSZ path);
 
 // The current drive (always 1) and the map of drives present (bit 0 for drive 1, always 1).

@@ -52,6 +52,7 @@ TEST_F(DosDiskTest, CurrentDirectory) {
     EXPECT_EQ(fs::current_path(), fs::canonical(dir));
     EXPECT_EQ(DosSetCurrentDir("missing"), ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(DosSetCurrentDir(""), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(DosSetCurrentDir("c:"), NO_ERROR); // the drive's current directory: no change
     EXPECT_EQ(fs::current_path(), fs::canonical(dir));
 
     EXPECT_EQ(DosSetCurrentDir("C:\\"), NO_ERROR);
