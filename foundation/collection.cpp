@@ -30,12 +30,13 @@ Collection::Collection(const Collection& other)
     : BaseObj(other), limit_(other.limit_), delta_(other.delta_), flags_(other.flags_),
       limitFrozen_(other.limitFrozen_) {
     items_.reserve(other.items_.size());
-    for (BaseObj* item : other.items_) {
-        if (flags_ & CopiesShare || !item)
-            items_.push_back(item);
-        else
-            items_.push_back(item->clone());
+    if (flags_ & CopiesShare) {
+        // The items stay the other's: a copy that also deleted them would delete them twice.
+        flags_ |= NotOwner;
+        items_ = other.items_;
+        return;
     }
+    for (BaseObj* item : other.items_) items_.push_back(item ? item->clone() : nullptr);
 }
 
 Collection::~Collection() {

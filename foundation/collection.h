@@ -33,8 +33,8 @@ public:
     Collection();
     // A limit of 0 or below is taken as 1; flags 0.
     Collection(int limit, int delta);
-    // The same limit, step and flags; the items are the same pointers when CopiesShare is set,
-    // otherwise clones of the other's items, in index order.
+    // The same limit, step and flags; the items are the same pointers when CopiesShare is set
+    // (and the copy is then flagged NotOwner too), otherwise clones of the other's items.
     Collection(const Collection& other);
     Collection& operator=(const Collection&) = delete;
     // Deletes every item unless NotOwner is set.

@@ -281,9 +281,10 @@ TEST_F(CollectionTest, OwnershipAndCopies) {
         Collection owner;
         owner.insert(kept);
         owner.setFlags(Collection::CopiesShare);
-        Collection shared(owner);
-        shared.setFlags(Collection::CopiesShare | Collection::NotOwner);
-        EXPECT_EQ(shared.at(0), kept);
+        std::unique_ptr<BaseObj> shared(owner.clone());
+        EXPECT_EQ(static_cast<Collection*>(shared.get())->at(0), kept);
+        EXPECT_EQ(static_cast<Collection*>(shared.get())->flags(),
+                  Collection::CopiesShare | Collection::NotOwner);
         owner.setFlags(0);
         Collection cloned(owner);
         EXPECT_NE(cloned.at(0), kept);
