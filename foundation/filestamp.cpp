@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "foundation/fattime.h"
+#include "foundation/fatdate.h"
+#include "foundation/filetests.h"
 
 namespace {
 std::array<int32_t, 6> fieldsOf(const FileStamp& s) {
@@ -16,14 +17,15 @@ FileStamp::FileStamp(const char* file) {
 
 bool FileStamp::fromFile(const char* file) {
     clear();
-    FatDateTime packed;
-    if (!fileFatDateTime(file, packed)) return false;
-    year = ((packed.date >> 9) & 0x7F) + 1980;
-    month = (packed.date >> 5) & 0xF;
-    day = packed.date & 0x1F;
-    hour = (packed.time >> 11) & 0x1F;
-    minute = (packed.time >> 5) & 0x3F;
-    second = 2 * (packed.time & 0x1F);
+    // Only a file that opens for reading has a stamp; a directory has none.
+    FatStamp packed;
+    if (!fileExists(file) || !fatStampOfFile(file, packed)) return false;
+    year = fatYear(packed.date);
+    month = fatMonth(packed.date);
+    day = fatDay(packed.date);
+    hour = fatHour(packed.time);
+    minute = fatMinute(packed.time);
+    second = fatSecond(packed.time);
     valid = 1;
     return true;
 }

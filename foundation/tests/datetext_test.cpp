@@ -12,7 +12,7 @@
 #include <string>
 
 #include "foundation/datetext.h"
-#include "foundation/fattime.h"
+#include "foundation/fatdate.h"
 #include "foundation/filestamp.h"
 
 namespace {
@@ -105,7 +105,7 @@ TEST_F(DateTextTest, FileTimesAreClampedTo1980Through2107) {
         {std::numeric_limits<std::time_t>::min(), (0 << 9) | (1 << 5) | 1, 0},
     };
     for (const Case& c : cases) {
-        FatDateTime packed = fatDateTimeOf(c.t);
+        FatStamp packed = fatStampFromTime(c.t);
         EXPECT_EQ(packed.date, c.date);
         EXPECT_EQ(packed.time, c.time);
     }
