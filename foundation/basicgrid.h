@@ -15,6 +15,8 @@ template <class Array, class Self>
 class BasicGrid : public Array {
 public:
     using T = typename Array::value_type;
+    // The element array the grid is stored as.
+    using ArrayType = Array;
 
     // 1 x 1, holding 0.
     BasicGrid() : Array(1) {}

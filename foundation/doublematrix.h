@@ -19,6 +19,15 @@ public:
 
     BaseObj* clone() const override { return new DoubleMatrix(*this); }
 
+    // The grid operations that build a new grid, answering matrices.
+    DoubleMatrix transpose() const { return DoubleMatrix(DoubleGrid::transpose()); }
+    DoubleMatrix row(int r) const { return DoubleMatrix(DoubleGrid::row(r)); }
+    DoubleMatrix column(int c) const { return DoubleMatrix(DoubleGrid::column(c)); }
+    template <class Function>
+    DoubleMatrix apply(Function function) const {
+        return DoubleMatrix(DoubleGrid::apply(function));
+    }
+
     // --- Shape tests ---
     bool isSquare() const { return rows() == cols(); }
     // Every element zero.
