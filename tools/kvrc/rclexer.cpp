@@ -68,6 +68,7 @@ Token Lexer::make(TokenKind kind, std::string text, int line) {
     t.line = line;
     t.lineStart = lineStart_;
     lineStart_ = false;
+    if (kind != TokenKind::End) lastLine_ = line;
     return t;
 }
 
@@ -75,7 +76,7 @@ Token Lexer::next() {
     beforeLast_ = {pos_, line_, lineStart_};
     skipSpace();
     int line = line_;
-    if (pos_ >= text_.size()) return make(TokenKind::End, "", line);
+    if (pos_ >= text_.size()) return make(TokenKind::End, "", lastLine_); // where the text ended
     char c = text_[pos_];
     if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
         size_t start = pos_;

@@ -49,6 +49,7 @@ private:
     std::string text_;
     size_t pos_ = 0;
     int line_ = 1;
+    int lastLine_ = 1; // of the last token, for the end of the file
     bool lineStart_ = true;
     struct Position {
         size_t pos;

@@ -292,11 +292,13 @@ std::string Parser::text(const std::string& what) {
 }
 
 void Parser::noteDefinition(const std::string& kind, uint16_t id, const Token& at) {
-    std::string where = at.fileName() + ":" + std::to_string(at.line);
-    auto [it, inserted] = defined_.emplace(std::make_pair(kind, id), where);
-    if (!inserted)
-        fail(at,
-             kind + " " + std::to_string(id) + " is defined twice (first at " + it->second + ")");
+    auto [it, inserted] =
+        defined_.emplace(std::make_pair(kind, id), std::make_pair(at.fileName(), at.line));
+    if (!inserted) {
+        const auto& [file, line] = it->second;
+        std::string where = (file == at.fileName() ? "line " : file + ":") + std::to_string(line);
+        fail(at, kind + " " + std::to_string(id) + " is defined twice (first at " + where + ")");
+    }
 }
 
 Script Parser::parse() {

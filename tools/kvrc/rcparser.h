@@ -71,7 +71,8 @@ private:
     Preprocessor& source_;
     Token current_;
     bool havePeek_ = false;
-    std::map<std::pair<std::string, uint16_t>, std::string> defined_; // kind and id -> where
+    std::map<std::pair<std::string, uint16_t>, std::pair<std::string, int>>
+        defined_; // -> file, line
 };
 
 } // namespace kvrc

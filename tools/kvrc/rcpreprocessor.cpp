@@ -200,14 +200,14 @@ void Preprocessor::directive(const Token& hash) {
         if (macroName.kind != TokenKind::Identifier || macroName.lineStart)
             fail(name, "#define needs a name");
         if (lexer.nextCharIsParen()) fail(macroName, "#define with parameters is not supported");
-        Macro macro{restOfDirective(lexer),
-                    macroName.fileName() + ":" + std::to_string(macroName.line)};
+        Macro macro{restOfDirective(lexer), macroName.fileName(), macroName.line};
         auto [it, inserted] = macros_.emplace(macroName.text, macro);
-        if (!inserted) {
-            if (!sameTokens(it->second.body, macro.body))
-                fail(macroName, "'" + macroName.text +
-                                    "' is defined again with another value (first at " +
-                                    it->second.definedAt + ")");
+        if (!inserted && !sameTokens(it->second.body, macro.body)) {
+            const Macro& first = it->second;
+            std::string where = (first.file == macroName.fileName() ? "line " : first.file + ":") +
+                                std::to_string(first.line);
+            fail(macroName, "'" + macroName.text +
+                                "' is defined again with another value (first at " + where + ")");
         }
         return;
     }

@@ -40,7 +40,8 @@ public:
 private:
     struct Macro {
         std::vector<Token> body;
-        std::string definedAt;
+        std::string file;
+        int line;
     };
 
     void push(const std::string& name, std::string text);
