@@ -77,7 +77,27 @@ std::string upper(std::string s) {
     return s;
 }
 
+constexpr int maxExpressionDepth = 200;
+constexpr int maxMenuDepth = 32;
+
 } // namespace
+
+// Counts one level of nesting while it lasts; too many levels is a fault of the script.
+class Parser::Nesting {
+public:
+    Nesting(int& depth, const Token& at, const char* what, int limit) : depth_(depth) {
+        if (++depth_ > limit) {
+            --depth_;
+            throw RcError(at.fileName(), at.line, std::string(what) + " nested too deeply");
+        }
+    }
+    ~Nesting() { --depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+private:
+    int& depth_;
+};
 
 void Parser::fail(const Token& at, const std::string& message) const {
     throw RcError(at.fileName(), at.line, message);
@@ -214,6 +234,8 @@ Parser::Value Parser::mulExpression() {
 }
 
 Parser::Value Parser::unaryExpression() {
+    // Nesting by parentheses and unary operators recurses; a script has no use for deep nesting.
+    Nesting nesting(depth_, peek(), "expression", maxExpressionDepth);
     if (acceptPunct("-")) {
         Value v = unaryExpression();
         return {-v.value, v.isLong};
@@ -486,6 +508,7 @@ void Parser::menu(Script& script) {
 }
 
 void Parser::menuItems(std::vector<MenuItem>& items) {
+    Nesting nesting(depth_, peek(), "submenu", maxMenuDepth);
     const uint32_t textStyle = namedStyle("MIS_TEXT");
     const uint32_t otherKinds = namedStyle("MIS_SEPARATOR|MIS_BITMAP|MIS_OWNERDRAW");
     const uint32_t submenuStyle = namedStyle("MIS_SUBMENU");

@@ -68,7 +68,10 @@ private:
     void image(Script& script, ImageKind kind, const Token& keyword);
     void noteDefinition(const std::string& kind, uint16_t id, const Token& at);
 
+    class Nesting;
+
     Preprocessor& source_;
+    int depth_ = 0; // of expressions or of submenus, whichever is being read
     Token current_;
     bool havePeek_ = false;
     std::map<std::pair<std::string, uint16_t>, std::pair<std::string, int>>

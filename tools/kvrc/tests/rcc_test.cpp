@@ -134,6 +134,18 @@ TEST_F(Scratch, MalformedScriptsNameTheLineAndTheFault) {
     }
 }
 
+TEST_F(Scratch, DeepNestingIsAFaultNotACrash) {
+    std::string deep = "STRINGTABLE\nBEGIN\n" + std::string(100000, '(') + "1" +
+                       std::string(100000, ')') + " \"x\"\nEND\n";
+    EXPECT_EQ(errorOf(deep), "3: expression nested too deeply");
+    std::string menu = "MENU 1\nBEGIN\n";
+    for (int i = 0; i < 1000; ++i) menu += "SUBMENU \"a\", 1\nBEGIN\n";
+    EXPECT_EQ(errorOf(menu), "67: submenu nested too deeply");
+    std::string fine = "STRINGTABLE\nBEGIN\n" + std::string(150, '(') + "-~-1" +
+                       std::string(150, ')') + " \"x\"\nEND\n";
+    EXPECT_EQ(errorOf(fine), "no error");
+}
+
 TEST_F(Scratch, ErrorsInHeadersNameTheHeader) {
     write("inc/ids.h", "#define GOOD 1\n\n#define BAD (1 +\n");
     try {
