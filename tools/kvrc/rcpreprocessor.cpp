@@ -24,6 +24,18 @@ bool readFile(const fs::path& path, std::string& text) {
     return !in.bad();
 }
 
+// File-system questions that answer rather than throw (a name may be too long, or unreadable).
+bool isFile(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+fs::path absolutePath(const fs::path& path) {
+    std::error_code error;
+    fs::path full = fs::absolute(path, error);
+    return error ? path : full;
+}
+
 bool sameTokens(const std::vector<Token>& a, const std::vector<Token>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Token& x, const Token& y) {
         return x.kind == y.kind && x.text == y.text;
@@ -44,7 +56,7 @@ void Preprocessor::fail(const Token& at, const std::string& message) const {
 void Preprocessor::openFile(const fs::path& path) {
     std::string text;
     if (!readFile(path, text)) throw RcError(path.string(), 0, "cannot read the file");
-    dependencies_.push_back(fs::absolute(path));
+    dependencies_.push_back(absolutePath(path));
     push(path.string(), std::move(text));
 }
 
@@ -187,8 +199,8 @@ void Preprocessor::directive(const Token& hash) {
         for (const auto& dir : places) {
             fs::path candidate = dir / file;
             std::string text;
-            if (fs::is_regular_file(candidate) && readFile(candidate, text)) {
-                dependencies_.push_back(fs::absolute(candidate));
+            if (isFile(candidate) && readFile(candidate, text)) {
+                dependencies_.push_back(absolutePath(candidate));
                 push(candidate.lexically_normal().string(), std::move(text));
                 return;
             }
@@ -233,8 +245,8 @@ fs::path Preprocessor::findFile(const std::string& name, const Token& where) con
     places.insert(places.end(), includeDirs_.begin(), includeDirs_.end());
     for (const auto& dir : places) {
         fs::path candidate = dir / name;
-        if (fs::is_regular_file(candidate)) {
-            dependencies_.push_back(fs::absolute(candidate));
+        if (isFile(candidate)) {
+            dependencies_.push_back(absolutePath(candidate));
             return candidate;
         }
     }

@@ -79,6 +79,10 @@ int main(int argc, char** argv) {
         std::cerr << e.file() << ":" << e.line() << ": error: " << e.message() << "\n";
         std::remove(output.c_str());
         return 1;
+    } catch (const std::exception& e) {
+        std::cerr << script << ": error: " << e.what() << "\n";
+        std::remove(output.c_str());
+        return 1;
     }
     return 0;
 }

@@ -134,7 +134,7 @@ TEST_F(Scratch, MalformedScriptsNameTheLineAndTheFault) {
     }
 }
 
-TEST_F(Scratch, DeepNestingIsAFaultNotACrash) {
+TEST_F(Scratch, HostileInputIsAFaultNotACrash) {
     std::string deep = "STRINGTABLE\nBEGIN\n" + std::string(100000, '(') + "1" +
                        std::string(100000, ')') + " \"x\"\nEND\n";
     EXPECT_EQ(errorOf(deep), "3: expression nested too deeply");
@@ -144,6 +144,13 @@ TEST_F(Scratch, DeepNestingIsAFaultNotACrash) {
     std::string fine = "STRINGTABLE\nBEGIN\n" + std::string(150, '(') + "-~-1" +
                        std::string(150, ')') + " \"x\"\nEND\n";
     EXPECT_EQ(errorOf(fine), "no error");
+
+    // Names too long for the file system are simply not found.
+    std::string longName(5000, 'a');
+    EXPECT_EQ(errorOf("#include \"" + longName + "\"\n"),
+              "1: cannot find the include file '" + longName + "'");
+    EXPECT_EQ(errorOf("BITMAP 1 \"" + longName + "\"\n"),
+              "1: cannot find the file '" + longName + "'");
 }
 
 TEST_F(Scratch, ErrorsInHeadersNameTheHeader) {
