@@ -99,6 +99,10 @@ Token Lexer::next() {
         ++pos_;
         return make(TokenKind::Punct, std::string(1, c), line);
     }
+    if (lenient) {
+        ++pos_;
+        return make(TokenKind::Punct, std::string(1, c), line);
+    }
     if (std::isprint(static_cast<unsigned char>(c)))
         fail(std::string("unexpected character '") + c + "'");
     fail("unexpected character code " + std::to_string(static_cast<unsigned char>(c)));
@@ -131,7 +135,10 @@ Token Lexer::lexNumber(int line) {
         int digit = std::isdigit(static_cast<unsigned char>(d)) ? d - '0'
                     : (d >= 'a' && d <= 'f')                    ? d - 'a' + 10
                                                                 : 99;
-        if (digit >= base) fail("'" + spelling + "' is not a number");
+        if (digit >= base) {
+            if (lenient) return make(TokenKind::Punct, spelling, line);
+            fail("'" + spelling + "' is not a number");
+        }
         value = value * base + digit;
         if (value > 0xFFFFFFFFull) fail("the number '" + spelling + "' is too large");
     }

@@ -27,6 +27,10 @@ public:
     bool nextCharIsParen() const { return pos_ < text_.size() && text_[pos_] == '('; }
 
     const std::string& fileName() const { return *fileName_; }
+
+    // While set, text the script language has no use for (a '.', a floating-point number in a
+    // header shared with C++) becomes a punctuation token, a fault only where it is used.
+    bool lenient = false;
     int line() const { return line_; }
 
     // Open conditional sections of this file: whether each is being read.

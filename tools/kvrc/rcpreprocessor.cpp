@@ -45,7 +45,10 @@ bool sameTokens(const std::vector<Token>& a, const std::vector<Token>& b) {
 } // namespace
 
 Preprocessor::Preprocessor(std::vector<fs::path> includeDirs)
-    : includeDirs_(std::move(includeDirs)) {}
+    : includeDirs_(std::move(includeDirs)) {
+    // Lets a header shared with C++ keep apart what only the compiler of C++ should read.
+    macros_.emplace("KALVOR_RC", Macro{{}, "<built in>", 0});
+}
 
 Preprocessor::~Preprocessor() = default;
 
@@ -212,7 +215,9 @@ void Preprocessor::directive(const Token& hash) {
         if (macroName.kind != TokenKind::Identifier || macroName.lineStart)
             fail(name, "#define needs a name");
         if (lexer.nextCharIsParen()) fail(macroName, "#define with parameters is not supported");
+        lexer.lenient = true;
         Macro macro{restOfDirective(lexer), macroName.fileName(), macroName.line};
+        lexer.lenient = false;
         auto [it, inserted] = macros_.emplace(macroName.text, macro);
         if (!inserted && !sameTokens(it->second.body, macro.body)) {
             const Macro& first = it->second;

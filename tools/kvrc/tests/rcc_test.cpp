@@ -214,6 +214,20 @@ TEST_F(Scratch, ConditionalsIncludeAndUndefine) {
     EXPECT_EQ(s.strings[2].id, 3);
 }
 
+TEST_F(Scratch, HeadersSharedWithCppMayHoldWhatScriptsNeverUse) {
+    write("shared.h", "#pragma once\n#define ID_OK 1\n#define RATIO 2.5\n#define LETTER 'x'\n"
+                      "#define BIG 1e5\n#ifndef KALVOR_RC\nint helper(const char* s);\n#endif\n"
+                      "#ifdef __cplusplus\nconstexpr int twice(int x) { return 2 * x; }\n#endif\n");
+    Script s = compile("#include \"shared.h\"\nSTRINGTABLE\nBEGIN\n ID_OK \"ok\"\nEND\n");
+    ASSERT_EQ(s.strings.size(), 1u);
+    EXPECT_EQ(s.strings[0].id, 1);
+    // Used, they are faults where they are used.
+    EXPECT_EQ(errorOf("#include \"shared.h\"\nSTRINGTABLE\nBEGIN\n RATIO \"r\"\nEND\n"),
+              "4: expected the string in quotes, found '.'");
+    EXPECT_EQ(errorOf("#include \"shared.h\"\nSTRINGTABLE\nBEGIN\n BIG \"r\"\nEND\n"),
+              "4: expected a number or a name, found '1e5'");
+}
+
 TEST_F(Scratch, IncludePathAndImageFiles) {
     write("shared/common.h", "#define PTR 7\n");
     write("img/p.png", pngHeader(32, 16));
