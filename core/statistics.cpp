@@ -1,5 +1,7 @@
 #include "core/statistics.h"
 
+#include "foundation/typedarrays.h"
+
 #include <cmath>
 #include <iostream>
 
@@ -152,4 +154,9 @@ double gaussian(const double params[3], double x) {
     if (sigma <= 0.0) return 0.0;
     const double z = (x - mean) / sigma;
     return amplitude / (sigma * sqrtTwoPi) * std::exp(-0.5 * z * z);
+}
+
+void gaussianArray(const double params[3], const DoubleArray& x, DoubleArray& out) {
+    if (!out.setSize(x.count())) return;
+    for (int i = 0; i < x.count(); ++i) out.at(i) = gaussian(params, x.at(i));
 }

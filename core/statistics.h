@@ -1,5 +1,7 @@
 #pragma once
 
+class DoubleArray;
+
 // Numerical statistics: log-gamma, the regularised incomplete gamma functions, a bisection root
 // finder, the chi-square critical value and the Gaussian density. Bad arguments are reported on the
 // console error stream and answered with a neutral result; nothing here throws.
@@ -57,3 +59,6 @@ double chiSquareCritical(double nu, double p, double hi);
 // The Gaussian density: amplitude / (sigma √(2π)) exp(-((x - mean) / sigma)² / 2); 0.0 when sigma
 // <= 0. params holds amplitude, mean and sigma in this order.
 double gaussian(const double params[3], double x);
+
+// out is sized to x's count and receives gaussian(params, x[i]) for every element.
+void gaussianArray(const double params[3], const DoubleArray& x, DoubleArray& out);

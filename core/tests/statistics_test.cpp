@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/statistics.h"
+#include "foundation/typedarrays.h"
 
 namespace {
 
@@ -131,6 +132,16 @@ TEST(Gaussian, DensityAndZeroWidth) {
     EXPECT_NEAR(gaussian(params, 2.5), 3.0 / (0.5 * std::sqrt(2.0 * pi)) * std::exp(-2.0), 1e-15);
     const double flat[3] = {3.0, 1.5, 0.0};
     EXPECT_EQ(gaussian(flat, 1.5), 0.0);
+}
+
+TEST(Gaussian, ArrayTakesTheSizeOfX) {
+    const double params[3] = {1.0, 0.0, 1.0};
+    const double xs[] = {-1.0, 0.0, 2.0};
+    DoubleArray x(3, xs);
+    DoubleArray out(7);
+    gaussianArray(params, x, out);
+    ASSERT_EQ(out.count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(out.at(i), gaussian(params, xs[i]));
 }
 
 } // namespace
