@@ -16,17 +16,22 @@ namespace {
 constexpr int maxNesting = 100;
 constexpr int maxNodes = 1000;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLatinLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isLatinLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 struct Function {
     const char* name;
     int code;
 };
-constexpr Function functions[] = {{"exp", FnExp},   {"sin", FnSin}, {"cos", FnCos},
-                                  {"sqrt", FnSqrt}, {"abs", FnAbs}, {"log", FnLog},
-                                  {"rand", FnRand}};
+constexpr Function functions[] = {{"exp", FnExp}, {"sin", FnSin}, {"cos", FnCos},  {"sqrt", FnSqrt},
+                                  {"abs", FnAbs}, {"log", FnLog}, {"rand", FnRand}};
 
 } // namespace
 
@@ -149,8 +154,8 @@ double Evaluator::numberValue() const {
     const auto [end, error] = std::from_chars(first, last, value);
     if (error == std::errc::result_out_of_range) {
         // from_chars leaves the value alone; give what the usual conversion gives.
-        const bool tiny = token_.find("e-") != std::string::npos ||
-                          token_.find("E-") != std::string::npos;
+        const bool tiny =
+            token_.find("e-") != std::string::npos || token_.find("E-") != std::string::npos;
         value = tiny ? 0.0 : HUGE_VAL;
     }
     (void)end;
@@ -195,7 +200,8 @@ TopNode* Evaluator::parse(const char* text) {
             tree.reset();
         }
     }
-    if (errorCode_ != NoError && trace_ && traceLevel_ >= 1) trace("Error: " + errorString(), 1);
+    if (errorCode_ != NoError && trace_ && trace_->good() && traceLevel_ >= 1)
+        *trace_ << "Error: " << errorString() << '\n';
     return tree ? new TopNode(tree.release()) : nullptr;
 }
 
@@ -288,7 +294,8 @@ std::unique_ptr<ExprNode> Evaluator::parsePrimary() {
         if (!isOperator(*close)) fail(UnmatchedParenthesis);
         break;
     }
-    case NoToken: return nullptr;
+    case NoToken:
+        return nullptr;
     }
     nextToken();
     return node;
@@ -316,14 +323,22 @@ bool Evaluator::lookupSymbol(const char* name, ExprNode*& out) {
 
 std::string Evaluator::errorString() const {
     switch (errorCode_) {
-    case NoError: return {};
-    case EmptyExpression: return "empty expression";
-    case MisplacedDecimalPoint: return "misplaced decimal point";
-    case UnmatchedParenthesis: return "unmatched parenthesis";
-    case UndefinedSymbol: return "undefined symbol:  " + errorDetail_;
-    case UnknownToken: return "unknown token";
-    case SyntaxError: return "syntax error before subexpression " + errorDetail_ + ".";
-    default: return "unknown error";
+    case NoError:
+        return {};
+    case EmptyExpression:
+        return "empty expression";
+    case MisplacedDecimalPoint:
+        return "misplaced decimal point";
+    case UnmatchedParenthesis:
+        return "unmatched parenthesis";
+    case UndefinedSymbol:
+        return "undefined symbol:  " + errorDetail_;
+    case UnknownToken:
+        return "unknown token";
+    case SyntaxError:
+        return "syntax error before subexpression " + errorDetail_ + ".";
+    default:
+        return "unknown error";
     }
 }
 

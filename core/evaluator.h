@@ -110,7 +110,7 @@ private:
     int32_t errorCode_ = NoError;
     std::ostream* trace_ = nullptr;
     int traceLevel_ = 1;
-    std::string errorDetail_;  // the token or the rest of the text named in the error text
+    std::string errorDetail_; // the token or the rest of the text named in the error text
     bool missingOperand_ = false;
     std::string missingOperandRest_;
     int nesting_ = 0;

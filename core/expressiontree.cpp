@@ -18,7 +18,9 @@ ExpressionTree::ExpressionTree(const ExpressionTree& other)
 
 ExpressionTree::~ExpressionTree() = default;
 
-void ExpressionTree::dropTree() { root_.reset(); }
+void ExpressionTree::dropTree() {
+    root_.reset();
+}
 
 bool ExpressionTree::setText(const char* text) {
     if (!text || !*text) return false;

@@ -13,8 +13,9 @@ class TopNode;
 // optional trace stream. It parses again only when its text changes (or its tree was dropped), and
 // evaluates the kept tree on request. Subclasses choose the parser by overriding parse.
 //
-// Error codes: 0 none; 1 to 6 parse errors (Evaluator::Error), 1 to 7 evaluation errors (ExprError),
-// 20 "No reference to x." (models). The two error texts tell parse and evaluation codes apart.
+// Error codes: 0 none; 1 to 6 parse errors (Evaluator::Error), 1 to 7 evaluation errors
+// (ExprError), 20 "No reference to x." (models). The two error texts tell parse and evaluation
+// codes apart.
 class ExpressionTree {
 public:
     ExpressionTree();

@@ -62,33 +62,57 @@ inline int32_t power(double base, double exponent, double& out) {
 // Operator codes outside 1 to 5 give 0.0.
 inline int32_t binary(int op, double left, double right, double& out) {
     switch (op) {
-    case OpAdd: out = left + right; return ExprNoError;
-    case OpSubtract: out = left - right; return ExprNoError;
-    case OpMultiply: out = left * right; return ExprNoError;
-    case OpDivide: return divide(left, right, out);
-    case OpPower: return power(left, right, out);
-    default: out = 0.0; return ExprNoError;
+    case OpAdd:
+        out = left + right;
+        return ExprNoError;
+    case OpSubtract:
+        out = left - right;
+        return ExprNoError;
+    case OpMultiply:
+        out = left * right;
+        return ExprNoError;
+    case OpDivide:
+        return divide(left, right, out);
+    case OpPower:
+        return power(left, right, out);
+    default:
+        out = 0.0;
+        return ExprNoError;
     }
 }
 
 // One function of codes 1 to 8 (without the negated forms) of v; codes outside give 0.0.
 inline int32_t function(int code, double v, double& out) {
     switch (code) {
-    case FnExp: out = std::exp(v); return ExprNoError;
-    case FnSin: out = std::sin(v); return ExprNoError;
-    case FnCos: out = std::cos(v); return ExprNoError;
+    case FnExp:
+        out = std::exp(v);
+        return ExprNoError;
+    case FnSin:
+        out = std::sin(v);
+        return ExprNoError;
+    case FnCos:
+        out = std::cos(v);
+        return ExprNoError;
     case FnSqrt:
         if (v < 0.0) return ExprNegativeSqrt;
         out = std::sqrt(v);
         return ExprNoError;
-    case FnAbs: out = std::fabs(v); return ExprNoError;
+    case FnAbs:
+        out = std::fabs(v);
+        return ExprNoError;
     case FnLog:
         if (v <= 0.0) return ExprBadLogarithm;
         out = std::log(v);
         return ExprNoError;
-    case FnRand: out = v * expressionRandom() / double(expressionRandomMax); return ExprNoError;
-    case FnNegate: out = -v; return ExprNoError;
-    default: out = 0.0; return ExprNoError;
+    case FnRand:
+        out = v * expressionRandom() / double(expressionRandomMax);
+        return ExprNoError;
+    case FnNegate:
+        out = -v;
+        return ExprNoError;
+    default:
+        out = 0.0;
+        return ExprNoError;
     }
 }
 

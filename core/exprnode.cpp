@@ -13,9 +13,8 @@ double valueOf(ExprNode* node) {
     return node->evaluate();
 }
 
-double orThrow(int32_t error, double value) {
+void throwIfError(int32_t error) {
     if (error != ExprNoError) throw error;
-    return value;
 }
 
 } // namespace
@@ -32,9 +31,13 @@ bool ExprNode::isValid() const {
     return true;
 }
 
-void ExprNode::setChild(int i, ExprNode* node) { children_[i].reset(node); }
+void ExprNode::setChild(int i, ExprNode* node) {
+    children_[i].reset(node);
+}
 
-TopNode::TopNode(ExprNode* child) : ExprNode(1) { setChild(0, child); }
+TopNode::TopNode(ExprNode* child) : ExprNode(1) {
+    setChild(0, child);
+}
 
 TopNode::~TopNode() = default;
 
@@ -60,15 +63,24 @@ double TopNode::evaluate() {
 
 const char* TopNode::errorTextOf(int32_t code) {
     switch (code) {
-    case ExprNoError: return "no error";
-    case ExprDivideByZero: return "divide by zero";
-    case ExprIndexOutOfRange: return "index out of range";
-    case ExprInvalidNode: return "invalid node";
-    case ExprNegativeSqrt: return "negative square-root";
-    case ExprBadLogarithm: return "logarithm of zero or negative number";
-    case ExprZeroToNegativePower: return "divide by zero in power function";
-    case ExprNegativeToFractionalPower: return "non-integer exponent of negative number";
-    default: return "unknown error";
+    case ExprNoError:
+        return "no error";
+    case ExprDivideByZero:
+        return "divide by zero";
+    case ExprIndexOutOfRange:
+        return "index out of range";
+    case ExprInvalidNode:
+        return "invalid node";
+    case ExprNegativeSqrt:
+        return "negative square-root";
+    case ExprBadLogarithm:
+        return "logarithm of zero or negative number";
+    case ExprZeroToNegativePower:
+        return "divide by zero in power function";
+    case ExprNegativeToFractionalPower:
+        return "non-integer exponent of negative number";
+    default:
+        return "unknown error";
     }
 }
 
@@ -82,7 +94,8 @@ double BinOpNode::evaluate() {
     const double left = valueOf(child(0));
     const double right = valueOf(child(1));
     double result = 0.0;
-    return orThrow(exprmath::binary(op_, left, right, result), result);
+    throwIfError(exprmath::binary(op_, left, right, result));
+    return result;
 }
 
 UnOpNode::UnOpNode(int function, ExprNode* child)
@@ -92,7 +105,8 @@ UnOpNode::UnOpNode(int function, ExprNode* child)
 
 double UnOpNode::evaluate() {
     double result = 0.0;
-    return orThrow(exprmath::unary(function_, valueOf(child(0)), result), result);
+    throwIfError(exprmath::unary(function_, valueOf(child(0)), result));
+    return result;
 }
 
 double ArrNode::evaluate() {
@@ -101,11 +115,17 @@ double ArrNode::evaluate() {
     return array_->at(i);
 }
 
-bool ArrNode::isValid() const { return array_ && array_->count() >= 1; }
+bool ArrNode::isValid() const {
+    return array_ && array_->count() >= 1;
+}
 
-SymNode3::SymNode3(ExprNode* child) : ExprNode(1) { setChild(0, child); }
+SymNode3::SymNode3(ExprNode* child) : ExprNode(1) {
+    setChild(0, child);
+}
 
-double SymNode3::evaluate() { return valueOf(child(0)); }
+double SymNode3::evaluate() {
+    return valueOf(child(0));
+}
 
 bool TopNode::errorText(Str& out) const {
     out.assign(errorTextOf(errorCode_));

@@ -161,19 +161,21 @@ void ExprProgram::emit(ExprNode* node) {
         }
     } else if (auto* unary = exactly<UnOpNode>(node)) {
         emit(node->child(0));
-        static constexpr Op functions[] = {Op::Exp, Op::Sin,  Op::Cos,  Op::Sqrt,
+        static constexpr Op functions[] = {Op::Exp, Op::Sin, Op::Cos,  Op::Sqrt,
                                            Op::Abs, Op::Log, Op::Rand, Op::Negate};
         int function = unary->function();
         const bool negated = function > FnNegated && function <= FnNegated + FnNegate;
         if (negated) function -= FnNegated;
-        instr.op = function >= FnExp && function <= FnNegate ? functions[function - 1]
-                                                             : Op::OtherFunction;
+        instr.op =
+            function >= FnExp && function <= FnNegate ? functions[function - 1] : Op::OtherFunction;
         push(instr, 0);
         if (negated) push(Instr{Op::Negate, 0, {}}, 0);
     } else {
         // A node kind of another part of the program: evaluated through its own interface.
-        if (node->validityMayChange()) nodesToCheck_.push_back(node);
-        else if (!node->isValid()) structurallyValid_ = false;
+        if (node->validityMayChange())
+            nodesToCheck_.push_back(node);
+        else if (!node->isValid())
+            structurallyValid_ = false;
         instr.op = Op::Node;
         instr.node = node;
         push(instr, 1);
@@ -194,19 +196,33 @@ int32_t ExprProgram::run(double& result) {
     int32_t error = ExprNoError;
     for (const Instr& instr : code_) {
         switch (instr.op) {
-        case Op::Const: *++top = instr.value; break;
-        case Op::Ref: *++top = *instr.ref; break;
-        case Op::Index: *++top = *instr.index; break;
+        case Op::Const:
+            *++top = instr.value;
+            break;
+        case Op::Ref:
+            *++top = *instr.ref;
+            break;
+        case Op::Index:
+            *++top = *instr.index;
+            break;
         case Op::Element: {
             const int i = *instr.element.index;
             if (i < 0 || i >= instr.element.array->count()) return ExprIndexOutOfRange;
             *++top = instr.element.array->at(i);
             break;
         }
-        case Op::Node: *++top = instr.node->evaluate(); break;
-        case Op::Add: top[-1] += top[0], --top; break;
-        case Op::Subtract: top[-1] -= top[0], --top; break;
-        case Op::Multiply: top[-1] *= top[0], --top; break;
+        case Op::Node:
+            *++top = instr.node->evaluate();
+            break;
+        case Op::Add:
+            top[-1] += top[0], --top;
+            break;
+        case Op::Subtract:
+            top[-1] -= top[0], --top;
+            break;
+        case Op::Multiply:
+            top[-1] *= top[0], --top;
+            break;
         case Op::Divide:
             if ((error = exprmath::divide(top[-1], top[0], top[-1]))) return error;
             --top;
@@ -215,38 +231,66 @@ int32_t ExprProgram::run(double& result) {
             if ((error = exprmath::power(top[-1], top[0], top[-1]))) return error;
             --top;
             break;
-        case Op::AddConst: *top += instr.value; break;
-        case Op::SubtractConst: *top -= instr.value; break;
-        case Op::MultiplyConst: *top *= instr.value; break;
+        case Op::AddConst:
+            *top += instr.value;
+            break;
+        case Op::SubtractConst:
+            *top -= instr.value;
+            break;
+        case Op::MultiplyConst:
+            *top *= instr.value;
+            break;
         case Op::DivideConst:
             if ((error = exprmath::divide(*top, instr.value, *top))) return error;
             break;
         case Op::PowerConst:
             if ((error = exprmath::power(*top, instr.value, *top))) return error;
             break;
-        case Op::AddRef: *top += *instr.ref; break;
-        case Op::SubtractRef: *top -= *instr.ref; break;
-        case Op::MultiplyRef: *top *= *instr.ref; break;
+        case Op::AddRef:
+            *top += *instr.ref;
+            break;
+        case Op::SubtractRef:
+            *top -= *instr.ref;
+            break;
+        case Op::MultiplyRef:
+            *top *= *instr.ref;
+            break;
         case Op::DivideRef:
             if ((error = exprmath::divide(*top, *instr.ref, *top))) return error;
             break;
         case Op::PowerRef:
             if ((error = exprmath::power(*top, *instr.ref, *top))) return error;
             break;
-        case Op::OtherBinary: top[-1] = 0.0, --top; break;
-        case Op::Exp: *top = std::exp(*top); break;
-        case Op::Sin: *top = std::sin(*top); break;
-        case Op::Cos: *top = std::cos(*top); break;
+        case Op::OtherBinary:
+            top[-1] = 0.0, --top;
+            break;
+        case Op::Exp:
+            *top = std::exp(*top);
+            break;
+        case Op::Sin:
+            *top = std::sin(*top);
+            break;
+        case Op::Cos:
+            *top = std::cos(*top);
+            break;
         case Op::Sqrt:
             if ((error = exprmath::function(FnSqrt, *top, *top))) return error;
             break;
-        case Op::Abs: *top = std::fabs(*top); break;
+        case Op::Abs:
+            *top = std::fabs(*top);
+            break;
         case Op::Log:
             if ((error = exprmath::function(FnLog, *top, *top))) return error;
             break;
-        case Op::Rand: exprmath::function(FnRand, *top, *top); break;
-        case Op::Negate: *top = -*top; break;
-        case Op::OtherFunction: *top = 0.0; break;
+        case Op::Rand:
+            exprmath::function(FnRand, *top, *top);
+            break;
+        case Op::Negate:
+            *top = -*top;
+            break;
+        case Op::OtherFunction:
+            *top = 0.0;
+            break;
         }
     }
     result = *top;

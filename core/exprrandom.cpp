@@ -6,7 +6,9 @@ namespace {
 
 std::atomic<uint32_t> randomState{1};
 
-constexpr uint32_t nextState(uint32_t state) { return state * 1103515245u + 12345u; }
+constexpr uint32_t nextState(uint32_t state) {
+    return state * 1103515245u + 12345u;
+}
 
 } // namespace
 
@@ -18,4 +20,6 @@ int expressionRandom() {
     return static_cast<int>((next >> 16) & 0x7FFFu);
 }
 
-void seedExpressionRandom(uint32_t seed) { randomState.store(seed, std::memory_order_relaxed); }
+void seedExpressionRandom(uint32_t seed) {
+    randomState.store(seed, std::memory_order_relaxed);
+}

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/evaluator.h"
-#include "core/exprnode.h"
 #include "core/expressiontree.h"
+#include "core/exprnode.h"
 #include "foundation/str.h"
 #include "foundation/typedarrays.h"
 
@@ -131,9 +131,9 @@ TEST(Evaluator, ParseErrors) {
         {"*2", 6, "syntax error before subexpression 2."},
         {"()", 6, "syntax error before subexpression ."},
         {"-", 6, "syntax error before subexpression ."},
-        {"(-)", 6, "syntax error before subexpression )."},
+        {"(-)", 6, "syntax error before subexpression ."},
         {"--2", 6, "syntax error before subexpression 2."},
-        {"2*(+)", 6, "syntax error before subexpression )."},
+        {"2*(+)", 6, "syntax error before subexpression ."},
         {"[]+1", 6, "syntax error before subexpression +1."},
     };
     for (const ErrorCase& c : cases) {

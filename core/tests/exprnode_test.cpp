@@ -85,10 +85,9 @@ TEST(ExprNodes, ReferencedValuesAreReadAtEachEvaluation) {
     DoubleArray xs(3);
     xs.at(0) = 1.0, xs.at(1) = 10.0, xs.at(2) = 100.0;
     // k * x[index] + index
-    TopNode top(new BinOpNode(OpAdd,
-                              new BinOpNode(OpMultiply, new ValRefNode(&k),
-                                            new ArrNode(&xs, &index)),
-                              new IndexNode(&index)));
+    TopNode top(new BinOpNode(
+        OpAdd, new BinOpNode(OpMultiply, new ValRefNode(&k), new ArrNode(&xs, &index)),
+        new IndexNode(&index)));
     EXPECT_EQ(top.evaluate(), 2.0);
     index = 2;
     EXPECT_EQ(top.evaluate(), 202.0);
@@ -143,10 +142,9 @@ TEST(ExprNodes, ForeignNodeKindsAreEvaluatedInOrderAndTheirCodesCaught) {
 TEST(ExprNodes, DestroyingTheTopDestroysEveryNode) {
     int destroyed = 0;
     // a * (b + c)
-    auto* top = new TopNode(
-        new BinOpNode(OpMultiply, new ProbeNode(destroyed, 2.0),
-                      new BinOpNode(OpAdd, new ProbeNode(destroyed, 3.0),
-                                    new ProbeNode(destroyed, 4.0))));
+    auto* top = new TopNode(new BinOpNode(
+        OpMultiply, new ProbeNode(destroyed, 2.0),
+        new BinOpNode(OpAdd, new ProbeNode(destroyed, 3.0), new ProbeNode(destroyed, 4.0))));
     EXPECT_EQ(top->evaluate(), 14.0);
     delete top;
     EXPECT_EQ(destroyed, 3);
@@ -154,9 +152,9 @@ TEST(ExprNodes, DestroyingTheTopDestroysEveryNode) {
 
 TEST(ExprNodes, SymbolNodes) {
     double statistic = 1.5;
-    TopNode top(new BinOpNode(OpAdd, new SymNode1(2.0),
-                              new SymNode3(new BinOpNode(OpMultiply, new SymNode2(&statistic),
-                                                         new ValueNode(2.0)))));
+    TopNode top(new BinOpNode(
+        OpAdd, new SymNode1(2.0),
+        new SymNode3(new BinOpNode(OpMultiply, new SymNode2(&statistic), new ValueNode(2.0)))));
     EXPECT_EQ(top.evaluate(), 5.0);
     EXPECT_FALSE(SymNode2(nullptr).isValid());
     TopNode unset(new BinOpNode(OpAdd, new ValueNode(1.0), new SymNode2(nullptr)));
