@@ -100,6 +100,26 @@ void BM_ExpressionDatasetX(benchmark::State& state) {
     expressionPath(state, true);
 }
 
+// The same through evaluateRange, a block of points at a time.
+void expressionRange(benchmark::State& state, bool foreignX) {
+    Data data;
+    ModelTree tree(data, foreignX);
+    if (!tree.setText(modelText)) state.SkipWithError("model does not parse");
+    for (auto _ : state) {
+        tree.evaluateRange(&data.index, 0, pointCount - 1, data.out.data());
+        benchmark::DoNotOptimize(data.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * pointCount);
+}
+
+void BM_ExpressionRangeArrayX(benchmark::State& state) {
+    expressionRange(state, false);
+}
+void BM_ExpressionRangeDatasetX(benchmark::State& state) {
+    expressionRange(state, true);
+}
+
 void BM_CompiledCpp(benchmark::State& state) {
     Data data;
     for (auto _ : state) {
@@ -133,6 +153,8 @@ void BM_TreeWalk(benchmark::State& state) {
 BENCHMARK(BM_CompiledCpp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExpressionArrayX)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExpressionDatasetX)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExpressionRangeArrayX)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExpressionRangeDatasetX)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TreeWalk)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -72,6 +72,14 @@ bool ExpressionTree::evaluate(double& out) {
     return true;
 }
 
+bool ExpressionTree::evaluateRange(int* index, int first, int last, double* out) {
+    if (errorCode_ != 0 || !root_) return false;
+    if (root_->evaluateRange(index, first, last, out)) return true;
+    errorCode_ = root_->errorCode();
+    evaluationErrorText_.assign(TopNode::errorTextOf(errorCode_));
+    return false;
+}
+
 double ExpressionTree::value() {
     double result = 0.0;
     evaluate(result);

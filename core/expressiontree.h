@@ -36,6 +36,11 @@ public:
     bool evaluate(double& out);
     // evaluate into a value that starts at 0.0.
     double value();
+    // evaluate at each point from first to last with *index set to the point, into
+    // out[0 .. last - first], faster than one call per point. Stops at the first evaluation
+    // error as evaluate does (that point's element 0.0, later ones untouched). Nothing happens,
+    // and the answer is false, while an error code is set or without a tree.
+    bool evaluateRange(int* index, int first, int last, double* out);
 
     // Forgets an evaluation error, so that the same tree can be evaluated again (a fit's trial
     // step that could not be evaluated is a failed step, not the end of the fit).

@@ -1,5 +1,7 @@
 #include "core/exprnode.h"
 
+#include <algorithm>
+
 #include "core/exprmath.h"
 #include "core/exprprogram.h"
 #include "foundation/str.h"
@@ -41,24 +43,53 @@ TopNode::TopNode(ExprNode* child) : ExprNode(1) {
 
 TopNode::~TopNode() = default;
 
-double TopNode::evaluate() {
+ExprProgram& TopNode::program() {
     if (!program_) program_ = std::make_unique<ExprProgram>(child(0));
-    if (!program_->isValid()) {
-        errorCode_ = ExprInvalidNode;
-        return 0.0;
-    }
-    double result = 0.0;
-    int32_t error = ExprNoError;
+    return *program_;
+}
+
+int32_t TopNode::evaluateOnce(double& value) {
+    ExprProgram& compiled = program();
+    if (!compiled.isValid()) return ExprInvalidNode;
     try {
-        error = program_->run(result);
+        return compiled.run(value);
     } catch (int32_t code) {
-        error = code;
+        return code;
     }
-    if (error != ExprNoError) {
+}
+
+double TopNode::evaluate() {
+    double value = 0.0;
+    if (const int32_t error = evaluateOnce(value); error != ExprNoError) {
         errorCode_ = error;
         return 0.0;
     }
-    return result;
+    return value;
+}
+
+bool TopNode::evaluateRange(int* index, int first, int last, double* out) {
+    ExprProgram& compiled = program();
+    const bool blocks = compiled.canRunBlocks() && compiled.isValid();
+    for (int start = first; start <= last; start += ExprProgram::blockSize) {
+        const int n = std::min(ExprProgram::blockSize, last - start + 1);
+        if (blocks) {
+            try {
+                if (compiled.runBlock(index, start, n, out + (start - first))) continue;
+            } catch (int32_t) {
+                // found again below, at its point
+            }
+        }
+        for (int point = start; point < start + n; ++point) {
+            *index = point;
+            double& value = out[point - first];
+            if (const int32_t error = evaluateOnce(value); error != ExprNoError) {
+                errorCode_ = error;
+                value = 0.0;
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 const char* TopNode::errorTextOf(int32_t code) {

@@ -54,6 +54,11 @@ public:
     // stored. Either way the result is then 0.0. A successful evaluation keeps an earlier code.
     double evaluate() override;
     bool validityMayChange() const override { return false; }
+    // Evaluates the tree at the points first to last, as evaluate() at each with *index set to
+    // the point, into out[0 .. last - first], but a block of points at a time where it can.
+    // Stops at the first point that fails: its element is 0.0, the later ones are untouched, the
+    // code is stored and the result is false. *index is left at a point of the range.
+    bool evaluateRange(int* index, int first, int last, double* out);
 
     int32_t errorCode() const { return errorCode_; }
     // Forgets a stored error code, so that a caller that expects failures (a fit's trial step)
@@ -65,6 +70,10 @@ public:
     static const char* errorTextOf(int32_t code);
 
 private:
+    ExprProgram& program();
+    // One evaluation: its error code (the stored code is left alone), value set on success.
+    int32_t evaluateOnce(double& value);
+
     int32_t errorCode_ = 0;
     std::unique_ptr<ExprProgram> program_;
 };

@@ -204,6 +204,7 @@ void ExprProgram::emit(ExprNode* node) {
         if (negated) function -= FnNegated;
         instr.op =
             function >= FnExp && function <= FnNegate ? functions[function - 1] : Op::OtherFunction;
+        if (instr.op == Op::Rand) canRunBlocks_ = false;
         push(instr, 0);
         if (negated) {
             instr.op = Op::Negate;
@@ -319,4 +320,148 @@ int32_t ExprProgram::run(double& result) {
     }
     result = acc;
     return ExprNoError;
+}
+
+namespace {
+
+// The operand of an instruction over a block: one value, or one per point.
+struct BlockOperand {
+    const double* values = nullptr; // per point, or null for the one value
+    double value = 0.0;
+    double operator[](int j) const { return values ? values[j] : value; }
+};
+
+template <int Code>
+bool applyBlock(double* left, BlockOperand right, int n) {
+    if constexpr (Code == OpAdd) {
+        for (int j = 0; j < n; ++j) left[j] += right[j];
+    } else if constexpr (Code == OpSubtract) {
+        for (int j = 0; j < n; ++j) left[j] -= right[j];
+    } else if constexpr (Code == OpMultiply) {
+        for (int j = 0; j < n; ++j) left[j] *= right[j];
+    } else {
+        bool ok = true;
+        for (int j = 0; j < n; ++j) ok &= apply<Code>(left[j], right[j], left[j]) == ExprNoError;
+        return ok;
+    }
+    return true;
+}
+
+// The same with the operand on the left and the block on the right, into the block.
+template <int Code>
+bool applyBlockReversed(BlockOperand left, double* right, int n) {
+    bool ok = true;
+    for (int j = 0; j < n; ++j) ok &= apply<Code>(left[j], right[j], right[j]) == ExprNoError;
+    return ok;
+}
+
+} // namespace
+
+#define KV_BLOCK_BINARY_CASES(NAME, CODE)                                                          \
+    case Op::NAME##Stack:                                                                          \
+        ok = applyBlock<CODE>(slot(top - 1), {slot(top), 0.0}, n);                                 \
+        --top;                                                                                     \
+        break;                                                                                     \
+    case Op::NAME##Const:                                                                          \
+        ok = applyBlock<CODE>(slot(top), {nullptr, instr.value}, n);                               \
+        break;                                                                                     \
+    case Op::NAME##Ref:                                                                            \
+        ok = applyBlock<CODE>(slot(top), {nullptr, *instr.ref}, n);                                \
+        break;                                                                                     \
+    case Op::NAME##Element:                                                                        \
+        ok = element(instr, operand) && applyBlock<CODE>(slot(top), operand, n);                   \
+        break;                                                                                     \
+    case Op::NAME##RevConst:                                                                       \
+        ok = applyBlockReversed<CODE>({nullptr, instr.value}, slot(top), n);                       \
+        break;                                                                                     \
+    case Op::NAME##RevRef:                                                                         \
+        ok = applyBlockReversed<CODE>({nullptr, *instr.ref}, slot(top), n);                        \
+        break;
+
+bool ExprProgram::runBlock(int* index, int start, int n, double* out) {
+    if (blockSlots_.empty()) blockSlots_.resize(std::size_t(maxDepth_ + 2) * blockSize);
+    auto slot = [this](int k) { return blockSlots_.data() + std::size_t(k) * blockSize; };
+    // An array element at every point (when its index is the point index) or at one index.
+    auto element = [&](const Instr& instr, BlockOperand& operand) {
+        const DoubleArray& array = *instr.element.array;
+        const bool perPoint = instr.element.index == index;
+        const int first = perPoint ? start : *instr.element.index;
+        const int last = perPoint ? start + n - 1 : first;
+        if (first < 0 || last >= array.count()) return false;
+        operand = perPoint ? BlockOperand{array.data() + first, 0.0}
+                           : BlockOperand{nullptr, array.at(first)};
+        return true;
+    };
+    auto fill = [n](double* to, const BlockOperand& from) {
+        for (int j = 0; j < n; ++j) to[j] = from[j];
+    };
+    auto each = [&](int k, auto&& f) {
+        for (double *v = slot(k), *end = v + n; v != end; ++v) f(*v);
+    };
+
+    int top = 0; // slot 0 stands for the empty accumulator that the first load spills
+    bool ok = true;
+    BlockOperand operand;
+    for (const Instr& instr : code_) {
+        switch (instr.op) {
+        case Op::LoadConst:
+            fill(slot(++top), {nullptr, instr.value});
+            break;
+        case Op::LoadRef:
+            fill(slot(++top), {nullptr, *instr.ref});
+            break;
+        case Op::LoadIndex: {
+            double* to = slot(++top);
+            for (int j = 0; j < n; ++j) to[j] = instr.index == index ? start + j : *instr.index;
+            break;
+        }
+        case Op::LoadElement:
+            ok = element(instr, operand);
+            if (ok) fill(slot(++top), operand);
+            break;
+        case Op::LoadNode: {
+            double* to = slot(++top);
+            for (int j = 0; j < n; ++j) {
+                *index = start + j;
+                to[j] = instr.node->evaluate();
+            }
+            break;
+        }
+            KV_BLOCK_BINARY_CASES(Add, OpAdd)
+            KV_BLOCK_BINARY_CASES(Subtract, OpSubtract)
+            KV_BLOCK_BINARY_CASES(Multiply, OpMultiply)
+            KV_BLOCK_BINARY_CASES(Divide, OpDivide)
+            KV_BLOCK_BINARY_CASES(Power, OpPower)
+            KV_BLOCK_BINARY_CASES(OtherBinary, 0)
+        case Op::Exp:
+            each(top, [](double& v) { v = std::exp(v); });
+            break;
+        case Op::Sin:
+            each(top, [](double& v) { v = std::sin(v); });
+            break;
+        case Op::Cos:
+            each(top, [](double& v) { v = std::cos(v); });
+            break;
+        case Op::Sqrt:
+            each(top, [&](double& v) { ok &= exprmath::function(FnSqrt, v, v) == ExprNoError; });
+            break;
+        case Op::Abs:
+            each(top, [](double& v) { v = std::fabs(v); });
+            break;
+        case Op::Log:
+            each(top, [&](double& v) { ok &= exprmath::function(FnLog, v, v) == ExprNoError; });
+            break;
+        case Op::Rand:
+            return false; // a program that draws numbers runs point by point
+        case Op::Negate:
+            each(top, [](double& v) { v = -v; });
+            break;
+        case Op::OtherFunction:
+            fill(slot(top), {nullptr, 0.0});
+            break;
+        }
+        if (!ok) return false;
+    }
+    fill(out, {slot(top), 0.0});
+    return true;
 }

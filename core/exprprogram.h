@@ -25,6 +25,18 @@ public:
     // outside the compiled set may throw its int error code through this call.
     int32_t run(double& result);
 
+    // Points evaluated together by runBlock.
+    static constexpr int blockSize = 64;
+    // Whether runBlock may be used: false when the program draws random numbers, whose order
+    // would differ from point-by-point evaluation.
+    bool canRunBlocks() const { return canRunBlocks_; }
+    // Evaluates the n (at most blockSize) points from start on, with *index as the point index:
+    // operands that read *index read each point's element, and foreign node kinds are evaluated
+    // point by point with *index set. True with out[0..n) written when every point evaluated;
+    // false (out untouched) when some point failed, which the caller then finds point by point.
+    // Foreign node kinds must not depend on each other's side effects.
+    bool runBlock(int* index, int start, int n, double* out);
+
     enum class Op : uint8_t;
 
 private:
@@ -60,4 +72,6 @@ private:
     bool hasChangingValidity_ = false;
     std::vector<const DoubleArray*> arraysToCheck_;
     std::vector<const ExprNode*> nodesToCheck_;
+    bool canRunBlocks_ = true;
+    std::vector<double> blockSlots_; // (maxDepth_ + 2) slots of blockSize values, made on demand
 };
