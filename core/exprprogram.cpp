@@ -4,28 +4,26 @@
 #include "core/exprnode.h"
 #include "foundation/typedarrays.h"
 
+// Load* pushes the accumulator and loads a value into it; a binary operator combines the
+// accumulator with its operand: <op>Stack pops the left value (the accumulator is the right),
+// <op>Const/Ref/Element take the right value from the instruction, and <op>RevConst/RevRef take
+// the left value from it (only for operands that can neither fail nor change anything, so that
+// evaluating them after the right subtree is the same as before it).
+#define KV_BINARY_OPS(NAME)                                                                        \
+    NAME##Stack, NAME##Const, NAME##Ref, NAME##Element, NAME##RevConst, NAME##RevRef
+
 enum class ExprProgram::Op : uint8_t {
-    Const,
-    Ref,
-    Index,
-    Element,
-    Node,
-    Add,
-    Subtract,
-    Multiply,
-    Divide,
-    Power,
-    AddConst,
-    SubtractConst,
-    MultiplyConst,
-    DivideConst,
-    PowerConst,
-    AddRef,
-    SubtractRef,
-    MultiplyRef,
-    DivideRef,
-    PowerRef,
-    OtherBinary, // an operator code outside 1 to 5: 0.0
+    LoadConst,
+    LoadRef,
+    LoadIndex,
+    LoadElement,
+    LoadNode,
+    KV_BINARY_OPS(Add),
+    KV_BINARY_OPS(Subtract),
+    KV_BINARY_OPS(Multiply),
+    KV_BINARY_OPS(Divide),
+    KV_BINARY_OPS(Power),
+    KV_BINARY_OPS(OtherBinary), // an operator code outside 1 to 5: 0.0
     Exp,
     Sin,
     Cos,
@@ -39,31 +37,16 @@ enum class ExprProgram::Op : uint8_t {
 
 namespace {
 
+using Op = ExprProgram::Op;
+
 template <class T>
 const T* exactly(const ExprNode* node) {
     return dynamic_cast<const T*>(node);
 }
 
-} // namespace
-
-ExprProgram::ExprProgram(ExprNode* root) {
-    if (!root) {
-        structurallyValid_ = false;
-        return;
-    }
-    emit(root);
-    stack_.resize(maxDepth_ > 0 ? maxDepth_ : 1);
-}
-
-void ExprProgram::push(Instr instr, int depthChange) {
-    code_.push_back(instr);
-    depth_ += depthChange;
-    if (depth_ > maxDepth_) maxDepth_ = depth_;
-}
-
 // The value of a subtree made only of constants and pure operators, when it evaluates without
 // error; false otherwise (it is then compiled as it stands).
-bool ExprProgram::foldConstant(ExprNode* node, double& value) {
+bool foldConstant(const ExprNode* node, double& value) {
     if (!node) return false;
     if (auto* constant = exactly<ValueNode>(node)) {
         value = constant->value();
@@ -90,21 +73,81 @@ bool ExprProgram::foldConstant(ExprNode* node, double& value) {
     return false;
 }
 
-// A right operand that needs no stack slot: merged into the operator as an immediate.
-bool ExprProgram::emitOperand(ExprNode* node, Op withConst, Op withRef) {
-    Instr instr{};
+// A binary operator of the language applied at run time; codes outside 1 to 5 give 0.0.
+template <int Code>
+inline int32_t apply(double left, double right, double& out) {
+    if constexpr (Code == OpAdd)
+        out = left + right;
+    else if constexpr (Code == OpSubtract)
+        out = left - right;
+    else if constexpr (Code == OpMultiply)
+        out = left * right;
+    else if constexpr (Code == OpDivide)
+        return exprmath::divide(left, right, out);
+    else if constexpr (Code == OpPower)
+        return exprmath::power(left, right, out);
+    else
+        out = 0.0;
+    return ExprNoError;
+}
+
+// The first opcode of an operator's group (KV_BINARY_OPS order).
+Op binaryBase(int code) {
+    switch (code) {
+    case OpAdd:
+        return Op::AddStack;
+    case OpSubtract:
+        return Op::SubtractStack;
+    case OpMultiply:
+        return Op::MultiplyStack;
+    case OpDivide:
+        return Op::DivideStack;
+    case OpPower:
+        return Op::PowerStack;
+    default:
+        return Op::OtherBinaryStack;
+    }
+}
+
+Op offset(Op base, int by) {
+    return static_cast<Op>(static_cast<int>(base) + by);
+}
+
+} // namespace
+
+ExprProgram::ExprProgram(ExprNode* root) {
+    if (!root) {
+        structurallyValid_ = false;
+        return;
+    }
+    emit(root);
+    hasChangingValidity_ = !arraysToCheck_.empty() || !nodesToCheck_.empty();
+    // One slot more than the deepest spill: the first load spills the empty accumulator.
+    stack_.resize(maxDepth_ + 1);
+}
+
+void ExprProgram::push(const Instr& instr, int depthChange) {
+    code_.push_back(instr);
+    depth_ += depthChange;
+    if (depth_ > maxDepth_) maxDepth_ = depth_;
+}
+
+bool ExprProgram::asOperand(ExprNode* node, Instr& instr, Source& source, bool pureOnly) const {
     if (foldConstant(node, instr.value)) {
-        instr.op = withConst;
+        source = Source::Const;
     } else if (auto* ref = exactly<ValRefNode>(node)) {
-        instr.op = withRef;
+        source = Source::Ref;
         instr.ref = ref->target();
     } else if (auto* symbol = exactly<SymNode2>(node); symbol && symbol->target()) {
-        instr.op = withRef;
+        source = Source::Ref;
         instr.ref = symbol->target();
+    } else if (auto* element = exactly<ArrNode>(node); element && !pureOnly) {
+        if (!element->array()) return false;
+        source = Source::Element;
+        instr.element = {element->array(), element->index()};
     } else {
         return false;
     }
-    push(instr, 0);
     return true;
 }
 
@@ -114,49 +157,42 @@ void ExprProgram::emit(ExprNode* node) {
         return;
     }
     Instr instr{};
-    if (foldConstant(node, instr.value)) {
-        instr.op = Op::Const;
-        push(instr, 1);
-        return;
-    }
-    if (auto* ref = exactly<ValRefNode>(node)) {
-        instr.op = Op::Ref;
-        instr.ref = ref->target();
+    Source source{};
+    if (asOperand(node, instr, source, false)) {
+        static constexpr Op loads[] = {Op::LoadConst, Op::LoadRef, Op::LoadElement};
+        instr.op = loads[static_cast<int>(source)];
+        if (source == Source::Element) arraysToCheck_.push_back(instr.element.array);
         push(instr, 1);
     } else if (auto* symbol = exactly<SymNode2>(node)) {
-        if (!symbol->target()) structurallyValid_ = false;
-        instr.op = Op::Ref;
-        instr.ref = symbol->target();
-        push(instr, 1);
+        (void)symbol; // a statistic that is not set: never valid
+        structurallyValid_ = false;
     } else if (auto* index = exactly<IndexNode>(node)) {
-        instr.op = Op::Index;
+        instr.op = Op::LoadIndex;
         instr.index = index->target();
         push(instr, 1);
     } else if (auto* element = exactly<ArrNode>(node)) {
-        if (!element->array()) structurallyValid_ = false;
-        arraysToCheck_.push_back(element->array());
-        instr.op = Op::Element;
-        instr.element = {element->array(), element->index()};
-        push(instr, 1);
+        (void)element; // an element of no array: never valid
+        structurallyValid_ = false;
     } else if (exactly<SymNode3>(node)) {
         emit(node->child(0));
     } else if (auto* binary = exactly<BinOpNode>(node)) {
-        emit(node->child(0));
-        static constexpr Op plain[] = {Op::Add, Op::Subtract, Op::Multiply, Op::Divide, Op::Power};
-        static constexpr Op withConst[] = {Op::AddConst, Op::SubtractConst, Op::MultiplyConst,
-                                           Op::DivideConst, Op::PowerConst};
-        static constexpr Op withRef[] = {Op::AddRef, Op::SubtractRef, Op::MultiplyRef,
-                                         Op::DivideRef, Op::PowerRef};
-        const int op = binary->op();
-        if (op >= OpAdd && op <= OpPower) {
-            if (!emitOperand(node->child(1), withConst[op - 1], withRef[op - 1])) {
-                emit(node->child(1));
-                instr.op = plain[op - 1];
-                push(instr, -1);
-            }
+        const Op base = binaryBase(binary->op());
+        ExprNode* left = node->child(0);
+        ExprNode* right = node->child(1);
+        Instr operand{};
+        if (asOperand(right, operand, source, false)) {
+            emit(left);
+            operand.op = offset(base, 1 + static_cast<int>(source));
+            if (source == Source::Element) arraysToCheck_.push_back(operand.element.array);
+            push(operand, 0);
+        } else if (right && asOperand(left, operand, source, true)) {
+            emit(right);
+            operand.op = offset(base, source == Source::Const ? 4 : 5);
+            push(operand, 0);
         } else {
-            emit(node->child(1));
-            instr.op = Op::OtherBinary;
+            emit(left);
+            emit(right);
+            instr.op = base;
             push(instr, -1);
         }
     } else if (auto* unary = exactly<UnOpNode>(node)) {
@@ -169,21 +205,23 @@ void ExprProgram::emit(ExprNode* node) {
         instr.op =
             function >= FnExp && function <= FnNegate ? functions[function - 1] : Op::OtherFunction;
         push(instr, 0);
-        if (negated) push(Instr{Op::Negate, 0, {}}, 0);
+        if (negated) {
+            instr.op = Op::Negate;
+            push(instr, 0);
+        }
     } else {
         // A node kind of another part of the program: evaluated through its own interface.
         if (node->validityMayChange())
             nodesToCheck_.push_back(node);
         else if (!node->isValid())
             structurallyValid_ = false;
-        instr.op = Op::Node;
+        instr.op = Op::LoadNode;
         instr.node = node;
         push(instr, 1);
     }
 }
 
-bool ExprProgram::isValid() const {
-    if (!structurallyValid_) return false;
+bool ExprProgram::changingPartsValid() const {
     for (const DoubleArray* array : arraysToCheck_)
         if (array->count() < 1) return false;
     for (const ExprNode* node : nodesToCheck_)
@@ -191,108 +229,94 @@ bool ExprProgram::isValid() const {
     return true;
 }
 
+#define KV_ELEMENT(INSTR, OUT)                                                                     \
+    do {                                                                                           \
+        const int i_ = *(INSTR).element.index;                                                     \
+        if (i_ < 0 || i_ >= (INSTR).element.array->count()) return ExprIndexOutOfRange;            \
+        OUT = (INSTR).element.array->at(i_);                                                       \
+    } while (false)
+
+#define KV_CHECKED(CALL)                                                                           \
+    if (const int32_t error_ = (CALL); error_ != ExprNoError) return error_;                       \
+    break
+
+#define KV_BINARY_CASES(NAME, CODE)                                                                \
+    case Op::NAME##Stack: {                                                                        \
+        const double left = *top--;                                                                \
+        KV_CHECKED(apply<CODE>(left, acc, acc));                                                   \
+    }                                                                                              \
+    case Op::NAME##Const:                                                                          \
+        KV_CHECKED(apply<CODE>(acc, instr.value, acc));                                            \
+    case Op::NAME##Ref:                                                                            \
+        KV_CHECKED(apply<CODE>(acc, *instr.ref, acc));                                             \
+    case Op::NAME##Element: {                                                                      \
+        double right;                                                                              \
+        KV_ELEMENT(instr, right);                                                                  \
+        KV_CHECKED(apply<CODE>(acc, right, acc));                                                  \
+    }                                                                                              \
+    case Op::NAME##RevConst:                                                                       \
+        KV_CHECKED(apply<CODE>(instr.value, acc, acc));                                            \
+    case Op::NAME##RevRef:                                                                         \
+        KV_CHECKED(apply<CODE>(*instr.ref, acc, acc));
+
 int32_t ExprProgram::run(double& result) {
-    double* top = stack_.data() - 1; // the top of the value stack
-    int32_t error = ExprNoError;
+    double acc = 0.0;
+    double* top = stack_.data() - 1; // the last spilled value
     for (const Instr& instr : code_) {
         switch (instr.op) {
-        case Op::Const:
-            *++top = instr.value;
+        case Op::LoadConst:
+            *++top = acc;
+            acc = instr.value;
             break;
-        case Op::Ref:
-            *++top = *instr.ref;
+        case Op::LoadRef:
+            *++top = acc;
+            acc = *instr.ref;
             break;
-        case Op::Index:
-            *++top = *instr.index;
+        case Op::LoadIndex:
+            *++top = acc;
+            acc = *instr.index;
             break;
-        case Op::Element: {
-            const int i = *instr.element.index;
-            if (i < 0 || i >= instr.element.array->count()) return ExprIndexOutOfRange;
-            *++top = instr.element.array->at(i);
+        case Op::LoadElement:
+            *++top = acc;
+            KV_ELEMENT(instr, acc);
             break;
-        }
-        case Op::Node:
-            *++top = instr.node->evaluate();
+        case Op::LoadNode:
+            *++top = acc;
+            acc = instr.node->evaluate();
             break;
-        case Op::Add:
-            top[-1] += top[0], --top;
-            break;
-        case Op::Subtract:
-            top[-1] -= top[0], --top;
-            break;
-        case Op::Multiply:
-            top[-1] *= top[0], --top;
-            break;
-        case Op::Divide:
-            if ((error = exprmath::divide(top[-1], top[0], top[-1]))) return error;
-            --top;
-            break;
-        case Op::Power:
-            if ((error = exprmath::power(top[-1], top[0], top[-1]))) return error;
-            --top;
-            break;
-        case Op::AddConst:
-            *top += instr.value;
-            break;
-        case Op::SubtractConst:
-            *top -= instr.value;
-            break;
-        case Op::MultiplyConst:
-            *top *= instr.value;
-            break;
-        case Op::DivideConst:
-            if ((error = exprmath::divide(*top, instr.value, *top))) return error;
-            break;
-        case Op::PowerConst:
-            if ((error = exprmath::power(*top, instr.value, *top))) return error;
-            break;
-        case Op::AddRef:
-            *top += *instr.ref;
-            break;
-        case Op::SubtractRef:
-            *top -= *instr.ref;
-            break;
-        case Op::MultiplyRef:
-            *top *= *instr.ref;
-            break;
-        case Op::DivideRef:
-            if ((error = exprmath::divide(*top, *instr.ref, *top))) return error;
-            break;
-        case Op::PowerRef:
-            if ((error = exprmath::power(*top, *instr.ref, *top))) return error;
-            break;
-        case Op::OtherBinary:
-            top[-1] = 0.0, --top;
-            break;
+            KV_BINARY_CASES(Add, OpAdd)
+            KV_BINARY_CASES(Subtract, OpSubtract)
+            KV_BINARY_CASES(Multiply, OpMultiply)
+            KV_BINARY_CASES(Divide, OpDivide)
+            KV_BINARY_CASES(Power, OpPower)
+            KV_BINARY_CASES(OtherBinary, 0)
         case Op::Exp:
-            *top = std::exp(*top);
+            acc = std::exp(acc);
             break;
         case Op::Sin:
-            *top = std::sin(*top);
+            acc = std::sin(acc);
             break;
         case Op::Cos:
-            *top = std::cos(*top);
+            acc = std::cos(acc);
             break;
         case Op::Sqrt:
-            if ((error = exprmath::function(FnSqrt, *top, *top))) return error;
-            break;
+            KV_CHECKED(exprmath::function(FnSqrt, acc, acc));
         case Op::Abs:
-            *top = std::fabs(*top);
+            acc = std::fabs(acc);
             break;
         case Op::Log:
-            if ((error = exprmath::function(FnLog, *top, *top))) return error;
-            break;
+            KV_CHECKED(exprmath::function(FnLog, acc, acc));
         case Op::Rand:
-            exprmath::function(FnRand, *top, *top);
+            exprmath::function(FnRand, acc, acc);
             break;
         case Op::Negate:
-            *top = -*top;
+            acc = -acc;
             break;
         case Op::OtherFunction:
-            *top = 0.0;
+            acc = 0.0;
             break;
         }
     }
-    result = *top;
+    result = acc;
     return ExprNoError;
 }

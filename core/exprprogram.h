@@ -6,10 +6,11 @@
 class DoubleArray;
 class ExprNode;
 
-// The flat form of an expression tree that its TopNode runs: the nodes in postfix order over a
-// value stack, constant subtrees folded, and a constant or a referenced value merged into the
-// operator that takes it as right operand. Values, error codes and the order in which operands
-// are read are those of the tree. Node kinds it does not know are called through their evaluate().
+// The flat form of an expression tree that its TopNode runs: the nodes in postfix order for an
+// accumulator with a spill stack, constant subtrees folded, and a constant, a referenced value or
+// an array element merged into the operator that takes it as an operand. Values, error codes and
+// the order in which operands are read are those of the tree. Node kinds it does not know are
+// called through their evaluate().
 class ExprProgram {
 public:
     // Compiles the tree under root (null gives an invalid program). The tree must not change
@@ -17,39 +18,46 @@ public:
     explicit ExprProgram(ExprNode* root);
 
     // Whether the tree is valid now.
-    bool isValid() const;
+    bool isValid() const {
+        return structurallyValid_ && (!hasChangingValidity_ || changingPartsValid());
+    }
     // Runs the program: 0 with the value in result, or an evaluation error code. A node kind
     // outside the compiled set may throw its int error code through this call.
     int32_t run(double& result);
 
-private:
     enum class Op : uint8_t;
-    struct ArrayRef {
+
+private:
+    // Where the operand of an operator or a load comes from.
+    enum class Source : uint8_t { Const, Ref, Element };
+    struct ElementRef {
         const DoubleArray* array;
         const int* index;
     };
     struct Instr {
         Op op;
-        uint8_t code;
         union {
             double value;
             const double* ref;
             const int* index;
-            ArrayRef element;
+            ElementRef element;
             ExprNode* node;
         };
     };
 
     void emit(ExprNode* node);
-    bool emitOperand(ExprNode* node, Op withConst, Op withRef);
-    void push(Instr instr, int depthChange);
-    static bool foldConstant(ExprNode* node, double& value);
+    // Fills instr with node as a direct operand (a folded constant, a referenced value or an
+    // array element); false when node needs code of its own. Pure operands never fail.
+    bool asOperand(ExprNode* node, Instr& instr, Source& source, bool pureOnly) const;
+    void push(const Instr& instr, int depthChange);
+    bool changingPartsValid() const;
 
     std::vector<Instr> code_;
     std::vector<double> stack_;
     int depth_ = 0;
     int maxDepth_ = 0;
     bool structurallyValid_ = true;
+    bool hasChangingValidity_ = false;
     std::vector<const DoubleArray*> arraysToCheck_;
     std::vector<const ExprNode*> nodesToCheck_;
 };
