@@ -24,6 +24,14 @@ struct FatStamp {
 // second 0-59).
 FatStamp packFatStamp(int year, int month, int day, int hour, int minute, int second);
 
+// The date or time word alone, packed and clamped as above.
+inline uint16_t packFatDate(int year, int month, int day) {
+    return packFatStamp(year, month, day, 0, 0, 0).date;
+}
+inline uint16_t packFatTime(int hour, int minute, int second) {
+    return packFatStamp(1980, 1, 1, hour, minute, second).time;
+}
+
 // The packed form of a time_t in local time, clamped as above.
 FatStamp fatStampFromTime(std::time_t t);
 

@@ -4,12 +4,6 @@
 
 #include "foundation/textbuffer.h"
 
-bool hasDrivePrefix(std::string_view path) {
-    if (path.size() < 2 || path[1] != ':') return false;
-    char c = path[0];
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 namespace {
 
 // The index of the '.' that starts the extension of the last component, or npos.

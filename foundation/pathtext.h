@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/hostpath.h"
+
 // Parts of file paths. The host separator is '/'; names read from old files may hold "\" and a
 // drive prefix ("C:\DATA\RUN1.TD"), so both separators are accepted on input and a leading drive
 // prefix ("C:") is skipped. There are no drives on the host: the drive part is always empty.
@@ -14,8 +16,6 @@ inline bool isPathSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
-// True when the path starts with a drive letter and its colon.
-bool hasDrivePrefix(std::string_view path);
 
 // The parts of a path as views into it: directory with its trailing separator, name, extension
 // with its dot (from the last '.' of the last component; empty when there is none).

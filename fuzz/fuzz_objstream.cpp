@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/classregistry.h"
+#include "foundation/fileheader.h"
 #include "foundation/objstream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,6 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)registered;
     std::string bytes(reinterpret_cast<const char*>(data), size);
+    {
+        // A file as the loaders read it: the header, then tagged objects at its version.
+        ObjMStream s(bytes);
+        readFileHeader(s);
+        for (int i = 0; i < 64 && s.status == 0; ++i) {
+            std::unique_ptr<BaseObj> obj(s.readObject());
+            if (!obj && s.status == 0) break;
+        }
+    }
     for (int32_t version : {0, 10}) {
         ObjMStream s(bytes);
         s.version = version;
