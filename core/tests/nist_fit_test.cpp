@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,6 @@ Digits requiredDigits(const Case& c) {
 std::vector<Case> cases() {
     std::vector<Case> out;
     for (const nist::Model& model : nist::models()) {
-        if (!*model.text) continue;
         nist::Problem problem;
         std::string error;
         if (!nist::readProblem(model.name, problem, error)) {
@@ -56,9 +56,18 @@ TEST_P(NistFit, ReachesTheCertifiedValues) {
     nist::Problem problem;
     std::string error;
     ASSERT_TRUE(nist::readProblem(c.name, problem, error)) << error;
-    nist::ExpressionFunction model(nist::findModel(c.name)->text);
-    ASSERT_TRUE(model.parsed()) << model.parseError();
-    nist::ProblemFit fit(problem, c.start, model);
+    // Through the expression language, but for the two models it cannot say (Roszman1 needs
+    // arctan, Nelson has two predictors): those are compiled.
+    const nist::Model& source = *nist::findModel(c.name);
+    std::unique_ptr<nist::ModelFunction> model;
+    if (*source.text) {
+        auto expression = std::make_unique<nist::ExpressionFunction>(source.text);
+        ASSERT_TRUE(expression->parsed()) << expression->parseError();
+        model = std::move(expression);
+    } else {
+        model = std::make_unique<nist::CompiledFunction>(source.compiled);
+    }
+    nist::ProblemFit fit(problem, c.start, *model);
     fit.fit(1e-14, 20000);
     DoubleArray sd, cl;
     fit.confidenceLimits(sd, cl, 0.95);

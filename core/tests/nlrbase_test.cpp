@@ -200,6 +200,10 @@ TEST(NLRBase, PointsWithoutPositiveSigmaAreLeftOut) {
     EXPECT_TRUE(fit.fit(1e-9));
     EXPECT_NEAR(fit.a()[0], 3.0000909, 1e-7);
     EXPECT_NEAR(fit.chiSquare(), 13.76269, 1e-9);
+    // The degrees of freedom count only the weighted points: 11 - 2.
+    DoubleArray sd, cl;
+    fit.confidenceLimits(sd, cl, 0.95);
+    EXPECT_NEAR(sd[1], 0.117906, 1e-6);
 
     // With every sigma 0 chi-square is 0 and no step improves: the first step (which starts the
     // engine) fails, and ten more end the fit without the last pass.
