@@ -15,6 +15,17 @@ namespace {
 constexpr uint32_t MaxInitialReserve = 1024;
 // Every tagged item takes at least its 4-byte class id.
 constexpr int64_t MinItemBytes = 4;
+// Collections nest a few levels deep in real files (an experiment's datasets, their models and
+// parameters); a file nesting them deeper than this is refused before it exhausts the stack.
+constexpr int MaxNesting = 256;
+thread_local int nestingDepth = 0;
+
+struct NestingGuard {
+    NestingGuard() { ++nestingDepth; }
+    ~NestingGuard() { --nestingDepth; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
 } // namespace
 
 Collection::Collection() {
@@ -55,6 +66,11 @@ BaseObj* Collection::newFromStream(ObjStream& s) {
 }
 
 ObjStream& Collection::read(ObjStream& s) {
+    NestingGuard nesting;
+    if (nestingDepth > MaxNesting) {
+        s.status = ObjStream::ReadFailed;
+        return s;
+    }
     uint32_t storedCount = 0;
     uint32_t storedLimit = 0;
     int32_t storedDelta = 0;
@@ -95,7 +111,7 @@ ObjStream& Collection::read(ObjStream& s) {
 
 ObjStream& Collection::write(ObjStream& s) const {
     s.put(static_cast<int32_t>(items_.size()));
-    s.put(static_cast<int32_t>(limit_));
+    s.put(static_cast<int32_t>(std::max(limit_, static_cast<uint32_t>(items_.size()))));
     s.put(delta_);
     s.put(flags_);
     for (const BaseObj* item : items_) writeItem(s, item);

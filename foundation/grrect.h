@@ -47,8 +47,9 @@ public:
     void moveTo(int32_t px, int32_t py) override;
     using Point::moveTo;
 
-    // Copy the four coordinates of another rectangle.
+    // Copy the four coordinates of another rectangle (a Point copies corner 1 only).
     void assign(const GrRect& other);
+    using Point::assign;
     void assignCorners(const GrRect& other) { assign(other); }
     // Corner 1 = (xLeft, yBottom), corner 2 = (xRight, yTop); null changes nothing.
     void assignRectl(const RECTL* r);
@@ -87,6 +88,7 @@ public:
     std::array<POINTL, 5> toPolygon() const;
     // Each coordinate multiplied by the matching coordinate of the other.
     void scale(const GrRect& other);
+    using Point::scale;
 
     bool operator==(const GrRect& r) const { return Point::operator==(r) && corner2 == r.corner2; }
 };

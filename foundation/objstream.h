@@ -49,18 +49,13 @@ public:
 
     // One field as its raw little-endian image (bool as one byte).
     template <class T>
-        requires std::is_arithmetic_v<T> || std::is_enum_v<T>
-    void put(T value) {
-        writeBytes(&value, sizeof value);
-    }
+    requires std::is_arithmetic_v<T> || std::is_enum_v<T>
+    void put(T value) { writeBytes(&value, sizeof value); }
     template <class T>
-        requires std::is_arithmetic_v<T> || std::is_enum_v<T>
-    void get(T& value) {
-        readBytes(&value, sizeof value);
-    }
+    requires std::is_arithmetic_v<T> || std::is_enum_v<T>
+    void get(T& value) { readBytes(&value, sizeof value); }
     template <class T>
-        requires std::is_arithmetic_v<T>
-    T get() {
+    requires std::is_arithmetic_v<T> T get() {
         T value{};
         readBytes(&value, sizeof value);
         return value;
@@ -68,15 +63,11 @@ public:
 
     // A block of fields of one type.
     template <class T>
-        requires std::is_arithmetic_v<T>
-    void putArray(const T* values, std::size_t count) {
-        writeBytes(values, count * sizeof(T));
-    }
+    requires std::is_arithmetic_v<T>
+    void putArray(const T* values, std::size_t count) { writeBytes(values, count * sizeof(T)); }
     template <class T>
-        requires std::is_arithmetic_v<T>
-    void getArray(T* values, std::size_t count) {
-        readBytes(values, count * sizeof(T));
-    }
+    requires std::is_arithmetic_v<T>
+    void getArray(T* values, std::size_t count) { readBytes(values, count * sizeof(T)); }
 
     // Bytes between the read position and the end of the data (0 when unknown or failed).
     int64_t bytesLeft();

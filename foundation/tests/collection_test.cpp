@@ -224,6 +224,22 @@ TEST_F(CollectionTest, NestedItemsOfTheWrongClassAreRefused) {
     EXPECT_EQ(c.at(1), nullptr);
 }
 
+TEST_F(CollectionTest, DeepNestingIsRefusedBeforeTheStackRunsOut) {
+    std::string level = bytes({0x01, 0, 0, 0}) + header(1, 10, 0, 0);
+    std::string data;
+    for (int i = 0; i < 20000; ++i) data += level;
+    data += bytes({0, 0, 0, 0});
+    int status = 0;
+    auto obj = readFrom(data, status);
+    EXPECT_EQ(status, -2);
+
+    std::string shallow;
+    for (int i = 0; i < 50; ++i) shallow += level;
+    shallow += bytes({0, 0, 0, 0});
+    readFrom(shallow, status);
+    EXPECT_EQ(status, 0);
+}
+
 TEST_F(CollectionTest, GrowthByStepAndByTheRuleForStepZero) {
     Collection stepped(0, 5);
     EXPECT_EQ(stepped.limit(), 1u);
