@@ -85,11 +85,11 @@ void Str::store(std::string_view content, int32_t minCapacity) {
     const int64_t needed = std::max<int64_t>(minCapacity, static_cast<int64_t>(content.size()) + 1);
     if (capacity_ < needed || !buf_) {
         auto grown = zeroedBuffer(needed);
-        std::memcpy(grown.get(), content.data(), content.size());
+        if (!content.empty()) std::memcpy(grown.get(), content.data(), content.size());
         buf_ = std::move(grown);
         capacity_ = clampCapacity(needed);
     } else {
-        std::memmove(buf_.get(), content.data(), content.size());
+        if (!content.empty()) std::memmove(buf_.get(), content.data(), content.size());
         buf_[content.size()] = '\0';
     }
 }

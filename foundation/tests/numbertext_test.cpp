@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <string>
 #include <thread>
 
+#include "foundation/datetext.h"
 #include "foundation/numbertext.h"
 #include "foundation/str.h"
 #include "foundation/textbuffer.h"
@@ -133,6 +135,9 @@ TEST(NumberText, DecimalPointStaysAPointInAGermanLocale) {
     float f = 0;
     EXPECT_TRUE(Str("2.5").toFloat(f));
     EXPECT_EQ(f, 2.5f);
+    // Day and month names stay the program's English ones.
+    const std::time_t midJanuary1970 = 14 * 86400 + 43200; // the 15th in every time zone
+    EXPECT_STREQ(dateText(midJanuary1970, 2).text(), "Thursday January 15, 1970");
     std::setlocale(LC_ALL, saved.c_str());
 }
 

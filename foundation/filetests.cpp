@@ -1,0 +1,31 @@
+#include "foundation/filetests.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+// The length of a file that opens for reading, or -1; directories count as not opening, as they
+// did on the old platform.
+int64_t openedLength(const char* name) {
+    if (!name) return -1;
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    const bool ok = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    ::close(fd);
+    return ok ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+} // namespace
+
+bool fileExists(const char* name) {
+    return openedLength(name) >= 0;
+}
+
+int32_t fileLength(const char* name) {
+    return static_cast<int32_t>(std::min<int64_t>(openedLength(name), INT32_MAX));
+}
