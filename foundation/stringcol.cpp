@@ -72,7 +72,8 @@ int Stringcol::compare(const void*, const void*) const {
 }
 
 void Stringcol::add(const char* text) {
-    addStr(new Str(text));
+    auto* line = new Str(text);
+    if (!addStr(line)) delete line;
 }
 
 void Stringcol::addEmpty(int n) {
