@@ -226,6 +226,9 @@ TEST(Stringcol, ConstructionDefaults) {
     std::unique_ptr<Stringcol> emptyLines(Stringcol::newBlank(2, 0));
     EXPECT_EQ(linesOf(*emptyLines), (Lines{"", ""}));
     EXPECT_EQ(emptyLines->strAt(0)->capacity(), 24);
+    emptyLines->addEmpty(2);
+    EXPECT_EQ(emptyLines->count(), 4);
+    EXPECT_EQ(emptyLines->strAt(3)->capacity(), 24);
 }
 
 TEST(Stringcol, SortedInsertion) {
