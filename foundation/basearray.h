@@ -5,6 +5,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <istream>
 #include <limits>
 #include <memory>
@@ -316,6 +317,15 @@ void BaseArray<T>::copy(const BaseArray& other) {
 
 template <class T>
 void BaseArray<T>::assign(const T* data, int n) {
+    std::less<const T*> before;
+    if (n > 0 && data && data_ && !before(data, data_.get()) &&
+        before(data, data_.get() + count_)) {
+        // The source lies in this array's own block, which setSize may free.
+        auto copied = newBlock(n);
+        if (copied) std::memcpy(copied.get(), data, bytesOf(n));
+        adopt(std::move(copied), n); // empty after a failed allocation
+        return;
+    }
     if (!setSize(n)) return;
     if (count_ > 0 && data) std::memmove(data_.get(), data, bytesOf(count_));
 }

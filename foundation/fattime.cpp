@@ -14,11 +14,13 @@ uint16_t packFatTime(int hour, int minute, int second) {
 }
 
 FatDateTime fatDateTimeOf(std::time_t t) {
+    const FatDateTime earliest{packFatDate(1980, 1, 1), packFatTime(0, 0, 0)};
+    const FatDateTime latest{packFatDate(2107, 12, 31), packFatTime(23, 59, 58)};
     std::tm local{};
-    if (!localtime_r(&t, &local)) return {packFatDate(1980, 1, 1), packFatTime(0, 0, 0)};
+    if (!localtime_r(&t, &local)) return t < 0 ? earliest : latest; // beyond the calendar
     const int year = local.tm_year + 1900;
-    if (year < 1980) return {packFatDate(1980, 1, 1), packFatTime(0, 0, 0)};
-    if (year > 2107) return {packFatDate(2107, 12, 31), packFatTime(23, 59, 58)};
+    if (year < 1980) return earliest;
+    if (year > 2107) return latest;
     // A leap second (60) is kept within the field.
     const int second = local.tm_sec > 59 ? 59 : local.tm_sec;
     return {packFatDate(year, local.tm_mon + 1, local.tm_mday),

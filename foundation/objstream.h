@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "foundation/baseobj.h"
+#include "foundation/memorybuffer.h"
 
 static_assert(std::endian::native == std::endian::little,
               "stored records are raw little-endian images of their fields");
@@ -116,12 +117,13 @@ public:
     // A stream whose data are the given bytes, read position at the start.
     explicit ObjMStream(const std::string& bytes);
 
-    std::iostream& stream() override { return buffer_; }
+    std::iostream& stream() override { return stream_; }
     // The whole buffer, whatever the positions.
     std::string bytes() const { return buffer_.str(); }
 
 private:
-    std::stringstream buffer_;
+    MemoryBuffer buffer_;
+    std::iostream stream_{&buffer_};
 };
 
 // The memory stream in which a plot keeps one saved zoom state.

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr const char* numberStartChars = "+-Ee.0123456789";
+constexpr int32_t smallRecordSize = 4096;
 
 int32_t clampCapacity(int64_t n) {
     return static_cast<int32_t>(std::clamp<int64_t>(n, 1, INT32_MAX));
@@ -99,11 +100,14 @@ void Str::store(std::string_view content, int32_t minCapacity) {
 ObjStream& Str::read(ObjStream& s) {
     int32_t n = 0;
     s.get(n);
-    // A size the data cannot hold sets status -2 before anything is allocated.
-    if (s.status != ObjStream::Good || !s.expectBytes(n)) return s;
+    if (s.status != ObjStream::Good) return s;
+    // A size the data cannot hold sets status -2 before anything is allocated. Small sizes are
+    // not measured against the data (that costs seeks on a file); a short read of them sets -2.
+    if ((n < 0 || n > smallRecordSize) && !s.expectBytes(n)) return s;
     // One byte more than stored, so that a buffer without its terminating zero still ends.
     auto buffer = zeroedBuffer(static_cast<int64_t>(n) + 1);
     s.readBytes(buffer.get(), static_cast<std::size_t>(n));
+    if (s.status != ObjStream::Good) return s; // the data ended inside the record
     int32_t capacity = std::max<int32_t>(n, 1);
     if (n > 0 && !std::memchr(buffer.get(), 0, static_cast<std::size_t>(n))) {
         if (n < INT32_MAX)

@@ -45,7 +45,8 @@ public:
     int32_t classId() const override { return ClassId; }
     BaseObj* clone() const override { return new Str(*this); }
     // Reads the record. A capacity that is negative or larger than the data left sets status -2
-    // and leaves this Str as it was; a buffer without a terminating zero is extended by one.
+    // and leaves this Str as it was (so does a stream that is already bad); a buffer without a
+    // terminating zero is extended by one byte.
     ObjStream& read(ObjStream& s) override;
     // Writes the record; the bytes behind the terminating zero are written as zeros.
     ObjStream& write(ObjStream& s) const override;

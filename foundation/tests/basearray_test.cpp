@@ -97,6 +97,15 @@ TYPED_TEST(EveryArray, AppendAndFill) {
     a.fill(0);
     EXPECT_TRUE(a.allEqual(0));
     EXPECT_FALSE(TypeParam().allEqual(0));
+
+    auto b = make<TypeParam>({1, 2, 3, 4});
+    b.assign(b.data() + 1, 2); // from its own block
+    EXPECT_EQ(values(b), (std::vector<T>{2, 3}));
+    const T three[] = {7, 8, 9};
+    b.assign(three, 3);
+    EXPECT_EQ(values(b), (std::vector<T>{7, 8, 9}));
+    b.copy(b);
+    EXPECT_EQ(values(b), (std::vector<T>{7, 8, 9}));
 }
 
 TYPED_TEST(EveryArray, Rearranging) {

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <regex>
 #include <string>
 
@@ -99,6 +100,9 @@ TEST_F(DateTextTest, FileTimesAreClampedTo1980Through2107) {
         {utc(1970, 1, 1, 0, 0, 0), (0 << 9) | (1 << 5) | 1, 0},
         {utc(1979, 12, 31, 23, 59, 59), (0 << 9) | (1 << 5) | 1, 0},
         {utc(2200, 6, 1, 12, 0, 0), (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},
+        {std::numeric_limits<std::time_t>::max(), (127 << 9) | (12 << 5) | 31,
+         (23 << 11) | (59 << 5) | 29},
+        {std::numeric_limits<std::time_t>::min(), (0 << 9) | (1 << 5) | 1, 0},
     };
     for (const Case& c : cases) {
         FatDateTime packed = fatDateTimeOf(c.t);

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -93,6 +94,27 @@ TEST_F(StrStreamTest, BadSizesFailWithoutAllocating) {
         EXPECT_EQ(back->capacity(), 1);
         EXPECT_STREQ(back->text(), "");
     }
+}
+
+TEST_F(StrStreamTest, LargeRecordRoundTripsThroughAFile) {
+    const auto path = std::filesystem::temp_directory_path() / "kalvor_str_test.bin";
+    Str big = Str::ofCapacity(100000);
+    big.fill('x', 70000);
+    {
+        ObjFStream out(path.c_str(), std::ios::in | std::ios::out | std::ios::trunc);
+        out.writeObject(&big);
+        out.writeObject(&big);
+    }
+    ObjFStream in(path.c_str(), std::ios::in);
+    for (int i = 0; i < 2; ++i) {
+        std::unique_ptr<BaseObj> obj(in.readObject());
+        auto* back = dynamic_cast<Str*>(obj.get());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->capacity(), 100000);
+        EXPECT_EQ(back->length(), 70000);
+    }
+    EXPECT_EQ(in.status, 0);
+    std::filesystem::remove(path);
 }
 
 TEST_F(StrStreamTest, BufferWithoutZeroStillGivesATerminatedText) {
