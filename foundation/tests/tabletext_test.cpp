@@ -244,6 +244,12 @@ TEST(TableText, StoredAsItsLinesOnly) {
     EXPECT_EQ(dynamic_cast<TableText*>(back.get()), nullptr);
     ASSERT_NE(dynamic_cast<Stringcol*>(back.get()), nullptr);
     EXPECT_EQ(static_cast<Stringcol*>(back.get())->count(), 2);
+
+    // A block stored alone is the array record of its widths.
+    registerClass(UCharArray::ClassId, UCharArray::newFromStream);
+    ObjMStream blockStream;
+    blockStream.writeObject(table->blocks().tabAt(0));
+    EXPECT_EQ(blockStream.bytes(), std::string("\xCF\0\0\0\x02\0\0\0\x01\x01", 10));
     freeClassRegistry();
 }
 
