@@ -289,3 +289,12 @@ void fontMetrics(const std::string& family, bool bold, bool italic, double emX, 
     out.lStrikeoutPosition = std::max<LONG>(1, out.lXHeight / 2);
     cairo_scaled_font_destroy(font);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps parts of its configuration for the life of the process and never frees them;
+// every program that draws text would otherwise be reported as leaking. Defined here so that it
+// comes with the font code into whatever links it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif

@@ -33,6 +33,9 @@ void gpiWindowTargetsChanged();
 // Back to the state of a fresh space (attributes, default colour table, no logical fonts, no clip
 // region, empty save stack); the target stays. For cached spaces handed out again.
 bool psReset(HPS hps);
+// A space on a window context fetches its target from the provider again before it next draws
+// (after psRetarget narrowed it for a paint, say). False for other spaces.
+bool psRefreshTarget(HPS hps);
 // True when hps names a live presentation space.
 bool psIsValid(HPS hps);
 // Fills a rectangle (lower-left edge included, upper-right excluded) with a colour of the space's

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #include "platform/gpihandles.h"
@@ -130,15 +131,23 @@ void PresentationSpace::applyMask(LONG mix, uint32_t rgb) {
     unsigned char* data = cairo_image_surface_get_data(target_.surface);
     const int maskStride = cairo_image_surface_get_stride(mask_);
     const int stride = cairo_image_surface_get_stride(target_.surface);
-    const int width = cairo_image_surface_get_width(mask_);
-    const int height = cairo_image_surface_get_height(mask_);
+    // Only the part the clip lets through can have been drawn.
+    int x0 = 0, y0 = 0, x1 = cairo_image_surface_get_width(mask_),
+        y1 = cairo_image_surface_get_height(mask_);
+    if (const std::optional<Region> clip = effectiveClip()) {
+        const RECTL b = clip->bounds();
+        x0 = std::max(x0, static_cast<int>(std::floor(sx(b.xLeft))));
+        x1 = std::min(x1, static_cast<int>(std::ceil(sx(b.xRight))));
+        y0 = std::max(y0, static_cast<int>(std::floor(sy(b.yTop))));
+        y1 = std::min(y1, static_cast<int>(std::ceil(sy(b.yBottom))));
+    }
     const bool supported = format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24;
-    int top = height, bottom = -1;
-    for (int y = 0; y < height; ++y) {
+    int top = y1, bottom = -1;
+    for (int y = y0; y < y1; ++y) {
         unsigned char* m = maskData + static_cast<size_t>(y) * maskStride;
         auto* p = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
         bool touched = false;
-        for (int x = 0; x < width; ++x) {
+        for (int x = x0; x < x1; ++x) {
             if (m[x] == 0) continue;
             const bool covered = m[x] >= 128;
             m[x] = 0;
@@ -165,7 +174,7 @@ void PresentationSpace::applyMask(LONG mix, uint32_t rgb) {
     }
     cairo_surface_mark_dirty(mask_);
     if (bottom >= top)
-        cairo_surface_mark_dirty_rectangle(target_.surface, 0, top, width, bottom - top + 1);
+        cairo_surface_mark_dirty_rectangle(target_.surface, x0, top, x1 - x0, bottom - top + 1);
 }
 
 // ---- Lookup ---------------------------------------------------------------------------------
@@ -217,7 +226,15 @@ bool psRetarget(HPS hps, const PsTarget& target) {
     PresentationSpace* ps = spaces().find(hps);
     if (!ps) return false;
     ps->setTarget(target);
-    ps->windowDC = false;
+    // A space on a window context keeps this target until windows change again.
+    ps->targetGeneration = windowTargetGeneration();
+    return true;
+}
+
+bool psRefreshTarget(HPS hps) {
+    PresentationSpace* ps = spaces().find(hps);
+    if (!ps || !ps->windowDC) return false;
+    ps->targetGeneration = 0;
     return true;
 }
 

@@ -368,6 +368,20 @@ TEST(GpiTargets, WindowOriginAndVisibleParts) {
     EXPECT_EQ(black, 200);
     EXPECT_EQ(pixel(30, 40), 0u);
     EXPECT_EQ(pixel(49, 49), 0u);
+    auto countBlack = [&] {
+        cairo_surface_flush(surface);
+        int n = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) n += pixel(x, y) == 0;
+        return n;
+    };
+    // Inverting touches the visible part only, and a second time puts it back.
+    GpiSetMix(hps, FM_INVERT);
+    GpiBox(hps, DRO_FILL, &b, 0, 0);
+    EXPECT_EQ(countBlack(), 0);
+    GpiBox(hps, DRO_FILL, &b, 0, 0);
+    EXPECT_EQ(countBlack(), 200);
+    GpiSetMix(hps, FM_OVERPAINT);
 
     // A window context follows the window through the provider.
     gpiSetWindowTargetProvider([surface](HWND hwnd, PsTarget& t) {
