@@ -10,6 +10,10 @@
 
 // The Unicode character of a code-page byte.
 char32_t cp437ToUnicode(unsigned char byte);
+// The character shown for a byte when text is drawn: as cp437ToUnicode, but the control codes
+// 0x01-0x1F and 0x7F show the code page's symbols (0x03 a heart, 0x10 a right-pointing
+// triangle), and 0x00 a blank.
+char32_t cp437GlyphToUnicode(unsigned char byte);
 // The code-page byte of a Unicode character, or -1 when the code page lacks it.
 int unicodeToCp437(char32_t ch);
 
@@ -23,7 +27,7 @@ std::string utf8ToCp437(std::string_view utf8, char replacement = '?', bool* los
 // say), as opposed to plain ASCII or code-page text.
 bool isMultiByteUtf8(std::string_view text);
 // The UTF-8 to show for a text of the program: the text itself when isMultiByteUtf8, else its
-// code-page conversion.
+// code-page conversion (control codes kept).
 std::string displayText(std::string_view text);
 
 // Decodes one UTF-8 sequence at text[pos]; answers its length (0 when malformed) and the character.

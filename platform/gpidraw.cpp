@@ -395,8 +395,9 @@ LONG GpiPolyMarker(HPS hps, LONG lCount, const POINTL* aptlPoints) {
 BOOL GpiErase(HPS hps) {
     PresentationSpace* ps = lookupPs(hps);
     if (!ps) return FALSE;
+    // The background entry; white in RGB mode, where 0 would be black.
     uint32_t rgb = 0xFFFFFF;
-    ps->state.colors.resolve(CLR_BACKGROUND, true, rgb);
+    ps->state.colors.resolve(CLR_DEFAULT, true, rgb);
     renderPrimitive(*ps, rgb, FM_OVERPAINT, [](cairo_t* cr) { cairo_paint(cr); });
     return TRUE;
 }

@@ -197,10 +197,8 @@ TextLayout layoutText(cairo_scaled_font_t* font, std::string_view text) {
         for (size_t i = 0; i < source.size(); ++i) source[i] = i;
     } else {
         for (size_t i = 0; i < text.size(); ++i) {
-            const size_t before = utf8.size();
-            appendUtf8(utf8, cp437ToUnicode(static_cast<unsigned char>(text[i])));
+            appendUtf8(utf8, cp437GlyphToUnicode(static_cast<unsigned char>(text[i])));
             source.resize(utf8.size(), i);
-            (void)before;
         }
     }
 

@@ -427,7 +427,7 @@ constexpr LONG TXTBOX_CONCAT = 4;
 constexpr LONG TXTBOX_COUNT = 5;
 
 // The em height, in pixels, of the default font (lcid 0, "System Proportional").
-constexpr LONG DEFAULT_FONT_EM = 12;
+constexpr LONG DEFAULT_FONT_EM = 13;
 
 // Defines logical font lLcid (1-254). Face names of the old system map to installed families
 // ("Helvetica", "Helv", "System Proportional": DejaVu Sans; "Times New Roman", "Tms Rmn": DejaVu

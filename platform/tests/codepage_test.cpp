@@ -21,6 +21,12 @@ TEST(CodePage, CharactersTheProgramUses) {
     EXPECT_EQ(unicodeToCp437(U'\u2713'), 0xFB);
     EXPECT_EQ(unicodeToCp437(U'\u65E5'), -1);
     EXPECT_EQ(cp437ToUtf8("\xEE"), "\xCE\xB5");
+    // Control codes stay control codes in conversions, and show the code page's symbols.
+    EXPECT_EQ(cp437ToUtf8("\r\n"), "\r\n");
+    EXPECT_EQ(cp437GlyphToUnicode(0x03), U'\u2665');
+    EXPECT_EQ(cp437GlyphToUnicode(0x00), U' ');
+    EXPECT_EQ(cp437GlyphToUnicode(0x7F), U'\u2302');
+    EXPECT_EQ(cp437GlyphToUnicode(0xEE), U'\u03B5');
 }
 
 TEST(CodePage, Utf8WithCharactersTheCodePageLacks) {

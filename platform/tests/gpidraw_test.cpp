@@ -53,6 +53,9 @@ TEST(GpiColors, InstalledTablesAndRgbMode) {
     EXPECT_EQ(s.at(1, 1), 0x010203u);
     EXPECT_EQ(s.at(2, 2), 0xABCDEFu); // upper-right edge excluded
 
+    EXPECT_TRUE(GpiErase(s.hps()));
+    EXPECT_EQ(s.count(kWhite), 64); // the background, not RGB 0
+
     ASSERT_TRUE(GpiCreateLogColorTable(s.hps(), LCOL_RESET, LCOLF_DEFAULT, 0, 0, nullptr));
     GpiQueryColorData(s.hps(), 3, data);
     EXPECT_EQ(data[QCD_LCT_FORMAT], LCOLF_DEFAULT);
@@ -407,6 +410,23 @@ TEST(GpiTargets, WindowOriginAndVisibleParts) {
     EXPECT_TRUE(DevQueryCaps(GpiQueryDevice(micro), CAPS_HORIZONTAL_FONT_RES, 2, res));
     EXPECT_EQ(res[0], 96);
     EXPECT_EQ(res[1], 96);
+    // Narrowed for a paint, then following the window again.
+    PsTarget narrow = target;
+    narrow.surface = surface;
+    narrow.origin = {0, 0};
+    narrow.clip = {{5, 5, 6, 6}};
+    narrow.clipAll = false;
+    ASSERT_TRUE(psRetarget(micro, narrow));
+    GpiSetColor(micro, CLR_BLUE);
+    GpiBox(micro, DRO_FILL, &corner, 0, 0);
+    cairo_surface_flush(surface);
+    EXPECT_EQ(pixel(0, 0), 0xFF0000u);
+    ASSERT_TRUE(psRefreshTarget(micro));
+    GpiBox(micro, DRO_FILL, &corner, 0, 0);
+    cairo_surface_flush(surface);
+    EXPECT_EQ(pixel(0, 0), 0x0000FFu);
+    EXPECT_FALSE(psRefreshTarget(hps)); // not a window context
+
     GpiDestroyPS(micro);
     DevCloseDC(dc);
     gpiSetWindowTargetProvider(nullptr);
