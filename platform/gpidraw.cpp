@@ -6,6 +6,7 @@
 
 #include "platform/gpilayer.h"
 #include "platform/gpirender.h"
+#include "platform/gpithinline.h"
 
 namespace {
 
@@ -337,6 +338,10 @@ LONG GpiPolyLine(HPS hps, LONG lCount, const POINTL* aptlPoints) {
         const int width = cosmeticWidth(ps->state.lineWidth);
         const PixelMap map = pixelMap(*ps, width);
         const POINTL start = ps->state.position;
+        if (width == 1 && drawThinPolyline(*ps, start, aptlPoints, lCount, foregroundRgb(*ps))) {
+            ps->state.position = aptlPoints[lCount - 1];
+            return GPI_OK;
+        }
         renderPrimitive(*ps, foregroundRgb(*ps), ps->state.mix, [&](cairo_t* cr) {
             setCosmeticPen(cr, ps->state.lineType, width);
             cairo_move_to(cr, map.x(start.x), map.y(start.y));

@@ -117,6 +117,41 @@ TEST(GpiLines, DashPatternsRestartWithEachPrimitive) {
     EXPECT_EQ(s.count(kBlack), 10); // both ends included
 }
 
+TEST(GpiLines, OnePixelPerStepAndPatternsAcrossVertices) {
+    TestSurface s(30, 20);
+    GpiSetColor(s.hps(), CLR_BLACK);
+    POINTL a = pt(2, 2), b = pt(12, 7);
+    GpiMove(s.hps(), &a);
+    GpiLine(s.hps(), &b);
+    EXPECT_EQ(s.count(kBlack), 11);
+    for (int x = 2; x <= 12; ++x) {
+        int inColumn = 0;
+        for (int y = 0; y < 20; ++y) inColumn += s.at(x, y) == kBlack;
+        EXPECT_EQ(inColumn, 1) << x;
+    }
+    EXPECT_EQ(s.at(2, 2), kBlack);
+    EXPECT_EQ(s.at(12, 7), kBlack);
+
+    // A polyline is one primitive: its pattern runs on through the vertices, and the vertices
+    // are set once.
+    s.fill(kWhite);
+    GpiSetLineType(s.hps(), LINETYPE_DOT);
+    const POINTL poly[] = {pt(5, 10), pt(10, 10)};
+    POINTL from = pt(0, 10);
+    GpiMove(s.hps(), &from);
+    GpiPolyLine(s.hps(), 2, poly);
+    std::string row;
+    for (int x = 0; x <= 10; ++x) row += s.at(x, 10) == kBlack ? '#' : '.';
+    EXPECT_EQ(row, "#..#..#..#.");
+    s.fill(kWhite);
+    GpiSetMix(s.hps(), FM_INVERT);
+    GpiSetLineType(s.hps(), LINETYPE_SOLID);
+    const POINTL corner[] = {pt(10, 10), pt(10, 15)};
+    GpiMove(s.hps(), &from);
+    GpiPolyLine(s.hps(), 2, corner);
+    EXPECT_EQ(s.count(kBlack), 11 + 5);
+}
+
 TEST(GpiMix, InvertTwiceRestoresEveryPixel) {
     TestSurface s(120, 90);
     s.fillPattern();
@@ -202,6 +237,16 @@ TEST(GpiClip, RegionsAndExcludedRectangles) {
     EXPECT_EQ(s.at(10, 9), kWhite);
     EXPECT_EQ(s.at(29, 24), kBlack);
     EXPECT_EQ(s.at(29, 25), kWhite);
+    s.fill(kWhite);
+    POINTL left = pt(0, 22), right = pt(49, 22);
+    GpiMove(hps, &left);
+    GpiLine(hps, &right);
+    EXPECT_EQ(s.count(kBlack), 10); // only across the second rectangle
+    EXPECT_EQ(s.at(20, 22), kBlack);
+    EXPECT_EQ(s.at(30, 22), kWhite);
+    s.fill(kWhite);
+    GpiMove(hps, &a);
+    GpiBox(hps, DRO_FILL, &b, 0, 0);
 
     // An excluded rectangle lasts until the clip region changes.
     const RECTL key{0, 0, 5, 5};
@@ -384,6 +429,11 @@ TEST(GpiTargets, WindowOriginAndVisibleParts) {
     EXPECT_EQ(countBlack(), 0);
     GpiBox(hps, DRO_FILL, &b, 0, 0);
     EXPECT_EQ(countBlack(), 200);
+    POINTL across = pt(-10, 3), away = pt(40, 3);
+    GpiMove(hps, &across);
+    GpiLine(hps, &away); // a one-pixel line, set pixel by pixel
+    EXPECT_EQ(countBlack(), 180);
+    EXPECT_EQ(pixel(30, 43), 0xFFFFFFu);
     GpiSetMix(hps, FM_OVERPAINT);
 
     // A window context follows the window through the provider.
