@@ -1,5 +1,6 @@
 // A polyline of 1,000,000 points drawn through the graphics calls (GpiMove, GpiPolyLine) into an
-// image surface, beside the same drawing done with Cairo directly; the ratio is printed at the end.
+// image surface, beside the same drawing done with Cairo directly, with one-pixel and with thick
+// lines; the ratios are printed at the end.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -45,7 +46,8 @@ cairo_surface_t* whiteSurface() {
     return surface;
 }
 
-void BM_GpiPolyLine(benchmark::State& state) {
+// The polyline through the graphics calls, with the cosmetic width given.
+void gpiPolyLine(benchmark::State& state, FIXED lineWidth) {
     const std::vector<POINTL>& points = plotPoints();
     cairo_surface_t* surface = whiteSurface();
     std::recursive_mutex lock;
@@ -57,6 +59,7 @@ void BM_GpiPolyLine(benchmark::State& state) {
     target.lock = &lock;
     const HPS hps = psCreateOnSurface(target);
     GpiSetColor(hps, CLR_BLUE);
+    GpiSetLineWidth(hps, lineWidth);
     for (auto _ : state) {
         GpiMove(hps, &points[0]);
         GpiPolyLine(hps, kPoints - 1, points.data() + 1);
@@ -66,19 +69,21 @@ void BM_GpiPolyLine(benchmark::State& state) {
     cairo_surface_destroy(surface);
 }
 
-void BM_CairoPolyLine(benchmark::State& state) {
+// The same drawing with Cairo directly: pixel centres for odd widths, pixel edges for even ones.
+void cairoPolyLine(benchmark::State& state, int lineWidth) {
     const std::vector<POINTL>& points = plotPoints();
     cairo_surface_t* surface = whiteSurface();
+    const double offset = lineWidth % 2 ? 0.5 : 1.0;
     for (auto _ : state) {
         cairo_t* cr = cairo_create(surface);
         cairo_rectangle(cr, 0, 0, kWidth, kHeight);
         cairo_clip(cr);
         cairo_set_source_rgb(cr, 0, 0, 1);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        cairo_set_line_width(cr, 1);
+        cairo_set_line_width(cr, lineWidth);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-        for (const POINTL& p : points) cairo_line_to(cr, p.x + 0.5, kHeight - p.y - 0.5);
+        for (const POINTL& p : points) cairo_line_to(cr, p.x + offset, kHeight - p.y - 1 + offset);
         cairo_stroke(cr);
         cairo_destroy(cr);
         cairo_surface_flush(surface);
@@ -86,8 +91,25 @@ void BM_CairoPolyLine(benchmark::State& state) {
     cairo_surface_destroy(surface);
 }
 
+// One-pixel lines: the layer sets them itself.
+void BM_GpiPolyLine(benchmark::State& state) {
+    gpiPolyLine(state, LINEWIDTH_NORMAL);
+}
+void BM_CairoPolyLine(benchmark::State& state) {
+    cairoPolyLine(state, 1);
+}
+// Thick lines: the layer strokes them with Cairo.
+void BM_GpiPolyLineThick(benchmark::State& state) {
+    gpiPolyLine(state, LINEWIDTH_THICK);
+}
+void BM_CairoPolyLineThick(benchmark::State& state) {
+    cairoPolyLine(state, 2);
+}
+
 BENCHMARK(BM_GpiPolyLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoPolyLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GpiPolyLineThick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoPolyLineThick)->Unit(benchmark::kMillisecond);
 
 // Prints as usual and remembers the time per iteration of each benchmark for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -99,12 +121,16 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
     void printRatio() const {
-        const auto gpi = times_.find("BM_GpiPolyLine"), cairo = times_.find("BM_CairoPolyLine");
-        if (gpi != times_.end() && cairo != times_.end() && cairo->second > 0)
-            std::printf("GpiPolyLine / Cairo: %.3f\n", gpi->second / cairo->second);
+        ratio("GpiPolyLine / Cairo, one-pixel lines", "BM_GpiPolyLine", "BM_CairoPolyLine");
+        ratio("GpiPolyLine / Cairo, thick lines", "BM_GpiPolyLineThick", "BM_CairoPolyLineThick");
     }
 
 private:
+    void ratio(const char* label, const std::string& gpi, const std::string& cairo) const {
+        const auto g = times_.find(gpi), c = times_.find(cairo);
+        if (g != times_.end() && c != times_.end() && c->second > 0)
+            std::printf("%s: %.3f\n", label, g->second / c->second);
+    }
     std::map<std::string, double> times_;
 };
 
