@@ -367,6 +367,11 @@ LONG GpiBox(HPS hps, LONG lControl, const POINTL* pptlPoint, LONG, LONG) {
     if (!fill && !outline) return GPI_OK;
     const PixelRect r = pixelRect(*ps, a.x, a.y, b.x, b.y);
     const int width = cosmeticWidth(ps->state.lineWidth);
+    if (!fill && width == 1 && a.x != b.x && a.y != b.y) {
+        // A one-pixel outline is a closed polyline from the current position round the box.
+        const POINTL corners[] = {{b.x, a.y}, b, {a.x, b.y}, a};
+        if (drawThinPolyline(*ps, a, corners, 4, foregroundRgb(*ps), true)) return GPI_OK;
+    }
     renderPrimitive(*ps, foregroundRgb(*ps), ps->state.mix, [&](cairo_t* cr) {
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         // The interior and the outline are one primitive: in the same colour the filled box

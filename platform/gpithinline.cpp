@@ -48,7 +48,7 @@ std::vector<unsigned char> pixelPattern(LONG lineType) {
 }
 
 bool drawThinPolyline(PresentationSpace& ps, const POINTL& start, const POINTL* points, LONG count,
-                      uint32_t rgb) {
+                      uint32_t rgb, bool closed) {
     cairo_surface_t* surface = ps.target().surface;
     if (!surface) return true;
     const cairo_format_t format = cairo_image_surface_get_format(surface);
@@ -142,7 +142,7 @@ bool drawThinPolyline(PresentationSpace& ps, const POINTL& start, const POINTL* 
         const bool xMajor = adx >= ady;
         const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
         // The first pixel of every segment but the first is the previous one's last.
-        int64_t kLow = i == 0 ? 0 : 1, kHigh = major;
+        int64_t kLow = i == 0 ? 0 : 1, kHigh = closed && i == count - 1 ? major - 1 : major;
         // Only steps whose major coordinate lies inside the clip's bounds can show.
         const int64_t origin = xMajor ? x0 : y0, step = xMajor ? stepX : stepY;
         const int64_t low = xMajor ? bounds.x0 : bounds.y0,

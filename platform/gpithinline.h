@@ -11,8 +11,9 @@
 // Pattern of on (1) and off (0) pixels for a line type; empty for solid.
 std::vector<unsigned char> pixelPattern(LONG lineType);
 
-// Draws the polyline from start through the points with the space's colour, mix and line type.
-// Answers false when it cannot (a surface format or coordinates it does not handle); the caller
-// then draws the line another way.
+// Draws the polyline from start through the points with the space's colour, mix and line type;
+// closed: the last point is the start again, which is set only once. Answers false when it
+// cannot (a surface format or coordinates it does not handle); the caller then draws the line
+// another way.
 bool drawThinPolyline(PresentationSpace& ps, const POINTL& start, const POINTL* points, LONG count,
-                      uint32_t rgb);
+                      uint32_t rgb, bool closed = false);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/gpilayer.h"
 #include "platform/pmgpi.h"
 #include "platform/tests/gpitestsurface.h"
@@ -78,6 +80,13 @@ TEST(GpiBoxes, CornersIncludedNoMore) {
     GpiQueryCurrentPosition(s.hps(), &cp);
     EXPECT_EQ(cp.x, 20);
     EXPECT_EQ(cp.y, 15);
+
+    // Inverted, every pixel of the outline flips once, the corners too.
+    s.fill(kWhite);
+    GpiSetMix(s.hps(), FM_INVERT);
+    GpiBox(s.hps(), DRO_OUTLINE, &b, 0, 0);
+    EXPECT_EQ(s.count(kBlack), 2 * 11 + 2 * 4);
+    GpiSetMix(s.hps(), FM_OVERPAINT);
 
     s.fill(kWhite);
     GpiBox(s.hps(), DRO_FILL, &b, 0, 0);
@@ -527,6 +536,37 @@ TEST(GpiBitmaps, MemorySpacesAndDrawing) {
     EXPECT_TRUE(GpiDeleteBitmap(scaled));
     EXPECT_EQ(gpiBitmapFromRgba(rgba, 0, 2), NULLHANDLE);
     EXPECT_EQ(gpiBitmapFromPng("/nonexistent/file.png"), NULLHANDLE);
+}
+
+TEST(GpiThreads, TwoSpacesOnOneSurfaceFromTwoThreads) {
+    // A worker draws through its own space on a surface another thread draws on too; the
+    // surface lock keeps each drawing call whole.
+    TestSurface s(64, 32);
+    s.fillPattern();
+    const std::vector<uint32_t> before = s.pixels();
+    PsTarget right;
+    right.surface = s.surface();
+    right.surfaceHeight = s.height();
+    right.origin = {32, 0};
+    right.clip = {{0, 0, 32, 32}};
+    const HPS worker = psCreateOnSurface(right);
+    auto scribble = [](HPS hps) {
+        GpiSetMix(hps, FM_INVERT);
+        for (int i = 0; i < 400; ++i) { // every drawing twice over
+            POINTL a = pt(i / 2 % 7, i / 2 % 5), b = pt(31 - i / 2 % 3, 31 - i / 2 % 11);
+            GpiMove(hps, &a);
+            GpiBox(hps, i / 2 % 2 ? DRO_OUTLINE : DRO_FILL, &b, 0, 0);
+            GpiLine(hps, &a);
+            GpiCharStringAt(hps, &a, 3, "abc");
+        }
+    };
+    const RECTL leftHalf{0, 0, 32, 32};
+    GpiIntersectClipRectangle(s.hps(), &leftHalf);
+    std::thread other(scribble, worker);
+    scribble(s.hps());
+    other.join();
+    EXPECT_EQ(s.pixels(), before); // every pixel inverted an even number of times
+    psDestroy(worker);
 }
 
 } // namespace
