@@ -28,6 +28,10 @@ HWND gpiWindowOfDC(HDC hdc);
 // target again before they next draw.
 void gpiWindowTargetsChanged();
 
+// The size of the screen (the desktop), which DevQueryCaps answers for screen contexts; 1024 x 768
+// until the backend sets it.
+void gpiSetScreenSize(LONG cx, LONG cy);
+
 // ---- Presentation spaces --------------------------------------------------------------------
 
 // Back to the state of a fresh space (attributes, default colour table, no logical fonts, no clip

@@ -24,6 +24,8 @@ HandleTable<DeviceContext>& contexts() {
 std::mutex providerMutex;
 WindowTargetProvider windowProvider;
 std::atomic<uint64_t> targetGeneration{1};
+std::atomic<LONG> screenWidth{1024};
+std::atomic<LONG> screenHeight{768};
 
 HDC screenDC() {
     static const HDC dc = contexts().add(std::make_unique<DeviceContext>());
@@ -277,6 +279,10 @@ HWND gpiWindowOfDC(HDC hdc) {
     return dc ? dc->window : NULLHANDLE;
 }
 
+void gpiSetScreenSize(LONG cx, LONG cy) {
+    if (cx > 0 && cy > 0) screenWidth = cx, screenHeight = cy;
+}
+
 void gpiWindowTargetsChanged() {
     targetGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
@@ -298,16 +304,10 @@ HDC DevCloseDC(HDC hdc) {
     return NULLHANDLE;
 }
 
-BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, LONG* alArray) {
+BOOL DevQueryCaps(HDC, LONG lStart, LONG lCount, LONG* alArray) {
     if (lStart < 1 || lCount < 0 || (lCount > 0 && !alArray)) return FALSE;
-    LONG width = 1024, height = 768;
-    if (const DeviceContext* dc = lookupDc(hdc); dc && dc->window) {
-        PsTarget target;
-        if (fetchWindowTarget(dc->window, target) && target.surface) {
-            width = cairo_image_surface_get_width(target.surface);
-            height = cairo_image_surface_get_height(target.surface);
-        }
-    }
+    // Every context is on the display (or made for it): it answers the display's capabilities.
+    const LONG width = screenWidth.load(), height = screenHeight.load();
     constexpr LONG pelsPerMetre = (DEVICE_DPI * 10000 + 127) / 254;
     for (LONG i = 0; i < lCount; ++i) {
         LONG value = 0;

@@ -137,7 +137,7 @@ constexpr ULONG GRES_ALL = 0x0004;
 HDC DevOpenDC(HAB hab, LONG lType, PCSZ pszToken, LONG lCount, PVOID pdopData, HDC hdcComp);
 // Closes a context from DevOpenDC; presentation spaces on it stop drawing.
 HDC DevCloseDC(HDC hdc);
-// Answers lCount capabilities from lStart (CAPS_*): 96 dpi, the surface size in pixels.
+// Answers lCount capabilities from lStart (CAPS_*): 96 dpi, the screen size in pixels.
 BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, LONG* alArray);
 
 // A presentation space in pixels on hdc (a memory context, a window context, or none).

@@ -469,6 +469,12 @@ TEST(GpiTargets, WindowOriginAndVisibleParts) {
     EXPECT_TRUE(DevQueryCaps(GpiQueryDevice(micro), CAPS_HORIZONTAL_FONT_RES, 2, res));
     EXPECT_EQ(res[0], 96);
     EXPECT_EQ(res[1], 96);
+    gpiSetScreenSize(800, 600);
+    LONG screen[2] = {};
+    EXPECT_TRUE(DevQueryCaps(GpiQueryDevice(hps), CAPS_WIDTH, 2, screen));
+    EXPECT_EQ(screen[0], 800);
+    EXPECT_EQ(screen[1], 600);
+    gpiSetScreenSize(1024, 768);
     // Narrowed for a paint, then following the window again.
     PsTarget narrow = target;
     narrow.surface = surface;
