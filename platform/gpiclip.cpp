@@ -170,20 +170,7 @@ LONG GpiIntersectClipRectangle(HPS hps, const RECTL* prclRectangle) {
 LONG GpiQueryClipBox(HPS hps, RECTL* prclBound) {
     PresentationSpace* ps = lookupPs(hps);
     if (!ps || !prclBound) return RGN_ERROR;
-    std::optional<Region> clip = ps->effectiveClip();
-    if (ps->hasTarget()) {
-        // Bounded by the surface.
-        const PsTarget& target = ps->target();
-        const LONG width = cairo_image_surface_get_width(target.surface);
-        const LONG height = cairo_image_surface_get_height(target.surface);
-        const Region surface(
-            {RECTL{-target.origin.x, target.surfaceHeight - target.origin.y - height,
-                   width - target.origin.x, target.surfaceHeight - target.origin.y}});
-        if (!clip)
-            clip = surface;
-        else
-            clip->intersect(surface);
-    }
+    const std::optional<Region> clip = ps->effectiveClip();
     if (!clip || clip->empty()) {
         *prclBound = {0, 0, 0, 0};
         return RGN_NULL;

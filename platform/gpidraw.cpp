@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr double kFarOff = 1 << 22;
+
 int cosmeticWidth(FIXED width) {
     return width <= 0 ? 1 : std::max(1, (width + 0x8000) >> 16);
 }
@@ -59,7 +61,21 @@ struct PixelRect {
     double left, top, width, height;
 };
 
+// Corners far outside the surface are pulled in to just beyond it, where they stay unseen, so that
+// Cairo is never given coordinates past its range.
+LONG pullIn(LONG v, LONG low, LONG high) {
+    return std::clamp(v, low - 16, high + 16);
+}
+
 PixelRect pixelRect(const PresentationSpace& ps, LONG x0, LONG y0, LONG x1, LONG y1) {
+    if (const PsTarget& t = ps.target(); t.surface) {
+        const LONG width = cairo_image_surface_get_width(t.surface);
+        const LONG height = cairo_image_surface_get_height(t.surface);
+        const LONG top = t.surfaceHeight - t.origin.y;
+        x0 = pullIn(x0, -t.origin.x, width - t.origin.x),
+        x1 = pullIn(x1, -t.origin.x, width - t.origin.x);
+        y0 = pullIn(y0, top - height, top), y1 = pullIn(y1, top - height, top);
+    }
     const LONG left = std::min(x0, x1), right = std::max(x0, x1);
     const LONG bottom = std::min(y0, y1), top = std::max(y0, y1);
     return {ps.sx(left), ps.sy(top + 1), static_cast<double>(right - left) + 1,
@@ -148,8 +164,12 @@ LONG drawMarkers(PresentationSpace& ps, LONG count, const POINTL* points) {
     const PixelMap map = pixelMap(ps, 1);
     renderPrimitive(ps, foregroundRgb(ps), ps.state.mix, [&](cairo_t* cr) {
         setCosmeticPen(cr, LINETYPE_SOLID, 1);
-        for (LONG i = 0; i < count; ++i)
-            drawMarkerShape(cr, symbol, map.x(points[i].x), map.y(points[i].y), hx, hy);
+        for (LONG i = 0; i < count; ++i) {
+            const double x = map.x(points[i].x), y = map.y(points[i].y);
+            // Markers far off the surface cannot show (and would be past Cairo's range).
+            if (std::fabs(x) > kFarOff || std::fabs(y) > kFarOff) continue;
+            drawMarkerShape(cr, symbol, x, y, hx, hy);
+        }
     });
     ps.state.position = points[count - 1];
     return GPI_OK;

@@ -72,6 +72,14 @@ std::optional<Region> PresentationSpace::effectiveClip() const {
     if (target_.clipAll && !state.clip) return std::nullopt;
     Region region = target_.clipAll ? Region::everything() : Region(target_.clip);
     if (state.clip) region.intersect(*state.clip);
+    // Kept within the surface, so that no coordinate handed to Cairo is out of its range.
+    if (target_.surface) {
+        const LONG width = cairo_image_surface_get_width(target_.surface);
+        const LONG height = cairo_image_surface_get_height(target_.surface);
+        const LONG top = target_.surfaceHeight - target_.origin.y;
+        region.intersect(
+            Region({RECTL{-target_.origin.x, top - height, width - target_.origin.x, top}}));
+    }
     return region;
 }
 

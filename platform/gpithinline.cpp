@@ -5,8 +5,15 @@
 
 namespace {
 
-// Coordinates beyond this are left to the general path, which clips them itself.
-constexpr int64_t kFarthest = int64_t{1} << 29;
+__extension__ using Wide = __int128;
+
+// The minor-axis offset of step k: k * minor / major rounded to the nearest (halves away from the
+// start). Wide arithmetic only for segments so long that the product could overflow.
+int64_t minorOffset(int64_t k, int64_t minor, int64_t major) {
+    if (major == 0) return 0;
+    if (major < (int64_t{1} << 30)) return (2 * k * minor + major) / (2 * major);
+    return static_cast<int64_t>((Wide{2} * k * minor + major) / (Wide{2} * major));
+}
 
 struct Box {
     int64_t x0, y0, x1, y1; // surface pixels, x1 and y1 excluded
@@ -56,13 +63,6 @@ bool drawThinPolyline(PresentationSpace& ps, const POINTL& start, const POINTL* 
     const PsTarget& target = ps.target();
     auto col = [&](LONG x) { return int64_t{target.origin.x} + x; };
     auto row = [&](LONG y) { return int64_t{target.surfaceHeight} - 1 - target.origin.y - y; };
-    auto far = [&](const POINTL& p) {
-        return std::llabs(col(p.x)) > kFarthest || std::llabs(row(p.y)) > kFarthest;
-    };
-    if (far(start)) return false;
-    for (LONG i = 0; i < count; ++i)
-        if (far(points[i])) return false;
-
     const LONG mix = ps.state.mix;
     if (mix == FM_LEAVEALONE) return true;
     if (!ps.begin()) return true; // nothing visible; begin() also takes the surface lock
@@ -155,7 +155,7 @@ bool drawThinPolyline(PresentationSpace& ps, const POINTL& start, const POINTL* 
             if (!pattern.empty() &&
                 !pattern[static_cast<size_t>((phase + k) % static_cast<int64_t>(pattern.size()))])
                 continue;
-            const int64_t m = major == 0 ? 0 : (2 * k * minor + major) / (2 * major);
+            const int64_t m = minorOffset(k, minor, major);
             const int64_t x = xMajor ? x0 + stepX * k : x0 + stepX * m;
             const int64_t y = xMajor ? y0 + stepY * m : y0 + stepY * k;
             if (x >= bounds.x0 && x < bounds.x1) plot(x, y);

@@ -13,7 +13,6 @@ std::vector<unsigned char> pixelPattern(LONG lineType);
 
 // Draws the polyline from start through the points with the space's colour, mix and line type;
 // closed: the last point is the start again, which is set only once. Answers false when it
-// cannot (a surface format or coordinates it does not handle); the caller then draws the line
-// another way.
+// cannot (a surface format it does not handle); the caller then draws the line another way.
 bool drawThinPolyline(PresentationSpace& ps, const POINTL& start, const POINTL* points, LONG count,
                       uint32_t rgb, bool closed = false);

@@ -92,6 +92,10 @@ TEST(GpiBoxes, CornersIncludedNoMore) {
     GpiBox(s.hps(), DRO_FILL, &b, 0, 0);
     EXPECT_EQ(s.count(kBlack), 11 * 6);
     s.fill(kWhite);
+    POINTL farCorner = pt(-1000000000, 1000000000);
+    GpiBox(s.hps(), DRO_FILL, &farCorner, 0, 0); // from (20, 15) far up and to the left
+    EXPECT_EQ(s.count(kBlack), 21 * 15);
+    s.fill(kWhite);
     GpiSetLineWidth(s.hps(), LINEWIDTH_THICK);
     GpiBox(s.hps(), DRO_OUTLINE, &b, 0, 0);
     EXPECT_EQ(s.count(kBlack), 11 * 6 - 7 * 2); // two pixels deep, inside the box
@@ -159,6 +163,15 @@ TEST(GpiLines, OnePixelPerStepAndPatternsAcrossVertices) {
     GpiMove(s.hps(), &from);
     GpiPolyLine(s.hps(), 2, corner);
     EXPECT_EQ(s.count(kBlack), 11 + 5);
+
+    // Far ends: only the visible steps are walked, each in its place.
+    s.fill(kWhite);
+    GpiSetMix(s.hps(), FM_OVERPAINT);
+    POINTL west = pt(-2000000000, 3), east = pt(2000000000, 4);
+    GpiMove(s.hps(), &west);
+    GpiLine(s.hps(), &east);
+    EXPECT_EQ(s.count(kBlack), 30);
+    EXPECT_TRUE(s.at(0, 3) == kBlack || s.at(0, 4) == kBlack);
 }
 
 TEST(GpiMix, InvertTwiceRestoresEveryPixel) {
@@ -287,6 +300,27 @@ TEST(GpiClip, RegionsAndExcludedRectangles) {
     EXPECT_EQ(box.xRight, 30);
     EXPECT_TRUE(GpiDestroyRegion(hps, region));
     EXPECT_FALSE(GpiDestroyRegion(hps, region));
+}
+
+TEST(GpiClip, ExcludedRectangleWithoutClipRegion) {
+    TestSurface s(30, 20);
+    const RECTL hole{5, 5, 10, 10};
+    EXPECT_EQ(GpiExcludeClipRectangle(s.hps(), &hole), RGN_COMPLEX);
+    GpiSetColor(s.hps(), CLR_BLACK);
+    POINTL a = pt(0, 0), b = pt(29, 19);
+    GpiMove(s.hps(), &a);
+    GpiBox(s.hps(), DRO_FILL, &b, 0, 0);
+    EXPECT_EQ(s.count(kBlack), 30 * 20 - 25);
+    EXPECT_EQ(s.at(7, 7), kWhite);
+    RECTL box;
+    EXPECT_EQ(GpiQueryClipBox(s.hps(), &box), RGN_COMPLEX);
+    EXPECT_EQ(box.xLeft, 0);
+    EXPECT_EQ(box.xRight, 30);
+    EXPECT_EQ(box.yTop, 20);
+    psReset(s.hps()); // the exclusion ends with the space's state
+    GpiSetColor(s.hps(), CLR_BLACK);
+    GpiBox(s.hps(), DRO_FILL, &b, 0, 0);
+    EXPECT_EQ(s.count(kBlack), 30 * 20);
 }
 
 TEST(GpiClip, CombineRegions) {
