@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "platform/gpihandles.h"
 #include "platform/gpilayer.h"
@@ -58,7 +59,25 @@ cairo_surface_t* scaledCopy(cairo_surface_t* source, LONG cx, LONG cy) {
     return out;
 }
 
+std::mutex loaderMutex;
+BitmapResourceLoader bitmapLoader;
+
 } // namespace
+
+void gpiSetBitmapLoader(BitmapResourceLoader loader) {
+    std::lock_guard guard(loaderMutex);
+    bitmapLoader = std::move(loader);
+}
+
+HBITMAP GpiLoadBitmap(HPS, HMODULE hmod, ULONG id, LONG cx, LONG cy) {
+    BitmapResourceLoader loader;
+    {
+        std::lock_guard guard(loaderMutex);
+        loader = bitmapLoader;
+    }
+    if (!loader || cx < 0 || cy < 0) return NULLHANDLE;
+    return loader(hmod, id, cx, cy);
+}
 
 void releaseBitmapsOf(HPS hps) {
     bitmaps().forEach([hps](LHANDLE, BitmapObject& object) {

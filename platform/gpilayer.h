@@ -53,6 +53,10 @@ HBITMAP gpiBitmapFromPng(const std::string& path, LONG cx = 0, LONG cy = 0);
 // A bitmap from width x height RGBA pixels (rows top-down, 4 bytes per pixel, not premultiplied),
 // scaled to cx x cy (0, 0: its own size). NULLHANDLE on failure.
 HBITMAP gpiBitmapFromRgba(const uint8_t* rgba, LONG width, LONG height, LONG cx = 0, LONG cy = 0);
+// Makes the bitmap of a resource, stretched to cx x cy (0, 0: its own size), or answers NULLHANDLE.
+using BitmapResourceLoader = std::function<HBITMAP(HMODULE hmod, ULONG id, LONG cx, LONG cy)>;
+// The resources install the loader GpiLoadBitmap asks; without one every load fails.
+void gpiSetBitmapLoader(BitmapResourceLoader loader);
 // The bitmap's pixels as a Cairo image surface (ARGB32), owned by the bitmap; null when invalid.
 cairo_surface_t* gpiBitmapSurface(HBITMAP hbm);
 // Draws the part src of the bitmap (null: all of it, in bitmap pixels, y up) into dst (null: at

@@ -482,6 +482,9 @@ constexpr HBITMAP HBM_ERROR = static_cast<HBITMAP>(-1);
 // per pixel as blue, green, red[, unused], each row padded to 4 bytes) with CBM_INIT.
 HBITMAP GpiCreateBitmap(HPS hps, const BITMAPINFOHEADER2* pbmpNew, ULONG flOptions,
                         const BYTE* pbInitData, const void* pbmiInfoTable);
+// Bitmap resource id of module hmod (NULLHANDLE: the program's own), stretched to cx x cy
+// (0, 0: its own size) when it is loaded; NULLHANDLE when there is no such resource.
+HBITMAP GpiLoadBitmap(HPS hps, HMODULE hmod, ULONG id, LONG cx, LONG cy);
 BOOL GpiDeleteBitmap(HBITMAP hbm);
 BOOL GpiQueryBitmapInfoHeader(HBITMAP hbm, BITMAPINFOHEADER2* pbmpData);
 // Selects a bitmap into a memory space, which then draws on it; answers the previous bitmap

@@ -576,6 +576,19 @@ TEST(GpiBitmaps, MemorySpacesAndDrawing) {
     EXPECT_TRUE(GpiDeleteBitmap(scaled));
     EXPECT_EQ(gpiBitmapFromRgba(rgba, 0, 2), NULLHANDLE);
     EXPECT_EQ(gpiBitmapFromPng("/nonexistent/file.png"), NULLHANDLE);
+
+    // Resources come through the loader the resource code installs.
+    EXPECT_EQ(GpiLoadBitmap(NULLHANDLE, 0, 1306, 16, 16), NULLHANDLE);
+    gpiSetBitmapLoader([&](HMODULE, ULONG id, LONG cx, LONG cy) {
+        return id == 1306 ? gpiBitmapFromRgba(rgba, 2, 2, cx, cy) : NULLHANDLE;
+    });
+    const HBITMAP loaded = GpiLoadBitmap(NULLHANDLE, 0, 1306, 16, 12);
+    ASSERT_TRUE(GpiQueryBitmapInfoHeader(loaded, &info));
+    EXPECT_EQ(info.cx, 16u);
+    EXPECT_EQ(info.cy, 12u);
+    EXPECT_EQ(GpiLoadBitmap(NULLHANDLE, 0, 1307, 16, 12), NULLHANDLE);
+    EXPECT_TRUE(GpiDeleteBitmap(loaded));
+    gpiSetBitmapLoader(nullptr);
 }
 
 TEST(GpiThreads, TwoSpacesOnOneSurfaceFromTwoThreads) {
