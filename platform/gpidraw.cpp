@@ -524,6 +524,21 @@ LONG GpiOutlinePath(HPS hps, LONG lPath, LONG) {
     if (!ps || lPath != 1) return GPI_ERROR;
     const int width = cosmeticWidth(ps->state.lineWidth);
     const PixelMap map = pixelMap(*ps, width);
+    if (visibleLine(ps->state) && width == 1) {
+        // One-pixel outlines are set pixel by pixel, a figure at a time.
+        bool drawn = true;
+        for (const PathFigure& f : ps->path) {
+            if (f.points.size() < 2 || !drawn) continue;
+            std::vector<POINTL> rest(f.points.begin() + 1, f.points.end());
+            if (f.closed) rest.push_back(f.points.front());
+            drawn = drawThinPolyline(*ps, f.points.front(), rest.data(),
+                                     static_cast<LONG>(rest.size()), foregroundRgb(*ps), f.closed);
+        }
+        if (drawn) {
+            discardPath(*ps);
+            return GPI_OK;
+        }
+    }
     if (visibleLine(ps->state)) {
         renderPrimitive(*ps, foregroundRgb(*ps), ps->state.mix, [&](cairo_t* cr) {
             setCosmeticPen(cr, ps->state.lineType, width);

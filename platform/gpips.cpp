@@ -34,6 +34,14 @@ HDC screenDC() {
 
 } // namespace
 
+namespace {
+// Spaces draw on image surfaces only: mixes and one-pixel lines work on their pixels.
+bool usableTarget(const PsTarget& target) {
+    return !target.surface || (cairo_surface_get_type(target.surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+                               cairo_surface_status(target.surface) == CAIRO_STATUS_SUCCESS);
+}
+} // namespace
+
 // ---- PresentationSpace ----------------------------------------------------------------------
 
 PresentationSpace::PresentationSpace() = default;
@@ -196,7 +204,7 @@ PresentationSpace* lookupPs(HPS hps) {
         if (ps->targetGeneration != generation) {
             PsTarget target;
             const DeviceContext* dc = lookupDc(ps->dc);
-            if (dc && fetchWindowTarget(dc->window, target))
+            if (dc && fetchWindowTarget(dc->window, target) && usableTarget(target))
                 ps->setTarget(target);
             else
                 ps->clearTarget();
@@ -226,6 +234,7 @@ uint64_t windowTargetGeneration() {
 // ---- The seam with the window manager -------------------------------------------------------
 
 HPS psCreateOnSurface(const PsTarget& target) {
+    if (!usableTarget(target)) return NULLHANDLE;
     auto ps = std::make_unique<PresentationSpace>();
     ps->setTarget(target);
     ps->dc = screenDC();
@@ -234,7 +243,7 @@ HPS psCreateOnSurface(const PsTarget& target) {
 
 bool psRetarget(HPS hps, const PsTarget& target) {
     PresentationSpace* ps = spaces().find(hps);
-    if (!ps) return false;
+    if (!ps || !usableTarget(target)) return false;
     ps->setTarget(target);
     // A space on a window context keeps this target until windows change again.
     ps->targetGeneration = windowTargetGeneration();

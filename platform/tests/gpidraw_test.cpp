@@ -429,6 +429,42 @@ TEST(GpiPaths, GeometricWidthOnlyWhenStroked) {
     EXPECT_EQ(GpiStrokePath(s.hps(), 1, 0), GPI_OK);
     EXPECT_EQ(s.count(kBlack), 29 * 4);                 // flat ends, four pixels wide
     EXPECT_EQ(GpiStrokePath(s.hps(), 1, 0), GPI_ERROR); // the path is gone
+
+    // A closed figure outlined with the cosmetic pen: each pixel once, under inversion too.
+    s.fill(kWhite);
+    GpiSetMix(s.hps(), FM_INVERT);
+    POINTL c = pt(5, 5), d = pt(15, 12);
+    GpiBeginPath(s.hps(), 1);
+    GpiMove(s.hps(), &c);
+    GpiBox(s.hps(), DRO_OUTLINE, &d, 0, 0);
+    GpiEndPath(s.hps());
+    EXPECT_EQ(GpiOutlinePath(s.hps(), 1, 0), GPI_OK);
+    EXPECT_EQ(s.count(kBlack), 2 * 11 + 2 * 6);
+    // Filled: the area with its boundary.
+    s.fill(kWhite);
+    GpiSetMix(s.hps(), FM_OVERPAINT);
+    GpiBeginPath(s.hps(), 1);
+    GpiMove(s.hps(), &c);
+    GpiBox(s.hps(), DRO_OUTLINE, &d, 0, 0);
+    GpiEndPath(s.hps());
+    EXPECT_EQ(GpiFillPath(s.hps(), 1, FPATH_ALTERNATE), GPI_OK);
+    EXPECT_EQ(s.count(kBlack), 11 * 8);
+}
+
+TEST(GpiTargets, OnlyImageSurfaces) {
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, nullptr);
+    PsTarget target;
+    target.surface = recording;
+    EXPECT_EQ(psCreateOnSurface(target), NULLHANDLE);
+    cairo_surface_destroy(recording);
+    const HPS nowhere = psCreateOnSurface(PsTarget{}); // draws nothing, measures all the same
+    ASSERT_NE(nowhere, NULLHANDLE);
+    POINTL box[TXTBOX_COUNT];
+    EXPECT_TRUE(GpiQueryTextBox(nowhere, 1, "x", TXTBOX_COUNT, box));
+    POINTL p = pt(3, 3);
+    EXPECT_EQ(GpiLine(nowhere, &p), GPI_OK);
+    EXPECT_TRUE(psDestroy(nowhere));
+    EXPECT_FALSE(psDestroy(nowhere));
 }
 
 TEST(GpiTargets, WindowOriginAndVisibleParts) {
