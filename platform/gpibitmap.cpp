@@ -8,6 +8,8 @@
 #include "platform/gpilayer.h"
 #include "platform/gpirender.h"
 
+using namespace gpi;
+
 namespace {
 
 // Larger bitmaps are refused rather than allocated from a bad size.
@@ -79,7 +81,7 @@ HBITMAP GpiLoadBitmap(HPS, HMODULE hmod, ULONG id, LONG cx, LONG cy) {
     return loader(hmod, id, cx, cy);
 }
 
-void releaseBitmapsOf(HPS hps) {
+void gpi::releaseBitmapsOf(HPS hps) {
     bitmaps().forEach([hps](LHANDLE, BitmapObject& object) {
         if (object.selectedIn == hps) object.selectedIn = NULLHANDLE;
     });

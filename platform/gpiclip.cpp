@@ -5,6 +5,8 @@
 #include "platform/gpihandles.h"
 #include "platform/gpirender.h"
 
+using namespace gpi;
+
 namespace {
 
 struct RegionObject {
@@ -28,7 +30,7 @@ Region rectRegion(const RECTL& rect) {
 
 } // namespace
 
-void releaseRegionsOf(HPS hps) {
+void gpi::releaseRegionsOf(HPS hps) {
     regions().forEach([hps](LHANDLE, RegionObject& object) {
         if (object.selectedIn == hps) object.selectedIn = NULLHANDLE;
     });

@@ -24,6 +24,8 @@ const LONG kDefaultColorTable[16] = {
     0xCCCCCC, // pale gray
 };
 
+namespace gpi {
+
 namespace {
 // Indexes above this are refused: a table is a small thing, and a bad count must not allocate.
 constexpr LONG kMaxIndex = 65535;
@@ -133,3 +135,5 @@ LONG LogColorTable::nearestIndex(uint32_t rgb) const {
     }
     return best;
 }
+
+} // namespace gpi

@@ -8,6 +8,8 @@
 
 #include "platform/pmgpi.h"
 
+namespace gpi {
+
 class LogColorTable {
 public:
     LogColorTable();
@@ -30,3 +32,5 @@ private:
     LONG format_ = LCOLF_DEFAULT;
     std::vector<uint32_t> entries_;
 };
+
+} // namespace gpi

@@ -8,6 +8,8 @@
 #include "platform/gpirender.h"
 #include "platform/gpithinline.h"
 
+using namespace gpi;
+
 namespace {
 
 constexpr double kFarOff = 1 << 22;

@@ -14,6 +14,8 @@
 
 #include "platform/codepage.h"
 
+namespace gpi {
+
 namespace {
 
 std::string lower(std::string_view text) {
@@ -287,6 +289,8 @@ void fontMetrics(const std::string& family, bool bold, bool italic, double emX, 
     out.lStrikeoutPosition = std::max<LONG>(1, out.lXHeight / 2);
     cairo_scaled_font_destroy(font);
 }
+
+} // namespace gpi
 
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig keeps parts of its configuration for the life of the process and never frees them;

@@ -11,6 +11,8 @@
 
 #include "platform/pmgpi.h"
 
+namespace gpi {
+
 // The family every face that cannot be had falls back to.
 inline constexpr const char* kDefaultFamily = "DejaVu Sans";
 
@@ -51,3 +53,5 @@ TextLayout layoutText(cairo_scaled_font_t* font, std::string_view text);
 // Fills metrics of the font at em emX x emY; family and face as the old system names them.
 void fontMetrics(const std::string& family, bool bold, bool italic, double emX, double emY,
                  const std::string& familyName, const std::string& faceName, FONTMETRICS& out);
+
+} // namespace gpi

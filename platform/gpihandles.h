@@ -9,6 +9,8 @@
 
 #include "platform/pmdef.h"
 
+namespace gpi {
+
 template <class T>
 class HandleTable {
 public:
@@ -45,3 +47,5 @@ private:
     std::unordered_map<LHANDLE, std::unique_ptr<T>> items_;
     LHANDLE next_;
 };
+
+} // namespace gpi

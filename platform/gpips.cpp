@@ -9,6 +9,8 @@
 #include "platform/gpilayer.h"
 #include "platform/gpistate.h"
 
+using namespace gpi;
+
 namespace {
 
 HandleTable<PresentationSpace>& spaces() {
@@ -44,13 +46,13 @@ bool usableTarget(const PsTarget& target) {
 
 // ---- PresentationSpace ----------------------------------------------------------------------
 
-PresentationSpace::PresentationSpace() = default;
+gpi::PresentationSpace::PresentationSpace() = default;
 
-PresentationSpace::~PresentationSpace() {
+gpi::PresentationSpace::~PresentationSpace() {
     clearTarget();
 }
 
-void PresentationSpace::clearTarget() {
+void gpi::PresentationSpace::clearTarget() {
     if (cr_) cairo_destroy(cr_);
     cr_ = nullptr;
     if (mask_) cairo_surface_destroy(mask_);
@@ -59,14 +61,14 @@ void PresentationSpace::clearTarget() {
     clipDirty_ = true;
 }
 
-void PresentationSpace::setTarget(const PsTarget& target) {
+void gpi::PresentationSpace::setTarget(const PsTarget& target) {
     clearTarget();
     target_ = target;
     // The context holds a reference to the surface for as long as the space draws on it.
     if (target_.surface) cr_ = cairo_create(target_.surface);
 }
 
-void PresentationSpace::resetState() {
+void gpi::PresentationSpace::resetState() {
     state = GpiState{};
     saved.clear();
     fonts.clear();
@@ -76,7 +78,7 @@ void PresentationSpace::resetState() {
     clipChanged();
 }
 
-std::optional<Region> PresentationSpace::effectiveClip() const {
+std::optional<Region> gpi::PresentationSpace::effectiveClip() const {
     if (target_.clipAll && !state.clip) return std::nullopt;
     Region region = target_.clipAll ? Region::everything() : Region(target_.clip);
     if (state.clip) region.intersect(*state.clip);
@@ -91,7 +93,7 @@ std::optional<Region> PresentationSpace::effectiveClip() const {
     return region;
 }
 
-void PresentationSpace::applyClip(cairo_t* cr, double dx, double dy) {
+void gpi::PresentationSpace::applyClip(cairo_t* cr, double dx, double dy) {
     cairo_reset_clip(cr);
     nothingVisible_ = false;
     const std::optional<Region> clip = effectiveClip();
@@ -107,7 +109,7 @@ void PresentationSpace::applyClip(cairo_t* cr, double dx, double dy) {
     cairo_clip(cr);
 }
 
-cairo_t* PresentationSpace::begin() {
+cairo_t* gpi::PresentationSpace::begin() {
     if (!cr_) return nullptr;
     if (target_.lock) lock_ = std::unique_lock(*target_.lock);
     if (clipDirty_) {
@@ -122,12 +124,12 @@ cairo_t* PresentationSpace::begin() {
     return cr_;
 }
 
-void PresentationSpace::end() {
+void gpi::PresentationSpace::end() {
     if (lock_.owns_lock()) lock_.unlock();
     lock_ = {};
 }
 
-cairo_surface_t* PresentationSpace::mask() {
+cairo_surface_t* gpi::PresentationSpace::mask() {
     if (!target_.surface) return nullptr;
     const int width = cairo_image_surface_get_width(target_.surface);
     const int height = cairo_image_surface_get_height(target_.surface);
@@ -140,7 +142,7 @@ cairo_surface_t* PresentationSpace::mask() {
     return mask_;
 }
 
-void PresentationSpace::applyMask(LONG mix, uint32_t rgb) {
+void gpi::PresentationSpace::applyMask(LONG mix, uint32_t rgb) {
     if (!mask_ || !target_.surface) return;
     const cairo_format_t format = cairo_image_surface_get_format(target_.surface);
     cairo_surface_flush(mask_);
@@ -197,7 +199,7 @@ void PresentationSpace::applyMask(LONG mix, uint32_t rgb) {
 
 // ---- Lookup ---------------------------------------------------------------------------------
 
-PresentationSpace* lookupPs(HPS hps) {
+PresentationSpace* gpi::lookupPs(HPS hps) {
     PresentationSpace* ps = spaces().find(hps);
     if (ps && ps->windowDC) {
         const uint64_t generation = windowTargetGeneration();
@@ -214,11 +216,11 @@ PresentationSpace* lookupPs(HPS hps) {
     return ps;
 }
 
-DeviceContext* lookupDc(HDC hdc) {
+DeviceContext* gpi::lookupDc(HDC hdc) {
     return contexts().find(hdc);
 }
 
-bool fetchWindowTarget(HWND hwnd, PsTarget& target) {
+bool gpi::fetchWindowTarget(HWND hwnd, PsTarget& target) {
     WindowTargetProvider provider;
     {
         std::lock_guard guard(providerMutex);
@@ -227,7 +229,7 @@ bool fetchWindowTarget(HWND hwnd, PsTarget& target) {
     return provider && provider(hwnd, target);
 }
 
-uint64_t windowTargetGeneration() {
+uint64_t gpi::windowTargetGeneration() {
     return targetGeneration.load(std::memory_order_acquire);
 }
 

@@ -5,6 +5,8 @@
 
 #include "platform/pmgpi.h"
 
+namespace gpi {
+
 namespace {
 // Far beyond any surface, yet clear of overflow when translated or converted.
 constexpr int kFar = 1 << 28;
@@ -98,3 +100,5 @@ void Region::exclusiveOr(const Region& other) {
 void Region::translate(LONG dx, LONG dy) {
     cairo_region_translate(region_, dx, dy);
 }
+
+} // namespace gpi

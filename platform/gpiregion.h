@@ -9,6 +9,8 @@
 
 #include "platform/pmdef.h"
 
+namespace gpi {
+
 class Region {
 public:
     Region();
@@ -38,3 +40,5 @@ public:
 private:
     cairo_region_t* region_;
 };
+
+} // namespace gpi

@@ -4,6 +4,8 @@
 
 #include "platform/gpistate.h"
 
+namespace gpi {
+
 // Pixel (x, y) of the window, y up, covers the surface square whose lower-left corner is
 // (sx(x), sy(y)) in surface terms: columns sx(x) .. sx(x) + 1, rows sy(y) - 1 .. sy(y).
 struct PixelMap {
@@ -55,3 +57,5 @@ inline uint32_t backgroundRgb(const PresentationSpace& ps) {
     if (!ps.state.colors.resolve(ps.state.backColor, true, rgb)) rgb = 0xFFFFFF;
     return rgb;
 }
+
+} // namespace gpi

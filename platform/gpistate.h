@@ -17,6 +17,8 @@
 #include "platform/pmgpi.h"
 #include "platform/pssurface.h"
 
+namespace gpi {
+
 // A logical font as GpiCreateLogFont defined it.
 struct LogicalFont {
     std::string family; // the installed family
@@ -126,3 +128,5 @@ uint64_t windowTargetGeneration();
 void releaseRegionsOf(HPS hps);
 // Likewise bitmaps selected into it.
 void releaseBitmapsOf(HPS hps);
+
+} // namespace gpi

@@ -11,6 +11,8 @@
 #include "platform/gpilayer.h"
 #include "platform/gpirender.h"
 
+using namespace gpi;
+
 namespace {
 
 std::mutex textLogMutex;

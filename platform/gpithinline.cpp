@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace gpi {
+
 namespace {
 
 __extension__ using Wide = __int128;
@@ -170,3 +172,5 @@ bool drawThinPolyline(PresentationSpace& ps, const POINTL& start, const POINTL* 
     ps.end();
     return true;
 }
+
+} // namespace gpi

@@ -8,6 +8,8 @@
 
 #include "platform/gpistate.h"
 
+namespace gpi {
+
 // Pattern of on (1) and off (0) pixels for a line type; empty for solid.
 std::vector<unsigned char> pixelPattern(LONG lineType);
 
@@ -16,3 +18,5 @@ std::vector<unsigned char> pixelPattern(LONG lineType);
 // cannot (a surface format it does not handle); the caller then draws the line another way.
 bool drawThinPolyline(PresentationSpace& ps, const POINTL& start, const POINTL* points, LONG count,
                       uint32_t rgb, bool closed = false);
+
+} // namespace gpi

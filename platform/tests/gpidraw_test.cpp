@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace gpitest;
+
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
 

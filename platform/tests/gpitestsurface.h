@@ -13,6 +13,8 @@
 #include "platform/pmgpi.h"
 #include "platform/pssurface.h"
 
+namespace gpitest {
+
 class TestSurface {
 public:
     TestSurface(int width, int height, uint32_t fill = 0xFFFFFF) : width_(width), height_(height) {
@@ -85,3 +87,5 @@ private:
 inline POINTL pt(LONG x, LONG y) {
     return {x, y};
 }
+
+} // namespace gpitest

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace gpitest;
+
 FATTRS attrs(const char* face) {
     FATTRS fat{};
     fat.usRecordLength = sizeof(FATTRS);
