@@ -74,6 +74,14 @@ TEST(GpiFonts, MetricsFollowTheCharacterBox) {
     EXPECT_GT(fm.lAveCharWidth, 0);
     EXPECT_EQ(fm.sXDeviceRes, 96);
 
+    FATTRS bold = attrs("Helvetica");
+    bold.fsSelection = FATTR_SEL_BOLD;
+    ASSERT_EQ(GpiCreateLogFont(s.hps(), nullptr, 7, &bold), FONT_MATCH);
+    GpiSetCharSet(s.hps(), 7);
+    ASSERT_TRUE(GpiQueryFontMetrics(s.hps(), sizeof fm, &fm));
+    EXPECT_STREQ(fm.szFacename, "Helvetica Bold");
+    EXPECT_TRUE(fm.fsSelection & FATTR_SEL_BOLD);
+
     GpiSetCharSet(s.hps(), 6);
     setPointSize(s.hps(), 24);
     ASSERT_TRUE(GpiQueryFontMetrics(s.hps(), sizeof fm, &fm));
@@ -207,6 +215,21 @@ TEST(GpiText, RotatedTextBox) {
         EXPECT_NEAR(turned[i].x, c * (flat[i].x - flat[i].y), 1.5) << i;
         EXPECT_NEAR(turned[i].y, c * (flat[i].x + flat[i].y), 1.5) << i;
     }
+}
+
+TEST(GpiText, BackgroundMixFillsTheTextBox) {
+    TestSurface s(80, 30);
+    GpiSetColor(s.hps(), CLR_BLACK);
+    GpiSetBackColor(s.hps(), CLR_RED);
+    POINTL at = pt(5, 10), box[TXTBOX_COUNT];
+    GpiCharStringAt(s.hps(), &at, 2, "ab");
+    EXPECT_EQ(s.count(0xFF0000), 0); // leave-alone by default
+    ASSERT_TRUE(GpiSetBackMix(s.hps(), BM_OVERPAINT));
+    GpiCharStringAt(s.hps(), &at, 2, "ab");
+    GpiQueryTextBox(s.hps(), 2, "ab", TXTBOX_COUNT, box);
+    EXPECT_EQ(s.at(at.x, at.y + box[TXTBOX_TOPLEFT].y - 1), 0xFF0000u);
+    EXPECT_EQ(s.at(at.x + box[TXTBOX_TOPRIGHT].x + 1, at.y), 0xFFFFFFu);
+    EXPECT_GT(s.count(0xFF0000), 20);
 }
 
 TEST(GpiText, AlignmentMovesTheBox) {
