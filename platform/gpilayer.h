@@ -59,8 +59,9 @@ using BitmapResourceLoader = std::function<HBITMAP(HMODULE hmod, ULONG id, LONG 
 void gpiSetBitmapLoader(BitmapResourceLoader loader);
 // The bitmap's pixels as a Cairo image surface (ARGB32), owned by the bitmap; null when invalid.
 cairo_surface_t* gpiBitmapSurface(HBITMAP hbm);
-// Draws the part src of the bitmap (null: all of it, in bitmap pixels, y up) into dst (null: at
-// dst's size from (0, 0)); stretched when the sizes differ. invert draws the inverse colours.
+// Draws the part src of the bitmap (null: all of it; bitmap pixels, y up) into the rectangle dst,
+// stretched when the sizes differ; an empty dst (a point) draws at the part's own size from its
+// lower-left corner. invert draws the inverse colours. The mix does not apply.
 bool gpiDrawBitmap(HPS hps, HBITMAP hbm, const RECTL* src, const RECTL& dst, bool invert);
 // Writes the bitmap as a PNG file.
 bool gpiWriteBitmapPng(HBITMAP hbm, const std::string& path);

@@ -321,6 +321,7 @@ LONG GpiPolyLine(HPS hps, LONG lCount, const POINTL* aptlPoints);
 // drawn. The current position stays.
 LONG GpiBox(HPS hps, LONG lControl, const POINTL* pptlPoint, LONG lHRound, LONG lVRound);
 
+// Only the default marker set (LCID_DEFAULT) exists.
 BOOL GpiSetMarkerSet(HPS hps, LONG lSet);
 BOOL GpiSetMarker(HPS hps, LONG lSymbol);
 LONG GpiQueryMarker(HPS hps);
@@ -457,7 +458,8 @@ LONG GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, LONG* plReqFonts,
                    LONG lMetricsLength, FONTMETRICS* afmMetrics);
 
 // Texts are single-byte strings in code page 437; a string that is valid UTF-8 with multi-byte
-// sequences is taken as UTF-8. The current position moves to the end of the text's baseline.
+// sequences is taken as UTF-8. The current position moves from the reference point along the
+// baseline by the text's advance. Kerning is not applied.
 LONG GpiCharString(HPS hps, LONG lCount, const char* pchString);
 LONG GpiCharStringAt(HPS hps, const POINTL* pptlStart, LONG lCount, const char* pchString);
 // TXTBOX_COUNT points (top-left, bottom-left, top-right, bottom-right, concatenation point)
