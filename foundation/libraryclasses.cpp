@@ -5,6 +5,7 @@
 #include "foundation/point.h"
 #include "foundation/pointarray.h"
 #include "foundation/str.h"
+#include "foundation/stringcol.h"
 #include "foundation/typedarrays.h"
 
 // The persistent classes of the class library, registered once at start-up in this order.
@@ -13,6 +14,7 @@ void registerLibraryClasses() {
     registerClass(Collection::ClassId, Collection::newFromStream);
     registerClass(Bitlist::ClassId, Bitlist::newFromStream);
     registerClass(Str::ClassId, Str::newFromStream);
+    registerClass(Stringcol::ClassId, Stringcol::newFromStream);
     registerClass(Point::ClassId, Point::newFromStream);
     registerClass(PointArray::ClassId, PointArray::newFromStream);
     registerClass(GrRect::ClassId, GrRect::newFromStream);

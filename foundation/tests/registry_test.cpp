@@ -10,7 +10,7 @@
 TEST(LibraryClasses, EachRegisteredClassRoundTrips) {
     freeClassRegistry();
     registerLibraryClasses();
-    for (int32_t id : {1, 20, 21, 25, 26, 28, 201, 202, 203, 204, 205, 206, 207}) {
+    for (int32_t id : {1, 20, 21, 22, 25, 26, 28, 201, 202, 203, 204, 205, 206, 207}) {
         const ClassEntry* entry = findClass(id);
         ASSERT_NE(entry, nullptr) << id;
         ObjMStream empty;
