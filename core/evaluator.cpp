@@ -89,16 +89,17 @@ void Evaluator::trace(const char* text, int level) {
 }
 
 bool Evaluator::nextToken() {
+    // A token handed back stands before whatever is left of the text, even when nothing is.
+    if (pushBack_) {
+        pushBack_ = false;
+        if (haveToken_) return true;
+    }
     std::size_t at = cursor_;
     while (hasCursor_ && at < text_.size() && isBlank(text_[at])) ++at;
     // Trailing blanks end the input like its end does.
     if (!hasCursor_ || at >= text_.size()) {
         haveToken_ = false;
         return false;
-    }
-    if (pushBack_) {
-        pushBack_ = false;
-        return true;
     }
     token_.clear();
     tokenKind_ = NoToken;

@@ -117,14 +117,13 @@ struct Model {
     Compiled compiled;
 };
 
-// y as a function of the predictor(s) x (x1, x2 for two) and the parameters b1 to b9. No text
-// ends in a function's bracketed argument and a closing bracket ("(1-exp(-b2*x))"): the parser
-// loses that last bracket for now.
+// y as a function of the predictor(s) x (x1, x2 for two) and the parameters b1 to b9, written as
+// the certificates write them.
 inline const std::vector<Model>& models() {
     using std::cos, std::exp, std::pow, std::sin, std::atan;
     constexpr double pi = std::numbers::pi;
     static const std::vector<Model> table = {
-        {"Misra1a", "(1-exp(-b2*x))*b1",
+        {"Misra1a", "b1*(1-exp(-b2*x))",
          [](const double* x, const double* b) { return b[0] * (1 - exp(-b[1] * x[0])); }},
         {"Chwirut2", "exp(-b1*x)/(b2+b3*x)",
          [](const double* x, const double* b) { return exp(-b[0] * x[0]) / (b[1] + b[2] * x[0]); }},
@@ -212,9 +211,9 @@ inline const std::vector<Model>& models() {
              return (b[0] + b[1] * t + b[2] * t * t + b[3] * t * t * t) /
                     (1 + b[4] * t + b[5] * t * t + b[6] * t * t * t);
          }},
-        {"BoxBOD", "(1-exp(-b2*x))*b1",
+        {"BoxBOD", "b1*(1-exp(-b2*x))",
          [](const double* x, const double* b) { return b[0] * (1 - exp(-b[1] * x[0])); }},
-        {"Rat42", "b1 / (exp(b2-b3*x)+1)",
+        {"Rat42", "b1 / (1+exp(b2-b3*x))",
          [](const double* x, const double* b) { return b[0] / (1 + exp(b[1] - b[2] * x[0])); }},
         {"MGH10", "b1 * exp(b2/(x+b3))",
          [](const double* x, const double* b) { return b[0] * exp(b[1] / (x[0] + b[2])); }},
