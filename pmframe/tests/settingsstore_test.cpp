@@ -253,6 +253,17 @@ TEST_F(SettingsStore, AFileThatCannotBeOpenedIsNotOverwrittenUnasked) {
     EXPECT_EQ(readFile(file + ".bad"), Golden);
 }
 
+TEST_F(SettingsStore, ADirectoryInThePlaceOfTheFileIsNeitherReadNorReplaced) {
+    std::filesystem::create_directory(file);
+    SystemObj store(file.c_str());
+    EXPECT_TRUE(store.damaged());
+    store.put(800, Str("ab"));
+    EXPECT_FALSE(store.save());
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+    EXPECT_FALSE(std::filesystem::exists(file + ".bad"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
 TEST(SettingsChain, LongChainsAreReadCopiedWrittenAndFreedWithoutDeepRecursion) {
     registerClasses();
     constexpr int Nodes = 300000;
@@ -275,7 +286,7 @@ TEST(SettingsChain, LongChainsAreReadCopiedWrittenAndFreedWithoutDeepRecursion) 
 TEST(SettingsChain, ChainsNestedAsObjectsAreRefusedBeyondAnyRealDepth) {
     registerClasses();
     std::string content;
-    for (int i = 0; i < 100000; ++i) content += i32(1) + i32(SysObj::ClassId);
+    for (int i = 0; i < 100000; ++i) content += i32(SysObj::ClassId) + i32(1);
     ObjMStream in(content);
     std::unique_ptr<BaseObj> root(in.readObject());
     EXPECT_EQ(in.status, ObjStream::ReadFailed);
