@@ -1,0 +1,144 @@
+#include "pmframe/systemobj.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/filetests.h"
+#include "foundation/objstream.h"
+
+namespace {
+
+// Creates a new, empty file beside target under a name of its own (the target's name and a
+// suffix); answers the name, or an empty text when none could be made. The new file takes the
+// target's permissions when the target exists, so that a save does not change who may read it.
+std::string createTemporaryBeside(const std::string& target) {
+    struct stat old {};
+    const bool hadTarget = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name =
+            target + ".new" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return {};
+        }
+        if (hadTarget) (void)::fchmod(fd, old.st_mode & 07777);
+        ::close(fd);
+        return name;
+    }
+    return {};
+}
+
+// Forces the file's data to the disk, so that the rename that follows cannot leave an empty file
+// behind after a crash.
+bool syncFile(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool isRegularFile(const std::string& name) {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool pathExists(const std::string& name) {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0;
+}
+
+} // namespace
+
+SystemObj::SystemObj(const char* fileName) : fileName_(fileName ? fileName : "") {
+    const std::string name = fileName_.text();
+    if (name.empty() || !pathExists(name)) return; // no file: an empty store, no message
+    if (!fileExists(name.c_str())) {
+        // Something is there that cannot be read (no permission, a directory): not a store to
+        // overwrite unasked.
+        origin_ = Origin::Damaged;
+        return;
+    }
+    ObjFStream file(name.c_str(), std::ios::in);
+    if (!file.isOpen()) {
+        origin_ = Origin::Damaged;
+        return;
+    }
+    root_.read(file);
+    // A failed read has left the root an empty end node; the file stays as it is.
+    origin_ = file.status == ObjStream::Good ? Origin::Loaded : Origin::Damaged;
+}
+
+SystemObj::~SystemObj() {
+    if (changed_) save();
+}
+
+bool SystemObj::put(int32_t key, const BaseObj& object) {
+    if (!root_.put(key, object)) return false;
+    changed_ = true;
+    return true;
+}
+
+bool SystemObj::putBytes(int32_t key, const void* data, int32_t size) {
+    if (!root_.putBytes(key, data, size)) return false;
+    changed_ = true;
+    return true;
+}
+
+Str SystemObj::keptCopyName() const {
+    return fileName_ + ".bad";
+}
+
+Str SystemObj::damageReport() const {
+    if (!damaged()) return Str("");
+    Str text("The settings file ");
+    text.append(fileName_.text());
+    text.append(" could not be read. The program starts with its default settings; the file is "
+                "kept as ");
+    text.append(keptCopyName().text());
+    text.append(" when the settings are saved.");
+    return text;
+}
+
+bool SystemObj::save() {
+    const std::string name = fileName_.text();
+    if (name.empty()) return false;
+    const std::string temporary = createTemporaryBeside(name);
+    if (temporary.empty()) return false;
+
+    bool written = false;
+    {
+        ObjFStream file(temporary.c_str(), std::ios::in | std::ios::out | std::ios::trunc);
+        if (file.isOpen()) {
+            root_.write(file);
+            file.stream().flush();
+            written = file.ok();
+            file.close();
+            written = written && !file.stream().fail();
+        }
+    }
+    if (!written || !syncFile(temporary)) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    // A damaged store file may still hold settings worth recovering: it goes aside, once.
+    if (damaged() && !damagedFileKept_ && isRegularFile(name)) {
+        const std::string kept = keptCopyName().text();
+        if (std::rename(name.c_str(), kept.c_str()) != 0) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+        damagedFileKept_ = true;
+    }
+    if (std::rename(temporary.c_str(), name.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    changed_ = false;
+    return true;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/str.h"
+#include "pmframe/sysobj.h"
+
+// The program's settings store: one binary file of objects by integer key (see SysObj for the
+// layout), read once when the store is made and written back when it is destroyed, only when
+// something was put meanwhile. Objects go in and out as copies: the store never shares an object
+// with its callers. Used by the user-interface thread only.
+//
+// A store file that cannot be read (damaged, cut short, holding an object of a class that is not
+// registered) gives an empty store, so that the program starts with its defaults; the caller
+// learns it from damaged() and can show damageReport(). The damaged file stays as it is until the
+// store is next saved, which first moves it aside to keptCopyName() so that nothing of it is lost.
+//
+// Saving writes a temporary file beside the store file and renames it over the old one, so that a
+// failed or interrupted save leaves the previous file whole.
+class SystemObj {
+public:
+    enum class Origin {
+        Missing, // no file: an empty store
+        Loaded,  // the file was read
+        Damaged, // the file exists but could not be read: an empty store
+    };
+
+    // Reads the store from the file when it exists.
+    explicit SystemObj(const char* fileName);
+    SystemObj(const SystemObj&) = delete;
+    SystemObj& operator=(const SystemObj&) = delete;
+    // Saves when changed (a failed save is not reported), then frees the chain.
+    ~SystemObj();
+
+    // A new copy of the object stored under key (the caller owns it), or null.
+    std::unique_ptr<BaseObj> get(int32_t key) const { return root_.get(key); }
+    // Copies the stored object's fields into an existing object of the same class (see
+    // SysObj::load); false when the key is absent.
+    bool load(int32_t key, BaseObj& into) const { return root_.load(key, into); }
+    // Stores a copy; marks the store changed when it succeeded (also when the new object equals
+    // the old one). False for a key of 0 or below and for an object without a class id.
+    bool put(int32_t key, const BaseObj& object);
+    // Stores a byte block holding a copy of size bytes from data; marks the store changed.
+    bool putBytes(int32_t key, const void* data, int32_t size);
+    // The byte block stored under key by putBytes (owned by the store), or null; and its size
+    // (-1 when there is none).
+    const uint8_t* bytes(int32_t key) const { return root_.bytes(key); }
+    int32_t byteCount(int32_t key) const { return root_.byteCount(key); }
+
+    // Writes the chain to the file (see the class comment). True when the file was written; the
+    // changed mark is cleared then, and kept when the save failed so that a later one retries.
+    bool save();
+
+    bool changed() const { return changed_; }
+    Origin origin() const { return origin_; }
+    bool damaged() const { return origin_ == Origin::Damaged; }
+    // The message that tells the user a damaged store was set aside; empty when it was not.
+    Str damageReport() const;
+    const Str& fileName() const { return fileName_; }
+    // Where a damaged store file is moved when the store is saved: the file name with ".bad".
+    Str keptCopyName() const;
+    // The chain (the root node is an end node when the store is empty).
+    const SysObj& root() const { return root_; }
+
+private:
+    Str fileName_;
+    SysObj root_;
+    bool changed_ = false;
+    Origin origin_ = Origin::Missing;
+    // Set once the damaged file has been moved aside.
+    bool damagedFileKept_ = false;
+};

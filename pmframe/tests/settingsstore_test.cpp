@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/objstream.h"
+#include "pmframe/systemobj.h"
+#include "testsupport.h"
+
+using namespace testsupport;
+
+namespace {
+
+// A persistent class that no registry knows.
+struct Stranger : BaseObj {
+    int32_t classId() const override { return 777; }
+    BaseObj* clone() const override { return new Stranger(*this); }
+};
+
+// A store with the keys 800 ("ab"), 301 (the bytes 1 2 3) and 801 (an empty text), put in that
+// order: each node's key, its tagged object, the tag of the next node (2), and the end node's 0.
+const std::string Golden = i32(800) + i32(21) + i32(3) + "ab" + bytes({0}) + i32(2) + // 800
+                           i32(301) + i32(4) + i32(3) + bytes({1, 2, 3}) + i32(2) +   // 301
+                           i32(801) + i32(21) + i32(1) + bytes({0}) + i32(2) +        // 801
+                           i32(0);
+
+std::vector<int32_t> keysOf(const SysObj& root) {
+    std::vector<int32_t> keys;
+    for (const SysObj* node = &root; node && !node->isEnd(); node = node->next())
+        keys.push_back(node->key());
+    return keys;
+}
+
+std::string textAt(const SystemObj& store, int32_t key) {
+    auto object = store.get(key);
+    auto* text = dynamic_cast<Str*>(object.get());
+    return text ? text->text() : "<none>";
+}
+
+ino_t inodeOf(const std::string& name) {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+class SettingsStore : public ::testing::Test {
+protected:
+    void SetUp() override { registerClasses(); }
+    TempDir dir{"store"};
+    std::string file = dir.file("kalvor.ini");
+};
+
+TEST_F(SettingsStore, EmptyStoreIsFourZeroBytesAndReadsBackEmpty) {
+    {
+        SystemObj store(file.c_str());
+        EXPECT_EQ(store.origin(), SystemObj::Origin::Missing);
+        EXPECT_EQ(store.root().count(), 0);
+        EXPECT_TRUE(store.save());
+    }
+    EXPECT_EQ(readFile(file), i32(0));
+    SystemObj again(file.c_str());
+    EXPECT_EQ(again.origin(), SystemObj::Origin::Loaded);
+    EXPECT_EQ(again.root().count(), 0);
+    EXPECT_FALSE(again.changed());
+}
+
+TEST_F(SettingsStore, PutsInOrderWriteTheGoldenFile) {
+    {
+        SystemObj store(file.c_str());
+        const uint8_t block[] = {1, 2, 3};
+        EXPECT_TRUE(store.put(800, Str("ab")));
+        EXPECT_TRUE(store.putBytes(301, block, 3));
+        EXPECT_TRUE(store.put(801, Str("")));
+        EXPECT_TRUE(store.changed());
+    } // the destructor saves
+    EXPECT_EQ(readFile(file), Golden);
+}
+
+TEST_F(SettingsStore, GoldenFileReadsBackAndSavesToTheSameBytes) {
+    writeFile(file, Golden);
+    SystemObj store(file.c_str());
+    ASSERT_EQ(store.origin(), SystemObj::Origin::Loaded);
+    EXPECT_EQ(keysOf(store.root()), (std::vector<int32_t>{800, 301, 801}));
+    EXPECT_EQ(textAt(store, 800), "ab");
+    EXPECT_EQ(textAt(store, 801), "");
+    ASSERT_EQ(store.byteCount(301), 3);
+    EXPECT_EQ(std::memcmp(store.bytes(301), "\1\2\3", 3), 0);
+    EXPECT_TRUE(store.save());
+    EXPECT_EQ(readFile(file), Golden);
+    // Only the store file is left: the temporary file was renamed over it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
+TEST_F(SettingsStore, PutReplacesInPlaceAndCopiesGoInAndOut) {
+    SystemObj store(file.c_str());
+    Str first("first");
+    store.put(800, first);
+    store.put(301, Str("x"));
+    store.put(800, Str("second"));
+    EXPECT_EQ(keysOf(store.root()), (std::vector<int32_t>{800, 301}));
+    EXPECT_EQ(textAt(store, 800), "second");
+
+    // Neither the caller's object nor a copy handed out is the stored one.
+    first.assign("changed");
+    auto copy = store.get(800);
+    static_cast<Str*>(copy.get())->assign("changed too");
+    EXPECT_EQ(textAt(store, 800), "second");
+}
+
+TEST_F(SettingsStore, AbsentAndRefusedKeys) {
+    SystemObj store(file.c_str());
+    EXPECT_FALSE(store.put(0, Str("zero")));
+    EXPECT_FALSE(store.put(-3, Str("negative")));
+    EXPECT_FALSE(store.putBytes(0, "ab", 2));
+    EXPECT_EQ(store.get(0), nullptr);
+
+    store.put(800, Str("ab"));
+    store.putBytes(301, "xyz", 3);
+    EXPECT_EQ(store.get(9), nullptr);
+    Str target("kept");
+    EXPECT_FALSE(store.load(9, target));
+    EXPECT_FALSE(store.load(0, target));
+    // Another class's fields are not read into the target.
+    EXPECT_FALSE(store.load(301, target));
+    EXPECT_STREQ(target.text(), "kept");
+    EXPECT_TRUE(store.load(800, target));
+    EXPECT_STREQ(target.text(), "ab");
+    // Only byte blocks are answered as bytes.
+    EXPECT_EQ(store.bytes(800), nullptr);
+    EXPECT_EQ(store.byteCount(800), -1);
+    EXPECT_EQ(store.byteCount(9), -1);
+}
+
+TEST_F(SettingsStore, EmptyByteBlock) {
+    {
+        SystemObj store(file.c_str());
+        EXPECT_TRUE(store.putBytes(7, nullptr, 0));
+        EXPECT_EQ(store.byteCount(7), 0);
+        EXPECT_EQ(store.bytes(7), nullptr);
+    }
+    EXPECT_EQ(readFile(file), i32(7) + i32(4) + i32(0) + i32(2) + i32(0));
+}
+
+TEST_F(SettingsStore, UnchangedStoreLeavesTheFileAloneAnEqualPutRewritesIt) {
+    writeFile(file, Golden);
+    const ino_t before = inodeOf(file);
+    {
+        SystemObj store(file.c_str());
+        Str target;
+        store.load(800, target);
+        store.get(301);
+        EXPECT_FALSE(store.changed());
+    }
+    EXPECT_EQ(inodeOf(file), before);
+    {
+        SystemObj store(file.c_str());
+        store.put(800, Str("ab"));
+        EXPECT_TRUE(store.changed());
+    }
+    EXPECT_NE(inodeOf(file), before);
+    EXPECT_EQ(readFile(file), Golden);
+}
+
+TEST_F(SettingsStore, FailedSaveKeepsTheOldFile) {
+    writeFile(file, Golden);
+    SystemObj store(file.c_str());
+    // An object of a class no registry knows cannot be written.
+    ASSERT_TRUE(store.put(5, Stranger()));
+    EXPECT_FALSE(store.save());
+    EXPECT_TRUE(store.changed());
+    EXPECT_EQ(readFile(file), Golden);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+
+    SystemObj nowhere(dir.file("missing/kalvor.ini").c_str());
+    nowhere.put(800, Str("ab"));
+    EXPECT_FALSE(nowhere.save());
+}
+
+// Store files that cannot be read, each: an empty store reported as damaged; the file unchanged
+// until a save, which moves it aside first.
+TEST_F(SettingsStore, DamagedFilesGiveAnEmptyStoreAndAreKeptAside) {
+    const std::string str = i32(21) + i32(3) + "ab" + bytes({0});
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"empty file", ""},
+        {"key alone", i32(800)},
+        {"cut inside an object", Golden.substr(0, 10)},
+        {"cut before the end node", Golden.substr(0, Golden.size() - 4)},
+        {"unregistered class", i32(800) + i32(9999) + i32(0) + i32(2) + i32(0)},
+        {"next node of another class", i32(800) + i32(0) + str + i32(0)},
+        {"next node missing", i32(800) + str + i32(0)},
+        {"byte block beyond the data", i32(301) + i32(4) + i32(1 << 30) + "abc"},
+        {"negative byte block", i32(301) + i32(4) + i32(-1) + i32(2) + i32(0)},
+        {"text beyond the data", i32(800) + i32(21) + i32(0x7FFFFFFF) + "ab"},
+        {"a bad item deep in the chain", Golden.substr(0, Golden.size() - 4) + i32(5) + i32(-7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(file, c.content);
+        std::filesystem::remove(file + ".bad");
+        {
+            SystemObj store(file.c_str());
+            EXPECT_TRUE(store.damaged());
+            EXPECT_EQ(store.root().count(), 0);
+            EXPECT_EQ(store.root().key(), 0);
+            EXPECT_NE(std::string(store.damageReport().text()).find(file), std::string::npos);
+        }
+        EXPECT_EQ(readFile(file), c.content);
+        {
+            SystemObj store(file.c_str());
+            store.put(800, Str("ab"));
+        }
+        EXPECT_EQ(readFile(file + ".bad"), c.content);
+        EXPECT_EQ(readFile(file), i32(800) + str + i32(2) + i32(0));
+    }
+}
+
+TEST_F(SettingsStore, EveryCutOfTheGoldenFileIsDamaged) {
+    for (std::size_t n = 0; n < Golden.size(); ++n) {
+        writeFile(file, Golden.substr(0, n));
+        SystemObj store(file.c_str());
+        EXPECT_TRUE(store.damaged()) << n;
+        EXPECT_EQ(store.root().count(), 0) << n;
+    }
+}
+
+TEST_F(SettingsStore, AStoredClassNoLongerRegisteredMakesTheStoreUnreadable) {
+    writeFile(file, Golden);
+    freeClassRegistry();
+    registerLibraryClasses();
+    registerClass(SysObj::ClassId, SysObj::newFromStream); // no StructObj
+    SystemObj store(file.c_str());
+    EXPECT_TRUE(store.damaged());
+    EXPECT_EQ(store.get(800), nullptr);
+    EXPECT_EQ(store.damageReport().isEmpty(), false);
+}
+
+TEST_F(SettingsStore, AFileThatCannotBeOpenedIsNotOverwrittenUnasked) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    writeFile(file, Golden);
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    {
+        SystemObj store(file.c_str());
+        EXPECT_TRUE(store.damaged());
+        store.put(800, Str("new"));
+    }
+    std::filesystem::permissions(file + ".bad", std::filesystem::perms::owner_read);
+    EXPECT_EQ(readFile(file + ".bad"), Golden);
+}
+
+TEST_F(SettingsStore, ADirectoryInThePlaceOfTheFileIsNeitherReadNorReplaced) {
+    std::filesystem::create_directory(file);
+    SystemObj store(file.c_str());
+    EXPECT_TRUE(store.damaged());
+    store.put(800, Str("ab"));
+    EXPECT_FALSE(store.save());
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+    EXPECT_FALSE(std::filesystem::exists(file + ".bad"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
+TEST(SettingsChain, LongChainsAreReadCopiedWrittenAndFreedWithoutDeepRecursion) {
+    registerClasses();
+    constexpr int Nodes = 300000;
+    std::string content;
+    content.reserve(Nodes * 12 + 4);
+    for (int key = 1; key <= Nodes; ++key) content += i32(key) + i32(0) + i32(2);
+    content += i32(0);
+
+    ObjMStream in(content);
+    SysObj root;
+    root.read(in);
+    ASSERT_EQ(in.status, ObjStream::Good);
+    EXPECT_EQ(root.count(), Nodes);
+    SysObj copy(root);
+    ObjMStream out;
+    copy.write(out);
+    EXPECT_EQ(out.bytes(), content);
+}
+
+TEST(SettingsChain, ChainsNestedAsObjectsAreRefusedBeyondAnyRealDepth) {
+    registerClasses();
+    std::string content;
+    for (int i = 0; i < 100000; ++i) content += i32(SysObj::ClassId) + i32(1);
+    ObjMStream in(content);
+    std::unique_ptr<BaseObj> root(in.readObject());
+    EXPECT_EQ(in.status, ObjStream::ReadFailed);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(static_cast<SysObj*>(root.get())->isEnd());
+}
+
+TEST(SettingsChain, GarbageNeverCrashesTheReader) {
+    registerClasses();
+    std::mt19937 random(12345);
+    for (int round = 0; round < 3000; ++round) {
+        std::string content = Golden;
+        // Flip a few bytes of a valid store, or take bytes at random.
+        if (round % 2 == 0) {
+            for (int k = 0; k < 3; ++k)
+                content[random() % content.size()] = static_cast<char>(random() & 0xFF);
+        } else {
+            content.resize(random() % 64);
+            for (char& c : content) c = static_cast<char>(random() % 8 == 0 ? random() : 0);
+        }
+        ObjMStream in(content);
+        SysObj root;
+        root.read(in);
+        if (in.status != ObjStream::Good) {
+            EXPECT_TRUE(root.isEnd());
+        }
+        SysObj copy(root);
+        ObjMStream out;
+        copy.write(out);
+    }
+}
+
+TEST(SettingsChain, ByteBlockRecord) {
+    registerClasses();
+    StructObj block("\x7f\0\x01", 3);
+    ObjMStream out;
+    out.writeObject(&block);
+    EXPECT_EQ(out.bytes(), i32(4) + i32(3) + bytes({0x7f, 0, 1}));
+    ObjMStream in(out.bytes());
+    std::unique_ptr<BaseObj> back(in.readObject());
+    auto* read = dynamic_cast<StructObj*>(back.get());
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->size(), 3);
+    EXPECT_EQ(std::memcmp(read->data(), "\x7f\0\x01", 3), 0);
+}
+
+} // namespace
