@@ -21,8 +21,6 @@ const ClassEntry* findClass(int32_t id);
 bool classRegistryEmpty();
 // Deletes every entry.
 void freeClassRegistry();
-// The persistent classes of the class library, in their fixed order.
-void registerLibraryClasses();
 
 // The factory every persistent class provides as its static newFromStream.
 template <class T>

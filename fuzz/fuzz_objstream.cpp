@@ -8,6 +8,7 @@
 #include "foundation/classregistry.h"
 #include "foundation/fileheader.h"
 #include "foundation/objstream.h"
+#include "pmframe/libraryclasses.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool registered = [] {

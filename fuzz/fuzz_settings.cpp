@@ -8,6 +8,7 @@
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
 #include "pmframe/filelist.h"
+#include "pmframe/libraryclasses.h"
 #include "pmframe/filerec.h"
 #include "pmframe/structobj.h"
 #include "pmframe/sysobj.h"
@@ -15,10 +16,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool registered = [] {
         registerLibraryClasses();
-        registerClass(FileRec::ClassId, FileRec::newFromStream);
-        registerClass(FileList::ClassId, FileList::newFromStream);
-        registerClass(SysObj::ClassId, SysObj::newFromStream);
-        registerClass(StructObj::ClassId, StructObj::newFromStream);
         return true;
     }();
     (void)registered;

@@ -4,9 +4,10 @@
 
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
+#include "foundation/str.h"
 
 int main() {
-    registerLibraryClasses();
+    registerClass(Str::ClassId, Str::newFromStream);
     ObjMStream s;
     s.writeObject(nullptr);
     std::printf("Kalvor foundation demo: wrote %zu bytes, status %d\n", s.bytes().size(), s.status);

@@ -232,7 +232,7 @@ TEST_F(SettingsStore, EveryCutOfTheGoldenFileIsDamaged) {
 TEST_F(SettingsStore, AStoredClassNoLongerRegisteredMakesTheStoreUnreadable) {
     writeFile(file, Golden);
     freeClassRegistry();
-    registerLibraryClasses();
+    registerClass(Str::ClassId, Str::newFromStream);
     registerClass(SysObj::ClassId, SysObj::newFromStream); // no StructObj
     SystemObj store(file.c_str());
     EXPECT_TRUE(store.damaged());

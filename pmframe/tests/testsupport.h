@@ -11,6 +11,7 @@
 #include "foundation/classregistry.h"
 #include "foundation/collection.h"
 #include "foundation/str.h"
+#include "pmframe/libraryclasses.h"
 #include "pmframe/filelist.h"
 #include "pmframe/filerec.h"
 #include "pmframe/structobj.h"
@@ -39,10 +40,6 @@ inline std::string u16(uint16_t v) {
 inline void registerClasses() {
     freeClassRegistry();
     registerLibraryClasses();
-    registerClass(FileRec::ClassId, FileRec::newFromStream);
-    registerClass(FileList::ClassId, FileList::newFromStream);
-    registerClass(SysObj::ClassId, SysObj::newFromStream);
-    registerClass(StructObj::ClassId, StructObj::newFromStream);
 }
 
 // A fresh directory, removed with everything in it at the end.

@@ -5,12 +5,14 @@
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
 #include "foundation/str.h"
+#include "pmframe/libraryclasses.h"
 
 // Every library class comes back from a stream as an object of its own class.
 TEST(LibraryClasses, EachRegisteredClassRoundTrips) {
     freeClassRegistry();
     registerLibraryClasses();
-    for (int32_t id : {1, 20, 21, 22, 25, 26, 28, 201, 202, 203, 204, 205, 206, 207}) {
+    for (int32_t id :
+         {1, 20, 21, 22, 23, 24, 25, 2, 4, 26, 28, 201, 202, 203, 204, 205, 206, 207}) {
         const ClassEntry* entry = findClass(id);
         ASSERT_NE(entry, nullptr) << id;
         ObjMStream empty;

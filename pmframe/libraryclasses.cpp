@@ -1,3 +1,5 @@
+#include "pmframe/libraryclasses.h"
+
 #include "foundation/bitlist.h"
 #include "foundation/classregistry.h"
 #include "foundation/collection.h"
@@ -7,16 +9,22 @@
 #include "foundation/str.h"
 #include "foundation/stringcol.h"
 #include "foundation/typedarrays.h"
+#include "pmframe/filelist.h"
+#include "pmframe/filerec.h"
+#include "pmframe/structobj.h"
+#include "pmframe/sysobj.h"
 
-// The persistent classes of the class library, registered once at start-up in this order.
-// The file records and the settings-store records (23, 24, 2, 4) join with the window framework.
 void registerLibraryClasses() {
     registerClass(Collection::ClassId, Collection::newFromStream);
     registerClass(Bitlist::ClassId, Bitlist::newFromStream);
     registerClass(Str::ClassId, Str::newFromStream);
     registerClass(Stringcol::ClassId, Stringcol::newFromStream);
+    registerClass(FileRec::ClassId, FileRec::newFromStream);
+    registerClass(FileList::ClassId, FileList::newFromStream);
     registerClass(Point::ClassId, Point::newFromStream);
     registerClass(PointArray::ClassId, PointArray::newFromStream);
     registerClass(GrRect::ClassId, GrRect::newFromStream);
+    registerClass(SysObj::ClassId, SysObj::newFromStream);
+    registerClass(StructObj::ClassId, StructObj::newFromStream);
     registerArrayClasses();
 }
