@@ -62,18 +62,18 @@ const char* messageName(ULONG msg) {
     case m:                                                                                        \
         return #m;
         NAME(WM_CREATE)
-        NAME(WM_DESTROY) NAME(WM_ENABLE) NAME(WM_SHOW) NAME(WM_MOVE) NAME(WM_SIZE)
-            NAME(WM_ADJUSTWINDOWPOS) NAME(WM_WINDOWPOSCHANGED) NAME(WM_SETWINDOWPARAMS)
-                NAME(WM_QUERYWINDOWPARAMS) NAME(WM_ACTIVATE) NAME(WM_SETFOCUS) NAME(WM_SETSELECTION)
-                    NAME(WM_PRESPARAMCHANGED) NAME(WM_COMMAND) NAME(WM_PAINT) NAME(WM_TIMER)
-                        NAME(WM_CLOSE) NAME(WM_QUIT) NAME(WM_CHAR) NAME(WM_MOUSEMOVE)
-                            NAME(WM_BUTTON1DOWN) NAME(WM_BUTTON1UP) NAME(WM_BUTTON1DBLCLK)
-                                NAME(WM_BUTTON2DOWN) NAME(WM_BUTTON2UP) NAME(WM_BUTTON1CLICK)
-                                    NAME(WM_BUTTON2CLICK) NAME(WM_BEGINDRAG) NAME(WM_ENDDRAG)
-                                        NAME(WM_BEGINSELECT) NAME(WM_ENDSELECT) NAME(WM_CONTEXTMENU)
-                                            NAME(WM_USER)
+        NAME(WM_DESTROY)
+        NAME(WM_ENABLE) NAME(WM_SHOW) NAME(WM_MOVE) NAME(WM_SIZE) NAME(WM_ADJUSTWINDOWPOS)
+            NAME(WM_WINDOWPOSCHANGED) NAME(WM_SETWINDOWPARAMS) NAME(WM_QUERYWINDOWPARAMS)
+                NAME(WM_ACTIVATE) NAME(WM_SETFOCUS) NAME(WM_SETSELECTION) NAME(WM_PRESPARAMCHANGED)
+                    NAME(WM_COMMAND) NAME(WM_PAINT) NAME(WM_TIMER) NAME(WM_CLOSE) NAME(WM_QUIT)
+                        NAME(WM_CHAR) NAME(WM_MOUSEMOVE) NAME(WM_BUTTON1DOWN) NAME(WM_BUTTON1UP)
+                            NAME(WM_BUTTON1DBLCLK) NAME(WM_BUTTON2DOWN) NAME(WM_BUTTON2UP)
+                                NAME(WM_BUTTON1CLICK) NAME(WM_BUTTON2CLICK) NAME(WM_BEGINDRAG)
+                                    NAME(WM_ENDDRAG) NAME(WM_BEGINSELECT) NAME(WM_ENDSELECT)
+                                        NAME(WM_CONTEXTMENU) NAME(WM_USER)
 #undef NAME
-                                                default : return "other";
+                                            default : return "other";
     }
 }
 
