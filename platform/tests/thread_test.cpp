@@ -27,8 +27,8 @@ public:
                 std::lock_guard<std::mutex> g(m);
                 hmq_ = hmq;
                 hwnd_ = w;
+                cv.notify_all(); // inside the lock: the waiter owns cv
             }
-            cv.notify_all();
             QMSG q{};
             while (WinGetMsg(hab, &q, 0, 0, 0)) WinDispatchMsg(hab, &q);
             WinDestroyMsgQueue(hmq);
