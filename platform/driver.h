@@ -33,6 +33,8 @@ public:
     virtual void present(HWND, const RECTL&) {}
     // Mouse capture moved to hwnd (0: released).
     virtual void captureChanged(HWND) {}
+    // The pointer shape changed (a SPTR_ value's handle or a loaded pointer), or was hidden (0).
+    virtual void pointerChanged(HPOINTER) {}
     virtual void beep(ULONG frequency, ULONG durationMs) = 0;
 };
 

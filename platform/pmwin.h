@@ -6,14 +6,13 @@
 
 #include "platform/pmdef.h"
 
-// ---- Special window handles ---------------------------------------------------------------------
+// ---- Special window handles ----
 constexpr HWND HWND_DESKTOP = 1;
 constexpr HWND HWND_OBJECT = 2;
 constexpr HWND HWND_TOP = 3;
 constexpr HWND HWND_BOTTOM = 4;
 
-// ---- Window styles (high 16 bits; the low 16 bits belong to the window's class)
-// ------------------
+// ---- Window styles (high 16 bits; the low 16 bits belong to the window's class) ----
 constexpr ULONG WS_VISIBLE = 0x80000000;
 constexpr ULONG WS_DISABLED = 0x40000000;
 constexpr ULONG WS_CLIPCHILDREN = 0x20000000;
@@ -40,9 +39,8 @@ constexpr ULONG CS_PARENTCLIP = WS_PARENTCLIP;
 constexpr ULONG CS_SAVEBITS = WS_SAVEBITS;
 constexpr ULONG CS_SYNCPAINT = WS_SYNCPAINT;
 
-// ---- Window words
-// --------------------------------------------------------------------------------- Offset 0 is a
-// pointer-sized word free for the program in every window of every class.
+// ---- Window words ----
+// Offset 0 is a pointer-sized word free for the program in every window of every class.
 constexpr LONG QWL_USER = 0;
 constexpr LONG QWP_USER = 0;
 constexpr LONG QWS_ID = -1;
@@ -67,8 +65,7 @@ constexpr LONG QW_NEXTTOP = 6;
 constexpr LONG QW_PREVTOP = 7;
 constexpr LONG QW_FRAMEOWNER = 8;
 
-// ---- Messages
-// -------------------------------------------------------------------------------------
+// ---- Messages ----
 constexpr ULONG WM_NULL = 0x0000;
 constexpr ULONG WM_CREATE = 0x0001;
 constexpr ULONG WM_DESTROY = 0x0002;
@@ -146,9 +143,9 @@ constexpr USHORT CMDSRC_FONTDLG = 4;
 constexpr USHORT CMDSRC_FILEDLG = 5;
 constexpr USHORT CMDSRC_OTHER = 0;
 
-// ---- Keyboard (WM_CHAR: mp1 SHORT1 = KC_ flags, CHAR3 = repeat, CHAR4 = scan code;
-//      mp2 SHORT1 = character, SHORT2 = virtual key)
-//      ------------------------------------------------
+// ---- Keyboard ----
+// WM_CHAR: mp1 SHORT1 = KC_ flags, CHAR3 = repeat count, CHAR4 = scan code; mp2 SHORT1 = character,
+// SHORT2 = virtual key.
 constexpr USHORT KC_CHAR = 0x0001;
 constexpr USHORT KC_VIRTUALKEY = 0x0002;
 constexpr USHORT KC_SCANCODE = 0x0004;
@@ -210,9 +207,8 @@ enum : USHORT {
     VK_F12
 };
 
-// ---- Structures
-// ----------------------------------------------------------------------------------- A queued
-// message, with the time and pointer position (screen coordinates) it was queued with.
+// ---- Structures ----
+// A queued message, with the time and pointer position (screen coordinates) it was queued with.
 struct QMSG {
     HWND hwnd;
     ULONG msg;
@@ -274,8 +270,7 @@ constexpr ULONG WPM_CCHTEXT = 0x0008;
 constexpr ULONG WPM_CBCTLDATA = 0x0010;
 constexpr ULONG WPM_CBPRESPARAMS = 0x0020;
 
-// ---- WinSetWindowPos flags
-// --------------------------------------------------------------------------
+// ---- WinSetWindowPos flags ----
 constexpr ULONG SWP_SIZE = 0x0001;
 constexpr ULONG SWP_MOVE = 0x0002;
 constexpr ULONG SWP_ZORDER = 0x0004;
@@ -293,13 +288,11 @@ constexpr ULONG SWP_FOCUSACTIVATE = 0x2000;
 constexpr ULONG SWP_FOCUSDEACTIVATE = 0x4000;
 constexpr ULONG SWP_NOAUTOCLOSE = 0x8000;
 
-// ---- Message retrieval
-// ----------------------------------------------------------------------------
+// ---- Message retrieval ----
 constexpr ULONG PM_NOREMOVE = 0;
 constexpr ULONG PM_REMOVE = 1;
 
-// ---- Errors (WinGetLastError: severity in the high 16 bits, the code in the low 16 bits)
-// ------------
+// ---- Errors (WinGetLastError: severity in the high 16 bits, the code in the low 16 bits) ----
 using ERRORID = ULONG;
 constexpr ULONG SEVERITY_NOERROR = 0;
 constexpr ULONG SEVERITY_WARNING = 2;
@@ -328,8 +321,7 @@ inline USHORT ERRORIDSEV(ERRORID id) {
     return static_cast<USHORT>(id >> 16);
 }
 
-// ---- System values
-// --------------------------------------------------------------------------------
+// ---- System values ----
 enum : LONG {
     SV_SWAPBUTTON = 0,
     SV_DBLCLKTIME,
@@ -369,8 +361,7 @@ enum : LONG {
     SV_CSYSVALUES
 };
 
-// ---- Presentation parameters
-// ------------------------------------------------------------------------
+// ---- Presentation parameters ----
 enum : ULONG {
     PP_FOREGROUNDCOLOR = 1,
     PP_FOREGROUNDCOLORINDEX,
@@ -417,9 +408,8 @@ constexpr ULONG QS_PAINT = 0x0008;
 constexpr ULONG QS_POSTMSG = 0x0010;
 constexpr ULONG QS_SENDMSG = 0x0020;
 
-// ---- Anchor blocks and queues
-// ----------------------------------------------------------------------- Each thread that uses
-// windows calls WinInitialize; the result is the thread's anchor block.
+// ---- Anchor blocks and queues ----
+// Each thread that uses windows calls WinInitialize; the result is the thread's anchor block.
 HAB WinInitialize(ULONG flOptions);
 BOOL WinTerminate(HAB hab);
 // One queue per thread; a second call on the same thread fails (PMERR_MSG_QUEUE_ALREADY_EXISTS).
@@ -429,11 +419,10 @@ BOOL WinDestroyMsgQueue(HMQ hmq);
 // The anchor block of the calling thread (0 before WinInitialize).
 HAB WinQueryAnchorBlock(HWND hwnd);
 
-// ---- Message passing
-// -------------------------------------------------------------------------------- Waits for a
-// message of the calling thread: sent messages are handled inside; then posted messages and input
-// in order, then WM_PAINT for windows with an update region, then due WM_TIMER. Answers FALSE for
-// WM_QUIT. A hwndFilter or a message range restricts which posted messages are taken.
+// ---- Message passing ----
+// Waits for a message of the calling thread: sent messages are handled inside; then posted messages
+// and input in order, then WM_PAINT for windows with an update region, then due WM_TIMER. Answers
+// FALSE for WM_QUIT. A hwndFilter or a message range restricts which posted messages are taken.
 BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast);
 // Like WinGetMsg without waiting; PM_REMOVE takes the message. Answers FALSE when there is none.
 BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast, ULONG fl);
@@ -457,10 +446,9 @@ ULONG WinQueryMsgTime(HAB hab);
 // QS_ bits for what is waiting in the calling thread's queue.
 ULONG WinQueryQueueStatus(HWND hwndDesktop);
 
-// ---- Classes and windows
-// ---------------------------------------------------------------------------- Registers a class
-// for the whole process. A name already registered fails with PMERR_CLASS_ALREADY_REGISTERED, and
-// the first registration stays.
+// ---- Classes and windows ----
+// Registers a class for the whole process. A name already registered fails with
+// PMERR_CLASS_ALREADY_REGISTERED, and the first registration stays.
 BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
                       ULONG cbWindowData);
 // Creates a window; WM_CREATE (mp1 = pCtlData, mp2 = PCREATESTRUCT) is sent inside the call, and a
@@ -488,8 +476,7 @@ BOOL WinQueryClassInfo(HAB hab, PCSZ pszClassName, CLASSINFO* pci);
 // Copies the class name of the window; answers its length.
 LONG WinQueryClassName(HWND hwnd, LONG cchMax, PCHAR pch);
 
-// ---- Relations and attributes
-// -----------------------------------------------------------------------
+// ---- Relations and attributes ----
 HWND WinQueryWindow(HWND hwnd, LONG cmd);
 BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw);
 BOOL WinSetOwner(HWND hwnd, HWND hwndNewOwner);
@@ -524,11 +511,10 @@ HENUM WinBeginEnumWindows(HWND hwnd);
 HWND WinGetNextWindow(HENUM henum);
 BOOL WinEndEnumWindows(HENUM henum);
 
-// ---- Geometry, z-order, visibility
-// ---------------------------------------------------------------- Moves, sizes, orders, shows,
-// hides and activates. Sends WM_ADJUSTWINDOWPOS, then WM_WINDOWPOSCHANGED(mp1 = SWP[2] new and old,
-// mp2 = flags), whose default sends WM_SIZE and, for CS_MOVENOTIFY classes, WM_MOVE; WM_SHOW on
-// visibility changes.
+// ---- Geometry, z-order, visibility ----
+// Moves, sizes, orders, shows, hides and activates. Sends WM_ADJUSTWINDOWPOS, then
+// WM_WINDOWPOSCHANGED(mp1 = SWP[2] new and old, mp2 = flags), whose default sends WM_SIZE and, for
+// CS_MOVENOTIFY classes, WM_MOVE; WM_SHOW on visibility changes.
 BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 BOOL WinSetMultWindowPos(HAB hab, const SWP* pswp, ULONG cswp);
 BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp);
@@ -543,9 +529,8 @@ BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL pptl, LONG cwpt);
 HWND WinWindowFromPoint(HWND hwndParent, const POINTL* pptl, BOOL fChildren);
 LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
 
-// ---- Enabling, focus, activation, capture
-// ------------------------------------------------------------ A disabled window (or one inside a
-// disabled one) gets no input; WM_ENABLE on a change.
+// ---- Enabling, focus, activation, capture ----
+// A disabled window (or one inside a disabled one) gets no input; WM_ENABLE on a change.
 BOOL WinEnableWindow(HWND hwnd, BOOL fEnable);
 BOOL WinIsWindowEnabled(HWND hwnd);
 // Focus into another top-level window activates it: WM_SETFOCUS(FALSE) to the old focus,
@@ -565,9 +550,8 @@ BOOL WinSetPointerPos(HWND hwndDesktop, LONG x, LONG y);
 // The last known state of a virtual key: 0x8000 = down.
 LONG WinGetKeyState(HWND hwndDesktop, LONG vkey);
 
-// ---- Painting
-// --------------------------------------------------------------------------------------- Adds the
-// rectangle (the whole window when null) to the update region. Children are included with
+// ---- Painting ----
+// Adds the rectangle (the whole window when null) to the update region. Children are included with
 // fIncludeDescendants, or when the window lacks WS_CLIPCHILDREN. Callable from any thread.
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeDescendants);
 // The region handle is not read: the whole window is invalidated (a safe superset).
@@ -599,8 +583,7 @@ BOOL WinIsWindowUpdateEnabled(HWND hwnd);
 // A device context on the window, for GpiCreatePS (a long-lived space).
 HDC WinOpenWindowDC(HWND hwnd);
 
-// ---- Timers
-// -----------------------------------------------------------------------------------------
+// ---- Timers ----
 // WM_TIMER(mp1 = id) every dwTimeout ms, only when the thread's queue is otherwise empty. A timer
 // of hwnd 0 gets an id of the layer's own (answered).
 ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG idTimer, ULONG dtTimeout);
@@ -608,18 +591,114 @@ BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer);
 // Milliseconds of the layer's clock (the clock WM_ message times come from).
 ULONG WinGetCurrentTime(HAB hab);
 
-// ---- Mutex waits
-// -------------------------------------------------------------------------------------- Requests
-// the mutex semaphore while handling messages sent to the calling thread's windows.
+// ---- Mutex waits ----
+// Requests the mutex semaphore while handling messages sent to the calling thread's windows.
 APIRET WinRequestMutexSem(HMTX hmtx, ULONG ulTimeout);
 
-// ---- Errors
-// ----------------------------------------------------------------------------------------- The
-// calling thread's last error; reading clears it.
+// ---- Errors ----
+// The calling thread's last error; reading clears it.
 ERRORID WinGetLastError(HAB hab);
 
-// ---- Sound
-// ------------------------------------------------------------------------------------------
+// ---- Rectangles ----
+// xRight and yTop are exclusive.
+BOOL WinSetRect(HAB hab, PRECTL prcl, LONG xLeft, LONG yBottom, LONG xRight, LONG yTop);
+BOOL WinSetRectEmpty(HAB hab, PRECTL prcl);
+BOOL WinCopyRect(HAB hab, PRECTL prclDst, const RECTL* prclSrc);
+BOOL WinIsRectEmpty(HAB hab, const RECTL* prcl);
+BOOL WinEqualRect(HAB hab, const RECTL* prcl1, const RECTL* prcl2);
+// The common part; FALSE (and an empty result) when there is none.
+BOOL WinIntersectRect(HAB hab, PRECTL prclDst, const RECTL* prcl1, const RECTL* prcl2);
+// The smallest rectangle holding both; FALSE when both are empty.
+BOOL WinUnionRect(HAB hab, PRECTL prclDst, const RECTL* prcl1, const RECTL* prcl2);
+BOOL WinOffsetRect(HAB hab, PRECTL prcl, LONG cx, LONG cy);
+BOOL WinInflateRect(HAB hab, PRECTL prcl, LONG cx, LONG cy);
+BOOL WinPtInRect(HAB hab, const RECTL* prcl, const POINTL* pptl);
+
+// ---- System colours ----
+// Answered as 0xRRGGBB.
+constexpr LONG SYSCLR_ACTIVETITLETEXT = -28;
+constexpr LONG SYSCLR_INACTIVETITLETEXT = -29;
+constexpr LONG SYSCLR_ACTIVETITLETEXTBGND = -30;
+constexpr LONG SYSCLR_INACTIVETITLETEXTBGND = -31;
+constexpr LONG SYSCLR_WINDOW = -40;
+constexpr LONG SYSCLR_WINDOWTEXT = -41;
+constexpr LONG SYSCLR_ENTRYFIELD = -42;
+constexpr LONG SYSCLR_BACKGROUND = -43;
+constexpr LONG SYSCLR_DIALOGBACKGROUND = -44;
+constexpr LONG SYSCLR_BUTTONMIDDLE = -45;
+constexpr LONG SYSCLR_BUTTONLIGHT = -46;
+constexpr LONG SYSCLR_BUTTONDARK = -47;
+constexpr LONG SYSCLR_BUTTONDEFAULT = -48;
+constexpr LONG SYSCLR_MENU = -49;
+constexpr LONG SYSCLR_MENUTEXT = -50;
+constexpr LONG SYSCLR_MENUHILITE = -51;
+constexpr LONG SYSCLR_MENUHILITEBGND = -52;
+constexpr LONG SYSCLR_HILITEFOREGROUND = -53;
+constexpr LONG SYSCLR_HILITEBACKGROUND = -54;
+constexpr LONG SYSCLR_ACTIVETITLE = -55;
+constexpr LONG SYSCLR_INACTIVETITLE = -56;
+constexpr LONG SYSCLR_WINDOWFRAME = -57;
+constexpr LONG SYSCLR_SCROLLBAR = -58;
+constexpr LONG SYSCLR_ACTIVEBORDER = -59;
+constexpr LONG SYSCLR_INACTIVEBORDER = -60;
+constexpr LONG SYSCLR_WINDOWSTATICTEXT = -61;
+constexpr LONG SYSCLR_DISABLEDTEXT = -62;
+constexpr LONG SYSCLR_SHADOW = -63;
+// The RGB of a system colour; -1 with PMERR_PARAMETER_OUT_OF_RANGE for an unknown one.
+LONG WinQuerySysColor(HWND hwndDesktop, LONG clr, LONG lReserved);
+
+// ---- Text cursor ----
+// One cursor in the system, on a window: a bar or a frame drawn inverted, flashing through
+// WM_TIMER(TID_CURSOR) to its window (WinDefWindowProc does the flash). Painting hides it.
+constexpr ULONG CURSOR_SOLID = 0x0000;
+constexpr ULONG CURSOR_HALFTONE = 0x0001;
+constexpr ULONG CURSOR_FRAME = 0x0002;
+constexpr ULONG CURSOR_FLASH = 0x0004;
+constexpr ULONG CURSOR_SETPOS = 0x8000;
+constexpr ULONG TID_CURSOR = 0xFFFF;
+struct CURSORINFO {
+    HWND hwnd;
+    LONG x;
+    LONG y;
+    LONG cx;
+    LONG cy;
+    ULONG fs;
+    RECTL rclClip;
+};
+using PCURSORINFO = CURSORINFO*;
+// Creates (or with CURSOR_SETPOS moves) the cursor on hwnd; it starts hidden.
+BOOL WinCreateCursor(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, ULONG fs, const RECTL* prclClip);
+// Shows and hides count: the cursor shows while there were more shows than hides.
+BOOL WinShowCursor(HWND hwnd, BOOL fShow);
+BOOL WinDestroyCursor(HWND hwnd);
+BOOL WinQueryCursorInfo(HWND hwndDesktop, PCURSORINFO pCursorInfo);
+
+// ---- Mouse pointer ----
+enum : LONG {
+    SPTR_ARROW = 1,
+    SPTR_TEXT,
+    SPTR_WAIT,
+    SPTR_SIZE,
+    SPTR_MOVE,
+    SPTR_SIZENWSE,
+    SPTR_SIZENESW,
+    SPTR_SIZEWE,
+    SPTR_SIZENS,
+    SPTR_APPICON,
+    SPTR_ICONINFORMATION,
+    SPTR_ICONQUESTION,
+    SPTR_ICONERROR,
+    SPTR_ICONWARNING,
+    SPTR_ILLEGAL
+};
+// The handle of a system pointer (SPTR_).
+HPOINTER WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fCopy);
+// Shows the pointer shape (a system pointer or one loaded from resources).
+BOOL WinSetPointer(HWND hwndDesktop, HPOINTER hptr);
+HPOINTER WinQueryPointer(HWND hwndDesktop);
+BOOL WinShowPointer(HWND hwndDesktop, BOOL fShow);
+
+// ---- Sound ----
 constexpr ULONG WA_WARNING = 0;
 constexpr ULONG WA_NOTE = 1;
 constexpr ULONG WA_ERROR = 2;

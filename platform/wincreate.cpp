@@ -159,6 +159,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
         if (!d) continue;
         stopWindowTimersLocked(h, d->thread.get());
         forgetWindowPsLocked(h);
+        cursorWindowGoneLocked(h);
     }
     for (auto root : {desktopLocked(), objectLocked()})
         forEachWindowLocked(root, [&](Window* o) {

@@ -100,6 +100,12 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (top && WinQueryActiveWindow(HWND_DESKTOP) != top) WinSetActiveWindow(HWND_DESKTOP, top);
         return nullptr;
     }
+    case WM_TIMER:
+        if (SHORT1FROMMP(mp1) == TID_CURSOR) {
+            Lock lk(wmMutex());
+            cursorFlashLocked(hwnd);
+        }
+        return nullptr;
     case WM_CONTROLPOINTER:
         return mp2;
     case WM_ADJUSTWINDOWPOS:

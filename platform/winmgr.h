@@ -187,3 +187,12 @@ namespace kvwin {
 // Where keys go: the focus window, else the active window.
 HWND keyTargetLocked();
 } // namespace kvwin
+
+namespace kvwin {
+// The text cursor steps aside while a window of its top-level window paints (wincursor.cpp).
+void cursorPaintBeginLocked(Window* w);
+void cursorPaintEndLocked(Window* w);
+void cursorWindowGoneLocked(HWND hwnd);
+// WinDefWindowProc's answer to WM_TIMER(TID_CURSOR).
+void cursorFlashLocked(HWND hwnd);
+} // namespace kvwin

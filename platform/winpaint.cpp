@@ -314,6 +314,7 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
     Region paint = std::move(w->update);
     w->update.clear();
     if (prclPaint) *prclPaint = paint.bounds();
+    cursorPaintBeginLocked(w);
     if (hps) {
         auto it = records().find(hps);
         if (it == records().end()) {
@@ -336,7 +337,10 @@ BOOL WinEndPaint(HPS hps) {
         return FALSE;
     }
     PsRecord& r = it->second;
-    if (Window* w = findLocked(r.hwnd)) presentLocked(w, r.paintRegion);
+    if (Window* w = findLocked(r.hwnd)) {
+        cursorPaintEndLocked(w);
+        presentLocked(w, r.paintRegion);
+    }
     if (r.kind == PsKind::Paint) {
         psDestroy(hps);
         records().erase(it);
