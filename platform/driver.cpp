@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/headless.h"
+#include "platform/x11driver.h"
 
 namespace kvwin {
 namespace {
@@ -29,8 +30,13 @@ SIZEL configuredSize() {
 }
 
 std::unique_ptr<Driver> makeDefault() {
-    // The display backend is chosen by DISPLAY unless KALVOR_HEADLESS=1; until it exists the
-    // headless backend serves both cases.
+    // The display backend when DISPLAY names one and KALVOR_HEADLESS=1 does not forbid it.
+    const char* headless = std::getenv("KALVOR_HEADLESS");
+    const char* display = std::getenv("DISPLAY");
+    if (!(headless && std::strcmp(headless, "1") == 0) && display && *display) {
+        if (auto x = X11Driver::open(display)) return x;
+        std::fprintf(stderr, "Cannot open display %s; running without one.\n", display);
+    }
     return std::make_unique<HeadlessDriver>(configuredSize());
 }
 

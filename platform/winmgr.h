@@ -196,3 +196,10 @@ void cursorWindowGoneLocked(HWND hwnd);
 // WinDefWindowProc's answer to WM_TIMER(TID_CURSOR).
 void cursorFlashLocked(HWND hwnd);
 } // namespace kvwin
+
+namespace kvwin {
+// A message of the layer's own: WinDispatchMsg runs the function it carries.
+constexpr ULONG kPostedCall = 0x0FFE;
+// Runs fn on the thread owning hwnd when that thread next dispatches its queue; never waits.
+bool postCall(HWND hwnd, std::function<void()> fn);
+} // namespace kvwin

@@ -157,6 +157,17 @@ MRESULT callOnWindowThread(HWND hwnd, std::function<MRESULT()> fn) {
     return sendAcross(lk, *target, sm);
 }
 
+bool postCall(HWND hwnd, std::function<void()> fn) {
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd);
+    if (!w || !w->thread || !w->thread->alive) return false;
+    auto* heap = new std::function<void()>(std::move(fn));
+    w->thread->posted.push_back(
+        QMSG{hwnd, kPostedCall, heap, nullptr, nowMs(), pointerPosLocked(), 0});
+    wakeLocked(w->thread.get());
+    return true;
+}
+
 void postInputLocked(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time, POINTL screen) {
     if (!w->thread || !w->thread->alive) return;
     w->thread->posted.push_back(QMSG{w->hwnd, msg, mp1, mp2, time, screen, 0});
@@ -246,6 +257,11 @@ BOOL WinWaitMsg(HAB, ULONG msgFirst, ULONG msgLast) {
 
 MRESULT WinDispatchMsg(HAB, const QMSG* pqmsg) {
     if (!pqmsg || !pqmsg->hwnd) return nullptr;
+    if (pqmsg->msg == kPostedCall && pqmsg->mp1) {
+        std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(pqmsg->mp1));
+        (*fn)();
+        return nullptr;
+    }
     PFNWP proc = nullptr;
     {
         Lock lk(wmMutex());
