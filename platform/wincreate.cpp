@@ -187,3 +187,28 @@ PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
     w->proc = pfnwp;
     return old;
 }
+
+namespace kvwin {
+
+void dropThreadWindowsLocked(ThreadQueue* q) {
+    std::vector<Window*> roots;
+    for (Window* root : {desktopLocked(), objectLocked()})
+        forEachWindowLocked(root, [&](Window* w) {
+            if (w->thread.get() == q && w->parent && w->parent->thread.get() != q)
+                roots.push_back(w);
+        });
+    for (Window* w : roots) {
+        std::vector<HWND> doomed;
+        forEachWindowLocked(w, [&](Window* d) { doomed.push_back(d->hwnd); });
+        std::erase(w->parent->children, w);
+        if (isTopLevel(w)) driver().topLevelRemoved(w->hwnd);
+        for (HWND h : doomed) {
+            forgetWindowPsLocked(h);
+            cursorWindowGoneLocked(h);
+            eraseLocked(h);
+        }
+    }
+    if (!roots.empty()) retargetAllLocked();
+}
+
+} // namespace kvwin

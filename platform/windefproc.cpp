@@ -46,10 +46,11 @@ bool hasMoveNotify(HWND hwnd) {
     return w && (w->cls->style & CS_MOVENOTIFY);
 }
 
-HWND ownerOf(HWND hwnd) {
+HWND keyOwnerOf(HWND hwnd) {
     Lock lk(wmMutex());
     Window* w = findLocked(hwnd);
-    return w && w->owner && findLocked(w->owner) ? w->owner : 0;
+    if (!w || isTopLevel(w) || !w->owner || w->owner == HWND_DESKTOP) return 0;
+    return findLocked(w->owner) ? w->owner : 0;
 }
 
 } // namespace
@@ -82,9 +83,9 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_QUERYWINDOWPARAMS:
         return queryParams(hwnd, static_cast<WNDPARAMS*>(mp1));
     case WM_CHAR:
-        // Keys nobody handled travel up the owner chain (dialogs see their items' keys).
-        if (HWND owner = ownerOf(hwnd); owner && owner != HWND_DESKTOP)
-            return WinSendMsg(owner, msg, mp1, mp2);
+        // Keys nobody handled travel up the owner chain (dialogs see their items' keys), but not
+        // from one top-level window to another.
+        if (HWND owner = keyOwnerOf(hwnd)) return WinSendMsg(owner, msg, mp1, mp2);
         return nullptr;
     case WM_BUTTON1DOWN:
     case WM_BUTTON2DOWN:

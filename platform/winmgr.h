@@ -203,3 +203,8 @@ constexpr ULONG kPostedCall = 0x0FFE;
 // Runs fn on the thread owning hwnd when that thread next dispatches its queue; never waits.
 bool postCall(HWND hwnd, std::function<void()> fn);
 } // namespace kvwin
+
+namespace kvwin {
+// Removes the windows of a thread that has ended, without messages (wincreate.cpp).
+void dropThreadWindowsLocked(ThreadQueue* q);
+} // namespace kvwin

@@ -10,8 +10,9 @@
 namespace kvwin {
 
 std::mutex& wmMutex() {
-    static std::mutex m;
-    return m;
+    // Never destroyed: threads (the display thread too) may still use it while the program exits.
+    static std::mutex* m = new std::mutex;
+    return *m;
 }
 
 TopSurface::~TopSurface() {
@@ -54,8 +55,8 @@ struct Table {
 };
 
 Table& table() {
-    static Table t;
-    return t;
+    static Table* t = new Table; // never destroyed, like the lock
+    return *t;
 }
 
 std::atomic<TID> nextTid{1};
@@ -73,6 +74,8 @@ struct ThreadHolder {
         }
         q->sent.clear();
         q->timers.clear();
+        // Its windows cannot hear of their end any more: they just go.
+        dropThreadWindowsLocked(q.get());
     }
 };
 

@@ -188,13 +188,8 @@ TEST_F(SequenceTest, ActionsGiveTheseMessagesInOrder) {
         {"keys go to the focus window",
          [](Env& e) { WinSetFocus(HWND_DESKTOP, e["C"]); },
          [](Env&, auto& h) { h.key('x'); },
-         // Unhandled keys climb the owner chain.
-         {{"C", WM_CHAR},
-          {"A", WM_CHAR},
-          {"O", WM_CHAR},
-          {"C", WM_CHAR},
-          {"A", WM_CHAR},
-          {"O", WM_CHAR}}},
+         // Unhandled keys climb the owner chain, up to the top-level window.
+         {{"C", WM_CHAR}, {"A", WM_CHAR}, {"C", WM_CHAR}, {"A", WM_CHAR}}},
         {"send across threads and back",
          nullptr,
          [](Env& e, auto&) {

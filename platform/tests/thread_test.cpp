@@ -276,3 +276,20 @@ TEST_F(ThreadTest, OneQueuePerThread) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ThreadTest, WindowsOfAnEndedThreadGo) {
+    std::atomic<HWND> top{0}, child{0};
+    std::thread t([&] {
+        WinInitialize(0);
+        top = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 20, 20);
+        child = makeWindow(top, WS_VISIBLE, 0, 0, 5, 5);
+    });
+    t.join();
+    EXPECT_FALSE(WinIsWindow(0, top));
+    EXPECT_FALSE(WinIsWindow(0, child));
+    EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), 0u);
+}
+
+} // namespace
