@@ -410,6 +410,14 @@ HPS winCreateDCPs(HDC hdc) {
     return makePsLocked(w, PsKind::DeviceContext, nullptr);
 }
 
+bool winPsTarget(HPS hps, PsTarget* target) {
+    Lock lk(wmMutex());
+    auto it = records().find(hps);
+    if (it == records().end() || !target) return false;
+    *target = it->second.target;
+    return true;
+}
+
 void winForgetPs(HPS hps) {
     Lock lk(wmMutex());
     records().erase(hps);

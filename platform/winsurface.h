@@ -18,6 +18,11 @@ HPS winCreateDCPs(HDC hdc);
 // Stops tracking a space made by winCreateDCPs; call it before psDestroy.
 void winForgetPs(HPS hps);
 
+// The target the window manager last gave a space it handed out (WinGetPS, WinBeginPaint,
+// winCreateDCPs); false for any other space.
+struct PsTarget;
+bool winPsTarget(HPS hps, PsTarget* target);
+
 // Turns a colour of a space's current colour table into 0xRRGGBB. The graphics side installs its
 // own; until then colours are taken from the default table (CLR_ indexes -3..15), larger values as
 // RGB.

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/tests/ps_stub_for_platcore.h"
+#include "platform/pssurface.h"
 #include "platform/tests/recorder.h"
 #include "platform/winsurface.h"
 
@@ -26,7 +26,7 @@ MRESULT painterProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     RECTL r{};
     HPS hps = WinBeginPaint(hwnd, 0, &r);
     PsTarget t;
-    stubPsTarget(hps, &t);
+    winPsTarget(hps, &t);
     {
         std::lock_guard<std::mutex> g(paintsMutex);
         paints.push_back(PaintRecord{hwnd, r, t.clip});
@@ -185,7 +185,8 @@ TEST_F(PaintTest, FillRectUsesTheDefaultColoursAndStaysInsideTheWindow) {
     EXPECT_EQ(h.pixel(top, 10, 10), 0xFFFFFFu) << "lower-left origin";
     EXPECT_EQ(h.pixel(top, 9, 9), 0xCCCCCCu) << "nothing outside the child";
     EXPECT_EQ(h.pixel(top, 30, 30), 0xCCCCCCu);
-    EXPECT_EQ(stubPsCount(), 0u) << "released spaces are destroyed";
+    PsTarget t;
+    EXPECT_FALSE(winPsTarget(hps, &t)) << "released spaces are forgotten";
 }
 
 TEST_F(PaintTest, AWorkerPaintsAWindowOfTheMainThreadWhileItPaints) {
@@ -238,13 +239,13 @@ TEST_F(PaintTest, LockedWindowsPaintOnceWhenUnlocked) {
     EXPECT_FALSE(WinIsWindowUpdateEnabled(w));
     HPS hps = WinGetPS(w);
     PsTarget t;
-    stubPsTarget(hps, &t);
+    winPsTarget(hps, &t);
     EXPECT_TRUE(t.clip.empty()) << "drawing is held back";
     for (int i = 0; i < 3; ++i) WinInvalidateRect(w, nullptr, FALSE);
     pumpMessages();
     EXPECT_TRUE(paintsOf(w).empty());
     WinLockWindowUpdate(HWND_DESKTOP, 0);
-    stubPsTarget(hps, &t);
+    winPsTarget(hps, &t);
     EXPECT_FALSE(t.clip.empty()) << "live spaces follow";
     WinReleasePS(hps);
     pumpMessages();
@@ -264,10 +265,10 @@ TEST_F(PaintTest, ResizingKeepsTheLowerLeftAndRetargetsSpaces) {
     pumpMessages();
     HPS hps = WinGetPS(w);
     PsTarget before;
-    stubPsTarget(hps, &before);
+    winPsTarget(hps, &before);
     WinSetWindowPos(w, 0, 0, 0, 50, 40, SWP_SIZE);
     PsTarget after;
-    stubPsTarget(hps, &after);
+    winPsTarget(hps, &after);
     EXPECT_EQ(before.surfaceHeight, 20);
     EXPECT_EQ(after.surfaceHeight, 40);
     EXPECT_EQ(area(after.clip), 50 * 40);
@@ -281,7 +282,7 @@ TEST_F(PaintTest, SpacesOfADestroyedWindowDrawNowhere) {
     HPS hps = WinGetPS(w);
     WinDestroyWindow(w);
     PsTarget t;
-    ASSERT_TRUE(stubPsTarget(hps, &t));
+    ASSERT_TRUE(winPsTarget(hps, &t));
     EXPECT_TRUE(t.clip.empty());
     RECTL r{0, 0, 5, 5};
     EXPECT_TRUE(WinFillRect(hps, &r, kBlue));
@@ -302,10 +303,10 @@ TEST_F(PaintTest, LongLivedSpaceOnAWindowDCIsClippedDuringPaint) {
     RECTL r{};
     EXPECT_EQ(WinBeginPaint(w, hps, &r), hps);
     PsTarget t;
-    stubPsTarget(hps, &t);
+    winPsTarget(hps, &t);
     EXPECT_EQ(area(t.clip), 25);
     WinEndPaint(hps);
-    stubPsTarget(hps, &t);
+    winPsTarget(hps, &t);
     EXPECT_EQ(area(t.clip), 400) << "back to the whole window";
     winForgetPs(hps);
 }
