@@ -9,6 +9,7 @@
 // from these callbacks. Input goes in from the driver's own thread (or a test's).
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/pmwin.h"
@@ -36,6 +37,21 @@ public:
     // The pointer shape changed (a SPTR_ value's handle or a loaded pointer), or was hidden (0).
     virtual void pointerChanged(HPOINTER) {}
     virtual void beep(ULONG frequency, ULONG durationMs) = 0;
+    // The host's clipboard text, in UTF-8 (the clipboard calls convert from and to the code
+    // page). Unlike the callbacks above these are called without the lock. The base keeps the
+    // text in memory.
+    virtual void setClipboardText(const std::string& utf8) {
+        std::lock_guard<std::mutex> g(clipboardMutex_);
+        clipboard_ = utf8;
+    }
+    virtual std::string clipboardText() {
+        std::lock_guard<std::mutex> g(clipboardMutex_);
+        return clipboard_;
+    }
+
+private:
+    std::mutex clipboardMutex_;
+    std::string clipboard_;
 };
 
 // The active backend, created on first use.

@@ -115,6 +115,12 @@ void HeadlessDriver::virtualKey(USHORT vk, USHORT kc) {
     inputChar(static_cast<USHORT>(kc | KC_VIRTUALKEY | KC_KEYUP), ch, vk, 0, t + 1);
 }
 
+void HeadlessDriver::pressKey(USHORT vk, UCHAR scan, bool down, USHORT kc) {
+    USHORT flags =
+        static_cast<USHORT>(kc | KC_SCANCODE | (vk ? KC_VIRTUALKEY : 0) | (down ? 0 : KC_KEYUP));
+    inputChar(flags, 0, vk, scan, nowMs());
+}
+
 void HeadlessDriver::typeText(std::string_view codePageBytes) {
     for (char c : codePageBytes) key(static_cast<UCHAR>(c));
 }

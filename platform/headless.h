@@ -46,6 +46,8 @@ public:
     void key(UCHAR ch, USHORT kc = 0);
     // A virtual key; Backspace, Tab, Enter, Escape and Space carry their characters too.
     void virtualKey(USHORT vk, USHORT kc = 0);
+    // One key going down or up with its scan code (a key held while something else happens).
+    void pressKey(USHORT vk, UCHAR scan, bool down, USHORT kc = 0);
     // Each byte as a character key.
     void typeText(std::string_view codePageBytes);
 

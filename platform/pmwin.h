@@ -698,6 +698,56 @@ BOOL WinSetPointer(HWND hwndDesktop, HPOINTER hptr);
 HPOINTER WinQueryPointer(HWND hwndDesktop);
 BOOL WinShowPointer(HWND hwndDesktop, BOOL fShow);
 
+// ---- Switch list ----
+// The list of top-level windows the user switches between; on a display each entry's title is the
+// title of its window there.
+using HSWITCH = LHANDLE;
+constexpr ULONG MAXNAMEL = 60;
+struct SWCNTRL {
+    HWND hwnd;
+    HWND hwndIcon;
+    LHANDLE hprog;
+    ULONG idProcess;
+    ULONG idSession;
+    ULONG uchVisibility;
+    ULONG fbJump;
+    CHAR szSwtitle[MAXNAMEL + 4];
+    ULONG bProgType;
+};
+using PSWCNTRL = SWCNTRL*;
+constexpr ULONG SWL_VISIBLE = 4;
+constexpr ULONG SWL_INVISIBLE = 1;
+constexpr ULONG SWL_GRAYED = 2;
+constexpr ULONG SWL_JUMPABLE = 2;
+constexpr ULONG SWL_NOTJUMPABLE = 1;
+// Adds an entry for pswctl->hwnd (one per window); the title is cut to MAXNAMEL characters.
+HSWITCH WinAddSwitchEntry(const SWCNTRL* pswctl);
+ULONG WinRemoveSwitchEntry(HSWITCH hsw);
+// The entry of a window (0 when it has none); pid 0 means this process.
+HSWITCH WinQuerySwitchHandle(HWND hwnd, ULONG pid);
+// Both answer 0 on success.
+ULONG WinQuerySwitchEntry(HSWITCH hsw, PSWCNTRL pswctl);
+ULONG WinChangeSwitchEntry(HSWITCH hsw, const SWCNTRL* pswctl);
+
+// ---- Window-level drawing ----
+constexpr ULONG DB_PATCOPY = 0x0000;
+constexpr ULONG DB_PATINVERT = 0x0001;
+constexpr ULONG DB_DESTINVERT = 0x0002;
+constexpr ULONG DB_INTERIOR = 0x0008;
+constexpr ULONG DB_AREAATTRS = 0x0010;
+constexpr ULONG DB_STANDARD = 0x0100;
+constexpr ULONG DB_DLGBORDER = 0x0200;
+// A border cx wide at the left and right and cy high at the bottom and top, inside the rectangle,
+// in clrFore; with DB_INTERIOR the inside is filled with clrBack.
+BOOL WinDrawBorder(HPS hps, const RECTL* prcl, LONG cx, LONG cy, LONG clrFore, LONG clrBack,
+                   ULONG flCmd);
+
+// ---- Other queries ----
+HWND WinQueryDesktopWindow(HAB hab, HDC hdc);
+HWND WinQueryObjectWindow(HWND hwndDesktop);
+// 0x8000 while the key of that scan code is down.
+LONG WinGetPhysKeyState(HWND hwndDesktop, LONG sc);
+
 // ---- Sound ----
 constexpr ULONG WA_WARNING = 0;
 constexpr ULONG WA_NOTE = 1;

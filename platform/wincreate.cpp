@@ -160,6 +160,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
         stopWindowTimersLocked(h, d->thread.get());
         forgetWindowPsLocked(h);
         cursorWindowGoneLocked(h);
+        switchWindowGoneLocked(h);
     }
     for (auto root : {desktopLocked(), objectLocked()})
         forEachWindowLocked(root, [&](Window* o) {
@@ -205,6 +206,7 @@ void dropThreadWindowsLocked(ThreadQueue* q) {
         for (HWND h : doomed) {
             forgetWindowPsLocked(h);
             cursorWindowGoneLocked(h);
+            switchWindowGoneLocked(h);
             eraseLocked(h);
         }
     }

@@ -17,7 +17,7 @@ MRESULT setParams(HWND hwnd, const WNDPARAMS* wp) {
         if (!w) return nullptr;
         w->text.assign(wp->pszText ? wp->pszText : "",
                        wp->pszText ? strnlen(wp->pszText, wp->cchText) : 0);
-        if (isTopLevel(w)) driver().titleChanged(hwnd, w->text);
+        if (isTopLevel(w) && !hasSwitchEntryLocked(hwnd)) driver().titleChanged(hwnd, w->text);
     }
     return reinterpret_cast<MRESULT>(TRUE);
 }

@@ -22,6 +22,7 @@ struct ButtonState {
 POINTL pointer{0, 0};
 ButtonState buttons[3];
 std::map<LONG, bool> keysDown;
+std::map<LONG, bool> scansDown;
 
 constexpr LONG kMotionStart = 4;
 constexpr ULONG kDoubleClickMs = 500;
@@ -116,6 +117,7 @@ void inputMouseButton(int button, bool down, POINTL pt, ULONG time, USHORT kc) {
 void inputChar(USHORT kc, USHORT ch, USHORT vk, UCHAR scan, ULONG time) {
     Lock lk(wmMutex());
     if (kc & KC_VIRTUALKEY) keysDown[vk] = !(kc & KC_KEYUP);
+    if (scan) scansDown[scan] = !(kc & KC_KEYUP);
     HWND target = keyTargetLocked();
     Window* w = target ? findLocked(target) : nullptr;
     if (!w || !isEnabledChainLocked(w)) return;
@@ -145,4 +147,10 @@ LONG WinGetKeyState(HWND, LONG vkey) {
     Lock lk(wmMutex());
     auto it = keysDown.find(vkey);
     return it != keysDown.end() && it->second ? 0x8000 : 0;
+}
+
+LONG WinGetPhysKeyState(HWND, LONG sc) {
+    Lock lk(wmMutex());
+    auto it = scansDown.find(sc);
+    return it != scansDown.end() && it->second ? 0x8000 : 0;
 }

@@ -208,3 +208,12 @@ namespace kvwin {
 // Removes the windows of a thread that has ended, without messages (wincreate.cpp).
 void dropThreadWindowsLocked(ThreadQueue* q);
 } // namespace kvwin
+
+namespace kvwin {
+// Switch-list entries (winswitch.cpp): a window with one shows the entry's title, not its text.
+bool hasSwitchEntryLocked(HWND hwnd);
+void switchWindowGoneLocked(HWND hwnd);
+// Fills a region (window coordinates of the space's window) of a space handed out by the window
+// manager with a colour of the space's table (winpaint.cpp).
+bool fillOnPs(HPS hps, const Region& rgn, LONG color);
+} // namespace kvwin

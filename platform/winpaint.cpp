@@ -453,23 +453,25 @@ BOOL WinUpdateWindow(HWND hwnd) {
     return TRUE;
 }
 
-BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor) {
+namespace kvwin {
+
+bool fillOnPs(HPS hps, const Region& rgn, LONG color) {
     PsTarget t;
     LONG rgb;
     std::shared_ptr<TopSurface> keep;
     {
         Lock lk(wmMutex());
         auto it = records().find(hps);
-        if (it == records().end() || !prcl) {
+        if (it == records().end()) {
             setError(PMERR_INVALID_HPS);
-            return FALSE;
+            return false;
         }
         t = it->second.target;
         keep = it->second.surface;
-        rgb = colorResolver(hps, lColor);
+        rgb = colorResolver(hps, color);
     }
-    if (rectEmpty(*prcl) || !t.surface) return TRUE;
-    Region area(*prcl);
+    Region area = rgn;
+    if (area.empty() || !t.surface) return true;
     if (!t.clipAll) {
         Region clip;
         for (const RECTL& c : t.clip) clip.add(c);
@@ -486,6 +488,30 @@ BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor) {
     }
     cairo_fill(cr);
     cairo_destroy(cr);
+    return true;
+}
+
+} // namespace kvwin
+
+BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor) {
+    if (!prcl) {
+        setError(PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return fillOnPs(hps, Region(*prcl), lColor);
+}
+
+BOOL WinDrawBorder(HPS hps, const RECTL* prcl, LONG cx, LONG cy, LONG clrFore, LONG clrBack,
+                   ULONG flCmd) {
+    if (!prcl) {
+        setError(PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    RECTL inner{prcl->xLeft + cx, prcl->yBottom + cy, prcl->xRight - cx, prcl->yTop - cy};
+    Region border(*prcl);
+    border.subtract(inner);
+    if (!fillOnPs(hps, border, clrFore)) return FALSE;
+    if ((flCmd & DB_INTERIOR) && !rectEmpty(inner)) return fillOnPs(hps, Region(inner), clrBack);
     return TRUE;
 }
 

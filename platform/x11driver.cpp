@@ -35,6 +35,13 @@ struct X11Driver::Impl {
     XWindow root = 0;
     SIZEL size{0, 0};
     Atom wmDelete = 0, wmProtocols = 0, netWmName = 0, utf8String = 0, motifHints = 0;
+    Atom clipboard = 0, targets = 0, text = 0, incoming = 0;
+    XWindow helper = 0; // owns the selection and receives it
+
+    // Display thread only: the selection.
+    std::string clipboardOut;
+    bool ownsClipboard = false;
+    std::vector<std::shared_ptr<std::promise<std::string>>> clipboardWaiters;
 
     std::thread thread;
     int wake[2] = {-1, -1};
@@ -317,6 +324,15 @@ struct X11Driver::Impl {
             });
             break;
         }
+        case SelectionRequest:
+            serveSelection(ev.xselectionrequest);
+            break;
+        case SelectionClear:
+            if (ev.xselectionclear.selection == clipboard) ownsClipboard = false;
+            break;
+        case SelectionNotify:
+            receiveSelection(ev.xselection);
+            break;
         case ClientMessage:
             if (hwnd && ev.xclient.message_type == wmProtocols &&
                 static_cast<Atom>(ev.xclient.data.l[0]) == wmDelete)
@@ -325,6 +341,50 @@ struct X11Driver::Impl {
         default:
             break;
         }
+    }
+
+    void serveSelection(const XSelectionRequestEvent& r) {
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.requestor = r.requestor;
+        reply.selection = r.selection;
+        reply.target = r.target;
+        reply.time = r.time;
+        reply.property = None;
+        Atom prop = r.property != None ? r.property : r.target;
+        if (ownsClipboard && r.selection == clipboard) {
+            if (r.target == targets) {
+                Atom list[4] = {targets, utf8String, XA_STRING, text};
+                XChangeProperty(dpy, r.requestor, prop, XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<unsigned char*>(list), 4);
+                reply.property = prop;
+            } else if (r.target == utf8String || r.target == XA_STRING || r.target == text) {
+                XChangeProperty(dpy, r.requestor, prop, r.target == text ? utf8String : r.target, 8,
+                                PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(clipboardOut.data()),
+                                static_cast<int>(clipboardOut.size()));
+                reply.property = prop;
+            }
+        }
+        XSendEvent(dpy, r.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+    }
+
+    void receiveSelection(const XSelectionEvent& e) {
+        std::string got;
+        if (e.property != None) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(dpy, helper, e.property, 0, 1 << 24, True, AnyPropertyType,
+                                   &type, &format, &count, &after, &data) == Success &&
+                data) {
+                if (format == 8) got.assign(reinterpret_cast<char*>(data), count);
+                XFree(data);
+            }
+        }
+        for (auto& w : clipboardWaiters) w->set_value(got);
+        clipboardWaiters.clear();
     }
 
     void run() {
@@ -376,6 +436,11 @@ std::unique_ptr<X11Driver> X11Driver::open(const char* display) {
     impl->netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
     impl->utf8String = XInternAtom(dpy, "UTF8_STRING", False);
     impl->motifHints = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
+    impl->clipboard = XInternAtom(dpy, "CLIPBOARD", False);
+    impl->targets = XInternAtom(dpy, "TARGETS", False);
+    impl->text = XInternAtom(dpy, "TEXT", False);
+    impl->incoming = XInternAtom(dpy, "KALVOR_CLIPBOARD", False);
+    impl->helper = XCreateSimpleWindow(dpy, impl->root, 0, 0, 1, 1, 0, 0, 0);
     if (pipe(impl->wake) != 0) {
         XCloseDisplay(dpy);
         return nullptr;
@@ -452,6 +517,33 @@ void X11Driver::beep(ULONG frequency, ULONG durationMs) {
         XChangeKeyboardControl(impl_->dpy, KBBellPitch | KBBellDuration, &kc);
         XBell(impl_->dpy, 0);
     });
+}
+
+void X11Driver::setClipboardText(const std::string& utf8) {
+    impl_->ask([this, utf8] {
+        impl_->clipboardOut = utf8;
+        XSetSelectionOwner(impl_->dpy, impl_->clipboard, impl_->helper, CurrentTime);
+        impl_->ownsClipboard = XGetSelectionOwner(impl_->dpy, impl_->clipboard) == impl_->helper;
+    });
+}
+
+std::string X11Driver::clipboardText() {
+    auto result = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> f = result->get_future();
+    impl_->ask([this, result] {
+        if (impl_->ownsClipboard) {
+            result->set_value(impl_->clipboardOut);
+        } else if (XGetSelectionOwner(impl_->dpy, impl_->clipboard) == None) {
+            result->set_value(std::string());
+        } else {
+            impl_->clipboardWaiters.push_back(result);
+            if (impl_->clipboardWaiters.size() == 1)
+                XConvertSelection(impl_->dpy, impl_->clipboard, impl_->utf8String, impl_->incoming,
+                                  impl_->helper, CurrentTime);
+        }
+    });
+    if (f.wait_for(std::chrono::seconds(1)) != std::future_status::ready) return std::string();
+    return f.get();
 }
 
 void X11Driver::sync() {

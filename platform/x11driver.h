@@ -28,6 +28,10 @@ public:
     void captureChanged(HWND hwnd) override;
     void pointerChanged(HPOINTER hptr) override;
     void beep(ULONG frequency, ULONG durationMs) override;
+    // The CLIPBOARD selection: owned and served by the display thread once set; read from its
+    // owner otherwise (waiting up to a second).
+    void setClipboardText(const std::string& utf8) override;
+    std::string clipboardText() override;
 
     // Waits until everything asked so far has reached the X server.
     void sync();

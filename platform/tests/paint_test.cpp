@@ -343,3 +343,24 @@ TEST_F(PaintTest, BeepsAreLogged) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PaintTest, BorderIsDrawnInsideTheRectangle) {
+    HWND w = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 20, 20, kPaleGray);
+    pumpMessages();
+    HPS hps = WinGetPS(w);
+    RECTL r{2, 2, 12, 12};
+    ASSERT_TRUE(WinDrawBorder(hps, &r, 2, 1, -1, kRed, DB_INTERIOR));
+    WinReleasePS(hps);
+    auto& h = headless();
+    EXPECT_EQ(h.pixel(w, 2, 6), 0x000000u);
+    EXPECT_EQ(h.pixel(w, 3, 6), 0x000000u) << "two pixels wide at the sides";
+    EXPECT_EQ(h.pixel(w, 4, 6), 0xFF0000u);
+    EXPECT_EQ(h.pixel(w, 6, 2), 0x000000u);
+    EXPECT_EQ(h.pixel(w, 6, 3), 0xFF0000u) << "one pixel high at the bottom";
+    EXPECT_EQ(h.pixel(w, 11, 11), 0x000000u);
+    EXPECT_EQ(h.pixel(w, 12, 12), 0xCCCCCCu) << "nothing outside";
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/driver.h"
 #include "platform/tests/recorder.h"
 
 namespace {
@@ -291,6 +292,51 @@ TEST_F(WindowTest, CreateRefusedByTheProcedureFails) {
     ASSERT_TRUE(WinRegisterClass(0, "Refusing", refusingProc, 0, 4));
     EXPECT_EQ(makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5, 0, 0, "Refusing"), 0u);
     EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_CREATE_REFUSED);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowTest, SwitchEntriesGiveTheTitleAndGoWithTheirWindow) {
+    HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 50, 50);
+    WinSetWindowText(w, "Plot: A.EXP");
+    EXPECT_EQ(WinQuerySwitchHandle(w, 0), 0u);
+    SWCNTRL sw{};
+    sw.hwnd = w;
+    std::strcpy(sw.szSwtitle, "Kalvor");
+    HSWITCH hsw = WinAddSwitchEntry(&sw);
+    ASSERT_TRUE(hsw);
+    EXPECT_EQ(WinAddSwitchEntry(&sw), 0u) << "one entry per window";
+    EXPECT_EQ(WinQuerySwitchHandle(w, 0), hsw);
+    ASSERT_EQ(WinQuerySwitchEntry(hsw, &sw), 0u);
+    std::string longTitle = "  Plot: " + std::string(70, 'x');
+    std::strcpy(sw.szSwtitle, longTitle.c_str());
+    ASSERT_EQ(WinChangeSwitchEntry(hsw, &sw), 0u);
+    WinQuerySwitchEntry(hsw, &sw);
+    EXPECT_EQ(std::strlen(sw.szSwtitle), MAXNAMEL);
+    EXPECT_EQ(headless().title(w), longTitle.substr(0, MAXNAMEL));
+    WinSetWindowText(w, "Plot: B.EXP");
+    EXPECT_EQ(headless().title(w), longTitle.substr(0, MAXNAMEL)) << "the entry's title stays";
+    WinDestroyWindow(w);
+    EXPECT_NE(WinQuerySwitchEntry(hsw, &sw), 0u);
+}
+
+TEST_F(WindowTest, PhysicalKeyStateFollowsScanCodes) {
+    HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 50, 50);
+    WinSetFocus(HWND_DESKTOP, w);
+    headless().pressKey(VK_CTRL, 0x1D, true);
+    EXPECT_EQ(WinGetPhysKeyState(HWND_DESKTOP, 0x1D), 0x8000);
+    EXPECT_EQ(WinGetKeyState(HWND_DESKTOP, VK_CTRL), 0x8000);
+    headless().pressKey(VK_CTRL, 0x1D, false);
+    EXPECT_EQ(WinGetPhysKeyState(HWND_DESKTOP, 0x1D), 0);
+}
+
+TEST_F(WindowTest, HeadlessClipboardKeepsText) {
+    kvwin::driver().setClipboardText("25 \xC2\xB0"
+                                     "C");
+    EXPECT_EQ(kvwin::driver().clipboardText(), "25 \xC2\xB0"
+                                               "C");
 }
 
 } // namespace

@@ -114,3 +114,17 @@ TEST_F(X11Test, AWindowShowsWhatTheHeadlessRasterHolds) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(X11Test, ClipboardTextTravelsBetweenClients) {
+    auto other = kvwin::X11Driver::open(std::getenv("DISPLAY"));
+    ASSERT_TRUE(other);
+    x11->setClipboardText("k = 1.5 \xC2\xB5s");
+    EXPECT_EQ(other->clipboardText(), "k = 1.5 \xC2\xB5s");
+    other->setClipboardText("from the other side");
+    other->sync();
+    EXPECT_EQ(x11->clipboardText(), "from the other side");
+}
+
+} // namespace
