@@ -32,6 +32,13 @@ public:
     virtual void titleChanged(HWND, const std::string&) {}
     // Part of a top-level window's surface (its own coordinates) was drawn and may be shown.
     virtual void present(HWND, const RECTL&) {}
+    // A top-level window shows as a pop-up (menus, drop-down lists): never managed by the host,
+    // never clipped by its owner. Call before it is first shown.
+    virtual void topLevelIsPopup(HWND, bool) {}
+    // The user started moving (direction 8) or sizing (0-7: top-left, top, top-right, right,
+    // bottom-right, bottom, bottom-left, left) a top-level window with button 1 at pt (screen).
+    // True when the host does it; false: the caller tracks the pointer itself.
+    virtual bool beginMoveResize(HWND, int /*direction*/, POINTL /*pt*/) { return false; }
     // Mouse capture moved to hwnd (0: released).
     virtual void captureChanged(HWND) {}
     // The pointer shape changed (a SPTR_ value's handle or a loaded pointer), or was hidden (0).

@@ -492,6 +492,8 @@ ULONG WinQueryWindowULong(HWND hwnd, LONG index);
 BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul);
 USHORT WinQueryWindowUShort(HWND hwnd, LONG index);
 BOOL WinSetWindowUShort(HWND hwnd, LONG index, USHORT us);
+// Sets the bits of flMask in a ULONG word (QWL_STYLE included) to those of flData.
+BOOL WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask);
 // Window text through WM_SETWINDOWPARAMS / WM_QUERYWINDOWPARAMS, so classes may keep it their way.
 // On HWND_DESKTOP setting is a harmless no-op.
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText);

@@ -202,6 +202,27 @@ BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
     return TRUE;
 }
 
+BOOL WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask) {
+    Lock lk(wmMutex());
+    Window* w = findOrError(hwnd);
+    if (!w) return FALSE;
+    if (index == QWL_STYLE) {
+        if (hwnd == HWND_DESKTOP) return TRUE;
+        w->style = (w->style & ~flMask) | (flData & flMask);
+        retargetAllLocked();
+        return TRUE;
+    }
+    if (index < 0 || static_cast<size_t>(index) + sizeof(ULONG) > w->words.size()) {
+        setError(PMERR_PARAMETER_OUT_OF_RANGE);
+        return FALSE;
+    }
+    ULONG v = 0;
+    std::memcpy(&v, w->words.data() + index, sizeof v);
+    v = (v & ~flMask) | (flData & flMask);
+    std::memcpy(w->words.data() + index, &v, sizeof v);
+    return TRUE;
+}
+
 namespace {
 int restoreSlot(LONG index) {
     if (index <= QWS_XRESTORE && index >= QWS_YMINIMIZE) return QWS_XRESTORE - index;

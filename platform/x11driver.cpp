@@ -35,7 +35,7 @@ struct X11Driver::Impl {
     XWindow root = 0;
     SIZEL size{0, 0};
     Atom wmDelete = 0, wmProtocols = 0, netWmName = 0, utf8String = 0, motifHints = 0;
-    Atom clipboard = 0, targets = 0, text = 0, incoming = 0;
+    Atom clipboard = 0, targets = 0, text = 0, incoming = 0, moveResize = 0;
     XWindow helper = 0; // owns the selection and receives it
 
     // Display thread only: the selection.
@@ -311,14 +311,18 @@ struct X11Driver::Impl {
             break;
         case ConfigureNotify: {
             if (!hwnd) break;
+            // Where the host put the window (it may have moved or sized it), in PM coordinates.
+            int rx = 0, ry = 0;
+            XWindow child = 0;
+            XTranslateCoordinates(dpy, ev.xconfigure.window, root, 0, 0, &rx, &ry, &child);
             SWP& p = placed[hwnd];
             LONG cx = ev.xconfigure.width, cy = ev.xconfigure.height;
-            if (cx == p.cx && cy == p.cy) break;
-            // The host resized the window: the layer follows, keeping the top edge.
-            LONG x = p.x, y = p.y + p.cy - cy;
+            LONG x = rx, y = size.cy - ry - cy;
+            if (cx == p.cx && cy == p.cy && x == p.x && y == p.y) break;
+            p.x = x;
+            p.y = y;
             p.cx = cx;
             p.cy = cy;
-            p.y = y;
             postCall(hwnd, [hwnd, x, y, cx, cy] {
                 WinSetWindowPos(hwnd, 0, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
             });
@@ -437,6 +441,7 @@ std::unique_ptr<X11Driver> X11Driver::open(const char* display) {
     impl->utf8String = XInternAtom(dpy, "UTF8_STRING", False);
     impl->motifHints = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
     impl->clipboard = XInternAtom(dpy, "CLIPBOARD", False);
+    impl->moveResize = XInternAtom(dpy, "_NET_WM_MOVERESIZE", False);
     impl->targets = XInternAtom(dpy, "TARGETS", False);
     impl->text = XInternAtom(dpy, "TEXT", False);
     impl->incoming = XInternAtom(dpy, "KALVOR_CLIPBOARD", False);
@@ -499,6 +504,38 @@ void X11Driver::present(HWND hwnd, const RECTL&) {
     char c = 1;
     if (write(impl_->wake[1], &c, 1) < 0) {
     }
+}
+
+void X11Driver::topLevelIsPopup(HWND hwnd, bool popup) {
+    impl_->ask([this, hwnd, popup] {
+        impl_->create(hwnd);
+        XSetWindowAttributes a{};
+        a.override_redirect = popup ? True : False;
+        XChangeWindowAttributes(impl_->dpy, impl_->windows[hwnd], CWOverrideRedirect, &a);
+    });
+}
+
+bool X11Driver::beginMoveResize(HWND hwnd, int direction, POINTL pt) {
+    if (direction < 0 || direction > 8) return false;
+    impl_->ask([this, hwnd, direction, pt] {
+        auto it = impl_->windows.find(hwnd);
+        if (it == impl_->windows.end()) return;
+        XUngrabPointer(impl_->dpy, CurrentTime); // the host needs the pointer
+        impl_->grabbed = 0;
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = it->second;
+        ev.xclient.message_type = impl_->moveResize;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = pt.x;
+        ev.xclient.data.l[1] = impl_->size.cy - 1 - pt.y;
+        ev.xclient.data.l[2] = direction;
+        ev.xclient.data.l[3] = Button1;
+        ev.xclient.data.l[4] = 1; // a normal application
+        XSendEvent(impl_->dpy, impl_->root, False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    });
+    return true;
 }
 
 void X11Driver::captureChanged(HWND hwnd) {

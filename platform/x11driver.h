@@ -25,6 +25,9 @@ public:
     void zOrderChanged() override;
     void titleChanged(HWND hwnd, const std::string& title) override;
     void present(HWND hwnd, const RECTL& rect) override;
+    void topLevelIsPopup(HWND hwnd, bool popup) override;
+    // Asks the host window manager (_NET_WM_MOVERESIZE).
+    bool beginMoveResize(HWND hwnd, int direction, POINTL pt) override;
     void captureChanged(HWND hwnd) override;
     void pointerChanged(HPOINTER hptr) override;
     void beep(ULONG frequency, ULONG durationMs) override;

@@ -104,6 +104,9 @@ TEST_F(WindowTest, StyleIdAndRestoreWordsReadAndWrite) {
     ULONG style = WinQueryWindowULong(w, QWL_STYLE);
     WinSetWindowULong(w, QWL_STYLE, style & ~0x11u);
     EXPECT_EQ(WinQueryWindowULong(w, QWL_STYLE) & 0xFFFF, 0u);
+    WinSetWindowBits(w, QWL_STYLE, 0x11, 0x11);
+    EXPECT_EQ(WinQueryWindowULong(w, QWL_STYLE) & 0xFFFF, 0x11u);
+    EXPECT_TRUE(WinQueryWindowULong(w, QWL_STYLE) & WS_CLIPCHILDREN) << "other bits stay";
     WinSetWindowUShort(w, QWS_CXRESTORE, 640);
     EXPECT_EQ(WinQueryWindowUShort(w, QWS_CXRESTORE), 640);
     EXPECT_EQ(WinQueryWindowUShort(w, QWS_CYRESTORE), 0);

@@ -128,3 +128,33 @@ TEST_F(X11Test, ClipboardTextTravelsBetweenClients) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(X11Test, TheHostMovingAWindowMovesItInTheLayer) {
+    HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 10, 10, 60, 30);
+    HWND menu = makeWindow(HWND_DESKTOP, 0, 100, 100, 40, 40);
+    x11->topLevelIsPopup(menu, true);
+    pumpMessages();
+    x11->sync();
+    ::Window xw = x11->xWindowOf(w);
+    LONG screenCy = x11->desktopSize().cy;
+    XMoveResizeWindow(reader, xw, 200, screenCy - 300 - 50, 80, 50);
+    XSync(reader, False);
+    SWP swp{};
+    for (int i = 0; i < 200; ++i) {
+        pumpMessages();
+        WinQueryWindowPos(w, &swp);
+        if (swp.cx == 80) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(swp.x, 200);
+    EXPECT_EQ(swp.y, 300);
+    EXPECT_EQ(swp.cx, 80);
+    EXPECT_EQ(swp.cy, 50);
+    XWindowAttributes a{};
+    XGetWindowAttributes(reader, x11->xWindowOf(menu), &a);
+    EXPECT_TRUE(a.override_redirect);
+}
+
+} // namespace
