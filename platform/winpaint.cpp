@@ -141,15 +141,23 @@ void ensureSurfaceLocked(Window* top) {
     if (!top->surface) top->surface = std::make_shared<TopSurface>();
     TopSurface& s = *top->surface;
     if (s.surface && s.cx == cx && s.cy == cy) return;
-    std::lock_guard<std::recursive_mutex> g(s.lock);
-    cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cx, cy);
-    copyIntoNewSurface(s.surface, s.cy, fresh, cy);
-    cairo_surface_t* old = s.surface;
-    s.surface = fresh;
-    s.cx = cx;
-    s.cy = cy;
+    cairo_surface_t* old = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.lock);
+        cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cx, cy);
+        copyIntoNewSurface(s.surface, s.cy, fresh, cy);
+        old = s.surface;
+        s.surface = fresh;
+        s.cx = cx;
+        s.cy = cy;
+    }
+    // Spaces move to the new surface; the old one goes when no drawing call is on it (a space
+    // that made its own reference keeps it alive).
     retargetAllLocked();
-    if (old) cairo_surface_destroy(old);
+    if (old) {
+        std::lock_guard<std::recursive_mutex> g(s.lock);
+        cairo_surface_destroy(old);
+    }
 }
 
 Region visibleRegionLocked(Window* w, bool clipChildren) {
