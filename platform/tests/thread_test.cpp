@@ -293,3 +293,25 @@ TEST_F(ThreadTest, WindowsOfAnEndedThreadGo) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ThreadTest, PeekAndFiltersTakeOnlyWhatTheyAskFor) {
+    HWND a = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
+    HWND b = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
+    WinPostMsg(a, WM_USER + 1, nullptr, nullptr);
+    WinPostMsg(b, WM_USER + 2, nullptr, nullptr);
+    WinPostMsg(0, WM_USER + 3, nullptr, nullptr); // the calling thread's queue
+    QMSG q{};
+    ASSERT_TRUE(WinPeekMsg(0, &q, 0, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(q.msg, WM_USER + 1);
+    ASSERT_TRUE(WinPeekMsg(0, &q, b, 0, 0, PM_REMOVE));
+    EXPECT_EQ(q.msg, WM_USER + 2) << "a window filter skips others";
+    ASSERT_TRUE(WinPeekMsg(0, &q, 0, WM_USER + 3, WM_USER + 3, PM_REMOVE));
+    EXPECT_EQ(q.hwnd, 0u);
+    ASSERT_TRUE(WinGetMsg(0, &q, 0, 0, 0));
+    EXPECT_EQ(q.msg, WM_USER + 1) << "PM_NOREMOVE left it";
+    EXPECT_FALSE(WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE));
+}
+
+} // namespace
