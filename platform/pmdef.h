@@ -17,6 +17,7 @@ using BOOL = uint32_t;
 using APIRET = ULONG;
 using PSZ = char*;
 using PCSZ = const char*;
+using PCHAR = char*;
 using PVOID = void*;
 using FIXED = int32_t; // 16.16 fixed point
 
@@ -66,37 +67,88 @@ using PPOINTL = POINTL*;
 using PRECTL = RECTL*;
 
 // Message parameter packing.
-inline MPARAM MPFROMP(const void* p) { return const_cast<void*>(p); }
-inline MPARAM MPFROMHWND(HWND h) { return reinterpret_cast<MPARAM>(h); }
-inline MPARAM MPFROMLONG(LONG l) { return reinterpret_cast<MPARAM>(static_cast<intptr_t>(l)); }
-inline MPARAM MPFROMSHORT(SHORT s) { return MPFROMLONG(static_cast<USHORT>(s)); }
-inline MPARAM MPFROM2SHORT(SHORT lo, SHORT hi) {
-    return reinterpret_cast<MPARAM>(static_cast<uintptr_t>(
-        static_cast<ULONG>(static_cast<USHORT>(lo)) | (static_cast<ULONG>(static_cast<USHORT>(hi)) << 16)));
+inline MPARAM MPFROMP(const void* p) {
+    return const_cast<void*>(p);
 }
-inline MPARAM MPFROMCHAR(UCHAR c) { return MPFROMLONG(c); }
-inline PVOID PVOIDFROMMP(MPARAM mp) { return mp; }
-inline HWND HWNDFROMMP(MPARAM mp) { return reinterpret_cast<HWND>(mp); }
-inline LONG LONGFROMMP(MPARAM mp) { return static_cast<LONG>(reinterpret_cast<intptr_t>(mp)); }
-inline ULONG ULONGFROMMP(MPARAM mp) { return static_cast<ULONG>(reinterpret_cast<uintptr_t>(mp)); }
-inline USHORT SHORT1FROMMP(MPARAM mp) { return static_cast<USHORT>(ULONGFROMMP(mp) & 0xFFFF); }
-inline USHORT SHORT2FROMMP(MPARAM mp) { return static_cast<USHORT>(ULONGFROMMP(mp) >> 16); }
-inline UCHAR CHAR1FROMMP(MPARAM mp) { return static_cast<UCHAR>(ULONGFROMMP(mp) & 0xFF); }
-inline UCHAR CHAR2FROMMP(MPARAM mp) { return static_cast<UCHAR>((ULONGFROMMP(mp) >> 8) & 0xFF); }
-inline UCHAR CHAR3FROMMP(MPARAM mp) { return static_cast<UCHAR>((ULONGFROMMP(mp) >> 16) & 0xFF); }
-inline UCHAR CHAR4FROMMP(MPARAM mp) { return static_cast<UCHAR>((ULONGFROMMP(mp) >> 24) & 0xFF); }
+inline MPARAM MPFROMHWND(HWND h) {
+    return reinterpret_cast<MPARAM>(h);
+}
+inline MPARAM MPFROMLONG(LONG l) {
+    return reinterpret_cast<MPARAM>(static_cast<intptr_t>(l));
+}
+inline MPARAM MPFROMSHORT(SHORT s) {
+    return MPFROMLONG(static_cast<USHORT>(s));
+}
+inline MPARAM MPFROM2SHORT(SHORT lo, SHORT hi) {
+    return reinterpret_cast<MPARAM>(
+        static_cast<uintptr_t>(static_cast<ULONG>(static_cast<USHORT>(lo)) |
+                               (static_cast<ULONG>(static_cast<USHORT>(hi)) << 16)));
+}
+inline MPARAM MPFROMCHAR(UCHAR c) {
+    return MPFROMLONG(c);
+}
+inline PVOID PVOIDFROMMP(MPARAM mp) {
+    return mp;
+}
+inline HWND HWNDFROMMP(MPARAM mp) {
+    return reinterpret_cast<HWND>(mp);
+}
+inline LONG LONGFROMMP(MPARAM mp) {
+    return static_cast<LONG>(reinterpret_cast<intptr_t>(mp));
+}
+inline ULONG ULONGFROMMP(MPARAM mp) {
+    return static_cast<ULONG>(reinterpret_cast<uintptr_t>(mp));
+}
+inline USHORT SHORT1FROMMP(MPARAM mp) {
+    return static_cast<USHORT>(ULONGFROMMP(mp) & 0xFFFF);
+}
+inline USHORT SHORT2FROMMP(MPARAM mp) {
+    return static_cast<USHORT>(ULONGFROMMP(mp) >> 16);
+}
+inline UCHAR CHAR1FROMMP(MPARAM mp) {
+    return static_cast<UCHAR>(ULONGFROMMP(mp) & 0xFF);
+}
+inline UCHAR CHAR2FROMMP(MPARAM mp) {
+    return static_cast<UCHAR>((ULONGFROMMP(mp) >> 8) & 0xFF);
+}
+inline UCHAR CHAR3FROMMP(MPARAM mp) {
+    return static_cast<UCHAR>((ULONGFROMMP(mp) >> 16) & 0xFF);
+}
+inline UCHAR CHAR4FROMMP(MPARAM mp) {
+    return static_cast<UCHAR>((ULONGFROMMP(mp) >> 24) & 0xFF);
+}
 
-inline MRESULT MRFROMP(const void* p) { return const_cast<void*>(p); }
-inline MRESULT MRFROMLONG(LONG l) { return reinterpret_cast<MRESULT>(static_cast<intptr_t>(l)); }
-inline MRESULT MRFROMSHORT(SHORT s) { return MRFROMLONG(static_cast<USHORT>(s)); }
-inline MRESULT MRFROM2SHORT(SHORT lo, SHORT hi) { return MPFROM2SHORT(lo, hi); }
-inline LONG LONGFROMMR(MRESULT mr) { return static_cast<LONG>(reinterpret_cast<intptr_t>(mr)); }
-inline USHORT SHORT1FROMMR(MRESULT mr) { return SHORT1FROMMP(mr); }
-inline USHORT SHORT2FROMMR(MRESULT mr) { return SHORT2FROMMP(mr); }
-inline PVOID PVOIDFROMMR(MRESULT mr) { return mr; }
+inline MRESULT MRFROMP(const void* p) {
+    return const_cast<void*>(p);
+}
+inline MRESULT MRFROMLONG(LONG l) {
+    return reinterpret_cast<MRESULT>(static_cast<intptr_t>(l));
+}
+inline MRESULT MRFROMSHORT(SHORT s) {
+    return MRFROMLONG(static_cast<USHORT>(s));
+}
+inline MRESULT MRFROM2SHORT(SHORT lo, SHORT hi) {
+    return MPFROM2SHORT(lo, hi);
+}
+inline LONG LONGFROMMR(MRESULT mr) {
+    return static_cast<LONG>(reinterpret_cast<intptr_t>(mr));
+}
+inline USHORT SHORT1FROMMR(MRESULT mr) {
+    return SHORT1FROMMP(mr);
+}
+inline USHORT SHORT2FROMMR(MRESULT mr) {
+    return SHORT2FROMMP(mr);
+}
+inline PVOID PVOIDFROMMR(MRESULT mr) {
+    return mr;
+}
 
-inline USHORT LOUSHORT(ULONG l) { return static_cast<USHORT>(l & 0xFFFF); }
-inline USHORT HIUSHORT(ULONG l) { return static_cast<USHORT>(l >> 16); }
+inline USHORT LOUSHORT(ULONG l) {
+    return static_cast<USHORT>(l & 0xFFFF);
+}
+inline USHORT HIUSHORT(ULONG l) {
+    return static_cast<USHORT>(l >> 16);
+}
 inline FIXED MAKEFIXED(SHORT whole, USHORT fraction) {
     return static_cast<FIXED>((static_cast<ULONG>(static_cast<USHORT>(whole)) << 16) | fraction);
 }

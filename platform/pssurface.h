@@ -12,13 +12,13 @@
 typedef struct _cairo_surface cairo_surface_t;
 
 struct PsTarget {
-    cairo_surface_t* surface = nullptr; // the top-level window's backing surface (or a bitmap's)
+    cairo_surface_t* surface = nullptr;   // the top-level window's backing surface (or a bitmap's)
     std::recursive_mutex* lock = nullptr; // taken around each drawing call; may be null
-    LONG surfaceHeight = 0;             // to flip y: surface rows count from the top
-    POINTL origin{0, 0};                // the window's lower-left corner in surface pixels, y up
-    std::vector<RECTL> clip;            // visible parts, in window coordinates; empty: nothing visible
-    bool clipAll = false;               // true: no clipping beyond the surface itself
-    HWND window = NULLHANDLE;           // the window the space belongs to (NULLHANDLE for memory)
+    LONG surfaceHeight = 0;               // to flip y: surface rows count from the top
+    POINTL origin{0, 0};                  // the window's lower-left corner in surface pixels, y up
+    std::vector<RECTL> clip;  // visible parts, in window coordinates; empty: nothing visible
+    bool clipAll = false;     // true: no clipping beyond the surface itself
+    HWND window = NULLHANDLE; // the window the space belongs to (NULLHANDLE for memory)
 };
 
 // A presentation space drawing on the target; answers NULLHANDLE on failure.

@@ -1,0 +1,69 @@
+#pragma once
+
+// The headless backend: windows live only in memory. Tests drive it with synthetic input and read
+// back pixels, PNG images, the beep log and the titles of top-level windows.
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/driver.h"
+
+namespace kvwin {
+
+struct BeepRecord {
+    ULONG frequency;
+    ULONG durationMs;
+};
+
+class HeadlessDriver : public Driver {
+public:
+    explicit HeadlessDriver(SIZEL size = SIZEL{1024, 768});
+
+    const char* name() const override { return "headless"; }
+    SIZEL desktopSize() const override;
+    void titleChanged(HWND hwnd, const std::string& title) override;
+    void topLevelRemoved(HWND hwnd) override;
+    void beep(ULONG frequency, ULONG durationMs) override;
+
+    // The screen size; takes effect at once.
+    void setDesktopSize(SIZEL size);
+
+    std::vector<BeepRecord> beeps() const;
+    void clearBeeps();
+    // The title of a top-level window as the switch list would show it.
+    std::string title(HWND hwnd) const;
+
+    // Synthetic input in screen coordinates (lower-left origin). time 0 takes the layer's clock.
+    void mouseMove(LONG x, LONG y, ULONG time = 0, USHORT kc = 0);
+    void mouseDown(int button, LONG x, LONG y, ULONG time = 0, USHORT kc = 0);
+    void mouseUp(int button, LONG x, LONG y, ULONG time = 0, USHORT kc = 0);
+    // A press and release at the same place.
+    void click(int button, LONG x, LONG y, ULONG time = 0, USHORT kc = 0);
+    // A character key (a code-page byte): WM_CHAR going down, then up.
+    void key(UCHAR ch, USHORT kc = 0);
+    // A virtual key; Backspace, Tab, Enter, Escape and Space carry their characters too.
+    void virtualKey(USHORT vk, USHORT kc = 0);
+    // One key going down or up with its scan code (a key held while something else happens).
+    void pressKey(USHORT vk, UCHAR scan, bool down, USHORT kc = 0);
+    // Each byte as a character key.
+    void typeText(std::string_view codePageBytes);
+
+    // 0xRRGGBB of a pixel of a window (window coordinates, lower-left origin).
+    ULONG pixel(HWND hwnd, LONG x, LONG y) const;
+    // A PNG of a window, or of the whole screen for HWND_DESKTOP.
+    bool savePng(HWND hwnd, const std::string& path) const;
+
+private:
+    mutable std::mutex mutex_;
+    SIZEL size_;
+    std::vector<BeepRecord> beeps_;
+    std::map<HWND, std::string> titles_;
+};
+
+// The active backend when it is the headless one, else null.
+HeadlessDriver* headlessDriver();
+
+} // namespace kvwin

@@ -1,0 +1,140 @@
+#include "platform/tests/recorder.h"
+
+#include <cstdlib>
+
+const char* const kRecorder = "Recorder";
+const char* const kMoveRecorder = "MoveRecorder";
+
+namespace {
+
+std::mutex logMutex;
+std::vector<Received>& log() {
+    static std::vector<Received> l;
+    return l;
+}
+
+MRESULT recorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    {
+        std::lock_guard<std::mutex> g(logMutex);
+        log().push_back(Received{hwnd, msg, mp1, mp2});
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// Every test in this program runs on the headless backend.
+const bool headlessForced = [] {
+    setenv("KALVOR_HEADLESS", "1", 1);
+    return true;
+}();
+
+} // namespace
+
+void registerRecorders() {
+    static const bool once = [] {
+        WinRegisterClass(0, kRecorder, recorderProc, 0, 4);
+        WinRegisterClass(0, kMoveRecorder, recorderProc, CS_MOVENOTIFY, 4);
+        return true;
+    }();
+    (void)once;
+    (void)headlessForced;
+}
+
+std::vector<Received> received() {
+    std::lock_guard<std::mutex> g(logMutex);
+    return log();
+}
+
+void clearReceived() {
+    std::lock_guard<std::mutex> g(logMutex);
+    log().clear();
+}
+
+std::vector<ULONG> messagesOf(HWND hwnd) {
+    std::vector<ULONG> out;
+    for (const Received& r : received())
+        if (r.hwnd == hwnd) out.push_back(r.msg);
+    return out;
+}
+
+const char* messageName(ULONG msg) {
+    switch (msg) {
+#define NAME(m)                                                                                    \
+    case m:                                                                                        \
+        return #m;
+        NAME(WM_CREATE)
+        NAME(WM_DESTROY)
+        NAME(WM_ENABLE)
+        NAME(WM_SHOW)
+        NAME(WM_MOVE)
+        NAME(WM_SIZE)
+        NAME(WM_ADJUSTWINDOWPOS)
+        NAME(WM_WINDOWPOSCHANGED)
+        NAME(WM_SETWINDOWPARAMS)
+        NAME(WM_QUERYWINDOWPARAMS)
+        NAME(WM_ACTIVATE)
+        NAME(WM_SETFOCUS) NAME(WM_SETSELECTION) NAME(WM_PRESPARAMCHANGED) NAME(WM_COMMAND)
+            NAME(WM_PAINT) NAME(WM_TIMER) NAME(WM_CLOSE) NAME(WM_QUIT) NAME(WM_CHAR)
+                NAME(WM_MOUSEMOVE) NAME(WM_BUTTON1DOWN) NAME(WM_BUTTON1UP) NAME(WM_BUTTON1DBLCLK)
+                    NAME(WM_BUTTON2DOWN) NAME(WM_BUTTON2UP) NAME(WM_BUTTON1CLICK)
+                        NAME(WM_BUTTON2CLICK) NAME(WM_BEGINDRAG) NAME(WM_ENDDRAG)
+                            NAME(WM_BEGINSELECT) NAME(WM_ENDSELECT) NAME(WM_CONTEXTMENU)
+                                NAME(WM_USER)
+#undef NAME
+                                    default : return "other";
+    }
+}
+
+void ensureQueue() {
+    HAB hab = WinInitialize(0);
+    if (!WinCreateMsgQueue(hab, 0)) WinGetLastError(hab); // the thread has one already
+}
+
+int pumpMessages() {
+    int n = 0;
+    QMSG q{};
+    while (WinPeekMsg(0, &q, 0, 0, WM_TIMER - 1, PM_REMOVE) ||
+           WinPeekMsg(0, &q, 0, WM_TIMER + 1, 0xFFFFFFFF, PM_REMOVE)) {
+        WinDispatchMsg(0, &q);
+        ++n;
+    }
+    return n;
+}
+
+HWND makeWindow(HWND parent, ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND owner, ULONG id,
+                const char* cls) {
+    return WinCreateWindow(parent, cls ? cls : kRecorder, "", style, x, y, cx, cy, owner, HWND_TOP,
+                           id, nullptr, nullptr);
+}
+
+void WinTest::SetUp() {
+    registerRecorders();
+    ensureQueue();
+    headless().setDesktopSize(SIZEL{1024, 768});
+    WinSetFocus(HWND_DESKTOP, 0);
+    WinSetCapture(HWND_DESKTOP, 0);
+    pumpMessages();
+    clearReceived();
+}
+
+void WinTest::TearDown() {
+    std::vector<HWND> left;
+    for (HWND root : {HWND_DESKTOP, HWND_OBJECT}) {
+        HENUM e = WinBeginEnumWindows(root);
+        while (HWND h = WinGetNextWindow(e)) left.push_back(h);
+        WinEndEnumWindows(e);
+    }
+    for (HWND h : left) WinDestroyWindow(h);
+    pumpMessages();
+    // Drop a WM_QUIT or anything else a test left in the queue.
+    QMSG q{};
+    while (WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE)) {
+    }
+    WinGetLastError(0);
+    clearReceived();
+}
+
+kvwin::HeadlessDriver& WinTest::headless() {
+    kvwin::HeadlessDriver* h = kvwin::headlessDriver();
+    EXPECT_NE(h, nullptr);
+    return *h;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// Test helpers: a window class that records every message it gets, queues for test threads, and a
+// fixture that runs headless and destroys what a test left behind.
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/pmwin.h"
+
+struct Received {
+    HWND hwnd;
+    ULONG msg;
+    MPARAM mp1;
+    MPARAM mp2;
+};
+
+// The class "Recorder" (4 bytes of words): logs each message, then WinDefWindowProc.
+// "MoveRecorder" is the same with CS_MOVENOTIFY.
+extern const char* const kRecorder;
+extern const char* const kMoveRecorder;
+void registerRecorders();
+
+// The messages logged since the last clear, across all recorder windows and threads.
+std::vector<Received> received();
+void clearReceived();
+// The messages one window got, in order.
+std::vector<ULONG> messagesOf(HWND hwnd);
+const char* messageName(ULONG msg);
+
+// Makes sure the calling thread has an anchor block and a queue.
+void ensureQueue();
+// Dispatches everything waiting in the calling thread's queue (timers excluded); answers how many.
+int pumpMessages();
+
+HWND makeWindow(HWND parent, ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND owner = 0,
+                ULONG id = 0, const char* cls = nullptr);
+
+class WinTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    kvwin::HeadlessDriver& headless();
+};

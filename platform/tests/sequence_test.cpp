@@ -1,0 +1,314 @@
+// Message sequences: for each action, the messages the windows get, in order.
+
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "platform/tests/recorder.h"
+
+namespace {
+
+PFNWP threadBase = nullptr;
+
+// A window living on a thread of its own, which runs a message loop until WM_QUIT.
+class ThreadWindow {
+public:
+    explicit ThreadWindow(PFNWP subclass = nullptr) {
+        std::mutex m;
+        std::condition_variable cv;
+        bool ready = false;
+        thread_ = std::thread([&, subclass] {
+            HAB hab = WinInitialize(0);
+            HMQ hmq = WinCreateMsgQueue(hab, 0);
+            HWND w = makeWindow(HWND_OBJECT, 0, 0, 0, 10, 10);
+            if (subclass) threadBase = WinSubclassWindow(w, subclass);
+            {
+                std::lock_guard<std::mutex> g(m);
+                hwnd_ = w;
+                ready = true;
+                cv.notify_all(); // inside the lock: the waiter owns cv
+            }
+            QMSG q{};
+            while (WinGetMsg(hab, &q, 0, 0, 0)) WinDispatchMsg(hab, &q);
+            WinDestroyWindow(w);
+            WinDestroyMsgQueue(hmq);
+        });
+        std::unique_lock<std::mutex> lk(m);
+        cv.wait(lk, [&] { return ready; });
+    }
+    ~ThreadWindow() {
+        WinPostMsg(hwnd_, WM_QUIT, nullptr, nullptr);
+        thread_.join();
+    }
+    HWND hwnd() const { return hwnd_; }
+
+private:
+    std::thread thread_;
+    HWND hwnd_ = 0;
+};
+
+HWND sendBackTo = 0;
+// Calls the main thread back while it waits for this answer.
+MRESULT sendsBack(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    MRESULT r = threadBase(hwnd, msg, mp1, mp2);
+    if (msg == WM_USER) return WinSendMsg(sendBackTo, WM_USER + 1, nullptr, nullptr);
+    return r;
+}
+
+struct Env {
+    std::map<std::string, HWND> windows;
+    HWND operator[](const std::string& n) const { return windows.at(n); }
+    std::string nameOf(HWND h) const {
+        for (auto& [n, w] : windows)
+            if (w == h) return n;
+        return "";
+    }
+};
+
+using Step = std::pair<std::string, ULONG>;
+
+struct Case {
+    const char* name;
+    std::function<void(Env&)> prepare; // before recording starts
+    std::function<void(Env&, kvwin::HeadlessDriver&)> action;
+    std::vector<Step> expected;
+};
+
+std::string describe(const std::vector<Step>& steps) {
+    std::string s;
+    for (auto& [w, m] : steps) s += w + ":" + messageName(m) + " ";
+    return s;
+}
+
+class SequenceTest : public WinTest {};
+
+TEST_F(SequenceTest, ActionsGiveTheseMessagesInOrder) {
+    const std::vector<Case> cases = {
+        {"create visible top-level",
+         nullptr,
+         [](Env& e, auto&) { e.windows["N"] = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 50, 50); },
+         {{"N", WM_CREATE}, {"N", WM_SIZE}, {"N", WM_SHOW}}},
+        {"create hidden with no size",
+         nullptr,
+         [](Env& e, auto&) { e.windows["N"] = makeWindow(e["A"], 0, 0, 0, 0, 0); },
+         {{"N", WM_CREATE}}},
+        {"hide and show a child",
+         nullptr,
+         [](Env& e, auto&) {
+             WinShowWindow(e["C"], FALSE);
+             WinShowWindow(e["C"], TRUE);
+         },
+         {{"C", WM_SHOW}, {"C", WM_SHOW}}},
+        {"move and size",
+         nullptr,
+         [](Env& e, auto&) { WinSetWindowPos(e["B"], 0, 610, 210, 150, 150, SWP_MOVE | SWP_SIZE); },
+         {{"B", WM_ADJUSTWINDOWPOS}, {"B", WM_WINDOWPOSCHANGED}, {"B", WM_SIZE}}},
+        {"move a CS_MOVENOTIFY window",
+         nullptr,
+         [](Env& e, auto&) { WinSetWindowPos(e["M"], 0, 5, 405, 0, 0, SWP_MOVE); },
+         {{"M", WM_ADJUSTWINDOWPOS}, {"M", WM_WINDOWPOSCHANGED}, {"M", WM_MOVE}}},
+        {"focus into another top-level window",
+         [](Env& e) { WinSetFocus(HWND_DESKTOP, e["B"]); },
+         [](Env& e, auto&) { WinSetFocus(HWND_DESKTOP, e["C"]); },
+         {{"B", WM_SETFOCUS},
+          {"B", WM_SETSELECTION},
+          {"B", WM_ACTIVATE},
+          {"A", WM_ACTIVATE},
+          {"C", WM_SETSELECTION},
+          {"C", WM_SETFOCUS}}},
+        {"focus within the active window",
+         [](Env& e) { WinSetFocus(HWND_DESKTOP, e["A"]); },
+         [](Env& e, auto&) { WinSetFocus(HWND_DESKTOP, e["C"]); },
+         {{"A", WM_SETFOCUS}, {"A", WM_SETSELECTION}, {"C", WM_SETSELECTION}, {"C", WM_SETFOCUS}}},
+        {"destroy a parent",
+         [](Env& e) { WinSetFocus(HWND_DESKTOP, e["B"]); },
+         [](Env& e, auto&) { WinDestroyWindow(e["A"]); },
+         {{"A", WM_DESTROY}, {"C", WM_DESTROY}}},
+        {"destroying the active window activates its owner",
+         [](Env& e) { WinSetFocus(HWND_DESKTOP, e["C"]); },
+         [](Env& e, auto&) { WinDestroyWindow(e["A"]); },
+         {{"C", WM_SETFOCUS},
+          {"C", WM_SETSELECTION},
+          {"A", WM_ACTIVATE},
+          {"O", WM_ACTIVATE},
+          {"O", WM_SETSELECTION},
+          {"O", WM_SETFOCUS},
+          {"A", WM_DESTROY},
+          {"C", WM_DESTROY}}},
+        {"a press activates, capture takes the mouse",
+         [](Env& e) {
+             WinSetFocus(HWND_DESKTOP, e["B"]);
+             WinSetCapture(HWND_DESKTOP, e["A"]);
+         },
+         [](Env&, auto& h) { h.click(1, 650, 250, 1000); },
+         {{"A", WM_BUTTON1DOWN},
+          {"B", WM_SETFOCUS},
+          {"B", WM_SETSELECTION},
+          {"B", WM_ACTIVATE},
+          {"A", WM_ACTIVATE},
+          {"A", WM_SETSELECTION},
+          {"A", WM_SETFOCUS},
+          {"A", WM_BUTTON1UP},
+          {"A", WM_BUTTON1CLICK}}},
+        {"clicks go to the deepest window under the pointer",
+         [](Env& e) { WinSetFocus(HWND_DESKTOP, e["A"]); },
+         [](Env&, auto& h) {
+             h.click(1, 220, 220, 2000);
+             h.click(1, 220, 220, 2200);
+         },
+         {{"C", WM_BUTTON1DOWN},
+          {"C", WM_BUTTON1UP},
+          {"C", WM_BUTTON1CLICK},
+          {"C", WM_BUTTON1DBLCLK},
+          {"C", WM_BUTTON1UP},
+          {"C", WM_BUTTON1CLICK}}},
+        {"the drag button drags",
+         [](Env& e) { WinSetFocus(HWND_DESKTOP, e["A"]); },
+         [](Env&, auto& h) {
+             h.mouseDown(2, 220, 220, 3000);
+             h.mouseMove(240, 225, 3100);
+             h.mouseUp(2, 240, 225, 3200);
+         },
+         {{"C", WM_BUTTON2DOWN},
+          {"C", WM_BEGINDRAG},
+          {"C", WM_MOUSEMOVE},
+          {"C", WM_BUTTON2UP},
+          {"C", WM_ENDDRAG}}},
+        {"a button-2 click asks for the context menu",
+         [](Env& e) { WinSetFocus(HWND_DESKTOP, e["A"]); },
+         [](Env&, auto& h) { h.click(2, 220, 220, 4000); },
+         {{"C", WM_BUTTON2DOWN},
+          {"C", WM_BUTTON2UP},
+          {"C", WM_BUTTON2CLICK},
+          {"C", WM_CONTEXTMENU}}},
+        {"disabled windows get no input",
+         [](Env& e) { WinEnableWindow(e["A"], FALSE); },
+         [](Env&, auto& h) { h.click(1, 220, 220, 5000); },
+         {}},
+        {"keys go to the focus window",
+         [](Env& e) { WinSetFocus(HWND_DESKTOP, e["C"]); },
+         [](Env&, auto& h) { h.key('x'); },
+         // Unhandled keys climb the owner chain, up to the top-level window.
+         {{"C", WM_CHAR}, {"A", WM_CHAR}, {"C", WM_CHAR}, {"A", WM_CHAR}}},
+        {"send across threads and back",
+         nullptr,
+         [](Env& e, auto&) {
+             sendBackTo = e["A"];
+             ThreadWindow t(sendsBack);
+             e.windows["T"] = t.hwnd();
+             clearReceived();
+             WinSendMsg(t.hwnd(), WM_USER, nullptr, nullptr);
+         },
+         {{"T", WM_USER}, {"A", WM_USER + 1}, {"T", WM_DESTROY}}},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Env e;
+        e.windows["O"] = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 100, 100);
+        e.windows["A"] = makeWindow(HWND_DESKTOP, WS_VISIBLE, 200, 200, 200, 200, e["O"]);
+        e.windows["C"] = makeWindow(e["A"], WS_VISIBLE, 10, 10, 50, 50, e["A"]);
+        e.windows["B"] = makeWindow(HWND_DESKTOP, WS_VISIBLE, 600, 200, 200, 200);
+        e.windows["M"] = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 400, 50, 50, 0, 0, kMoveRecorder);
+        if (c.prepare) c.prepare(e);
+        pumpMessages();
+        clearReceived();
+        c.action(e, headless());
+        pumpMessages();
+        std::vector<Step> got;
+        for (const Received& r : received()) {
+            std::string n = e.nameOf(r.hwnd);
+            if (!n.empty() && r.msg != WM_PAINT) got.emplace_back(n, r.msg);
+        }
+        EXPECT_EQ(describe(got), describe(c.expected));
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SequenceTest, ActivateAndFocusCarryTheirFlags) {
+    HWND a = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 50, 50);
+    HWND b = makeWindow(HWND_DESKTOP, WS_VISIBLE, 100, 0, 50, 50);
+    WinSetFocus(HWND_DESKTOP, a);
+    clearReceived();
+    WinSetFocus(HWND_DESKTOP, b);
+    for (const Received& r : received()) {
+        if (r.msg == WM_ACTIVATE) {
+            EXPECT_EQ(SHORT1FROMMP(r.mp1), r.hwnd == b ? 1 : 0);
+        }
+        if (r.msg == WM_SETFOCUS) {
+            EXPECT_EQ(SHORT1FROMMP(r.mp2), r.hwnd == b ? 1 : 0);
+            EXPECT_EQ(HWNDFROMMP(r.mp1), r.hwnd == b ? a : b);
+        }
+    }
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), b);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), b);
+    EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), b) << "activation raises";
+    // Activation gives the focus back to where it was in that window.
+    HWND child = makeWindow(a, WS_VISIBLE, 0, 0, 10, 10);
+    WinSetFocus(HWND_DESKTOP, child);
+    WinSetFocus(HWND_DESKTOP, b);
+    WinSetActiveWindow(HWND_DESKTOP, a);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), child);
+}
+
+TEST_F(SequenceTest, SizeMessageCarriesOldAndNewSizes) {
+    HWND w = makeWindow(HWND_DESKTOP, 0, 0, 0, 40, 30);
+    clearReceived();
+    WinSetWindowPos(w, 0, 0, 0, 80, 60, SWP_SIZE);
+    for (const Received& r : received()) {
+        if (r.msg != WM_SIZE) continue;
+        EXPECT_EQ(SHORT1FROMMP(r.mp1), 40);
+        EXPECT_EQ(SHORT2FROMMP(r.mp1), 30);
+        EXPECT_EQ(SHORT1FROMMP(r.mp2), 80);
+        EXPECT_EQ(SHORT2FROMMP(r.mp2), 60);
+    }
+    clearReceived();
+    WinSetWindowPos(w, 0, 0, 0, 80, 60, SWP_SIZE);
+    EXPECT_EQ(messagesOf(w), std::vector<ULONG>{WM_ADJUSTWINDOWPOS}) << "no change, no WM_SIZE";
+}
+
+TEST_F(SequenceTest, MouseMessagesCarryPositionTimeAndFlags) {
+    HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 100, 100, 200, 200);
+    WinSetFocus(HWND_DESKTOP, w);
+    pumpMessages();
+    clearReceived();
+    headless().mouseDown(1, 150, 130, 7000, KC_SHIFT | KC_CTRL);
+    QMSG q{};
+    ASSERT_TRUE(WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(q.msg, WM_BUTTON1DOWN);
+    EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMP(q.mp1)), 50);
+    EXPECT_EQ(static_cast<SHORT>(SHORT2FROMMP(q.mp1)), 30);
+    EXPECT_EQ(SHORT2FROMMP(q.mp2), KC_SHIFT | KC_CTRL);
+    EXPECT_EQ(WinQueryMsgTime(0), 7000u);
+    POINTL pos{};
+    WinQueryMsgPos(0, &pos);
+    EXPECT_EQ(pos.x, 150);
+    EXPECT_EQ(pos.y, 130);
+    headless().mouseUp(1, 150, 130, 7900);
+    ASSERT_TRUE(WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(q.msg, WM_BUTTON1UP);
+    ASSERT_TRUE(WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(q.msg, WM_BUTTON1CLICK) << "a click even after a long press";
+}
+
+TEST_F(SequenceTest, KeysCarryCodePageBytesAndVirtualKeys) {
+    HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 50, 50);
+    WinSetFocus(HWND_DESKTOP, w);
+    pumpMessages();
+    headless().key(0xEE);
+    headless().virtualKey(VK_BACKSPACE);
+    std::vector<QMSG> keys;
+    QMSG q{};
+    while (WinPeekMsg(0, &q, 0, WM_CHAR, WM_CHAR, PM_REMOVE)) keys.push_back(q);
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(SHORT1FROMMP(keys[0].mp2), 0xEE);
+    EXPECT_TRUE(SHORT1FROMMP(keys[0].mp1) & KC_CHAR);
+    EXPECT_TRUE(SHORT1FROMMP(keys[1].mp1) & KC_KEYUP);
+    EXPECT_EQ(SHORT1FROMMP(keys[2].mp2), 8);
+    EXPECT_EQ(SHORT2FROMMP(keys[2].mp2), VK_BACKSPACE);
+    EXPECT_TRUE(SHORT1FROMMP(keys[2].mp1) & KC_VIRTUALKEY);
+    EXPECT_EQ(CHAR3FROMMP(keys[0].mp1), 1) << "repeat count";
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// Enabling, focus, activation and capture. There is one focus in the system; the active window
+// is the top-level window that holds it.
+
+#include "platform/driver.h"
+#include "platform/winmgr.h"
+
+namespace kvwin {
+namespace {
+
+HWND focusHwnd = 0;
+HWND activeHwnd = 0;
+HWND captureHwnd = 0;
+
+bool inside(Window* w, HWND ancestor) {
+    for (; w; w = w->parent)
+        if (w->hwnd == ancestor) return true;
+    return false;
+}
+
+BOOL setFocusTo(HWND newFocus) {
+    HWND oldFocus, oldActive, newActive = 0;
+    {
+        Lock lk(wmMutex());
+        if (newFocus) {
+            Window* w = findLocked(newFocus);
+            if (!w || newFocus == HWND_DESKTOP || newFocus == HWND_OBJECT) {
+                setError(PMERR_INVALID_HWND);
+                return FALSE;
+            }
+            Window* top = topLevelOf(w);
+            if (!top || !isTopLevel(top) || !isEnabledChainLocked(w)) {
+                setError(PMERR_INVALID_PARAMETER);
+                return FALSE;
+            }
+            newActive = top->hwnd;
+            top->lastFocus = newFocus;
+            raiseLocked(top);
+        }
+        oldFocus = focusHwnd;
+        oldActive = activeHwnd;
+        if (oldFocus == newFocus && oldActive == newActive) return TRUE;
+        focusHwnd = newFocus;
+        activeHwnd = newActive;
+    }
+    if (oldFocus && oldFocus != newFocus) {
+        WinSendMsg(oldFocus, WM_SETFOCUS, MPFROMHWND(newFocus), MPFROMSHORT(FALSE));
+        WinSendMsg(oldFocus, WM_SETSELECTION, MPFROMSHORT(FALSE), nullptr);
+    }
+    if (oldActive != newActive) {
+        if (oldActive)
+            WinSendMsg(oldActive, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(oldActive));
+        if (newActive) WinSendMsg(newActive, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(newActive));
+    }
+    if (newFocus && newFocus != oldFocus) {
+        WinSendMsg(newFocus, WM_SETSELECTION, MPFROMSHORT(TRUE), nullptr);
+        WinSendMsg(newFocus, WM_SETFOCUS, MPFROMHWND(oldFocus), MPFROMSHORT(TRUE));
+    }
+    return TRUE;
+}
+
+} // namespace
+
+bool isEnabledChainLocked(const Window* w) {
+    for (; w; w = w->parent)
+        if (w->style & WS_DISABLED) return false;
+    return true;
+}
+
+void raiseLocked(Window* top) {
+    auto& sib = top->parent->children;
+    if (!sib.empty() && sib.front() == top) return;
+    std::erase(sib, top);
+    sib.insert(sib.begin(), top);
+    driver().zOrderChanged();
+}
+
+HWND captureLocked() {
+    return captureHwnd;
+}
+
+HWND keyTargetLocked() {
+    if (focusHwnd && findLocked(focusHwnd)) return focusHwnd;
+    return activeHwnd && findLocked(activeHwnd) ? activeHwnd : 0;
+}
+
+void releaseCaptureIfInsideLocked(Window* w) {
+    if (captureHwnd && inside(findLocked(captureHwnd), w->hwnd)) {
+        captureHwnd = 0;
+        driver().captureChanged(0);
+    }
+}
+
+void focusLeaving(HWND hwnd) {
+    HWND target = 0;
+    {
+        Lock lk(wmMutex());
+        Window* w = findLocked(hwnd);
+        Window* f = focusHwnd ? findLocked(focusHwnd) : nullptr;
+        if (!w || !f || !inside(f, hwnd)) return;
+        if (isTopLevel(w) || !w->parent || !w->parent->parent) {
+            // The active window goes: its owner's window takes over when it can.
+            Window* o = w->owner ? findLocked(w->owner) : nullptr;
+            Window* ot = o ? topLevelOf(o) : nullptr;
+            if (ot && isTopLevel(ot) && !inside(ot, hwnd) && isShowingLocked(ot) &&
+                isEnabledChainLocked(ot))
+                target = ot->lastFocus && findLocked(ot->lastFocus) &&
+                                 !inside(findLocked(ot->lastFocus), hwnd)
+                             ? ot->lastFocus
+                             : ot->hwnd;
+        } else {
+            target = w->parent->hwnd;
+        }
+    }
+    setFocusTo(target);
+}
+
+} // namespace kvwin
+
+using namespace kvwin;
+
+BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
+    if (!hwnd || hwnd == HWND_DESKTOP) return FALSE; // harmless
+    {
+        Lock lk(wmMutex());
+        Window* w = findLocked(hwnd);
+        if (!w) {
+            setError(PMERR_INVALID_HWND);
+            return FALSE;
+        }
+        bool enabled = !(w->style & WS_DISABLED);
+        if (enabled == (fEnable != FALSE)) return TRUE;
+        if (fEnable)
+            w->style &= ~WS_DISABLED;
+        else
+            w->style |= WS_DISABLED;
+        if (!fEnable) releaseCaptureIfInsideLocked(w);
+    }
+    WinSendMsg(hwnd, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), nullptr);
+    return TRUE;
+}
+
+BOOL WinIsWindowEnabled(HWND hwnd) {
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd);
+    return w && !(w->style & WS_DISABLED);
+}
+
+BOOL WinSetFocus(HWND, HWND hwndFocus) {
+    return setFocusTo(hwndFocus);
+}
+
+HWND WinQueryFocus(HWND) {
+    Lock lk(wmMutex());
+    return focusHwnd && findLocked(focusHwnd) ? focusHwnd : 0;
+}
+
+BOOL WinSetActiveWindow(HWND, HWND hwnd) {
+    HWND target = 0;
+    {
+        Lock lk(wmMutex());
+        Window* w = findLocked(hwnd);
+        Window* top = w ? topLevelOf(w) : nullptr;
+        if (!top || !isTopLevel(top)) {
+            setError(PMERR_INVALID_HWND);
+            return FALSE;
+        }
+        target = top->hwnd;
+        if (Window* lf = top->lastFocus ? findLocked(top->lastFocus) : nullptr)
+            if (topLevelOf(lf) == top && isEnabledChainLocked(lf)) target = lf->hwnd;
+    }
+    return setFocusTo(target);
+}
+
+HWND WinQueryActiveWindow(HWND) {
+    Lock lk(wmMutex());
+    return activeHwnd && findLocked(activeHwnd) ? activeHwnd : 0;
+}
+
+BOOL WinSetCapture(HWND, HWND hwnd) {
+    Lock lk(wmMutex());
+    if (hwnd && !findLocked(hwnd)) {
+        setError(PMERR_INVALID_HWND);
+        return FALSE;
+    }
+    if (captureHwnd != hwnd) {
+        captureHwnd = hwnd;
+        driver().captureChanged(hwnd);
+    }
+    return TRUE;
+}
+
+HWND WinQueryCapture(HWND) {
+    Lock lk(wmMutex());
+    return captureHwnd && findLocked(captureHwnd) ? captureHwnd : 0;
+}

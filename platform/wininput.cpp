@@ -1,0 +1,156 @@
+// Routing of mouse and keyboard input into the queues.
+
+#include "platform/wininput.h"
+
+#include <cstdlib>
+
+#include "platform/winmgr.h"
+
+namespace kvwin {
+namespace {
+
+struct ButtonState {
+    bool down = false;
+    bool dragging = false;
+    POINTL at{};
+    HWND target = 0;
+    ULONG lastDownTime = 0;
+    POINTL lastDownAt{};
+    bool lastWasDown = false;
+};
+
+POINTL pointer{0, 0};
+ButtonState buttons[3];
+std::map<LONG, bool> keysDown;
+std::map<LONG, bool> scansDown;
+
+constexpr LONG kMotionStart = 4;
+constexpr ULONG kDoubleClickMs = 500;
+
+MPARAM packPoint(POINTL p) {
+    return MPFROM2SHORT(static_cast<SHORT>(p.x), static_cast<SHORT>(p.y));
+}
+
+// The window that takes a mouse message at pt, or null; *local gets pt in its coordinates.
+Window* mouseTargetLocked(POINTL pt, POINTL* local) {
+    Window* w = nullptr;
+    if (HWND cap = captureLocked()) w = findLocked(cap);
+    if (!w) {
+        w = windowFromPointLocked(desktopLocked(), pt, true);
+        if (!w || w->hwnd == HWND_DESKTOP || !isEnabledChainLocked(w)) return nullptr;
+    }
+    POINTL o = originOnScreenLocked(w);
+    *local = POINTL{pt.x - o.x, pt.y - o.y};
+    return w;
+}
+
+void postMouseLocked(Window* w, ULONG msg, POINTL local, USHORT kc, ULONG time) {
+    postInputLocked(w, msg, packPoint(local), MPFROM2SHORT(0, static_cast<SHORT>(kc)), time,
+                    pointer);
+}
+
+const ULONG kDown[3] = {WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_BUTTON3DOWN};
+const ULONG kUp[3] = {WM_BUTTON1UP, WM_BUTTON2UP, WM_BUTTON3UP};
+const ULONG kDbl[3] = {WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK};
+const ULONG kClick[3] = {WM_BUTTON1CLICK, WM_BUTTON2CLICK, WM_BUTTON3CLICK};
+
+} // namespace
+
+POINTL pointerPosLocked() {
+    return pointer;
+}
+
+void inputMouseMove(POINTL pt, ULONG time, USHORT kc) {
+    Lock lk(wmMutex());
+    pointer = pt;
+    POINTL local{};
+    Window* w = mouseTargetLocked(pt, &local);
+    // A button held down and moved far enough starts a drag gesture first.
+    for (int b = 0; b < 2; ++b) {
+        ButtonState& s = buttons[b];
+        if (!s.down || s.dragging) continue;
+        if (std::abs(pt.x - s.at.x) < kMotionStart && std::abs(pt.y - s.at.y) < kMotionStart)
+            continue;
+        s.dragging = true;
+        Window* t = captureLocked() ? findLocked(captureLocked()) : findLocked(s.target);
+        if (!t) continue;
+        POINTL o = originOnScreenLocked(t);
+        postMouseLocked(t, b == 0 ? WM_BEGINSELECT : WM_BEGINDRAG,
+                        POINTL{s.at.x - o.x, s.at.y - o.y}, kc, time);
+    }
+    if (w) postMouseLocked(w, WM_MOUSEMOVE, local, kc, time);
+}
+
+void inputMouseButton(int button, bool down, POINTL pt, ULONG time, USHORT kc) {
+    if (button < 1 || button > 3) return;
+    Lock lk(wmMutex());
+    pointer = pt;
+    ButtonState& s = buttons[button - 1];
+    keysDown[VK_BUTTON1 + button - 1] = down;
+    POINTL local{};
+    Window* w = mouseTargetLocked(pt, &local);
+    if (down) {
+        bool dbl = s.lastWasDown && time - s.lastDownTime < kDoubleClickMs &&
+                   std::abs(pt.x - s.lastDownAt.x) < kMotionStart &&
+                   std::abs(pt.y - s.lastDownAt.y) < kMotionStart;
+        s = ButtonState{true, false, pt, w ? w->hwnd : 0, time, pt, !dbl};
+        if (w) postMouseLocked(w, dbl ? kDbl[button - 1] : kDown[button - 1], local, kc, time);
+        return;
+    }
+    bool dragged = s.dragging;
+    HWND downTarget = s.target;
+    s.down = false;
+    s.dragging = false;
+    if (w) postMouseLocked(w, kUp[button - 1], local, kc, time);
+    if (dragged && button <= 2) {
+        if (w) postMouseLocked(w, button == 1 ? WM_ENDSELECT : WM_ENDDRAG, local, kc, time);
+        return;
+    }
+    if (w && w->hwnd == downTarget) {
+        postMouseLocked(w, kClick[button - 1], local, kc, time);
+        if (button == 2)
+            postInputLocked(w, WM_CONTEXTMENU, packPoint(local), MPFROM2SHORT(0, FALSE), time,
+                            pointer);
+    }
+}
+
+void inputChar(USHORT kc, USHORT ch, USHORT vk, UCHAR scan, ULONG time) {
+    Lock lk(wmMutex());
+    if (kc & KC_VIRTUALKEY) keysDown[vk] = !(kc & KC_KEYUP);
+    if (scan) scansDown[scan] = !(kc & KC_KEYUP);
+    HWND target = keyTargetLocked();
+    Window* w = target ? findLocked(target) : nullptr;
+    if (!w || !isEnabledChainLocked(w)) return;
+    MPARAM mp1 = reinterpret_cast<MPARAM>(static_cast<uintptr_t>(
+        static_cast<ULONG>(kc) | (1u << 16) | (static_cast<ULONG>(scan) << 24)));
+    postInputLocked(w, WM_CHAR, mp1, MPFROM2SHORT(static_cast<SHORT>(ch), static_cast<SHORT>(vk)),
+                    time, pointer);
+}
+
+} // namespace kvwin
+
+using namespace kvwin;
+
+BOOL WinQueryPointerPos(HWND, PPOINTL pptl) {
+    if (!pptl) return FALSE;
+    Lock lk(wmMutex());
+    *pptl = pointer;
+    return TRUE;
+}
+
+BOOL WinSetPointerPos(HWND, LONG x, LONG y) {
+    inputMouseMove(POINTL{x, y}, nowMs(), 0);
+    return TRUE;
+}
+
+LONG WinGetKeyState(HWND, LONG vkey) {
+    Lock lk(wmMutex());
+    auto it = keysDown.find(vkey);
+    return it != keysDown.end() && it->second ? 0x8000 : 0;
+}
+
+LONG WinGetPhysKeyState(HWND, LONG sc) {
+    Lock lk(wmMutex());
+    auto it = scansDown.find(sc);
+    return it != scansDown.end() && it->second ? 0x8000 : 0;
+}

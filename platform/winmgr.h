@@ -1,0 +1,219 @@
+#pragma once
+
+// Inside the window manager: the window table, the per-thread queues and the lock that guards
+// them. One process-wide mutex protects windows, queues, timers and semaphores; window procedures
+// are always called with it released.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/pmwin.h"
+#include "platform/region.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace kvwin {
+
+using Lock = std::unique_lock<std::mutex>;
+std::mutex& wmMutex();
+
+struct ThreadQueue;
+
+// A message sent from another thread, waiting for the receiver's message retrieval.
+struct SentMessage {
+    HWND hwnd = 0;
+    ULONG msg = 0;
+    MPARAM mp1 = nullptr;
+    MPARAM mp2 = nullptr;
+    std::function<MRESULT()> call; // set: run this in the receiver instead of the procedure
+    MRESULT result = nullptr;
+    bool done = false;
+    ThreadQueue* sender = nullptr;
+};
+
+struct Timer {
+    HWND hwnd = 0;
+    ULONG id = 0;
+    ULONG interval = 0;
+    std::chrono::steady_clock::time_point due;
+};
+
+// Every thread that touches the layer has one; WinCreateMsgQueue gives it a queue handle.
+struct ThreadQueue {
+    TID tid = 0;
+    HAB hab = 0;
+    HMQ hmq = 0;
+    bool alive = true;
+    std::deque<QMSG> posted; // posted messages and input, in order
+    std::deque<SentMessage*> sent;
+    std::vector<Timer> timers;
+    std::condition_variable cv; // waited on with wmMutex()
+    int inSend = 0;
+    QMSG last{};
+};
+
+// The calling thread's record (made on first use; needs no lock).
+ThreadQueue& currentThread();
+std::shared_ptr<ThreadQueue> currentThreadShared();
+
+// The pixels of a top-level window and its children.
+struct TopSurface {
+    cairo_surface_t* surface = nullptr;
+    std::recursive_mutex lock;
+    LONG cx = 0;
+    LONG cy = 0;
+    ~TopSurface();
+};
+
+struct WindowClass {
+    std::string name;
+    PFNWP proc = nullptr;
+    ULONG style = 0;
+    ULONG cbWords = 0;
+};
+
+struct Window {
+    HWND hwnd = 0;
+    const WindowClass* cls = nullptr;
+    PFNWP proc = nullptr;
+    Window* parent = nullptr;
+    std::vector<Window*> children; // top of the z-order first
+    HWND owner = 0;
+    ULONG id = 0;
+    ULONG style = 0;
+    LONG x = 0, y = 0, cx = 0, cy = 0; // in the parent
+    std::string text;
+    std::vector<unsigned char> words;
+    std::map<ULONG, std::vector<unsigned char>> presParams;
+    USHORT restore[6]{};
+    std::shared_ptr<ThreadQueue> thread; // null for the desktop and the object window
+    Region update;                       // in window coordinates
+    bool destroying = false;
+    bool updateDisabled = false;
+    HWND lastFocus = 0;                  // top-level windows: the focus to give back on activation
+    std::shared_ptr<TopSurface> surface; // top-level windows only
+};
+
+// ---- Table (wintable.cpp); all need the lock ----
+Window* findLocked(HWND hwnd);
+Window* desktopLocked();
+Window* objectLocked();
+HWND newHandleLocked();
+void insertLocked(Window* w);
+void eraseLocked(HWND hwnd);
+template <typename F>
+void forEachWindowLocked(Window* root, F&& f) {
+    f(root);
+    for (Window* c : root->children) forEachWindowLocked(c, f);
+}
+bool isTopLevel(const Window* w);
+Window* topLevelOf(Window* w);
+// Visible itself and every ancestor up to a root.
+bool isShowingLocked(const Window* w);
+// The window's lower-left corner in the coordinates of its top-level window (or screen for one).
+POINTL originInTopLocked(const Window* w);
+POINTL originOnScreenLocked(const Window* w);
+SWP swpOfLocked(const Window* w);
+
+// ---- Classes (winclass.cpp) ----
+const WindowClass* findClassLocked(const char* name);
+// Registers a class of the layer itself (no error when it exists).
+void registerSystemClass(const char* name, PFNWP proc, ULONG style, ULONG cbWords);
+
+// ---- Errors (winerror.cpp) ----
+void setError(USHORT code, ULONG severity = SEVERITY_ERROR);
+
+// ---- Messages (winqueue.cpp) ----
+ULONG nowMs();
+// Handles one message sent from another thread; the lock is released during the call.
+void serveOneSentLocked(Lock& lk, ThreadQueue& me);
+// Runs fn on the thread that owns hwnd (directly when that is the caller).
+MRESULT callOnWindowThread(HWND hwnd, std::function<MRESULT()> fn);
+void postInputLocked(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time, POINTL screen);
+void wakeLocked(ThreadQueue* q);
+
+// ---- Painting (winpaint.cpp) ----
+void invalidateLocked(Window* w, Region rgn, bool includeDescendants);
+Region visibleRegionLocked(Window* w, bool clipChildren);
+void ensureSurfaceLocked(Window* top);
+void retargetAllLocked();
+void forgetWindowPsLocked(HWND hwnd);
+// The whole window's pixels presented to the backend.
+void presentLocked(Window* w, const Region& rgn);
+// Window's pixels as 0xRRGGBB, PM coordinates (tests and the headless backend).
+bool windowImage(HWND hwnd, std::vector<ULONG>& pixels, LONG& cx, LONG& cy);
+
+// ---- Focus (winfocus.cpp) ----
+// Moves focus out of w and its descendants before it disappears (lock not held).
+void focusLeaving(HWND hwnd);
+HWND captureLocked();
+void releaseCaptureIfInsideLocked(Window* w);
+bool isEnabledChainLocked(const Window* w);
+// Raises a top-level window to the top of the z-order.
+void raiseLocked(Window* top);
+
+// ---- Timers (wintimer.cpp) ----
+void stopWindowTimersLocked(HWND hwnd, ThreadQueue* q);
+// A due timer message of the thread, or false; the next due time in *next.
+bool takeTimerLocked(ThreadQueue& q, HWND filter, bool remove, QMSG& out,
+                     std::chrono::steady_clock::time_point* next);
+
+} // namespace kvwin
+
+namespace kvwin {
+// Painting is held back for a window under WinLockWindowUpdate or WinEnableWindowUpdate(FALSE).
+bool paintSuppressedLocked(const Window* w);
+// The pointer position on the screen (wininput.cpp).
+POINTL pointerPosLocked();
+} // namespace kvwin
+
+namespace kvwin {
+// The window under pt (parent coordinates): the topmost visible child (deepest with deep), the
+// parent itself when no child is there, null outside the parent.
+Window* windowFromPointLocked(Window* parent, POINTL pt, bool deep);
+// The backend's screen size changed.
+void desktopResized(SIZEL size);
+} // namespace kvwin
+
+namespace kvwin {
+// Where keys go: the focus window, else the active window.
+HWND keyTargetLocked();
+} // namespace kvwin
+
+namespace kvwin {
+// The text cursor steps aside while a window of its top-level window paints (wincursor.cpp).
+void cursorPaintBeginLocked(Window* w);
+void cursorPaintEndLocked(Window* w);
+void cursorWindowGoneLocked(HWND hwnd);
+// WinDefWindowProc's answer to WM_TIMER(TID_CURSOR).
+void cursorFlashLocked(HWND hwnd);
+} // namespace kvwin
+
+namespace kvwin {
+// A message of the layer's own: WinDispatchMsg runs the function it carries.
+constexpr ULONG kPostedCall = 0x0FFE;
+// Runs fn on the thread owning hwnd when that thread next dispatches its queue; never waits.
+bool postCall(HWND hwnd, std::function<void()> fn);
+} // namespace kvwin
+
+namespace kvwin {
+// Removes the windows of a thread that has ended, without messages (wincreate.cpp).
+void dropThreadWindowsLocked(ThreadQueue* q);
+} // namespace kvwin
+
+namespace kvwin {
+// Switch-list entries (winswitch.cpp): a window with one shows the entry's title, not its text.
+bool hasSwitchEntryLocked(HWND hwnd);
+void switchWindowGoneLocked(HWND hwnd);
+// Fills a region (window coordinates of the space's window) of a space handed out by the window
+// manager with a colour of the space's table (winpaint.cpp).
+bool fillOnPs(HPS hps, const Region& rgn, LONG color);
+} // namespace kvwin

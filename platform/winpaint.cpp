@@ -1,0 +1,622 @@
+// Painting: backing surfaces of top-level windows, update regions, visible regions and the
+// presentation spaces the window manager hands out.
+
+#include <cairo.h>
+
+#include <cstring>
+
+#include "platform/driver.h"
+#include "platform/pssurface.h"
+#include "platform/winmgr.h"
+#include "platform/winsurface.h"
+
+namespace kvwin {
+namespace {
+
+enum class PsKind { Cached, Paint, DeviceContext };
+
+struct PsRecord {
+    HWND hwnd = 0;
+    PsKind kind = PsKind::Cached;
+    std::shared_ptr<TopSurface> surface;
+    bool inPaint = false;
+    Region paintRegion; // window coordinates, while inPaint or for a Paint space
+    PsTarget target;
+};
+
+std::map<HPS, PsRecord>& records() {
+    static std::map<HPS, PsRecord> r;
+    return r;
+}
+
+std::map<HDC, HWND>& deviceContexts() {
+    static std::map<HDC, HWND> d;
+    return d;
+}
+HDC nextDC = 0x7000;
+HWND lockedWindow = 0;
+
+LONG defaultColor(HPS, LONG color) {
+    static const LONG table[16] = {0xFFFFFF, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF,
+                                   0xFFFF00, 0x000000, 0x808080, 0x000080, 0x800000, 0x800080,
+                                   0x008000, 0x008080, 0x808000, 0xCCCCCC};
+    if (color == -3) return table[0];
+    if (color == -2) return 0xFFFFFF;
+    if (color == -1) return 0x000000;
+    if (color >= 0 && color < 16) return table[color];
+    return color & 0xFFFFFF;
+}
+WinColorResolver colorResolver = defaultColor;
+
+// A 1x1 surface for spaces on windows that are not on the screen (the desktop, object windows).
+std::shared_ptr<TopSurface> scratchSurface() {
+    static std::shared_ptr<TopSurface> s = [] {
+        auto t = std::make_shared<TopSurface>();
+        t->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+        t->cx = t->cy = 1;
+        return t;
+    }();
+    return s;
+}
+
+bool underLock(const Window* w) {
+    for (; w; w = w->parent)
+        if (w->updateDisabled || (lockedWindow && w->hwnd == lockedWindow)) return true;
+    return false;
+}
+
+// The target of a space on w, clipped further to limit when given.
+PsTarget targetLocked(Window* w, const Region* limit, std::shared_ptr<TopSurface>* keep) {
+    PsTarget t;
+    t.window = w->hwnd;
+    Window* top = topLevelOf(w);
+    if (!top || !isTopLevel(top) || !top->surface) {
+        *keep = scratchSurface();
+        t.surface = (*keep)->surface;
+        t.lock = &(*keep)->lock;
+        t.surfaceHeight = 1;
+        return t; // empty clip: nothing shows
+    }
+    *keep = top->surface;
+    t.surface = top->surface->surface;
+    t.lock = &top->surface->lock;
+    t.surfaceHeight = top->surface->cy;
+    t.origin = originInTopLocked(w);
+    if (!underLock(w)) {
+        Region vis = visibleRegionLocked(w, true);
+        if (limit) vis.intersect(*limit);
+        t.clip = vis.rects();
+    }
+    return t;
+}
+
+void retargetLocked(HPS hps, PsRecord& r) {
+    Window* w = findLocked(r.hwnd);
+    if (!w) {
+        r.target.clip.clear(); // the window is gone: drawing goes nowhere
+        r.target.clipAll = false;
+    } else {
+        r.target = targetLocked(w, r.inPaint || r.kind == PsKind::Paint ? &r.paintRegion : nullptr,
+                                &r.surface);
+    }
+    psRetarget(hps, r.target);
+}
+
+void copyIntoNewSurface(cairo_surface_t* from, LONG oldCy, cairo_surface_t* to, LONG newCy) {
+    cairo_t* cr = cairo_create(to);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    if (from) {
+        // Keep the lower-left corner in place (PM coordinates grow upwards).
+        cairo_set_source_surface(cr, from, 0, newCy - oldCy);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+}
+
+HPS makePsLocked(Window* w, PsKind kind, const Region* paint) {
+    PsRecord r;
+    r.hwnd = w->hwnd;
+    r.kind = kind;
+    if (paint) r.paintRegion = *paint;
+    r.target = targetLocked(w, paint, &r.surface);
+    HPS hps = psCreateOnSurface(r.target);
+    if (!hps) {
+        setError(PMERR_INVALID_HPS);
+        return 0;
+    }
+    records()[hps] = std::move(r);
+    return hps;
+}
+
+} // namespace
+
+bool paintSuppressedLocked(const Window* w) {
+    return underLock(w);
+}
+
+void ensureSurfaceLocked(Window* top) {
+    LONG cx = std::max<LONG>(top->cx, 1), cy = std::max<LONG>(top->cy, 1);
+    if (!top->surface) top->surface = std::make_shared<TopSurface>();
+    TopSurface& s = *top->surface;
+    if (s.surface && s.cx == cx && s.cy == cy) return;
+    cairo_surface_t* old = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.lock);
+        cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cx, cy);
+        copyIntoNewSurface(s.surface, s.cy, fresh, cy);
+        old = s.surface;
+        s.surface = fresh;
+        s.cx = cx;
+        s.cy = cy;
+    }
+    // Spaces move to the new surface; the old one goes when no drawing call is on it (a space
+    // that made its own reference keeps it alive).
+    retargetAllLocked();
+    if (old) {
+        std::lock_guard<std::recursive_mutex> g(s.lock);
+        cairo_surface_destroy(old);
+    }
+}
+
+Region visibleRegionLocked(Window* w, bool clipChildren) {
+    Region r;
+    if (!isShowingLocked(w)) return r;
+    r.add(RECTL{0, 0, w->cx, w->cy});
+    // Walk up to the top-level window, keeping the offset of each ancestor in w's coordinates.
+    LONG ox = 0, oy = 0;
+    for (Window* c = w; c->parent && c->parent->parent; c = c->parent) {
+        Window* p = c->parent;
+        ox -= c->x;
+        oy -= c->y;
+        r.intersect(RECTL{ox, oy, ox + p->cx, oy + p->cy});
+        if (c->style & WS_CLIPSIBLINGS) {
+            for (Window* s : p->children) {
+                if (s == c) break; // only the siblings above
+                if (s->style & WS_VISIBLE)
+                    r.subtract(rectFromPosSize(ox + s->x, oy + s->y, s->cx, s->cy));
+            }
+        }
+    }
+    if (clipChildren && (w->style & WS_CLIPCHILDREN))
+        for (Window* c : w->children)
+            if (c->style & WS_VISIBLE) r.subtract(rectFromPosSize(c->x, c->y, c->cx, c->cy));
+    return r;
+}
+
+void invalidateLocked(Window* w, Region rgn, bool includeDescendants) {
+    if (!w || !w->parent || !isShowingLocked(w)) return;
+    rgn.intersect(RECTL{0, 0, w->cx, w->cy});
+    if (rgn.empty()) return;
+    w->update.add(rgn);
+    wakeLocked(w->thread.get());
+    if (!includeDescendants && (w->style & WS_CLIPCHILDREN)) return;
+    for (Window* c : w->children) {
+        if (!(c->style & WS_VISIBLE)) continue;
+        Region part = rgn;
+        part.offset(-c->x, -c->y);
+        invalidateLocked(c, std::move(part), includeDescendants);
+    }
+}
+
+void retargetAllLocked() {
+    for (auto& [hps, r] : records()) retargetLocked(hps, r);
+}
+
+void forgetWindowPsLocked(HWND hwnd) {
+    std::erase_if(deviceContexts(), [&](const auto& kv) { return kv.second == hwnd; });
+}
+
+void presentLocked(Window* w, const Region& rgn) {
+    Window* top = topLevelOf(w);
+    if (!top || !isTopLevel(top) || rgn.empty()) return;
+    POINTL o = originInTopLocked(w);
+    driver().present(top->hwnd, rectOffset(rgn.bounds(), o.x, o.y));
+}
+
+bool windowImage(HWND hwnd, std::vector<ULONG>& pixels, LONG& cx, LONG& cy) {
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd);
+    if (!w) return false;
+    Window* top = topLevelOf(w);
+    cx = w->cx;
+    cy = w->cy;
+    pixels.assign(static_cast<size_t>(cx) * static_cast<size_t>(cy), 0xFFFFFF);
+    if (!top || !isTopLevel(top) || !top->surface) return true;
+    TopSurface& s = *top->surface;
+    std::lock_guard<std::recursive_mutex> g(s.lock);
+    cairo_surface_flush(s.surface);
+    const unsigned char* data = cairo_image_surface_get_data(s.surface);
+    int stride = cairo_image_surface_get_stride(s.surface);
+    POINTL o = originInTopLocked(w);
+    // Row 0 of pixels is the window's top row, as in an image file.
+    for (LONG row = 0; row < cy; ++row) {
+        LONG sy = s.cy - 1 - (o.y + cy - 1 - row);
+        if (sy < 0 || sy >= s.cy) continue;
+        for (LONG col = 0; col < cx; ++col) {
+            LONG sx = o.x + col;
+            if (sx < 0 || sx >= s.cx) continue;
+            uint32_t px;
+            std::memcpy(&px, data + sy * stride + sx * 4, 4);
+            pixels[static_cast<size_t>(row) * static_cast<size_t>(cx) + static_cast<size_t>(col)] =
+                px & 0xFFFFFF;
+        }
+    }
+    return true;
+}
+
+} // namespace kvwin
+
+using namespace kvwin;
+
+// ---- Update regions ----
+
+BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeDescendants) {
+    std::vector<HWND> sync;
+    {
+        Lock lk(wmMutex());
+        Window* w = findLocked(hwnd);
+        if (!w) {
+            setError(PMERR_INVALID_HWND);
+            return FALSE;
+        }
+        std::vector<Window*> targets;
+        if (hwnd == HWND_DESKTOP)
+            targets = w->children; // everything on the screen
+        else
+            targets.push_back(w);
+        for (Window* t : targets) {
+            Region r(prcl && hwnd != HWND_DESKTOP ? *prcl : RECTL{0, 0, t->cx, t->cy});
+            invalidateLocked(t, r, fIncludeDescendants || hwnd == HWND_DESKTOP);
+            if ((t->style & WS_SYNCPAINT) && t->thread.get() == &currentThread())
+                sync.push_back(t->hwnd);
+        }
+    }
+    for (HWND h : sync) WinUpdateWindow(h);
+    return TRUE;
+}
+
+BOOL WinInvalidateRegion(HWND hwnd, HRGN, BOOL fIncludeDescendants) {
+    // Regions belong to the graphics side; the whole window is a safe superset.
+    return WinInvalidateRect(hwnd, nullptr, fIncludeDescendants);
+}
+
+BOOL WinValidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeDescendants) {
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd);
+    if (!w) {
+        setError(PMERR_INVALID_HWND);
+        return FALSE;
+    }
+    RECTL r = prcl ? *prcl : RECTL{0, 0, w->cx, w->cy};
+    std::function<void(Window*, RECTL)> validate = [&](Window* x, RECTL rr) {
+        x->update.subtract(rr);
+        if (!fIncludeDescendants) return;
+        for (Window* c : x->children) validate(c, rectOffset(rr, -c->x, -c->y));
+    };
+    validate(w, r);
+    return TRUE;
+}
+
+BOOL WinQueryUpdateRect(HWND hwnd, PRECTL prcl) {
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd);
+    if (!w) {
+        setError(PMERR_INVALID_HWND);
+        return FALSE;
+    }
+    if (prcl) *prcl = w->update.bounds();
+    return !w->update.empty();
+}
+
+// ---- Presentation spaces ----
+
+HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd);
+    if (!w) {
+        setError(PMERR_INVALID_HWND);
+        return 0;
+    }
+    Region paint = std::move(w->update);
+    w->update.clear();
+    if (prclPaint) *prclPaint = paint.bounds();
+    cursorPaintBeginLocked(w);
+    if (hps) {
+        auto it = records().find(hps);
+        if (it == records().end()) {
+            setError(PMERR_INVALID_HPS);
+            return 0;
+        }
+        it->second.inPaint = true;
+        it->second.paintRegion = std::move(paint);
+        retargetLocked(hps, it->second);
+        return hps;
+    }
+    return makePsLocked(w, PsKind::Paint, &paint);
+}
+
+BOOL WinEndPaint(HPS hps) {
+    Lock lk(wmMutex());
+    auto it = records().find(hps);
+    if (it == records().end()) {
+        setError(PMERR_INVALID_HPS);
+        return FALSE;
+    }
+    PsRecord& r = it->second;
+    if (Window* w = findLocked(r.hwnd)) {
+        cursorPaintEndLocked(w);
+        presentLocked(w, r.paintRegion);
+    }
+    if (r.kind == PsKind::Paint) {
+        psDestroy(hps);
+        records().erase(it);
+        return TRUE;
+    }
+    r.inPaint = false;
+    r.paintRegion.clear();
+    retargetLocked(hps, r);
+    return TRUE;
+}
+
+HPS WinGetPS(HWND hwnd) {
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd ? hwnd : HWND_DESKTOP);
+    if (!w) {
+        setError(PMERR_INVALID_HWND);
+        return 0;
+    }
+    return makePsLocked(w, PsKind::Cached, nullptr);
+}
+
+HPS WinGetClipPS(HWND hwnd, HWND, ULONG) {
+    return WinGetPS(hwnd);
+}
+
+BOOL WinReleasePS(HPS hps) {
+    Lock lk(wmMutex());
+    auto it = records().find(hps);
+    if (it == records().end() || it->second.kind != PsKind::Cached) {
+        setError(PMERR_INVALID_HPS);
+        return FALSE;
+    }
+    if (Window* w = findLocked(it->second.hwnd))
+        presentLocked(w, Region(RECTL{0, 0, w->cx, w->cy}));
+    psDestroy(hps);
+    records().erase(it);
+    return TRUE;
+}
+
+HDC WinOpenWindowDC(HWND hwnd) {
+    Lock lk(wmMutex());
+    if (!findLocked(hwnd)) {
+        setError(PMERR_INVALID_HWND);
+        return 0;
+    }
+    for (auto& [hdc, h] : deviceContexts())
+        if (h == hwnd) return hdc;
+    HDC hdc = ++nextDC;
+    deviceContexts()[hdc] = hwnd;
+    return hdc;
+}
+
+HWND winWindowOfDC(HDC hdc) {
+    Lock lk(wmMutex());
+    auto it = deviceContexts().find(hdc);
+    return it == deviceContexts().end() ? 0 : it->second;
+}
+
+HPS winCreateDCPs(HDC hdc) {
+    Lock lk(wmMutex());
+    auto it = deviceContexts().find(hdc);
+    Window* w = it == deviceContexts().end() ? nullptr : findLocked(it->second);
+    if (!w) {
+        setError(PMERR_INVALID_HWND);
+        return 0;
+    }
+    return makePsLocked(w, PsKind::DeviceContext, nullptr);
+}
+
+bool winPsTarget(HPS hps, PsTarget* target) {
+    Lock lk(wmMutex());
+    auto it = records().find(hps);
+    if (it == records().end() || !target) return false;
+    *target = it->second.target;
+    return true;
+}
+
+void winForgetPs(HPS hps) {
+    Lock lk(wmMutex());
+    records().erase(hps);
+}
+
+void winSetColorResolver(WinColorResolver resolver) {
+    Lock lk(wmMutex());
+    colorResolver = resolver ? resolver : defaultColor;
+}
+
+// ---- Painting now ----
+
+BOOL WinUpdateWindow(HWND hwnd) {
+    std::vector<HWND> dirty;
+    {
+        Lock lk(wmMutex());
+        Window* w = findLocked(hwnd);
+        if (!w) {
+            setError(PMERR_INVALID_HWND);
+            return FALSE;
+        }
+        forEachWindowLocked(w, [&](Window* x) {
+            if (!x->update.empty() && isShowingLocked(x) && !underLock(x)) dirty.push_back(x->hwnd);
+        });
+    }
+    for (HWND h : dirty) {
+        Lock lk(wmMutex());
+        Window* x = findLocked(h);
+        if (!x || x->update.empty()) continue;
+        lk.unlock();
+        WinSendMsg(h, WM_PAINT, nullptr, nullptr);
+    }
+    return TRUE;
+}
+
+namespace kvwin {
+
+bool fillOnPs(HPS hps, const Region& rgn, LONG color) {
+    PsTarget t;
+    LONG rgb;
+    std::shared_ptr<TopSurface> keep;
+    {
+        Lock lk(wmMutex());
+        auto it = records().find(hps);
+        if (it == records().end()) {
+            setError(PMERR_INVALID_HPS);
+            return false;
+        }
+        t = it->second.target;
+        keep = it->second.surface;
+        rgb = colorResolver(hps, color);
+    }
+    Region area = rgn;
+    if (area.empty() || !t.surface) return true;
+    if (!t.clipAll) {
+        Region clip;
+        for (const RECTL& c : t.clip) clip.add(c);
+        area.intersect(clip);
+    }
+    std::lock_guard<std::recursive_mutex> g(keep->lock);
+    cairo_t* cr = cairo_create(t.surface);
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+                         (rgb & 0xFF) / 255.0);
+    for (const RECTL& r : area.rects()) {
+        double x = t.origin.x + r.xLeft;
+        double top = t.surfaceHeight - (t.origin.y + r.yTop);
+        cairo_rectangle(cr, x, top, r.xRight - r.xLeft, r.yTop - r.yBottom);
+    }
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    return true;
+}
+
+} // namespace kvwin
+
+BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor) {
+    if (!prcl) {
+        setError(PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return fillOnPs(hps, Region(*prcl), lColor);
+}
+
+BOOL WinDrawBorder(HPS hps, const RECTL* prcl, LONG cx, LONG cy, LONG clrFore, LONG clrBack,
+                   ULONG flCmd) {
+    if (!prcl) {
+        setError(PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    RECTL inner{prcl->xLeft + cx, prcl->yBottom + cy, prcl->xRight - cx, prcl->yTop - cy};
+    Region border(*prcl);
+    border.subtract(inner);
+    if (!fillOnPs(hps, border, clrFore)) return FALSE;
+    if ((flCmd & DB_INTERIOR) && !rectEmpty(inner)) return fillOnPs(hps, Region(inner), clrBack);
+    return TRUE;
+}
+
+LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const RECTL* prclClip,
+                     HRGN, PRECTL prclUpdate, ULONG fs) {
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd);
+    if (!w) {
+        setError(PMERR_INVALID_HWND);
+        return 0;
+    }
+    RECTL area = prclScroll ? rectIntersect(*prclScroll, RECTL{0, 0, w->cx, w->cy})
+                            : RECTL{0, 0, w->cx, w->cy};
+    if (prclClip) area = rectIntersect(area, *prclClip);
+    Region vis = visibleRegionLocked(w, true);
+    Window* top = topLevelOf(w);
+    // The pixels that land inside the area, from a copy of the area taken before moving.
+    Region moved(rectOffset(area, dx, dy));
+    moved.intersect(area);
+    moved.intersect(vis);
+    if (top && isTopLevel(top) && top->surface && !moved.empty() && !underLock(w)) {
+        TopSurface& s = *top->surface;
+        std::lock_guard<std::recursive_mutex> g(s.lock);
+        POINTL o = originInTopLocked(w);
+        cairo_surface_t* copy =
+            cairo_surface_create_similar_image(s.surface, CAIRO_FORMAT_RGB24, s.cx, s.cy);
+        cairo_t* cc = cairo_create(copy);
+        cairo_set_source_surface(cc, s.surface, 0, 0);
+        cairo_paint(cc);
+        cairo_destroy(cc);
+        cairo_t* cr = cairo_create(s.surface);
+        for (const RECTL& r : moved.rects())
+            cairo_rectangle(cr, o.x + r.xLeft, s.cy - (o.y + r.yTop), r.xRight - r.xLeft,
+                            r.yTop - r.yBottom);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, copy, dx, -dy);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(copy);
+    }
+    // What was waiting to be painted moves with the pixels.
+    Region pending = w->update;
+    pending.intersect(area);
+    w->update.subtract(area);
+    pending.offset(dx, dy);
+    pending.intersect(area);
+    w->update.add(pending);
+    Region uncovered(area);
+    uncovered.subtract(moved);
+    uncovered.intersect(vis);
+    if (prclUpdate) *prclUpdate = uncovered.bounds();
+    if (fs & SW_SCROLLCHILDREN)
+        for (Window* c : w->children) {
+            c->x += dx;
+            c->y += dy;
+        }
+    if (fs & SW_INVALIDATERGN) invalidateLocked(w, uncovered, false);
+    presentLocked(w, Region(area));
+    retargetAllLocked();
+    return 1;
+}
+
+BOOL WinLockWindowUpdate(HWND, HWND hwndLockUpdate) {
+    HWND unlocked = 0;
+    {
+        Lock lk(wmMutex());
+        if (hwndLockUpdate && !findLocked(hwndLockUpdate)) {
+            setError(PMERR_INVALID_HWND);
+            return FALSE;
+        }
+        unlocked = lockedWindow;
+        lockedWindow = hwndLockUpdate;
+        retargetAllLocked();
+        if (unlocked && unlocked != hwndLockUpdate)
+            if (Window* w = findLocked(unlocked))
+                invalidateLocked(w, Region(RECTL{0, 0, w->cx, w->cy}), true);
+    }
+    return TRUE;
+}
+
+BOOL WinEnableWindowUpdate(HWND hwnd, BOOL fEnable) {
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd);
+    if (!w) {
+        setError(PMERR_INVALID_HWND);
+        return FALSE;
+    }
+    bool wasDisabled = w->updateDisabled;
+    w->updateDisabled = !fEnable;
+    retargetAllLocked();
+    if (fEnable && wasDisabled) invalidateLocked(w, Region(RECTL{0, 0, w->cx, w->cy}), true);
+    return TRUE;
+}
+
+BOOL WinIsWindowUpdateEnabled(HWND hwnd) {
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd);
+    return w && !underLock(w);
+}

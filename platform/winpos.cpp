@@ -1,0 +1,278 @@
+// Geometry, z-order and visibility.
+
+#include "platform/driver.h"
+#include "platform/winmgr.h"
+
+using namespace kvwin;
+
+namespace {
+
+void notifyDriverLocked(Window* w) {
+    if (!isTopLevel(w)) return;
+    SWP s = swpOfLocked(w);
+    driver().topLevelChanged(w->hwnd, s, (w->style & WS_VISIBLE) != 0);
+}
+
+bool reorderLocked(Window* w, HWND behind) {
+    auto& sib = w->parent->children;
+    auto before = sib;
+    std::erase(sib, w);
+    if (behind == HWND_BOTTOM) {
+        sib.push_back(w);
+    } else {
+        auto it = sib.begin();
+        if (behind != HWND_TOP) {
+            it = std::find_if(sib.begin(), sib.end(), [&](Window* s) { return s->hwnd == behind; });
+            it = it == sib.end() ? sib.begin() : it + 1;
+        }
+        sib.insert(it, w);
+    }
+    return before != sib;
+}
+
+} // namespace
+
+BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
+    if (hwnd == HWND_DESKTOP) return TRUE; // harmless no-op
+    SWP want{fl, x, y, cx, cy, hwndInsertBehind, hwnd, 0, 0};
+    {
+        Lock lk(wmMutex());
+        if (!findLocked(hwnd)) {
+            setError(PMERR_INVALID_HWND);
+            return FALSE;
+        }
+    }
+    if ((fl & (SWP_SIZE | SWP_MOVE)) && !(fl & SWP_NOADJUST))
+        WinSendMsg(hwnd, WM_ADJUSTWINDOWPOS, &want, nullptr);
+
+    ULONG changed = 0;
+    SWP pair[2]{};
+    if (want.fl & SWP_HIDE) focusLeaving(hwnd);
+    {
+        Lock lk(wmMutex());
+        Window* w = findLocked(hwnd);
+        if (!w) return FALSE;
+        pair[1] = swpOfLocked(w);
+        bool wasShowing = isShowingLocked(w);
+        RECTL oldRect = rectFromPosSize(w->x, w->y, w->cx, w->cy);
+        if ((want.fl & SWP_SIZE) && (want.cx != w->cx || want.cy != w->cy)) {
+            w->cx = std::max<LONG>(want.cx, 0);
+            w->cy = std::max<LONG>(want.cy, 0);
+            changed |= SWP_SIZE;
+        }
+        if ((want.fl & SWP_MOVE) && (want.x != w->x || want.y != w->y)) {
+            w->x = want.x;
+            w->y = want.y;
+            changed |= SWP_MOVE;
+        }
+        if ((want.fl & SWP_ZORDER) && reorderLocked(w, want.hwndInsertBehind))
+            changed |= SWP_ZORDER;
+        if ((want.fl & SWP_SHOW) && !(w->style & WS_VISIBLE)) {
+            w->style |= WS_VISIBLE;
+            changed |= SWP_SHOW;
+        }
+        if ((want.fl & SWP_HIDE) && (w->style & WS_VISIBLE)) {
+            w->style &= ~WS_VISIBLE;
+            changed |= SWP_HIDE;
+        }
+        ULONG state = want.fl & (SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE);
+        if (state) {
+            w->style &= ~(WS_MINIMIZED | WS_MAXIMIZED);
+            if (state & SWP_MINIMIZE) w->style |= WS_MINIMIZED;
+            if (state & SWP_MAXIMIZE) w->style |= WS_MAXIMIZED;
+            changed |= state;
+        }
+        bool showing = isShowingLocked(w);
+        bool top = isTopLevel(w);
+        if (changed & SWP_SIZE && top) ensureSurfaceLocked(w);
+        if (!(want.fl & SWP_NOREDRAW) &&
+            (changed & (SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_HIDE))) {
+            if (wasShowing && !top && (changed & (SWP_SIZE | SWP_MOVE | SWP_HIDE)))
+                invalidateLocked(w->parent, Region(oldRect), true);
+            bool needsPaint = top ? (changed & (SWP_SIZE | SWP_SHOW)) != 0 : true;
+            if (showing && needsPaint)
+                invalidateLocked(w, Region(rectFromPosSize(0, 0, w->cx, w->cy)), true);
+        }
+        if (changed) {
+            notifyDriverLocked(w);
+            if (top && (changed & SWP_ZORDER)) driver().zOrderChanged();
+            retargetAllLocked();
+        }
+        pair[0] = swpOfLocked(w);
+        pair[0].fl = changed;
+    }
+    if (changed & (SWP_SIZE | SWP_MOVE))
+        WinSendMsg(hwnd, WM_WINDOWPOSCHANGED, pair, MPFROMLONG(static_cast<LONG>(changed)));
+    if (changed & (SWP_SHOW | SWP_HIDE))
+        WinSendMsg(hwnd, WM_SHOW, MPFROMSHORT((changed & SWP_SHOW) ? TRUE : FALSE), nullptr);
+    if (want.fl & SWP_ACTIVATE)
+        WinSetActiveWindow(HWND_DESKTOP, hwnd);
+    else if ((want.fl & SWP_DEACTIVATE) && WinQueryActiveWindow(HWND_DESKTOP) == hwnd)
+        WinSetFocus(HWND_DESKTOP, 0);
+    return TRUE;
+}
+
+BOOL WinSetMultWindowPos(HAB, const SWP* pswp, ULONG cswp) {
+    if (!pswp) return FALSE;
+    BOOL ok = TRUE;
+    for (ULONG i = 0; i < cswp; ++i) {
+        const SWP& s = pswp[i];
+        if (!s.hwnd) continue;
+        if (!WinSetWindowPos(s.hwnd, s.hwndInsertBehind, s.x, s.y, s.cx, s.cy, s.fl)) ok = FALSE;
+    }
+    return ok;
+}
+
+BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp) {
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd);
+    if (!w || !pswp) {
+        setError(PMERR_INVALID_HWND);
+        return FALSE;
+    }
+    *pswp = swpOfLocked(w);
+    return TRUE;
+}
+
+BOOL WinQueryWindowRect(HWND hwnd, PRECTL prcl) {
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd);
+    if (!w || !prcl) {
+        setError(PMERR_INVALID_HWND);
+        return FALSE;
+    }
+    *prcl = RECTL{0, 0, w->cx, w->cy};
+    return TRUE;
+}
+
+BOOL WinShowWindow(HWND hwnd, BOOL fShow) {
+    if (hwnd == HWND_DESKTOP) return TRUE; // harmless no-op
+    return WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, fShow ? SWP_SHOW : SWP_HIDE);
+}
+
+BOOL WinIsWindowVisible(HWND hwnd) {
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd);
+    return w && isShowingLocked(w);
+}
+
+BOOL WinIsWindowShowing(HWND hwnd) {
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd);
+    return w && isShowingLocked(w) && !visibleRegionLocked(w, false).empty();
+}
+
+BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL pptl, LONG cwpt) {
+    Lock lk(wmMutex());
+    Window* from = findLocked(hwndFrom ? hwndFrom : HWND_DESKTOP);
+    Window* to = findLocked(hwndTo ? hwndTo : HWND_DESKTOP);
+    if (!from || !to || (!pptl && cwpt > 0)) {
+        setError(PMERR_INVALID_HWND);
+        return FALSE;
+    }
+    POINTL a = originOnScreenLocked(from), b = originOnScreenLocked(to);
+    for (LONG i = 0; i < cwpt; ++i) {
+        pptl[i].x += a.x - b.x;
+        pptl[i].y += a.y - b.y;
+    }
+    return TRUE;
+}
+
+namespace {
+Window* childAt(Window* p, LONG x, LONG y, bool deep) {
+    for (Window* c : p->children) {
+        if (!(c->style & WS_VISIBLE)) continue;
+        if (x >= c->x && x < c->x + c->cx && y >= c->y && y < c->y + c->cy) {
+            if (!deep) return c;
+            Window* d = childAt(c, x - c->x, y - c->y, true);
+            return d ? d : c;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+namespace kvwin {
+Window* windowFromPointLocked(Window* parent, POINTL pt, bool deep) {
+    if (pt.x < 0 || pt.y < 0 || pt.x >= parent->cx || pt.y >= parent->cy) return nullptr;
+    Window* c = childAt(parent, pt.x, pt.y, deep);
+    return c ? c : parent;
+}
+
+void desktopResized(SIZEL size) {
+    Lock lk(wmMutex());
+    desktopLocked()->cx = size.cx;
+    desktopLocked()->cy = size.cy;
+}
+} // namespace kvwin
+
+HWND WinWindowFromPoint(HWND hwndParent, const POINTL* pptl, BOOL fChildren) {
+    Lock lk(wmMutex());
+    Window* p = findLocked(hwndParent ? hwndParent : HWND_DESKTOP);
+    if (!p || !pptl) {
+        setError(PMERR_INVALID_HWND);
+        return 0;
+    }
+    Window* w = windowFromPointLocked(p, *pptl, fChildren != FALSE);
+    return w ? w->hwnd : 0;
+}
+
+LONG WinQuerySysValue(HWND, LONG iSysValue) {
+    LONG cx, cy;
+    {
+        Lock lk(wmMutex());
+        cx = desktopLocked()->cx;
+        cy = desktopLocked()->cy;
+    }
+    switch (iSysValue) {
+    case SV_CXSCREEN:
+    case SV_CXFULLSCREEN:
+        return cx;
+    case SV_CYSCREEN:
+        return cy;
+    case SV_CYFULLSCREEN:
+        return cy - 22;
+    case SV_CYTITLEBAR:
+        return 22;
+    case SV_CYMENU:
+        return 20;
+    case SV_CXSIZEBORDER:
+    case SV_CYSIZEBORDER:
+        return 4;
+    case SV_CXBORDER:
+    case SV_CYBORDER:
+        return 1;
+    case SV_CXDLGFRAME:
+    case SV_CYDLGFRAME:
+        return 3;
+    case SV_CXVSCROLL:
+    case SV_CYHSCROLL:
+    case SV_CYVSCROLLARROW:
+    case SV_CXHSCROLLARROW:
+        return 16;
+    case SV_CXICON:
+    case SV_CYICON:
+    case SV_CXPOINTER:
+    case SV_CYPOINTER:
+        return 32;
+    case SV_CXMINMAXBUTTON:
+    case SV_CYMINMAXBUTTON:
+        return 20;
+    case SV_DBLCLKTIME:
+        return 500;
+    case SV_CXDBLCLK:
+    case SV_CYDBLCLK:
+        return 4;
+    case SV_CXMOTIONSTART:
+    case SV_CYMOTIONSTART:
+        return 4;
+    case SV_CMOUSEBUTTONS:
+        return 3;
+    case SV_CURSORRATE:
+        return 500;
+    case SV_ALARM:
+        return 1;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,368 @@
+// Message queues: one per thread, posting from any thread, sending within and across threads,
+// and retrieval in the order sent, posted and input, paint, timer.
+
+#include "platform/driver.h"
+#include "platform/winmgr.h"
+
+namespace kvwin {
+namespace {
+
+std::map<HMQ, std::weak_ptr<ThreadQueue>>& queues() {
+    static std::map<HMQ, std::weak_ptr<ThreadQueue>> q;
+    return q;
+}
+
+bool isInside(Window* w, HWND ancestor) {
+    for (; w; w = w->parent)
+        if (w->hwnd == ancestor) return true;
+    return false;
+}
+
+bool matches(HWND hwnd, ULONG msg, HWND filter, ULONG first, ULONG last) {
+    if (filter) {
+        Window* w = findLocked(hwnd);
+        if (!w || !isInside(w, filter)) return false;
+    }
+    if (first == 0 && last == 0) return true;
+    if (first <= last) return msg >= first && msg <= last;
+    return msg >= first || msg <= last; // a reversed range excludes the values between
+}
+
+// The first window of the thread (parents before children) with something to paint.
+Window* findPaintLocked(Window* root, ThreadQueue& q, HWND filter) {
+    if (root->thread.get() == &q && !root->update.empty() && isShowingLocked(root) &&
+        !paintSuppressedLocked(root) && (!filter || isInside(root, filter)))
+        return root;
+    for (Window* c : root->children)
+        if (Window* w = findPaintLocked(c, q, filter)) return w;
+    return nullptr;
+}
+
+void record(ThreadQueue& q, const QMSG& m) {
+    q.last = m;
+}
+
+// The common retrieval of WinGetMsg, WinPeekMsg and WinWaitMsg. Answers whether a message was
+// found (a WM_QUIT included).
+bool retrieve(QMSG* out, HWND filter, ULONG first, ULONG last, bool wait, bool remove) {
+    Lock lk(wmMutex());
+    ThreadQueue& me = currentThread();
+    for (;;) {
+        if (!me.sent.empty()) {
+            serveOneSentLocked(lk, me);
+            continue;
+        }
+        for (auto it = me.posted.begin(); it != me.posted.end(); ++it) {
+            if (!matches(it->hwnd, it->msg, filter, first, last)) continue;
+            QMSG m = *it;
+            if (remove) {
+                me.posted.erase(it);
+                record(me, m);
+            }
+            if (out) *out = m;
+            return true;
+        }
+        if (matches(0, WM_PAINT, 0, first, last)) {
+            if (Window* w = findPaintLocked(desktopLocked(), me, filter)) {
+                QMSG m{w->hwnd, WM_PAINT, nullptr, nullptr, nowMs(), pointerPosLocked(), 0};
+                if (remove) record(me, m);
+                if (out) *out = m;
+                return true;
+            }
+        }
+        std::chrono::steady_clock::time_point next{};
+        if (matches(0, WM_TIMER, 0, first, last)) {
+            QMSG m{};
+            if (takeTimerLocked(me, filter, remove, m, &next)) {
+                if (remove) record(me, m);
+                if (out) *out = m;
+                return true;
+            }
+        }
+        if (!wait) return false;
+        if (next != std::chrono::steady_clock::time_point{})
+            me.cv.wait_until(lk, next);
+        else
+            me.cv.wait(lk);
+    }
+}
+
+} // namespace
+
+ULONG nowMs() {
+    static const auto start = std::chrono::steady_clock::now();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count();
+    return static_cast<ULONG>(ms + 1);
+}
+
+void wakeLocked(ThreadQueue* q) {
+    if (q) q->cv.notify_all();
+}
+
+void serveOneSentLocked(Lock& lk, ThreadQueue& me) {
+    SentMessage* sm = me.sent.front();
+    me.sent.pop_front();
+    PFNWP proc = nullptr;
+    if (!sm->call)
+        if (Window* w = findLocked(sm->hwnd)) proc = w->proc;
+    ++me.inSend;
+    lk.unlock();
+    MRESULT r = nullptr;
+    if (sm->call)
+        r = sm->call();
+    else if (proc)
+        r = proc(sm->hwnd, sm->msg, sm->mp1, sm->mp2);
+    lk.lock();
+    --me.inSend;
+    sm->result = r;
+    sm->done = true;
+    if (sm->sender) sm->sender->cv.notify_all();
+}
+
+namespace {
+
+// Sends to a window of another thread and waits, handling messages sent to the caller meanwhile.
+MRESULT sendAcross(Lock& lk, ThreadQueue& target, SentMessage& sm) {
+    ThreadQueue& me = currentThread();
+    sm.sender = &me;
+    if (!target.alive) return nullptr;
+    target.sent.push_back(&sm);
+    target.cv.notify_all();
+    while (!sm.done) {
+        if (!me.sent.empty()) {
+            serveOneSentLocked(lk, me);
+            continue;
+        }
+        me.cv.wait(lk);
+    }
+    return sm.result;
+}
+
+} // namespace
+
+MRESULT callOnWindowThread(HWND hwnd, std::function<MRESULT()> fn) {
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd);
+    if (!w) return nullptr;
+    std::shared_ptr<ThreadQueue> target = w->thread;
+    if (!target || target.get() == &currentThread()) {
+        lk.unlock();
+        return fn();
+    }
+    SentMessage sm;
+    sm.hwnd = hwnd;
+    sm.call = std::move(fn);
+    return sendAcross(lk, *target, sm);
+}
+
+bool postCall(HWND hwnd, std::function<void()> fn) {
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd);
+    if (!w || !w->thread || !w->thread->alive) return false;
+    auto* heap = new std::function<void()>(std::move(fn));
+    w->thread->posted.push_back(
+        QMSG{hwnd, kPostedCall, heap, nullptr, nowMs(), pointerPosLocked(), 0});
+    wakeLocked(w->thread.get());
+    return true;
+}
+
+void postInputLocked(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time, POINTL screen) {
+    if (!w->thread || !w->thread->alive) return;
+    w->thread->posted.push_back(QMSG{w->hwnd, msg, mp1, mp2, time, screen, 0});
+    wakeLocked(w->thread.get());
+}
+
+} // namespace kvwin
+
+using namespace kvwin;
+
+HAB WinInitialize(ULONG) {
+    driver();
+    ThreadQueue& me = currentThread();
+    Lock lk(wmMutex());
+    desktopLocked();
+    if (!me.hab) me.hab = me.tid;
+    return me.hab;
+}
+
+BOOL WinTerminate(HAB) {
+    ThreadQueue& me = currentThread();
+    if (!me.hab) {
+        setError(PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    me.hab = 0;
+    return TRUE;
+}
+
+HAB WinQueryAnchorBlock(HWND) {
+    return currentThread().hab;
+}
+
+HMQ WinCreateMsgQueue(HAB, LONG) {
+    auto me = currentThreadShared();
+    Lock lk(wmMutex());
+    if (me->hmq) {
+        setError(PMERR_MSG_QUEUE_ALREADY_EXISTS);
+        return 0;
+    }
+    me->hmq = 0x100000 + me->tid;
+    queues()[me->hmq] = me;
+    return me->hmq;
+}
+
+BOOL WinDestroyMsgQueue(HMQ hmq) {
+    ThreadQueue& me = currentThread();
+    std::vector<HWND> mine;
+    {
+        Lock lk(wmMutex());
+        if (!hmq || hmq != me.hmq) {
+            setError(PMERR_INVALID_HMQ);
+            return FALSE;
+        }
+        for (Window* root : {desktopLocked(), objectLocked()})
+            forEachWindowLocked(root, [&](Window* w) {
+                if (w->thread.get() == &me && w->parent && w->parent->thread.get() != &me)
+                    mine.push_back(w->hwnd);
+            });
+    }
+    for (HWND h : mine) WinDestroyWindow(h);
+    Lock lk(wmMutex());
+    queues().erase(me.hmq);
+    me.hmq = 0;
+    me.posted.clear();
+    me.timers.clear();
+    return TRUE;
+}
+
+BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast) {
+    QMSG m{};
+    retrieve(&m, hwndFilter, msgFirst, msgLast, true, true);
+    if (pqmsg) *pqmsg = m;
+    return m.msg != WM_QUIT;
+}
+
+BOOL WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast, ULONG fl) {
+    QMSG m{};
+    if (!retrieve(&m, hwndFilter, msgFirst, msgLast, false, (fl & PM_REMOVE) != 0)) return FALSE;
+    if (pqmsg) *pqmsg = m;
+    return TRUE;
+}
+
+BOOL WinWaitMsg(HAB, ULONG msgFirst, ULONG msgLast) {
+    return retrieve(nullptr, 0, msgFirst, msgLast, true, false) ? TRUE : FALSE;
+}
+
+MRESULT WinDispatchMsg(HAB, const QMSG* pqmsg) {
+    if (!pqmsg || !pqmsg->hwnd) return nullptr;
+    if (pqmsg->msg == kPostedCall && pqmsg->mp1) {
+        std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(pqmsg->mp1));
+        (*fn)();
+        return nullptr;
+    }
+    PFNWP proc = nullptr;
+    {
+        Lock lk(wmMutex());
+        Window* w = findLocked(pqmsg->hwnd);
+        if (!w) {
+            setError(PMERR_INVALID_HWND);
+            return nullptr;
+        }
+        proc = w->proc;
+    }
+    return proc(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+}
+
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    ThreadQueue& me = currentThread();
+    Lock lk(wmMutex());
+    ThreadQueue* target = &me;
+    if (hwnd) {
+        Window* w = findLocked(hwnd);
+        if (!w || !w->thread) {
+            setError(PMERR_INVALID_HWND);
+            return FALSE;
+        }
+        target = w->thread.get();
+    }
+    if (!target->alive) {
+        setError(PMERR_NO_MSG_QUEUE);
+        return FALSE;
+    }
+    target->posted.push_back(QMSG{hwnd, msg, mp1, mp2, nowMs(), pointerPosLocked(), 0});
+    wakeLocked(target);
+    return TRUE;
+}
+
+BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Lock lk(wmMutex());
+    auto it = queues().find(hmq);
+    std::shared_ptr<ThreadQueue> target = it == queues().end() ? nullptr : it->second.lock();
+    if (!target || !target->alive) {
+        setError(PMERR_INVALID_HMQ);
+        return FALSE;
+    }
+    target->posted.push_back(QMSG{0, msg, mp1, mp2, nowMs(), pointerPosLocked(), 0});
+    wakeLocked(target.get());
+    return TRUE;
+}
+
+MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    ThreadQueue& me = currentThread();
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd);
+    if (!w) {
+        setError(PMERR_INVALID_HWND);
+        return nullptr;
+    }
+    std::shared_ptr<ThreadQueue> target = w->thread;
+    if (!target || target.get() == &me) {
+        PFNWP proc = w->proc;
+        lk.unlock();
+        return proc(hwnd, msg, mp1, mp2);
+    }
+    SentMessage sm;
+    sm.hwnd = hwnd;
+    sm.msg = msg;
+    sm.mp1 = mp1;
+    sm.mp2 = mp2;
+    return sendAcross(lk, *target, sm);
+}
+
+BOOL WinInSendMsg(HAB) {
+    return currentThread().inSend > 0;
+}
+
+BOOL WinQueryMsgPos(HAB, PPOINTL pptl) {
+    if (!pptl) return FALSE;
+    *pptl = currentThread().last.ptl;
+    return TRUE;
+}
+
+ULONG WinQueryMsgTime(HAB) {
+    return currentThread().last.time;
+}
+
+ULONG WinGetCurrentTime(HAB) {
+    return nowMs();
+}
+
+ULONG WinQueryQueueStatus(HWND) {
+    ThreadQueue& me = currentThread();
+    Lock lk(wmMutex());
+    ULONG s = 0;
+    if (!me.sent.empty()) s |= QS_SENDMSG;
+    for (const QMSG& m : me.posted) {
+        if (m.msg == WM_CHAR)
+            s |= QS_KEY;
+        else if (m.msg >= WM_MOUSEFIRST && m.msg <= WM_MOUSELAST)
+            s |= QS_MOUSE;
+        else
+            s |= QS_POSTMSG;
+    }
+    if (findPaintLocked(desktopLocked(), me, 0)) s |= QS_PAINT;
+    if (!me.timers.empty()) s |= QS_TIMER;
+    return s;
+}

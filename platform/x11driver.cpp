@@ -1,0 +1,609 @@
+// The X11 backend.
+
+#include "platform/x11driver.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/wininput.h"
+#include "platform/winmgr.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+
+namespace kvwin {
+
+using XWindow = ::Window;
+
+struct X11Driver::Impl {
+    Display* dpy = nullptr;
+    int screen = 0;
+    XWindow root = 0;
+    SIZEL size{0, 0};
+    Atom wmDelete = 0, wmProtocols = 0, netWmName = 0, utf8String = 0, motifHints = 0;
+    Atom clipboard = 0, targets = 0, text = 0, incoming = 0, moveResize = 0;
+    XWindow helper = 0; // owns the selection and receives it
+
+    // Display thread only: the selection.
+    std::string clipboardOut;
+    bool ownsClipboard = false;
+    std::vector<std::shared_ptr<std::promise<std::string>>> clipboardWaiters;
+
+    std::thread thread;
+    int wake[2] = {-1, -1};
+    std::mutex m;
+    std::deque<std::function<void()>> requests;
+    std::set<HWND> dirty;
+    bool stopping = false;
+
+    // Display thread only.
+    std::map<HWND, XWindow> windows;
+    std::map<XWindow, HWND> byX;
+    std::map<HWND, SWP> placed; // what the X window was last given, PM coordinates
+    std::map<HPOINTER, Cursor> cursors;
+    HWND grabbed = 0;
+
+    void ask(std::function<void()> fn) {
+        {
+            std::lock_guard<std::mutex> g(m);
+            requests.push_back(std::move(fn));
+        }
+        char c = 1;
+        if (write(wake[1], &c, 1) < 0) {
+        }
+    }
+
+    LONG xTop(const SWP& s) const { return size.cy - s.y - s.cy; }
+
+    void create(HWND hwnd) {
+        if (windows.count(hwnd)) return;
+        XSetWindowAttributes a{};
+        a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                       KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+        a.background_pixel = WhitePixel(dpy, screen);
+        XWindow w = XCreateWindow(dpy, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
+                                  CopyFromParent, CWEventMask | CWBackPixel, &a);
+        XSetWMProtocols(dpy, w, &wmDelete, 1);
+        // No decorations from the host: the layer draws its own frame controls.
+        long hints[5] = {2, 0, 0, 0, 0};
+        XChangeProperty(dpy, w, motifHints, motifHints, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(hints), 5);
+        HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+        while (owner && WinQueryWindow(owner, QW_PARENT) != HWND_DESKTOP)
+            owner = WinQueryWindow(owner, QW_PARENT);
+        if (owner && windows.count(owner)) XSetTransientForHint(dpy, w, windows[owner]);
+        windows[hwnd] = w;
+        byX[w] = hwnd;
+    }
+
+    void destroy(HWND hwnd) {
+        auto it = windows.find(hwnd);
+        if (it == windows.end()) return;
+        byX.erase(it->second);
+        XDestroyWindow(dpy, it->second);
+        windows.erase(it);
+        placed.erase(hwnd);
+        dirty.erase(hwnd);
+    }
+
+    void place(HWND hwnd, const SWP& s, bool visible) {
+        create(hwnd);
+        XWindow w = windows[hwnd];
+        SWP& p = placed[hwnd];
+        bool wasMapped = (p.fl & SWP_SHOW) != 0;
+        if (s.x != p.x || s.y != p.y || s.cx != p.cx || s.cy != p.cy || !p.hwnd) {
+            XSizeHints sh{};
+            sh.flags = USPosition | USSize;
+            sh.x = s.x;
+            sh.y = xTop(s);
+            sh.width = std::max<LONG>(s.cx, 1);
+            sh.height = std::max<LONG>(s.cy, 1);
+            XSetWMNormalHints(dpy, w, &sh);
+            XMoveResizeWindow(dpy, w, s.x, xTop(s), static_cast<unsigned>(std::max<LONG>(s.cx, 1)),
+                              static_cast<unsigned>(std::max<LONG>(s.cy, 1)));
+        }
+        p = s;
+        p.hwnd = hwnd;
+        p.fl = visible ? SWP_SHOW : 0;
+        if (visible && !wasMapped) {
+            XMapRaised(dpy, w);
+            dirty.insert(hwnd);
+        } else if (!visible && wasMapped) {
+            XUnmapWindow(dpy, w);
+        }
+    }
+
+    void restack() {
+        // Top first, as the window manager keeps them.
+        std::vector<XWindow> order;
+        HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
+        while (HWND h = WinGetNextWindow(e))
+            if (auto it = windows.find(h); it != windows.end()) order.push_back(it->second);
+        WinEndEnumWindows(e);
+        if (!order.empty()) XRestackWindows(dpy, order.data(), static_cast<int>(order.size()));
+    }
+
+    void title(HWND hwnd, const std::string& text) {
+        create(hwnd);
+        std::string utf8 = cp437ToUtf8(text);
+        XChangeProperty(dpy, windows[hwnd], netWmName, utf8String, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(utf8.data()),
+                        static_cast<int>(utf8.size()));
+        XStoreName(dpy, windows[hwnd], text.c_str());
+    }
+
+    void show(HWND hwnd) {
+        auto it = windows.find(hwnd);
+        if (it == windows.end()) return;
+        std::vector<ULONG> px;
+        LONG cx = 0, cy = 0;
+        if (!windowImage(hwnd, px, cx, cy) || cx <= 0 || cy <= 0) return;
+        Visual* vis = DefaultVisual(dpy, screen);
+        int depth = DefaultDepth(dpy, screen);
+        // 0x00RRGGBB in 32-bit units is what 24/32-bit TrueColor visuals take.
+        XImage* img = XCreateImage(dpy, vis, static_cast<unsigned>(depth), ZPixmap, 0,
+                                   reinterpret_cast<char*>(px.data()), static_cast<unsigned>(cx),
+                                   static_cast<unsigned>(cy), 32, 0);
+        if (!img) return;
+        XPutImage(dpy, it->second, DefaultGC(dpy, screen), img, 0, 0, 0, 0,
+                  static_cast<unsigned>(cx), static_cast<unsigned>(cy));
+        img->data = nullptr; // the vector owns the pixels
+        XDestroyImage(img);
+    }
+
+    void grab(HWND hwnd) {
+        HWND top = topOf(hwnd);
+        if (hwnd && windows.count(top)) {
+            XGrabPointer(dpy, windows[top], False,
+                         ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                         GrabModeAsync, None, None, CurrentTime);
+            grabbed = hwnd;
+        } else if (grabbed) {
+            XUngrabPointer(dpy, CurrentTime);
+            grabbed = 0;
+        }
+    }
+
+    static HWND topOf(HWND h) {
+        while (h && WinQueryWindow(h, QW_PARENT) != HWND_DESKTOP) h = WinQueryWindow(h, QW_PARENT);
+        return h;
+    }
+
+    void setPointer(HPOINTER hptr) {
+        static const std::map<LONG, unsigned> shapes = {{SPTR_ARROW, XC_left_ptr},
+                                                        {SPTR_TEXT, XC_xterm},
+                                                        {SPTR_WAIT, XC_watch},
+                                                        {SPTR_SIZE, XC_sizing},
+                                                        {SPTR_MOVE, XC_fleur},
+                                                        {SPTR_SIZENWSE, XC_bottom_right_corner},
+                                                        {SPTR_SIZENESW, XC_bottom_left_corner},
+                                                        {SPTR_SIZEWE, XC_sb_h_double_arrow},
+                                                        {SPTR_SIZENS, XC_sb_v_double_arrow},
+                                                        {SPTR_ILLEGAL, XC_X_cursor}};
+        unsigned shape = XC_left_ptr;
+        for (auto& [sptr, xc] : shapes)
+            if (WinQuerySysPointer(HWND_DESKTOP, sptr, FALSE) == hptr) shape = xc;
+        if (!cursors.count(hptr)) cursors[hptr] = XCreateFontCursor(dpy, shape);
+        for (auto& [h, w] : windows) XDefineCursor(dpy, w, cursors[hptr]);
+    }
+
+    static USHORT kcOf(unsigned state) {
+        USHORT kc = 0;
+        if (state & ShiftMask) kc |= KC_SHIFT;
+        if (state & ControlMask) kc |= KC_CTRL;
+        if (state & Mod1Mask) kc |= KC_ALT;
+        return kc;
+    }
+
+    POINTL screenPoint(int rootX, int rootY) const { return POINTL{rootX, size.cy - 1 - rootY}; }
+
+    void key(XKeyEvent& e, bool down) {
+        char buf[8];
+        KeySym sym = 0;
+        XLookupString(&e, buf, sizeof buf, &sym, nullptr);
+        static const std::map<KeySym, std::pair<USHORT, USHORT>> virtualKeys = {
+            {XK_BackSpace, {VK_BACKSPACE, 8}},
+            {XK_Tab, {VK_TAB, 9}},
+            {XK_ISO_Left_Tab, {VK_BACKTAB, 0}},
+            {XK_Return, {VK_NEWLINE, 13}},
+            {XK_KP_Enter, {VK_ENTER, 13}},
+            {XK_Escape, {VK_ESC, 27}},
+            {XK_space, {VK_SPACE, 32}},
+            {XK_Page_Up, {VK_PAGEUP, 0}},
+            {XK_Page_Down, {VK_PAGEDOWN, 0}},
+            {XK_End, {VK_END, 0}},
+            {XK_Home, {VK_HOME, 0}},
+            {XK_Left, {VK_LEFT, 0}},
+            {XK_Up, {VK_UP, 0}},
+            {XK_Right, {VK_RIGHT, 0}},
+            {XK_Down, {VK_DOWN, 0}},
+            {XK_Insert, {VK_INSERT, 0}},
+            {XK_Delete, {VK_DELETE, 0}},
+            {XK_Shift_L, {VK_SHIFT, 0}},
+            {XK_Shift_R, {VK_SHIFT, 0}},
+            {XK_Control_L, {VK_CTRL, 0}},
+            {XK_Control_R, {VK_CTRL, 0}},
+            {XK_Alt_L, {VK_ALT, 0}},
+            {XK_Alt_R, {VK_ALTGRAF, 0}},
+            {XK_ISO_Level3_Shift, {VK_ALTGRAF, 0}},
+            {XK_Caps_Lock, {VK_CAPSLOCK, 0}},
+            {XK_Num_Lock, {VK_NUMLOCK, 0}},
+            {XK_Scroll_Lock, {VK_SCRLLOCK, 0}},
+            {XK_Pause, {VK_PAUSE, 0}},
+            {XK_Print, {VK_PRINTSCRN, 0}},
+            {XK_F1, {VK_F1, 0}},
+            {XK_F2, {VK_F2, 0}},
+            {XK_F3, {VK_F3, 0}},
+            {XK_F4, {VK_F4, 0}},
+            {XK_F5, {VK_F5, 0}},
+            {XK_F6, {VK_F6, 0}},
+            {XK_F7, {VK_F7, 0}},
+            {XK_F8, {VK_F8, 0}},
+            {XK_F9, {VK_F9, 0}},
+            {XK_F10, {VK_F10, 0}},
+            {XK_F11, {VK_F11, 0}},
+            {XK_F12, {VK_F12, 0}}};
+        USHORT kc = static_cast<USHORT>(kcOf(e.state) | KC_SCANCODE | (down ? 0 : KC_KEYUP));
+        UCHAR scan = static_cast<UCHAR>(e.keycode > 8 ? e.keycode - 8 : 0);
+        ULONG time = static_cast<ULONG>(e.time);
+        if (auto it = virtualKeys.find(sym); it != virtualKeys.end()) {
+            USHORT ch = it->second.second;
+            inputChar(static_cast<USHORT>(kc | KC_VIRTUALKEY | (ch ? KC_CHAR : 0)), ch,
+                      it->second.first, scan, time);
+            return;
+        }
+        char32_t u = 0;
+        if (sym >= 0x20 && sym <= 0xFF)
+            u = static_cast<char32_t>(sym);
+        else if ((sym & 0xFF000000) == 0x01000000)
+            u = static_cast<char32_t>(sym & 0x00FFFFFF);
+        if (!u) return; // a key with no character and no virtual key
+        int cp = unicodeToCp437(u);
+        if (cp < 0)
+            inputChar(static_cast<USHORT>(kc | KC_INVALIDCHAR), 0, 0, scan, time);
+        else
+            inputChar(static_cast<USHORT>(kc | KC_CHAR), static_cast<USHORT>(cp), 0, scan, time);
+    }
+
+    void event(XEvent& ev) {
+        HWND hwnd = 0;
+        if (auto it = byX.find(ev.xany.window); it != byX.end()) hwnd = it->second;
+        switch (ev.type) {
+        case Expose:
+            if (hwnd && ev.xexpose.count == 0) dirty.insert(hwnd);
+            break;
+        case ButtonPress:
+        case ButtonRelease: {
+            // X button 1 is button 1, X button 3 the drag button (2), X button 2 button 3.
+            static const int map[4] = {0, 1, 3, 2};
+            unsigned b = ev.xbutton.button;
+            if (b < 1 || b > 3) break;
+            inputMouseButton(map[b], ev.type == ButtonPress,
+                             screenPoint(ev.xbutton.x_root, ev.xbutton.y_root),
+                             static_cast<ULONG>(ev.xbutton.time), kcOf(ev.xbutton.state));
+            break;
+        }
+        case MotionNotify:
+            inputMouseMove(screenPoint(ev.xmotion.x_root, ev.xmotion.y_root),
+                           static_cast<ULONG>(ev.xmotion.time), kcOf(ev.xmotion.state));
+            break;
+        case KeyPress:
+        case KeyRelease:
+            key(ev.xkey, ev.type == KeyPress);
+            break;
+        case FocusIn:
+            if (hwnd && WinQueryActiveWindow(HWND_DESKTOP) != hwnd)
+                postCall(hwnd, [hwnd] { WinSetActiveWindow(HWND_DESKTOP, hwnd); });
+            break;
+        case ConfigureNotify: {
+            if (!hwnd) break;
+            // Where the host put the window (it may have moved or sized it), in PM coordinates.
+            int rx = 0, ry = 0;
+            XWindow child = 0;
+            XTranslateCoordinates(dpy, ev.xconfigure.window, root, 0, 0, &rx, &ry, &child);
+            SWP& p = placed[hwnd];
+            LONG cx = ev.xconfigure.width, cy = ev.xconfigure.height;
+            LONG x = rx, y = size.cy - ry - cy;
+            if (cx == p.cx && cy == p.cy && x == p.x && y == p.y) break;
+            p.x = x;
+            p.y = y;
+            p.cx = cx;
+            p.cy = cy;
+            postCall(hwnd, [hwnd, x, y, cx, cy] {
+                WinSetWindowPos(hwnd, 0, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
+            });
+            break;
+        }
+        case SelectionRequest:
+            serveSelection(ev.xselectionrequest);
+            break;
+        case SelectionClear:
+            if (ev.xselectionclear.selection == clipboard) ownsClipboard = false;
+            break;
+        case SelectionNotify:
+            receiveSelection(ev.xselection);
+            break;
+        case ClientMessage:
+            if (hwnd && ev.xclient.message_type == wmProtocols &&
+                static_cast<Atom>(ev.xclient.data.l[0]) == wmDelete)
+                WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void serveSelection(const XSelectionRequestEvent& r) {
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.requestor = r.requestor;
+        reply.selection = r.selection;
+        reply.target = r.target;
+        reply.time = r.time;
+        reply.property = None;
+        Atom prop = r.property != None ? r.property : r.target;
+        if (ownsClipboard && r.selection == clipboard) {
+            if (r.target == targets) {
+                Atom list[4] = {targets, utf8String, XA_STRING, text};
+                XChangeProperty(dpy, r.requestor, prop, XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<unsigned char*>(list), 4);
+                reply.property = prop;
+            } else if (r.target == utf8String || r.target == XA_STRING || r.target == text) {
+                XChangeProperty(dpy, r.requestor, prop, r.target == text ? utf8String : r.target, 8,
+                                PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(clipboardOut.data()),
+                                static_cast<int>(clipboardOut.size()));
+                reply.property = prop;
+            }
+        }
+        XSendEvent(dpy, r.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+    }
+
+    void receiveSelection(const XSelectionEvent& e) {
+        std::string got;
+        if (e.property != None) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(dpy, helper, e.property, 0, 1 << 24, True, AnyPropertyType,
+                                   &type, &format, &count, &after, &data) == Success &&
+                data) {
+                if (format == 8) got.assign(reinterpret_cast<char*>(data), count);
+                XFree(data);
+            }
+        }
+        for (auto& w : clipboardWaiters) w->set_value(got);
+        clipboardWaiters.clear();
+    }
+
+    void run() {
+        pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wake[0], POLLIN, 0}};
+        for (;;) {
+            std::deque<std::function<void()>> todo;
+            std::set<HWND> paint;
+            {
+                std::lock_guard<std::mutex> g(m);
+                if (stopping) break;
+                todo.swap(requests);
+            }
+            for (auto& fn : todo) fn();
+            {
+                std::lock_guard<std::mutex> g(m);
+                paint.swap(dirty);
+            }
+            for (HWND h : paint) show(h);
+            XFlush(dpy);
+            while (XPending(dpy)) {
+                XEvent ev;
+                XNextEvent(dpy, &ev);
+                event(ev);
+            }
+            {
+                std::lock_guard<std::mutex> g(m);
+                if (!requests.empty() || !dirty.empty()) continue;
+            }
+            poll(fds, 2, 100);
+            if (fds[1].revents & POLLIN) {
+                char buf[64];
+                if (read(wake[0], buf, sizeof buf) < 0) {
+                }
+            }
+        }
+    }
+};
+
+std::unique_ptr<X11Driver> X11Driver::open(const char* display) {
+    Display* dpy = XOpenDisplay(display);
+    if (!dpy) return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->dpy = dpy;
+    impl->screen = DefaultScreen(dpy);
+    impl->root = RootWindow(dpy, impl->screen);
+    impl->size = SIZEL{DisplayWidth(dpy, impl->screen), DisplayHeight(dpy, impl->screen)};
+    impl->wmDelete = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    impl->wmProtocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    impl->netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
+    impl->utf8String = XInternAtom(dpy, "UTF8_STRING", False);
+    impl->motifHints = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
+    impl->clipboard = XInternAtom(dpy, "CLIPBOARD", False);
+    impl->moveResize = XInternAtom(dpy, "_NET_WM_MOVERESIZE", False);
+    impl->targets = XInternAtom(dpy, "TARGETS", False);
+    impl->text = XInternAtom(dpy, "TEXT", False);
+    impl->incoming = XInternAtom(dpy, "KALVOR_CLIPBOARD", False);
+    impl->helper = XCreateSimpleWindow(dpy, impl->root, 0, 0, 1, 1, 0, 0, 0);
+    if (pipe(impl->wake) != 0) {
+        XCloseDisplay(dpy);
+        return nullptr;
+    }
+    Impl* raw = impl.get();
+    impl->thread = std::thread([raw] { raw->run(); });
+    return std::unique_ptr<X11Driver>(new X11Driver(std::move(impl)));
+}
+
+X11Driver::X11Driver(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+X11Driver::~X11Driver() {
+    {
+        std::lock_guard<std::mutex> g(impl_->m);
+        impl_->stopping = true;
+    }
+    char c = 0;
+    if (write(impl_->wake[1], &c, 1) < 0) {
+    }
+    impl_->thread.join();
+    for (auto& [h, w] : impl_->windows) XDestroyWindow(impl_->dpy, w);
+    XCloseDisplay(impl_->dpy);
+    close(impl_->wake[0]);
+    close(impl_->wake[1]);
+}
+
+SIZEL X11Driver::desktopSize() const {
+    return impl_->size;
+}
+
+void X11Driver::topLevelAdded(HWND hwnd) {
+    impl_->ask([this, hwnd] { impl_->create(hwnd); });
+}
+
+void X11Driver::topLevelRemoved(HWND hwnd) {
+    impl_->ask([this, hwnd] { impl_->destroy(hwnd); });
+}
+
+void X11Driver::topLevelChanged(HWND hwnd, const SWP& swp, bool visible) {
+    impl_->ask([this, hwnd, swp, visible] { impl_->place(hwnd, swp, visible); });
+}
+
+void X11Driver::zOrderChanged() {
+    impl_->ask([this] { impl_->restack(); });
+}
+
+void X11Driver::titleChanged(HWND hwnd, const std::string& title) {
+    impl_->ask([this, hwnd, title] { impl_->title(hwnd, title); });
+}
+
+void X11Driver::present(HWND hwnd, const RECTL&) {
+    {
+        std::lock_guard<std::mutex> g(impl_->m);
+        impl_->dirty.insert(hwnd);
+    }
+    char c = 1;
+    if (write(impl_->wake[1], &c, 1) < 0) {
+    }
+}
+
+void X11Driver::topLevelIsPopup(HWND hwnd, bool popup) {
+    impl_->ask([this, hwnd, popup] {
+        impl_->create(hwnd);
+        XSetWindowAttributes a{};
+        a.override_redirect = popup ? True : False;
+        XChangeWindowAttributes(impl_->dpy, impl_->windows[hwnd], CWOverrideRedirect, &a);
+    });
+}
+
+bool X11Driver::beginMoveResize(HWND hwnd, int direction, POINTL pt) {
+    if (direction < 0 || direction > 8) return false;
+    impl_->ask([this, hwnd, direction, pt] {
+        auto it = impl_->windows.find(hwnd);
+        if (it == impl_->windows.end()) return;
+        XUngrabPointer(impl_->dpy, CurrentTime); // the host needs the pointer
+        impl_->grabbed = 0;
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = it->second;
+        ev.xclient.message_type = impl_->moveResize;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = pt.x;
+        ev.xclient.data.l[1] = impl_->size.cy - 1 - pt.y;
+        ev.xclient.data.l[2] = direction;
+        ev.xclient.data.l[3] = Button1;
+        ev.xclient.data.l[4] = 1; // a normal application
+        XSendEvent(impl_->dpy, impl_->root, False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    });
+    return true;
+}
+
+void X11Driver::captureChanged(HWND hwnd) {
+    impl_->ask([this, hwnd] { impl_->grab(hwnd); });
+}
+
+void X11Driver::pointerChanged(HPOINTER hptr) {
+    impl_->ask([this, hptr] { impl_->setPointer(hptr); });
+}
+
+void X11Driver::beep(ULONG frequency, ULONG durationMs) {
+    impl_->ask([this, frequency, durationMs] {
+        XKeyboardControl kc{};
+        kc.bell_pitch = static_cast<int>(frequency);
+        kc.bell_duration = static_cast<int>(durationMs);
+        XChangeKeyboardControl(impl_->dpy, KBBellPitch | KBBellDuration, &kc);
+        XBell(impl_->dpy, 0);
+    });
+}
+
+void X11Driver::setClipboardText(const std::string& utf8) {
+    impl_->ask([this, utf8] {
+        impl_->clipboardOut = utf8;
+        XSetSelectionOwner(impl_->dpy, impl_->clipboard, impl_->helper, CurrentTime);
+        impl_->ownsClipboard = XGetSelectionOwner(impl_->dpy, impl_->clipboard) == impl_->helper;
+    });
+}
+
+std::string X11Driver::clipboardText() {
+    auto result = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> f = result->get_future();
+    impl_->ask([this, result] {
+        if (impl_->ownsClipboard) {
+            result->set_value(impl_->clipboardOut);
+        } else if (XGetSelectionOwner(impl_->dpy, impl_->clipboard) == None) {
+            result->set_value(std::string());
+        } else {
+            impl_->clipboardWaiters.push_back(result);
+            if (impl_->clipboardWaiters.size() == 1)
+                XConvertSelection(impl_->dpy, impl_->clipboard, impl_->utf8String, impl_->incoming,
+                                  impl_->helper, CurrentTime);
+        }
+    });
+    if (f.wait_for(std::chrono::seconds(1)) != std::future_status::ready) return std::string();
+    return f.get();
+}
+
+void X11Driver::sync() {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> f = done->get_future();
+    // Twice through the loop: the first pass may leave presents that the request itself queued.
+    impl_->ask([this, done] {
+        impl_->ask([this, done] {
+            XSync(impl_->dpy, False);
+            done->set_value();
+        });
+    });
+    f.wait();
+}
+
+unsigned long X11Driver::xWindowOf(HWND hwnd) {
+    auto result = std::make_shared<std::promise<unsigned long>>();
+    std::future<unsigned long> f = result->get_future();
+    impl_->ask([this, hwnd, result] {
+        auto it = impl_->windows.find(hwnd);
+        result->set_value(it == impl_->windows.end() ? 0 : it->second);
+    });
+    return f.get();
+}
+
+} // namespace kvwin
