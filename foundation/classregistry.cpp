@@ -10,7 +10,9 @@ std::vector<ClassEntry>& registry() {
 }
 } // namespace
 
-void registerClass(int32_t id, ObjFactory factory) { registry().push_back({id, factory}); }
+void registerClass(int32_t id, ObjFactory factory) {
+    registry().push_back({id, factory});
+}
 
 const ClassEntry* findClass(int32_t id) {
     for (const auto& e : registry())
@@ -18,6 +20,10 @@ const ClassEntry* findClass(int32_t id) {
     return nullptr;
 }
 
-bool classRegistryEmpty() { return registry().empty(); }
+bool classRegistryEmpty() {
+    return registry().empty();
+}
 
-void freeClassRegistry() { registry().clear(); }
+void freeClassRegistry() {
+    registry().clear();
+}

@@ -128,8 +128,6 @@ bool ObjFStream::close() {
     return wasOpen;
 }
 
-ObjMStream::ObjMStream()
-    : buffer_(std::ios::in | std::ios::out | std::ios::binary) {}
+ObjMStream::ObjMStream() = default;
 
-ObjMStream::ObjMStream(const std::string& bytes)
-    : buffer_(bytes, std::ios::in | std::ios::out | std::ios::binary) {}
+ObjMStream::ObjMStream(const std::string& bytes) : buffer_(bytes) {}

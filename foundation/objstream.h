@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "foundation/baseobj.h"
+#include "foundation/memorybuffer.h"
 
 static_assert(std::endian::native == std::endian::little,
               "stored records are raw little-endian images of their fields");
@@ -49,18 +50,13 @@ public:
 
     // One field as its raw little-endian image (bool as one byte).
     template <class T>
-        requires std::is_arithmetic_v<T> || std::is_enum_v<T>
-    void put(T value) {
-        writeBytes(&value, sizeof value);
-    }
+    requires std::is_arithmetic_v<T> || std::is_enum_v<T>
+    void put(T value) { writeBytes(&value, sizeof value); }
     template <class T>
-        requires std::is_arithmetic_v<T> || std::is_enum_v<T>
-    void get(T& value) {
-        readBytes(&value, sizeof value);
-    }
+    requires std::is_arithmetic_v<T> || std::is_enum_v<T>
+    void get(T& value) { readBytes(&value, sizeof value); }
     template <class T>
-        requires std::is_arithmetic_v<T>
-    T get() {
+    requires std::is_arithmetic_v<T> T get() {
         T value{};
         readBytes(&value, sizeof value);
         return value;
@@ -68,15 +64,11 @@ public:
 
     // A block of fields of one type.
     template <class T>
-        requires std::is_arithmetic_v<T>
-    void putArray(const T* values, std::size_t count) {
-        writeBytes(values, count * sizeof(T));
-    }
+    requires std::is_arithmetic_v<T>
+    void putArray(const T* values, std::size_t count) { writeBytes(values, count * sizeof(T)); }
     template <class T>
-        requires std::is_arithmetic_v<T>
-    void getArray(T* values, std::size_t count) {
-        readBytes(values, count * sizeof(T));
-    }
+    requires std::is_arithmetic_v<T>
+    void getArray(T* values, std::size_t count) { readBytes(values, count * sizeof(T)); }
 
     // Bytes between the read position and the end of the data (0 when unknown or failed).
     int64_t bytesLeft();
@@ -125,12 +117,13 @@ public:
     // A stream whose data are the given bytes, read position at the start.
     explicit ObjMStream(const std::string& bytes);
 
-    std::iostream& stream() override { return buffer_; }
+    std::iostream& stream() override { return stream_; }
     // The whole buffer, whatever the positions.
     std::string bytes() const { return buffer_.str(); }
 
 private:
-    std::stringstream buffer_;
+    MemoryBuffer buffer_;
+    std::iostream stream_{&buffer_};
 };
 
 // The memory stream in which a plot keeps one saved zoom state.

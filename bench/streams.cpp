@@ -1,0 +1,139 @@
+// Writing and reading back a DoubleArray of 10 million elements through a memory stream and a file
+// stream, beside a plain memcpy and a plain fwrite/fread of the same bytes. After the runs the
+// ratio of each stream to its plain counterpart is printed.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/objstream.h"
+#include "foundation/typedarrays.h"
+
+namespace {
+
+constexpr int Elements = 10'000'000;
+constexpr std::size_t Bytes = Elements * sizeof(double);
+
+const DoubleArray& source() {
+    static DoubleArray a = [] {
+        DoubleArray d(Elements);
+        for (int i = 0; i < Elements; ++i) d[i] = i * 0.5;
+        return d;
+    }();
+    return a;
+}
+
+std::string tempFile() {
+    return (std::filesystem::temp_directory_path() / "kalvor_bench_streams.bin").string();
+}
+
+void setBytes(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * Bytes);
+}
+
+void BM_MemcpyThereAndBack(benchmark::State& state) {
+    const DoubleArray& a = source();
+    for (auto _ : state) {
+        std::vector<char> buffer(Bytes);
+        std::memcpy(buffer.data(), a.data(), Bytes);
+        std::vector<double> back(Elements);
+        std::memcpy(back.data(), buffer.data(), Bytes);
+        benchmark::DoNotOptimize(back.data());
+    }
+    setBytes(state);
+}
+
+void BM_ObjMStreamWriteRead(benchmark::State& state) {
+    const DoubleArray& a = source();
+    for (auto _ : state) {
+        ObjMStream s;
+        a.write(s);
+        DoubleArray b;
+        b.read(s);
+        if (s.status != 0 || b.count() != Elements) state.SkipWithError("round trip failed");
+        benchmark::DoNotOptimize(b.data());
+    }
+    setBytes(state);
+}
+
+void BM_FwriteFread(benchmark::State& state) {
+    const DoubleArray& a = source();
+    std::string path = tempFile();
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(a.data(), 1, Bytes, f);
+        std::fclose(f);
+        std::vector<double> back(Elements);
+        f = std::fopen(path.c_str(), "rb");
+        if (std::fread(back.data(), 1, Bytes, f) != Bytes) state.SkipWithError("short read");
+        std::fclose(f);
+        benchmark::DoNotOptimize(back.data());
+    }
+    std::remove(path.c_str());
+    setBytes(state);
+}
+
+void BM_ObjFStreamWriteRead(benchmark::State& state) {
+    const DoubleArray& a = source();
+    std::string path = tempFile();
+    for (auto _ : state) {
+        {
+            ObjFStream out(path.c_str(), std::ios::out | std::ios::trunc);
+            a.write(out);
+        }
+        ObjFStream in(path.c_str(), std::ios::in);
+        DoubleArray b;
+        b.read(in);
+        if (in.status != 0 || b.count() != Elements) state.SkipWithError("round trip failed");
+        benchmark::DoNotOptimize(b.data());
+    }
+    std::remove(path.c_str());
+    setBytes(state);
+}
+
+BENCHMARK(BM_MemcpyThereAndBack)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ObjMStreamWriteRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FwriteFread)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ObjFStreamWriteRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The console report, remembering the mean real time per iteration of each benchmark (over its
+// repetitions) for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, std::pair<double, int>> times;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                auto& t = times[run.run_name.function_name];
+                t.first += run.GetAdjustedRealTime();
+                ++t.second;
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double mean(const std::string& name) const {
+        auto it = times.find(name);
+        return it == times.end() ? 0.0 : it->second.first / it->second.second;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    auto ratio = [&](const char* stream, const char* plain) {
+        double s = reporter.mean(stream), p = reporter.mean(plain);
+        if (s > 0 && p > 0) std::printf("%-24s / %-22s = %.2f\n", stream, plain, s / p);
+    };
+    ratio("BM_ObjMStreamWriteRead", "BM_MemcpyThereAndBack");
+    ratio("BM_ObjFStreamWriteRead", "BM_FwriteFread");
+    return 0;
+}
