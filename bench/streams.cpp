@@ -107,17 +107,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, std::pair<double, int>> times;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
+        for (const auto& run : runs) {
+            auto& t = times[run.run_name.function_name];
             if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                auto& t = times[run.run_name.function_name];
                 t.first += run.GetAdjustedRealTime();
                 ++t.second;
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean") {
+                // Only the aggregates are reported: the mean stands for the repetitions.
+                t = {run.GetAdjustedRealTime(), 1};
             }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     double mean(const std::string& name) const {
         auto it = times.find(name);
-        return it == times.end() ? 0.0 : it->second.first / it->second.second;
+        return it == times.end() || it->second.second == 0 ? 0.0
+                                                           : it->second.first / it->second.second;
     }
 };
 

@@ -5,6 +5,7 @@
 #include "foundation/point.h"
 #include "foundation/pointarray.h"
 #include "foundation/str.h"
+#include "foundation/typedarrays.h"
 
 // The persistent classes of the class library, registered once at start-up in this order.
 // The file records and the settings-store records (23, 24, 2, 4) join with the window framework.
@@ -15,4 +16,5 @@ void registerLibraryClasses() {
     registerClass(Point::ClassId, Point::newFromStream);
     registerClass(PointArray::ClassId, PointArray::newFromStream);
     registerClass(GrRect::ClassId, GrRect::newFromStream);
+    registerArrayClasses();
 }

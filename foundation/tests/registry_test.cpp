@@ -10,7 +10,7 @@
 TEST(LibraryClasses, EachRegisteredClassRoundTrips) {
     freeClassRegistry();
     registerLibraryClasses();
-    for (int32_t id : {1, 20, 21, 25, 26, 28}) {
+    for (int32_t id : {1, 20, 21, 25, 26, 28, 201, 202, 203, 204, 205, 206, 207}) {
         const ClassEntry* entry = findClass(id);
         ASSERT_NE(entry, nullptr) << id;
         ObjMStream empty;
@@ -25,4 +25,21 @@ TEST(LibraryClasses, EachRegisteredClassRoundTrips) {
     ASSERT_NE(dynamic_cast<Str*>(back.get()), nullptr);
     EXPECT_STREQ(static_cast<Str*>(back.get())->text(), "kinetics");
     freeClassRegistry();
+}
+
+#include "foundation/bitlist.h"
+#include "foundation/typedarrays.h"
+
+// The arrays' flag-driven operations take the library's own bit lists.
+TEST(LibraryClasses, ArraysTakeBitlists) {
+    DoubleArray a;
+    for (double v : {1.0, 2.0, 3.0, 4.0}) a.appendValue(v);
+    Bitlist flags(7);
+    flags.set(1);
+    flags.set(3);
+    flags.set(6); // beyond the array: ignored
+    ASSERT_TRUE(a.removeFlagged(flags));
+    ASSERT_EQ(a.count(), 2);
+    EXPECT_EQ(a[0], 1.0);
+    EXPECT_EQ(a[1], 3.0);
 }
