@@ -72,19 +72,17 @@ ObjStream& XYBas::read(ObjStream& s) {
         reservedStyle = 1;
     }
     // Accessors index the x and error arrays by point: arrays that do not cover the points are
-    // refused rather than read past.
-    if (s.status == ObjStream::Good) {
-        const int n = count();
-        bool fits = true;
-        for (auto [array, mayBeLonger] :
-             {std::pair{&xArray, false}, std::pair{&xErrors, true}, std::pair{&yErrors, true}}) {
-            if (!fitsPoints(*array, n, mayBeLonger)) {
-                array->setSize(0);
-                fits = false;
-            }
+    // refused rather than read past, also when a later field failed.
+    const int n = count();
+    bool fits = true;
+    for (auto [array, mayBeLonger] :
+         {std::pair{&xArray, false}, std::pair{&xErrors, true}, std::pair{&yErrors, true}}) {
+        if (!fitsPoints(*array, n, mayBeLonger)) {
+            array->setSize(0);
+            fits = false;
         }
-        if (!fits) s.status = ObjStream::ReadFailed;
     }
+    if (!fits) s.status = ObjStream::ReadFailed;
     changed = 0;
     return s;
 }
