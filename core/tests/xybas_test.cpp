@@ -111,6 +111,16 @@ TEST_F(DatasetRecordTest, VersionZeroRecordDropsItsTransformAndForcesLineAndMark
     EXPECT_EQ(d.markerSize, 1);
     EXPECT_EQ(d.flags, 0x20000061u | DF_LINE);
     EXPECT_DOUBLE_EQ(d.y(2), 5.0);
+
+    // Cut anywhere before the end of the transform, the record fails.
+    const std::string record = r.bytes().substr(0, r.bytes().size() - 4);
+    for (size_t n = record.size() - 20; n < record.size(); ++n) {
+        ObjMStream t(record.substr(0, n));
+        t.version = 0;
+        XYData part;
+        part.read(t);
+        EXPECT_NE(t.status, 0) << n;
+    }
 }
 
 TEST_F(DatasetRecordTest, EveryTruncationFailsCleanly) {
