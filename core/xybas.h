@@ -117,6 +117,10 @@ public:
 
     // The number of points: the number of y values.
     int count() const { return yArray.count(); }
+    // The check of every reader: the accessors index the x and error arrays by point, so an x
+    // array must be empty or as long as the y array and an error array must not be shorter.
+    // Arrays that fail are emptied; false when any did.
+    bool checkArrays();
     // x error i / y error i when the error array holds more than i values; else 0.0.
     double xError(int i) const;
     double yError(int i) const;
