@@ -1,0 +1,164 @@
+#include "core/exprnode.h"
+
+#include <algorithm>
+
+#include "core/exprmath.h"
+#include "core/exprprogram.h"
+#include "foundation/str.h"
+#include "foundation/typedarrays.h"
+
+namespace {
+
+// The value of a child that must be there; a missing one is an invalid tree.
+double valueOf(ExprNode* node) {
+    if (!node) throw int32_t{ExprInvalidNode};
+    return node->evaluate();
+}
+
+void throwIfError(int32_t error) {
+    if (error != ExprNoError) throw error;
+}
+
+} // namespace
+
+ExprNode::ExprNode(int childCount) : childCount_(static_cast<uint8_t>(childCount)) {
+    if (childCount_ > 0) children_ = std::make_unique<std::unique_ptr<ExprNode>[]>(childCount_);
+}
+
+ExprNode::~ExprNode() = default;
+
+bool ExprNode::isValid() const {
+    for (int i = 0; i < childCount_; ++i)
+        if (!children_[i] || !children_[i]->isValid()) return false;
+    return true;
+}
+
+void ExprNode::setChild(int i, ExprNode* node) {
+    children_[i].reset(node);
+}
+
+TopNode::TopNode(ExprNode* child) : ExprNode(1) {
+    setChild(0, child);
+}
+
+TopNode::~TopNode() = default;
+
+ExprProgram& TopNode::program() {
+    if (!program_) program_ = std::make_unique<ExprProgram>(child(0));
+    return *program_;
+}
+
+int32_t TopNode::evaluateOnce(double& value) {
+    ExprProgram& compiled = program();
+    if (!compiled.isValid()) return ExprInvalidNode;
+    try {
+        return compiled.run(value);
+    } catch (int32_t code) {
+        return code;
+    }
+}
+
+double TopNode::evaluate() {
+    double value = 0.0;
+    if (const int32_t error = evaluateOnce(value); error != ExprNoError) {
+        errorCode_ = error;
+        return 0.0;
+    }
+    return value;
+}
+
+bool TopNode::evaluateRange(int* index, int first, int last, double* out) {
+    ExprProgram& compiled = program();
+    const bool blocks = compiled.canRunBlocks() && compiled.isValid();
+    for (int start = first; start <= last; start += ExprProgram::blockSize) {
+        const int n = std::min(ExprProgram::blockSize, last - start + 1);
+        if (blocks) {
+            try {
+                if (compiled.runBlock(index, start, n, out + (start - first))) continue;
+            } catch (int32_t) {
+                // found again below, at its point
+            }
+        }
+        for (int point = start; point < start + n; ++point) {
+            *index = point;
+            double& value = out[point - first];
+            if (const int32_t error = evaluateOnce(value); error != ExprNoError) {
+                errorCode_ = error;
+                value = 0.0;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+const char* TopNode::errorTextOf(int32_t code) {
+    switch (code) {
+    case ExprNoError:
+        return "no error";
+    case ExprDivideByZero:
+        return "divide by zero";
+    case ExprIndexOutOfRange:
+        return "index out of range";
+    case ExprInvalidNode:
+        return "invalid node";
+    case ExprNegativeSqrt:
+        return "negative square-root";
+    case ExprBadLogarithm:
+        return "logarithm of zero or negative number";
+    case ExprZeroToNegativePower:
+        return "divide by zero in power function";
+    case ExprNegativeToFractionalPower:
+        return "non-integer exponent of negative number";
+    default:
+        return "unknown error";
+    }
+}
+
+BinOpNode::BinOpNode(int op, ExprNode* left, ExprNode* right)
+    : ExprNode(2), op_(static_cast<uint8_t>(op)) {
+    setChild(0, left);
+    setChild(1, right);
+}
+
+double BinOpNode::evaluate() {
+    const double left = valueOf(child(0));
+    const double right = valueOf(child(1));
+    double result = 0.0;
+    throwIfError(exprmath::binary(op_, left, right, result));
+    return result;
+}
+
+UnOpNode::UnOpNode(int function, ExprNode* child)
+    : ExprNode(1), function_(static_cast<uint8_t>(function)) {
+    setChild(0, child);
+}
+
+double UnOpNode::evaluate() {
+    double result = 0.0;
+    throwIfError(exprmath::unary(function_, valueOf(child(0)), result));
+    return result;
+}
+
+double ArrNode::evaluate() {
+    const int i = *index_;
+    if (!array_ || i < 0 || i >= array_->count()) throw int32_t{ExprIndexOutOfRange};
+    return array_->at(i);
+}
+
+bool ArrNode::isValid() const {
+    return array_ && array_->count() >= 1;
+}
+
+SymNode3::SymNode3(ExprNode* child) : ExprNode(1) {
+    setChild(0, child);
+}
+
+double SymNode3::evaluate() {
+    return valueOf(child(0));
+}
+
+bool TopNode::errorText(Str& out) const {
+    out.assign(errorTextOf(errorCode_));
+    return errorCode_ != ExprNoError;
+}

@@ -1,0 +1,467 @@
+#include "core/exprprogram.h"
+
+#include "core/exprmath.h"
+#include "core/exprnode.h"
+#include "foundation/typedarrays.h"
+
+// Load* pushes the accumulator and loads a value into it; a binary operator combines the
+// accumulator with its operand: <op>Stack pops the left value (the accumulator is the right),
+// <op>Const/Ref/Element take the right value from the instruction, and <op>RevConst/RevRef take
+// the left value from it (only for operands that can neither fail nor change anything, so that
+// evaluating them after the right subtree is the same as before it).
+#define KV_BINARY_OPS(NAME)                                                                        \
+    NAME##Stack, NAME##Const, NAME##Ref, NAME##Element, NAME##RevConst, NAME##RevRef
+
+enum class ExprProgram::Op : uint8_t {
+    LoadConst,
+    LoadRef,
+    LoadIndex,
+    LoadElement,
+    LoadNode,
+    KV_BINARY_OPS(Add),
+    KV_BINARY_OPS(Subtract),
+    KV_BINARY_OPS(Multiply),
+    KV_BINARY_OPS(Divide),
+    KV_BINARY_OPS(Power),
+    KV_BINARY_OPS(OtherBinary), // an operator code outside 1 to 5: 0.0
+    Exp,
+    Sin,
+    Cos,
+    Sqrt,
+    Abs,
+    Log,
+    Rand,
+    Negate,
+    OtherFunction, // a function code outside 1 to 16: 0.0
+};
+
+namespace {
+
+using Op = ExprProgram::Op;
+
+template <class T>
+const T* exactly(const ExprNode* node) {
+    return dynamic_cast<const T*>(node);
+}
+
+// The value of a subtree made only of constants and pure operators, when it evaluates without
+// error; false otherwise (it is then compiled as it stands).
+bool foldConstant(const ExprNode* node, double& value) {
+    if (!node) return false;
+    if (auto* constant = exactly<ValueNode>(node)) {
+        value = constant->value();
+        return true;
+    }
+    if (auto* constant = exactly<SymNode1>(node)) {
+        value = constant->value();
+        return true;
+    }
+    if (exactly<SymNode3>(node)) return foldConstant(node->child(0), value);
+    if (auto* binary = exactly<BinOpNode>(node)) {
+        double left = 0.0;
+        double right = 0.0;
+        return foldConstant(node->child(0), left) && foldConstant(node->child(1), right) &&
+               exprmath::binary(binary->op(), left, right, value) == ExprNoError;
+    }
+    if (auto* unary = exactly<UnOpNode>(node)) {
+        const int function = unary->function();
+        if (function == FnRand || function == FnRand + FnNegated) return false;
+        double argument = 0.0;
+        return foldConstant(node->child(0), argument) &&
+               exprmath::unary(function, argument, value) == ExprNoError;
+    }
+    return false;
+}
+
+// A binary operator of the language applied at run time; codes outside 1 to 5 give 0.0.
+template <int Code>
+inline int32_t apply(double left, double right, double& out) {
+    if constexpr (Code == OpAdd)
+        out = left + right;
+    else if constexpr (Code == OpSubtract)
+        out = left - right;
+    else if constexpr (Code == OpMultiply)
+        out = left * right;
+    else if constexpr (Code == OpDivide)
+        return exprmath::divide(left, right, out);
+    else if constexpr (Code == OpPower)
+        return exprmath::power(left, right, out);
+    else
+        out = 0.0;
+    return ExprNoError;
+}
+
+// The first opcode of an operator's group (KV_BINARY_OPS order).
+Op binaryBase(int code) {
+    switch (code) {
+    case OpAdd:
+        return Op::AddStack;
+    case OpSubtract:
+        return Op::SubtractStack;
+    case OpMultiply:
+        return Op::MultiplyStack;
+    case OpDivide:
+        return Op::DivideStack;
+    case OpPower:
+        return Op::PowerStack;
+    default:
+        return Op::OtherBinaryStack;
+    }
+}
+
+Op offset(Op base, int by) {
+    return static_cast<Op>(static_cast<int>(base) + by);
+}
+
+} // namespace
+
+ExprProgram::ExprProgram(ExprNode* root) {
+    if (!root) {
+        structurallyValid_ = false;
+        return;
+    }
+    emit(root);
+    hasChangingValidity_ = !arraysToCheck_.empty() || !nodesToCheck_.empty();
+    // One slot more than the deepest spill: the first load spills the empty accumulator.
+    stack_.resize(maxDepth_ + 1);
+}
+
+void ExprProgram::push(const Instr& instr, int depthChange) {
+    code_.push_back(instr);
+    depth_ += depthChange;
+    if (depth_ > maxDepth_) maxDepth_ = depth_;
+}
+
+bool ExprProgram::asOperand(ExprNode* node, Instr& instr, Source& source, bool pureOnly) const {
+    if (foldConstant(node, instr.value)) {
+        source = Source::Const;
+    } else if (auto* ref = exactly<ValRefNode>(node)) {
+        source = Source::Ref;
+        instr.ref = ref->target();
+    } else if (auto* symbol = exactly<SymNode2>(node); symbol && symbol->target()) {
+        source = Source::Ref;
+        instr.ref = symbol->target();
+    } else if (auto* element = exactly<ArrNode>(node); element && !pureOnly) {
+        if (!element->array()) return false;
+        source = Source::Element;
+        instr.element = {element->array(), element->index()};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void ExprProgram::emit(ExprNode* node) {
+    if (!node) {
+        structurallyValid_ = false;
+        return;
+    }
+    Instr instr{};
+    Source source{};
+    if (asOperand(node, instr, source, false)) {
+        static constexpr Op loads[] = {Op::LoadConst, Op::LoadRef, Op::LoadElement};
+        instr.op = loads[static_cast<int>(source)];
+        if (source == Source::Element) arraysToCheck_.push_back(instr.element.array);
+        push(instr, 1);
+    } else if (auto* symbol = exactly<SymNode2>(node)) {
+        (void)symbol; // a statistic that is not set: never valid
+        structurallyValid_ = false;
+    } else if (auto* index = exactly<IndexNode>(node)) {
+        instr.op = Op::LoadIndex;
+        instr.index = index->target();
+        push(instr, 1);
+    } else if (auto* element = exactly<ArrNode>(node)) {
+        (void)element; // an element of no array: never valid
+        structurallyValid_ = false;
+    } else if (exactly<SymNode3>(node)) {
+        emit(node->child(0));
+    } else if (auto* binary = exactly<BinOpNode>(node)) {
+        const Op base = binaryBase(binary->op());
+        ExprNode* left = node->child(0);
+        ExprNode* right = node->child(1);
+        Instr operand{};
+        if (asOperand(right, operand, source, false)) {
+            emit(left);
+            operand.op = offset(base, 1 + static_cast<int>(source));
+            if (source == Source::Element) arraysToCheck_.push_back(operand.element.array);
+            push(operand, 0);
+        } else if (right && asOperand(left, operand, source, true)) {
+            emit(right);
+            operand.op = offset(base, source == Source::Const ? 4 : 5);
+            push(operand, 0);
+        } else {
+            emit(left);
+            emit(right);
+            instr.op = base;
+            push(instr, -1);
+        }
+    } else if (auto* unary = exactly<UnOpNode>(node)) {
+        emit(node->child(0));
+        static constexpr Op functions[] = {Op::Exp, Op::Sin, Op::Cos,  Op::Sqrt,
+                                           Op::Abs, Op::Log, Op::Rand, Op::Negate};
+        int function = unary->function();
+        const bool negated = function > FnNegated && function <= FnNegated + FnNegate;
+        if (negated) function -= FnNegated;
+        instr.op =
+            function >= FnExp && function <= FnNegate ? functions[function - 1] : Op::OtherFunction;
+        if (instr.op == Op::Rand) canRunBlocks_ = false;
+        push(instr, 0);
+        if (negated) {
+            instr.op = Op::Negate;
+            push(instr, 0);
+        }
+    } else {
+        // A node kind of another part of the program: evaluated through its own interface.
+        if (node->validityMayChange())
+            nodesToCheck_.push_back(node);
+        else if (!node->isValid())
+            structurallyValid_ = false;
+        instr.op = Op::LoadNode;
+        instr.node = node;
+        push(instr, 1);
+    }
+}
+
+bool ExprProgram::changingPartsValid() const {
+    for (const DoubleArray* array : arraysToCheck_)
+        if (array->count() < 1) return false;
+    for (const ExprNode* node : nodesToCheck_)
+        if (!node->isValid()) return false;
+    return true;
+}
+
+#define KV_ELEMENT(INSTR, OUT)                                                                     \
+    do {                                                                                           \
+        const int i_ = *(INSTR).element.index;                                                     \
+        if (i_ < 0 || i_ >= (INSTR).element.array->count()) return ExprIndexOutOfRange;            \
+        OUT = (INSTR).element.array->at(i_);                                                       \
+    } while (false)
+
+#define KV_CHECKED(CALL)                                                                           \
+    if (const int32_t error_ = (CALL); error_ != ExprNoError) return error_;                       \
+    break
+
+#define KV_BINARY_CASES(NAME, CODE)                                                                \
+    case Op::NAME##Stack: {                                                                        \
+        const double left = *top--;                                                                \
+        KV_CHECKED(apply<CODE>(left, acc, acc));                                                   \
+    }                                                                                              \
+    case Op::NAME##Const:                                                                          \
+        KV_CHECKED(apply<CODE>(acc, instr.value, acc));                                            \
+    case Op::NAME##Ref:                                                                            \
+        KV_CHECKED(apply<CODE>(acc, *instr.ref, acc));                                             \
+    case Op::NAME##Element: {                                                                      \
+        double right;                                                                              \
+        KV_ELEMENT(instr, right);                                                                  \
+        KV_CHECKED(apply<CODE>(acc, right, acc));                                                  \
+    }                                                                                              \
+    case Op::NAME##RevConst:                                                                       \
+        KV_CHECKED(apply<CODE>(instr.value, acc, acc));                                            \
+    case Op::NAME##RevRef:                                                                         \
+        KV_CHECKED(apply<CODE>(*instr.ref, acc, acc));
+
+int32_t ExprProgram::run(double& result) {
+    double acc = 0.0;
+    double* top = stack_.data() - 1; // the last spilled value
+    for (const Instr& instr : code_) {
+        switch (instr.op) {
+        case Op::LoadConst:
+            *++top = acc;
+            acc = instr.value;
+            break;
+        case Op::LoadRef:
+            *++top = acc;
+            acc = *instr.ref;
+            break;
+        case Op::LoadIndex:
+            *++top = acc;
+            acc = *instr.index;
+            break;
+        case Op::LoadElement:
+            *++top = acc;
+            KV_ELEMENT(instr, acc);
+            break;
+        case Op::LoadNode:
+            *++top = acc;
+            acc = instr.node->evaluate();
+            break;
+            KV_BINARY_CASES(Add, OpAdd)
+            KV_BINARY_CASES(Subtract, OpSubtract)
+            KV_BINARY_CASES(Multiply, OpMultiply)
+            KV_BINARY_CASES(Divide, OpDivide)
+            KV_BINARY_CASES(Power, OpPower)
+            KV_BINARY_CASES(OtherBinary, 0)
+        case Op::Exp:
+            acc = std::exp(acc);
+            break;
+        case Op::Sin:
+            acc = std::sin(acc);
+            break;
+        case Op::Cos:
+            acc = std::cos(acc);
+            break;
+        case Op::Sqrt:
+            KV_CHECKED(exprmath::function(FnSqrt, acc, acc));
+        case Op::Abs:
+            acc = std::fabs(acc);
+            break;
+        case Op::Log:
+            KV_CHECKED(exprmath::function(FnLog, acc, acc));
+        case Op::Rand:
+            exprmath::function(FnRand, acc, acc);
+            break;
+        case Op::Negate:
+            acc = -acc;
+            break;
+        case Op::OtherFunction:
+            acc = 0.0;
+            break;
+        }
+    }
+    result = acc;
+    return ExprNoError;
+}
+
+namespace {
+
+// The operand of an instruction over a block: one value, or one per point.
+struct BlockOperand {
+    const double* values = nullptr; // per point, or null for the one value
+    double value = 0.0;
+    double operator[](int j) const { return values ? values[j] : value; }
+};
+
+template <int Code>
+bool applyBlock(double* left, BlockOperand right, int n) {
+    if constexpr (Code == OpAdd) {
+        for (int j = 0; j < n; ++j) left[j] += right[j];
+    } else if constexpr (Code == OpSubtract) {
+        for (int j = 0; j < n; ++j) left[j] -= right[j];
+    } else if constexpr (Code == OpMultiply) {
+        for (int j = 0; j < n; ++j) left[j] *= right[j];
+    } else {
+        bool ok = true;
+        for (int j = 0; j < n; ++j) ok &= apply<Code>(left[j], right[j], left[j]) == ExprNoError;
+        return ok;
+    }
+    return true;
+}
+
+// The same with the operand on the left and the block on the right, into the block.
+template <int Code>
+bool applyBlockReversed(BlockOperand left, double* right, int n) {
+    bool ok = true;
+    for (int j = 0; j < n; ++j) ok &= apply<Code>(left[j], right[j], right[j]) == ExprNoError;
+    return ok;
+}
+
+} // namespace
+
+#define KV_BLOCK_BINARY_CASES(NAME, CODE)                                                          \
+    case Op::NAME##Stack:                                                                          \
+        ok = applyBlock<CODE>(slot(top - 1), {slot(top), 0.0}, n);                                 \
+        --top;                                                                                     \
+        break;                                                                                     \
+    case Op::NAME##Const:                                                                          \
+        ok = applyBlock<CODE>(slot(top), {nullptr, instr.value}, n);                               \
+        break;                                                                                     \
+    case Op::NAME##Ref:                                                                            \
+        ok = applyBlock<CODE>(slot(top), {nullptr, *instr.ref}, n);                                \
+        break;                                                                                     \
+    case Op::NAME##Element:                                                                        \
+        ok = element(instr, operand) && applyBlock<CODE>(slot(top), operand, n);                   \
+        break;                                                                                     \
+    case Op::NAME##RevConst:                                                                       \
+        ok = applyBlockReversed<CODE>({nullptr, instr.value}, slot(top), n);                       \
+        break;                                                                                     \
+    case Op::NAME##RevRef:                                                                         \
+        ok = applyBlockReversed<CODE>({nullptr, *instr.ref}, slot(top), n);                        \
+        break;
+
+bool ExprProgram::runBlock(int* index, int start, int n, double* out) {
+    if (blockSlots_.empty()) blockSlots_.resize(std::size_t(maxDepth_ + 2) * blockSize);
+    auto slot = [this](int k) { return blockSlots_.data() + std::size_t(k) * blockSize; };
+    // An array element at every point (when its index is the point index) or at one index.
+    auto element = [&](const Instr& instr, BlockOperand& operand) {
+        const DoubleArray& array = *instr.element.array;
+        const bool perPoint = instr.element.index == index;
+        const int first = perPoint ? start : *instr.element.index;
+        const int last = perPoint ? start + n - 1 : first;
+        if (first < 0 || last >= array.count()) return false;
+        operand = perPoint ? BlockOperand{array.data() + first, 0.0}
+                           : BlockOperand{nullptr, array.at(first)};
+        return true;
+    };
+    auto fill = [n](double* to, const BlockOperand& from) {
+        for (int j = 0; j < n; ++j) to[j] = from[j];
+    };
+    auto each = [&](int k, auto&& f) {
+        for (double *v = slot(k), *end = v + n; v != end; ++v) f(*v);
+    };
+
+    int top = 0; // slot 0 stands for the empty accumulator that the first load spills
+    bool ok = true;
+    BlockOperand operand;
+    for (const Instr& instr : code_) {
+        switch (instr.op) {
+        case Op::LoadConst:
+            fill(slot(++top), {nullptr, instr.value});
+            break;
+        case Op::LoadRef:
+            fill(slot(++top), {nullptr, *instr.ref});
+            break;
+        case Op::LoadIndex: {
+            double* to = slot(++top);
+            for (int j = 0; j < n; ++j) to[j] = instr.index == index ? start + j : *instr.index;
+            break;
+        }
+        case Op::LoadElement:
+            ok = element(instr, operand);
+            if (ok) fill(slot(++top), operand);
+            break;
+        case Op::LoadNode: {
+            double* to = slot(++top);
+            for (int j = 0; j < n; ++j) {
+                *index = start + j;
+                to[j] = instr.node->evaluate();
+            }
+            break;
+        }
+            KV_BLOCK_BINARY_CASES(Add, OpAdd)
+            KV_BLOCK_BINARY_CASES(Subtract, OpSubtract)
+            KV_BLOCK_BINARY_CASES(Multiply, OpMultiply)
+            KV_BLOCK_BINARY_CASES(Divide, OpDivide)
+            KV_BLOCK_BINARY_CASES(Power, OpPower)
+            KV_BLOCK_BINARY_CASES(OtherBinary, 0)
+        case Op::Exp:
+            each(top, [](double& v) { v = std::exp(v); });
+            break;
+        case Op::Sin:
+            each(top, [](double& v) { v = std::sin(v); });
+            break;
+        case Op::Cos:
+            each(top, [](double& v) { v = std::cos(v); });
+            break;
+        case Op::Sqrt:
+            each(top, [&](double& v) { ok &= exprmath::function(FnSqrt, v, v) == ExprNoError; });
+            break;
+        case Op::Abs:
+            each(top, [](double& v) { v = std::fabs(v); });
+            break;
+        case Op::Log:
+            each(top, [&](double& v) { ok &= exprmath::function(FnLog, v, v) == ExprNoError; });
+            break;
+        case Op::Rand:
+            return false; // a program that draws numbers runs point by point
+        case Op::Negate:
+            each(top, [](double& v) { v = -v; });
+            break;
+        case Op::OtherFunction:
+            fill(slot(top), {nullptr, 0.0});
+            break;
+        }
+        if (!ok) return false;
+    }
+    fill(out, {slot(top), 0.0});
+    return true;
+}

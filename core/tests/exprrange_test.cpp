@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/evaluator.h"
+#include "core/expressiontree.h"
+#include "core/exprnode.h"
+#include "core/exprrandom.h"
+#include "foundation/typedarrays.h"
+
+namespace {
+
+// x read the way a dataset reads it: a node kind outside the compiled set.
+class ForeignXNode : public ExprNode {
+public:
+    ForeignXNode(const DoubleArray& xs, const int& index) : ExprNode(0), xs_(xs), index_(index) {}
+    double evaluate() override {
+        if (index_ < 0 || index_ >= xs_.count()) throw int32_t{2};
+        return xs_.at(index_);
+    }
+    bool validityMayChange() const override { return false; }
+
+private:
+    const DoubleArray& xs_;
+    const int& index_;
+};
+
+// x and X the point's x (compiled and foreign), i the point index, j another index, w an array
+// element at j, a and b parameters.
+class RangeEvaluator : public Evaluator {
+public:
+    DoubleArray xs;
+    DoubleArray weights{3};
+    int index = 0;
+    int other = 1;
+    double a = 1.5;
+    double b = -0.25;
+
+    explicit RangeEvaluator(int points) : xs(points) {
+        for (int i = 0; i < points; ++i) xs.at(i) = (i - 70) * 0.125;
+        weights.at(0) = 2.0, weights.at(1) = 3.0, weights.at(2) = 5.0;
+    }
+
+    bool lookupSymbol(const char* name, ExprNode*& out) override {
+        const std::string n = name;
+        if (n == "x")
+            out = new ArrNode(&xs, &index);
+        else if (n == "X")
+            out = new ForeignXNode(xs, index);
+        else if (n == "i")
+            out = new IndexNode(&index);
+        else if (n == "j")
+            out = new IndexNode(&other);
+        else if (n == "w")
+            out = new ArrNode(&weights, &other);
+        else if (n == "a")
+            out = new ValRefNode(&a);
+        else if (n == "b")
+            out = new ValRefNode(&b);
+        else
+            return Evaluator::lookupSymbol(name, out);
+        return true;
+    }
+};
+
+// evaluateRange against evaluate() point by point on a twin tree: same values, same stop.
+void expectSameAsPointByPoint(const char* text, int first, int last, int expectedCode) {
+    SCOPED_TRACE(text);
+    RangeEvaluator ranged(200);
+    RangeEvaluator single(200);
+    std::unique_ptr<TopNode> rangedTop(ranged.parse(text));
+    std::unique_ptr<TopNode> singleTop(single.parse(text));
+    ASSERT_TRUE(rangedTop && singleTop);
+
+    const int count = last - first + 1;
+    std::vector<double> fromRange(count, 99.0);
+    std::vector<double> fromPoints(count, 99.0);
+    seedExpressionRandom(7);
+    const bool ok = rangedTop->evaluateRange(&ranged.index, first, last, fromRange.data());
+    seedExpressionRandom(7);
+    for (single.index = first; single.index <= last && singleTop->errorCode() == 0; ++single.index)
+        fromPoints[single.index - first] = singleTop->evaluate();
+
+    EXPECT_EQ(ok, expectedCode == 0);
+    EXPECT_EQ(rangedTop->errorCode(), expectedCode);
+    EXPECT_EQ(singleTop->errorCode(), expectedCode);
+    for (int k = 0; k < count; ++k)
+        ASSERT_EQ(std::memcmp(&fromRange[k], &fromPoints[k], sizeof(double)), 0)
+            << "point " << first + k << ": " << fromRange[k] << " vs " << fromPoints[k];
+}
+
+TEST(EvaluateRange, MatchesPointByPointEvaluation) {
+    const char* texts[] = {
+        "a*exp(-b*x) + 2*x - 1",
+        "X^2 - x*i/7 + j",
+        "(x - 3)/(a + 2) - 4/(b - 1) + w*j - a^b",
+        "sqrt(abs x) + log(i + 1) - sin(x) * cos x + -x",
+        "2^3 * {a - [b + x]} / 5 - (a/b)^2",
+        "rand(1) + x", // point by point: the draws come in the same order
+    };
+    for (const char* text : texts) {
+        expectSameAsPointByPoint(text, 0, 199, 0);
+        expectSameAsPointByPoint(text, 5, 5, 0);
+        expectSameAsPointByPoint(text, 3, 130, 0);
+    }
+}
+
+TEST(EvaluateRange, StopsAtTheFirstFailingPoint) {
+    expectSameAsPointByPoint("1/x", 0, 199, 1);          // x is 0 at point 70
+    expectSameAsPointByPoint("a + 1/X", 10, 150, 1);     // the same through the foreign node
+    expectSameAsPointByPoint("sqrt(x) + 1", 60, 199, 4); // negative before point 70
+    expectSameAsPointByPoint("log(x - 3)", 100, 199, 0); // positive from point 95 on
+    expectSameAsPointByPoint("x + X", 150, 230, 2);      // beyond the array from point 200
+    expectSameAsPointByPoint("X + x", 150, 230, 2);
+    expectSameAsPointByPoint("(-1)^(x/3)", 100, 199, 7);
+}
+
+TEST(EvaluateRange, InvalidTreeFailsAtTheFirstPoint) {
+    TopNode top(new BinOpNode(1, new ValueNode(1.0), nullptr));
+    int index = 0;
+    double out[3] = {5.0, 5.0, 5.0};
+    EXPECT_FALSE(top.evaluateRange(&index, 4, 6, out));
+    EXPECT_EQ(top.errorCode(), 3);
+    EXPECT_EQ(out[0], 0.0);
+    EXPECT_EQ(out[1], 5.0);
+    EXPECT_TRUE(top.evaluateRange(&index, 6, 5, out)); // an empty range
+}
+
+TEST(EvaluateRange, ExpressionTreeKeepsTheErrorLikeEvaluate) {
+    class Tree : public ExpressionTree {
+    public:
+        RangeEvaluator names{100};
+
+    protected:
+        void parse() override {
+            if (root()) return;
+            adoptParse(names.parse(text().text()), names);
+        }
+    } tree;
+    ASSERT_TRUE(tree.setText("y = 1/x"));
+    std::vector<double> out(100, 9.0);
+    EXPECT_TRUE(tree.evaluateRange(&tree.names.index, 0, 69, out.data()));
+    EXPECT_DOUBLE_EQ(out[69], -8.0);
+    EXPECT_FALSE(tree.evaluateRange(&tree.names.index, 0, 99, out.data()));
+    EXPECT_EQ(tree.errorCode(), 1);
+    EXPECT_STREQ(tree.errorMessage().text(), "divide by zero");
+    EXPECT_EQ(out[70], 0.0);
+    EXPECT_EQ(out[71], 9.0);
+    EXPECT_FALSE(tree.evaluateRange(&tree.names.index, 0, 9, out.data())); // held until setText
+}
+
+} // namespace
