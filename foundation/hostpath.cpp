@@ -3,7 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
-// hasDrivePrefix is defined once, beside the other path parts (pathtext.cpp).
+bool hasDrivePrefix(std::string_view path) {
+    if (path.size() < 2 || path[1] != ':') return false;
+    const char c = path[0];
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 std::string hostPath(std::string_view path) {
     if (hasDrivePrefix(path)) path.remove_prefix(2);
