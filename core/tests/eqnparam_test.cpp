@@ -25,10 +25,10 @@ EqnParam sampleParam() {
 // The stored record of sampleParam, with or without the confidence limit.
 std::string sampleRecord(bool withLimit) {
     RecordBytes r;
-    r.str("k", 2).str("slope0", 7).field(2.5).field(0.125);
-    if (withLimit) r.field(0.25);
-    r.field(uint8_t{1}).field(uint8_t{5}).field(1.0f).field(5.0f).field(0.5f).field(10.0f);
-    r.field(int32_t{4}).field(uint8_t{1});
+    r.str("k", 2).str("slope0", 7).put(2.5).put(0.125);
+    if (withLimit) r.put(0.25);
+    r.put(uint8_t{1}).put(uint8_t{5}).put(1.0f).put(5.0f).put(0.5f).put(10.0f);
+    r.put(int32_t{4}).put(uint8_t{1});
     return r.bytes();
 }
 
@@ -87,9 +87,9 @@ TEST(EqnParam, TruncatedRecordFails) {
 
 std::string oldRecord(uint16_t tag) {
     RecordBytes r;
-    r.field(tag).oldText("Km").field(1.5f).field(9.0f).field(9.0f);
-    r.field(uint8_t{1}).field(uint8_t{1}).field(0.0f).field(0.25f).field(1.0f).field(2.0f);
-    r.field(int16_t{-3}).field(uint8_t{1});
+    r.put(tag).oldText("Km").put(1.5f).put(9.0f).put(9.0f);
+    r.put(uint8_t{1}).put(uint8_t{1}).put(0.0f).put(0.25f).put(1.0f).put(2.0f);
+    r.put(int16_t{-3}).put(uint8_t{1});
     return r.bytes();
 }
 
