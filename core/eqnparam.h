@@ -42,6 +42,9 @@ public:
     float gridTo = 0.0f;
     int32_t gridDivisions = 0;
     uint8_t gridLogarithmic = 0;
+    // Set by the model's parse when its text no longer names the parameter, which a fit then
+    // leaves alone; not stored.
+    bool notInEquation = false;
 
     // Empty name, value 0, everything else empty or 0.
     EqnParam();
