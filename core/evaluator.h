@@ -17,6 +17,11 @@ class TopNode;
 // Precedence, from loose to tight: + and - (left to right), * and / (left to right), ^ (right to
 // left), one sign on a primary (-x^2 is (-x)^2), then numbers, names, functions of a primary
 // (sin x^2 is (sin x)^2) and bracketed sums.
+//
+// An operand missing anywhere ("2+", "*2", "()", a lone "-") is a syntax error (code 6), as is
+// input left over after a whole expression. Text of only blanks is an empty expression. Nesting
+// deeper than 100 levels or more than 1000 nodes is refused with code 6 too, so that no input can
+// exhaust the stack.
 class Evaluator {
 public:
     // Parse error codes.
