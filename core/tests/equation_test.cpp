@@ -475,3 +475,18 @@ TEST(EquationOld, BadOldRecordsFail) {
 }
 
 } // namespace
+
+namespace {
+
+// A function call whose bracket closes right before the last bracket of the text. The parser
+// loses its pushed-back token at the end of the text and refuses these with code 3; enable once
+// the push-back is kept there.
+TEST(EquationParse, DISABLED_FunctionCallClosingTheText) {
+    for (const char* text : {"b1*(1-exp(-b2*x))", "(sqrt(x))", "a*(x + sin(x))"}) {
+        Equation model("M", "");
+        model.modelFlags |= Equation::ParseWithoutDataset;
+        EXPECT_TRUE(model.parse(text, nullptr)) << text << ": " << model.errorText.text();
+    }
+}
+
+} // namespace
