@@ -10,6 +10,7 @@
 #include "core/ranger.h"
 #include "core/transformer.h"
 #include "core/xybas.h"
+#include "foundation/foundationclasses.h"
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
 
@@ -27,7 +28,7 @@ void touchPoints(const XYBas& d) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool registered = [] {
-        registerLibraryClasses();
+        registerFoundationClasses();
         registerClass(Header::ClassId, Header::newFromStream);
         registerClass(Ranger::ClassId, Ranger::newFromStream);
         registerClass(RangeRecord::ClassId, RangeRecord::newFromStream);

@@ -12,6 +12,7 @@
 #include "core/eqnparam.h"
 #include "core/eqnparser.h"
 #include "core/equation.h"
+#include "foundation/foundationclasses.h"
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
 
@@ -66,7 +67,7 @@ void storedRecords(const std::string& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool registered = [] {
-        registerLibraryClasses();
+        registerFoundationClasses();
         registerClass(EqnParam::ClassId, EqnParam::newFromStream);
         registerClass(Equation::ClassId, Equation::newFromStream);
         return true;

@@ -10,6 +10,7 @@
 #include "core/minmax.h"
 #include "core/tests/modeltestdata.h"
 #include "core/tests/recordbytes.h"
+#include "foundation/foundationclasses.h"
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
 #include "foundation/stringcol.h"
@@ -351,7 +352,7 @@ class EquationRecordTest : public ::testing::Test {
 protected:
     void SetUp() override {
         freeClassRegistry();
-        registerLibraryClasses();
+        registerFoundationClasses();
         registerClass(EqnParam::ClassId, EqnParam::newFromStream);
         registerClass(Equation::ClassId, Equation::newFromStream);
     }
@@ -478,10 +479,8 @@ TEST(EquationOld, BadOldRecordsFail) {
 
 namespace {
 
-// A function call whose bracket closes right before the last bracket of the text. The parser
-// loses its pushed-back token at the end of the text and refuses these with code 3; enable once
-// the push-back is kept there.
-TEST(EquationParse, DISABLED_FunctionCallClosingTheText) {
+// A function call whose bracket closes right before the last bracket of the text.
+TEST(EquationParse, FunctionCallClosingTheText) {
     for (const char* text : {"b1*(1-exp(-b2*x))", "(sqrt(x))", "a*(x + sin(x))"}) {
         Equation model("M", "");
         model.modelFlags |= Equation::ParseWithoutDataset;

@@ -8,6 +8,7 @@
 #include "core/header.h"
 #include "core/ranger.h"
 #include "core/transformer.h"
+#include "foundation/foundationclasses.h"
 #include "foundation/classregistry.h"
 
 // Builds stored records byte by byte, little-endian, the way the files hold them.
@@ -61,7 +62,7 @@ private:
 // The registry the dataset records need: the library classes and those of the datasets.
 inline void registerDatasetTestClasses() {
     freeClassRegistry();
-    registerLibraryClasses();
+    registerFoundationClasses();
     registerClass(Header::ClassId, Header::newFromStream);
     registerClass(Transformer::ClassId, Transformer::newFromStream);
     registerClass(Ranger::ClassId, Ranger::newFromStream);
