@@ -4,19 +4,17 @@
 // flags, menu item styles and attributes, presentation parameters, colours and dialog ids, and the
 // system window classes. The resource compiler resolves symbolic names through this table alone.
 //
-// Merge note: the window manager declares the same constants in platform/pmwin.h. The two must
-// agree; once both exist, check every row at compile time in a file that includes both:
-//     #define KALVOR_CHECK_STYLE(name, value) static_assert(name == (value), #name);
-//     KALVOR_RES_STYLES(KALVOR_CHECK_STYLE)
-// and the class names with KALVOR_RES_CLASSES in the same way.
+// This table is the one source of the control, frame, menu and dialog constants: platform/pmstyles.h
+// declares them for C++ from it, so scripts and code cannot disagree.
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 // X(name, value)
-#define KALVOR_RES_STYLES(X)                                                                       \
-    /* window styles */                                                                            \
+// Constants the window manager and graphics headers declare themselves; each is checked against
+// this table at compile time (platform/tests/resstyles_test.cpp).
+#define KALVOR_RES_STYLES_DECLARED(X)                                                              \
     X(WS_VISIBLE, 0x80000000)                                                                      \
     X(WS_DISABLED, 0x40000000)                                                                     \
     X(WS_CLIPCHILDREN, 0x20000000)                                                                 \
@@ -27,9 +25,50 @@
     X(WS_MINIMIZED, 0x01000000)                                                                    \
     X(WS_MAXIMIZED, 0x00800000)                                                                    \
     X(WS_ANIMATE, 0x00400000)                                                                      \
-    X(WS_GROUP, 0x00010000)                                                                        \
-    X(WS_TABSTOP, 0x00020000)                                                                      \
-    X(WS_MULTISELECT, 0x00040000)                                                                  \
+    X(WS_GROUP, 0x00200000)                                                                        \
+    X(WS_TABSTOP, 0x00100000)                                                                      \
+    X(WS_MULTISELECT, 0x00080000)                                                                  \
+    X(CLR_FALSE, -5)                                                                               \
+    X(CLR_TRUE, -4)                                                                                \
+    X(CLR_DEFAULT, -3)                                                                             \
+    X(CLR_WHITE, -2)                                                                               \
+    X(CLR_BLACK, -1)                                                                               \
+    X(CLR_BACKGROUND, 0)                                                                           \
+    X(CLR_BLUE, 1)                                                                                 \
+    X(CLR_RED, 2)                                                                                  \
+    X(CLR_PINK, 3)                                                                                 \
+    X(CLR_GREEN, 4)                                                                                \
+    X(CLR_CYAN, 5)                                                                                 \
+    X(CLR_YELLOW, 6)                                                                               \
+    X(CLR_NEUTRAL, 7)                                                                              \
+    X(CLR_DARKGRAY, 8)                                                                             \
+    X(CLR_DARKBLUE, 9)                                                                             \
+    X(CLR_DARKRED, 10)                                                                             \
+    X(CLR_DARKPINK, 11)                                                                            \
+    X(CLR_DARKGREEN, 12)                                                                           \
+    X(CLR_DARKCYAN, 13)                                                                            \
+    X(CLR_BROWN, 14)                                                                               \
+    X(CLR_PALEGRAY, 15)                                                                            \
+    X(PP_FOREGROUNDCOLOR, 1)                                                                       \
+    X(PP_FOREGROUNDCOLORINDEX, 2)                                                                  \
+    X(PP_BACKGROUNDCOLOR, 3)                                                                       \
+    X(PP_BACKGROUNDCOLORINDEX, 4)                                                                  \
+    X(PP_HILITEFOREGROUNDCOLOR, 5)                                                                 \
+    X(PP_HILITEFOREGROUNDCOLORINDEX, 6)                                                            \
+    X(PP_HILITEBACKGROUNDCOLOR, 7)                                                                 \
+    X(PP_HILITEBACKGROUNDCOLORINDEX, 8)                                                            \
+    X(PP_DISABLEDFOREGROUNDCOLOR, 9)                                                               \
+    X(PP_DISABLEDFOREGROUNDCOLORINDEX, 10)                                                         \
+    X(PP_DISABLEDBACKGROUNDCOLOR, 11)                                                              \
+    X(PP_DISABLEDBACKGROUNDCOLORINDEX, 12)                                                         \
+    X(PP_BORDERCOLOR, 13)                                                                          \
+    X(PP_BORDERCOLORINDEX, 14)                                                                     \
+    X(PP_FONTNAMESIZE, 15)                                                                         \
+    /* end */
+
+// Constants declared for the program by platform/pmstyles.h from this table alone.
+#define KALVOR_RES_STYLES_OWN(X)                                                                   \
+    /* window styles */                                                                            \
     /* frame styles */                                                                             \
     X(FS_ICON, 0x0001)                                                                             \
     X(FS_ACCELTABLE, 0x0002)                                                                       \
@@ -215,48 +254,15 @@
     X(MIA_DISABLED, 0x4000)                                                                        \
     X(MIA_HILITED, 0x8000)                                                                         \
     /* presentation parameters */                                                                  \
-    X(PP_FOREGROUNDCOLOR, 1)                                                                       \
-    X(PP_FOREGROUNDCOLORINDEX, 2)                                                                  \
-    X(PP_BACKGROUNDCOLOR, 3)                                                                       \
-    X(PP_BACKGROUNDCOLORINDEX, 4)                                                                  \
-    X(PP_HILITEFOREGROUNDCOLOR, 5)                                                                 \
-    X(PP_HILITEFOREGROUNDCOLORINDEX, 6)                                                            \
-    X(PP_HILITEBACKGROUNDCOLOR, 7)                                                                 \
-    X(PP_HILITEBACKGROUNDCOLORINDEX, 8)                                                            \
-    X(PP_DISABLEDFOREGROUNDCOLOR, 9)                                                               \
-    X(PP_DISABLEDFOREGROUNDCOLORINDEX, 10)                                                         \
-    X(PP_DISABLEDBACKGROUNDCOLOR, 11)                                                              \
-    X(PP_DISABLEDBACKGROUNDCOLORINDEX, 12)                                                         \
-    X(PP_BORDERCOLOR, 13)                                                                          \
-    X(PP_BORDERCOLORINDEX, 14)                                                                     \
-    X(PP_FONTNAMESIZE, 15)                                                                         \
     X(PP_FONTHANDLE, 16)                                                                           \
     /* colours: indexes of the default colour table and the negative special indexes */            \
-    X(CLR_FALSE, -5)                                                                               \
-    X(CLR_TRUE, -4)                                                                                \
-    X(CLR_DEFAULT, -3)                                                                             \
-    X(CLR_WHITE, -2)                                                                               \
-    X(CLR_BLACK, -1)                                                                               \
-    X(CLR_BACKGROUND, 0)                                                                           \
-    X(CLR_BLUE, 1)                                                                                 \
-    X(CLR_RED, 2)                                                                                  \
-    X(CLR_PINK, 3)                                                                                 \
-    X(CLR_GREEN, 4)                                                                                \
-    X(CLR_CYAN, 5)                                                                                 \
-    X(CLR_YELLOW, 6)                                                                               \
-    X(CLR_NEUTRAL, 7)                                                                              \
-    X(CLR_DARKGRAY, 8)                                                                             \
-    X(CLR_DARKBLUE, 9)                                                                             \
-    X(CLR_DARKRED, 10)                                                                             \
-    X(CLR_DARKPINK, 11)                                                                            \
-    X(CLR_DARKGREEN, 12)                                                                           \
-    X(CLR_DARKCYAN, 13)                                                                            \
-    X(CLR_BROWN, 14)                                                                               \
-    X(CLR_PALEGRAY, 15)                                                                            \
     /* dialog ids */                                                                               \
     X(DID_OK, 1)                                                                                   \
     X(DID_CANCEL, 2)                                                                               \
-    X(DID_ERROR, 0xFFFF)
+    X(DID_ERROR, 0xFFFF)                                                                           \
+    /* end */
+
+#define KALVOR_RES_STYLES(X) KALVOR_RES_STYLES_DECLARED(X) KALVOR_RES_STYLES_OWN(X)
 
 // X(name, class string): the system window classes, named by a short string as a dialog item
 // stores its class.
