@@ -16,7 +16,6 @@ inline bool isPathSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
-
 // The parts of a path as views into it: directory with its trailing separator, name, extension
 // with its dot (from the last '.' of the last component; empty when there is none).
 struct PathParts {

@@ -10,8 +10,8 @@
 #include "core/ranger.h"
 #include "core/transformer.h"
 #include "core/xybas.h"
-#include "foundation/foundationclasses.h"
 #include "foundation/classregistry.h"
+#include "foundation/foundationclasses.h"
 #include "foundation/objstream.h"
 
 namespace {

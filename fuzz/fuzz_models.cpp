@@ -12,8 +12,8 @@
 #include "core/eqnparam.h"
 #include "core/eqnparser.h"
 #include "core/equation.h"
-#include "foundation/foundationclasses.h"
 #include "foundation/classregistry.h"
+#include "foundation/foundationclasses.h"
 #include "foundation/objstream.h"
 
 namespace {

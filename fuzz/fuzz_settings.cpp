@@ -8,8 +8,8 @@
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
 #include "pmframe/filelist.h"
-#include "pmframe/libraryclasses.h"
 #include "pmframe/filerec.h"
+#include "pmframe/libraryclasses.h"
 #include "pmframe/structobj.h"
 #include "pmframe/sysobj.h"
 

@@ -4,8 +4,8 @@
 // flags, menu item styles and attributes, presentation parameters, colours and dialog ids, and the
 // system window classes. The resource compiler resolves symbolic names through this table alone.
 //
-// This table is the one source of the control, frame, menu and dialog constants: platform/pmstyles.h
-// declares them for C++ from it, so scripts and code cannot disagree.
+// This table is the one source of the control, frame, menu and dialog constants:
+// platform/pmstyles.h declares them for C++ from it, so scripts and code cannot disagree.
 
 #include <cstdint>
 #include <optional>

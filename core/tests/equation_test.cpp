@@ -10,8 +10,8 @@
 #include "core/minmax.h"
 #include "core/tests/modeltestdata.h"
 #include "core/tests/recordbytes.h"
-#include "foundation/foundationclasses.h"
 #include "foundation/classregistry.h"
+#include "foundation/foundationclasses.h"
 #include "foundation/objstream.h"
 #include "foundation/stringcol.h"
 

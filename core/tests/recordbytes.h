@@ -8,8 +8,8 @@
 #include "core/header.h"
 #include "core/ranger.h"
 #include "core/transformer.h"
-#include "foundation/foundationclasses.h"
 #include "foundation/classregistry.h"
+#include "foundation/foundationclasses.h"
 
 // Builds stored records byte by byte, little-endian, the way the files hold them.
 class RecordBytes {

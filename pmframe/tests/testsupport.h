@@ -11,9 +11,9 @@
 #include "foundation/classregistry.h"
 #include "foundation/collection.h"
 #include "foundation/str.h"
-#include "pmframe/libraryclasses.h"
 #include "pmframe/filelist.h"
 #include "pmframe/filerec.h"
+#include "pmframe/libraryclasses.h"
 #include "pmframe/structobj.h"
 #include "pmframe/sysobj.h"
 
