@@ -52,7 +52,10 @@ public:
     ObjStream& write(ObjStream& s) const override;
     // The stream factory of class id 21: a Str of capacity 1, then read.
     static BaseObj* newFromStream(ObjStream& s);
-    // (The old binary record of a text, readOld, is added with the old-format readers.)
+    // Reads the old format's text record (see oldformat.h): a length byte n, then n characters.
+    // n above 0: capacity n + 1 and the characters become the text (up to a zero among them);
+    // n = 0: an empty text. False, with an empty text, when the record cannot be read whole.
+    bool readOld(ObjStream& s);
 
     // The text; never null.
     const char* text() const { return buf_ ? buf_.get() : ""; }

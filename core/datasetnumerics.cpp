@@ -1,0 +1,238 @@
+// The computations every dataset offers on its own points: regression, mean and standard
+// deviation, thinning, sorting, reversing, the text export and value texts.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <locale>
+
+#include "core/xybas.h"
+#include "foundation/arraystats.h"
+#include "foundation/bitlist.h"
+
+namespace {
+
+// The working record of one regression: the points in use (null: all of first..last) and the
+// last results.
+struct LinRegRec {
+    const XYBas& data;
+    const Bitlist* inUse;
+    int first;
+    int last;
+    double slope = 0.0;
+    double intercept = 0.0;
+    double sdSlope = 0.0;
+    double sdIntercept = 0.0;
+
+    bool used(int i) const { return !inUse || inUse->test(static_cast<uint32_t>(i)); }
+
+    void compute() {
+        slope = intercept = sdSlope = sdIntercept = 0.0;
+        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (int i = first; i <= last; ++i) {
+            if (!used(i)) continue;
+            const double x = data.x(i);
+            const double y = data.y(i);
+            n += 1;
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
+        }
+        // D is never negative in exact arithmetic; below 0 it is rounding over equal x values.
+        const double d = n * sxx - sx * sx;
+        if (d <= 0) return;
+        slope = (n * sxy - sx * sy) / d;
+        intercept = (sxx * sy - sx * sxy) / d;
+        // A straight line has n - 2 degrees of freedom; two points leave no residual scale.
+        if (n <= 2) return;
+        double ss = 0;
+        for (int i = first; i <= last; ++i) {
+            if (!used(i)) continue;
+            const double r = slope * data.x(i) + intercept - data.y(i);
+            ss += r * r;
+        }
+        const double s2 = ss / (n - 2);
+        sdSlope = std::sqrt(n * s2 / d);
+        sdIntercept = std::sqrt(sxx * s2 / d);
+    }
+
+    // Marks every point of first..last in use when it lies within 5 standard errors of the
+    // predicted value; true when any point changed.
+    bool rejectOutliers(Bitlist& bits) const {
+        bool changedAny = false;
+        for (int i = first; i <= last; ++i) {
+            const double x = data.x(i);
+            const double r = std::fabs(slope * x + intercept - data.y(i));
+            const double limit =
+                5.0 * std::sqrt(x * x * sdSlope * sdSlope + sdIntercept * sdIntercept);
+            const bool keep = r <= limit;
+            if (bits.test(static_cast<uint32_t>(i)) != keep) {
+                bits.set(static_cast<uint32_t>(i), keep);
+                changedAny = true;
+            }
+        }
+        return changedAny;
+    }
+};
+
+// A copy of every n-th element of an error array, as far as it reaches, at most newCount of them.
+void keepEvery(DoubleArray& a, unsigned n, int newCount) {
+    if (a.empty()) return;
+    const int kept = std::min<int>(newCount, static_cast<int>((a.count() + n - 1) / n));
+    DoubleArray result(kept);
+    for (int k = 0; k < kept; ++k) result[k] = a[static_cast<int>(k * n)];
+    a = std::move(result);
+}
+
+// An error array shorter than the points gets zero errors for the points it lacks, so that it can
+// be moved with them.
+void coverPoints(DoubleArray& a, int count) {
+    if (!a.empty() && a.count() < count) a.resize(count);
+}
+
+// Reverses the first count elements of a non-empty array.
+void reversePoints(DoubleArray& a, int count) {
+    if (a.empty()) return;
+    coverPoints(a, count);
+    std::reverse(a.begin(), a.begin() + count);
+}
+
+} // namespace
+
+void XYBas::linearRegression(int first, int last, double& slope, double& intercept, double& sdSlope,
+                             double& sdIntercept, bool rejectOutliers) const {
+    slope = intercept = sdSlope = sdIntercept = 0.0;
+    if (first == last) return;
+    if (last < first) std::swap(first, last);
+
+    Bitlist bits;
+    if (rejectOutliers) {
+        bits = Bitlist(static_cast<uint32_t>(std::max(count(), 0)));
+        bits.clearAll(false);
+    }
+    LinRegRec rec{*this, rejectOutliers ? &bits : nullptr, first, last};
+    rec.compute();
+    if (rejectOutliers) {
+        // An exact fit has no scale to reject against, and points can swap in and out for ever:
+        // the passes stop there and after a fixed number, the last fit kept.
+        for (int pass = 0; pass < MaxRejectionPasses; ++pass) {
+            if (rec.sdSlope == 0.0 && rec.sdIntercept == 0.0) break;
+            if (!rec.rejectOutliers(bits)) break;
+            rec.compute();
+        }
+    }
+    slope = rec.slope;
+    intercept = rec.intercept;
+    sdSlope = rec.sdSlope;
+    sdIntercept = rec.sdIntercept;
+}
+
+bool XYBas::meanAndSD(double& mean, double& sd, bool useX) const {
+    int n = 0;
+    double sum = 0, sumsq = 0;
+    const int from = firstIndex(RANGE_NOT_OMITTED);
+    const int to = lastIndex(RANGE_NOT_OMITTED);
+    for (int i = from; i <= to; ++i) {
+        if (!isValid(i)) continue;
+        const double v = useX ? x(i) : y(i);
+        ++n;
+        sum += v;
+        sumsq += v * v;
+    }
+    mean = n > 0 ? sum / n : 0.0;
+    // Rounding can take the sum of squares just below sum^2 / n for equal values.
+    sd = n >= 2 ? std::sqrt(std::max(0.0, (sumsq - sum * sum / n) / (n - 1))) : 0.0;
+    return n > 0;
+}
+
+bool XYBas::thin(unsigned n) {
+    const int points = count();
+    if (n <= 1 || points <= 0 || n >= static_cast<unsigned>(points)) return false;
+    if (xArray.empty())
+        dx *= n;
+    else
+        xArray.decimate(static_cast<int>(n));
+    yArray.decimate(static_cast<int>(n));
+    keepEvery(xErrors, n, count());
+    keepEvery(yErrors, n, count());
+    updateRange();
+    return true;
+}
+
+void XYBas::sortBy(unsigned key, int ascending) {
+    auto reorderBy = [this, ascending](const DoubleArray& keys) {
+        const int n = count();
+        DoubleArray sorted(keys);
+        LongArray index;
+        sortWithIndex(sorted, index, true);
+        if (!ascending) index.reverse();
+        for (DoubleArray* a : {&xArray, &yArray, &xErrors, &yErrors}) {
+            if (a->empty()) continue;
+            coverPoints(*a, n);
+            reorderByIndex(index, *a);
+        }
+    };
+    if ((key & SORT_BY_X) && !xArray.empty()) reorderBy(DoubleArray(xArray));
+    if ((key & SORT_BY_Y) && !yArray.empty()) {
+        // Points keep their x values: implicit x becomes explicit before y moves.
+        if (xArray.empty() && count() > 1) {
+            const int n = count();
+            xArray.setSize(n);
+            for (int i = 0; i < n; ++i) xArray[i] = x0 + i * dx;
+        }
+        reorderBy(DoubleArray(yArray));
+    }
+}
+
+void XYBas::reverseOrder() {
+    const int n = count();
+    if (n == 0) return;
+    if (!xArray.empty()) {
+        if (!(xArray[n - 1] < xArray[0])) return;
+        xArray.reverse();
+    } else {
+        if (!(dx < 0)) return;
+        x0 += (n - 1) * dx;
+        dx = -dx;
+    }
+    yArray.reverse();
+    reversePoints(xErrors, n);
+    reversePoints(yErrors, n);
+}
+
+bool XYBas::exportAsc() const {
+    Str file = displayName(false);
+    file.append(".ASC");
+    return exportAscTo(file.text());
+}
+
+bool XYBas::exportAscTo(const char* fileName) const {
+    std::ofstream out(fileName, std::ios::out | std::ios::trunc);
+    if (!out) return false;
+    out.imbue(std::locale::classic());
+    const int n = count();
+    for (int i = 0; i < n; ++i) out << x(i) << "    " << y(i) << '\n';
+    out.close();
+    return !out.fail();
+}
+
+Str& XYBas::valueText(Str& out, int which, int i, int width) const {
+    if (i < count()) {
+        const Str text(static_cast<float>(which == 0 ? x(i) : y(i)));
+        if (width > 0) {
+            out = text.padRight(width);
+        } else {
+            out = text;
+            out.append("9");
+        }
+    } else if (width > 0) {
+        out.fill(' ', width);
+    } else {
+        out = "9";
+    }
+    return out;
+}
+
+void XYBas::setY(int i, double value) {
+    if (isValidIndex(i)) yArray[i] = value;
+}

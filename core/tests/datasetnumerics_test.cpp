@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/xybas.h"
+#include "foundation/stringcol.h"
+
+namespace {
+
+XYData dataset(const std::vector<double>& xs, const std::vector<double>& ys) {
+    XYData d;
+    if (!xs.empty()) d.xArray = DoubleArray(static_cast<int>(xs.size()), xs.data());
+    d.yArray = DoubleArray(static_cast<int>(ys.size()), ys.data());
+    d.updateRange();
+    return d;
+}
+
+DoubleArray array(const std::vector<double>& v) {
+    return DoubleArray(static_cast<int>(v.size()), v.data());
+}
+
+std::vector<double> values(const DoubleArray& a) {
+    return std::vector<double>(a.begin(), a.end());
+}
+
+struct Line {
+    double slope = -1, intercept = -1, sdSlope = -1, sdIntercept = -1;
+};
+
+Line regress(const XYBas& d, int first, int last, bool reject) {
+    Line l;
+    d.linearRegression(first, last, l.slope, l.intercept, l.sdSlope, l.sdIntercept, reject);
+    return l;
+}
+
+// Anscombe's first set.
+const std::vector<double> anscombeX{10, 8, 13, 9, 11, 14, 6, 4, 12, 7, 5};
+const std::vector<double> anscombeY{8.04, 6.95, 7.58,  8.81, 8.33, 9.96,
+                                    7.24, 4.26, 10.84, 4.82, 5.68};
+
+TEST(LinearRegression, AnscombeFirstSetWithStraightLineDegreesOfFreedom) {
+    const XYData d = dataset(anscombeX, anscombeY);
+    for (bool reject : {false, true}) {
+        const Line l = regress(d, 0, 10, reject);
+        EXPECT_NEAR(l.slope, 0.5001, 5e-5);
+        EXPECT_NEAR(l.intercept, 3.0001, 5e-5);
+        EXPECT_NEAR(l.sdSlope, 0.1179, 5e-5);
+        EXPECT_NEAR(l.sdIntercept, 1.1247, 5e-5);
+    }
+    // The two ends in either order.
+    const Line swapped = regress(d, 10, 0, false);
+    EXPECT_NEAR(swapped.slope, 0.5001, 5e-5);
+}
+
+TEST(LinearRegression, DegenerateRangesGiveZeros) {
+    struct Case {
+        const char* what;
+        XYData d;
+        int first, last;
+        double slope, intercept;
+    };
+    const Case cases[] = {
+        {"exact line", dataset({0, 1, 2}, {1, 3, 5}), 0, 2, 2.0, 1.0},
+        {"two points", dataset({1, 3}, {2, 8}), 0, 1, 3.0, -1.0},
+        {"one point", dataset({1, 3}, {2, 8}), 1, 1, 0.0, 0.0},
+        {"equal x", dataset({2, 2, 2}, {1, 5, 9}), 0, 2, 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        for (bool reject : {false, true}) {
+            const Line l = regress(c.d, c.first, c.last, reject);
+            EXPECT_NEAR(l.slope, c.slope, 1e-12) << c.what;
+            EXPECT_NEAR(l.intercept, c.intercept, 1e-12) << c.what;
+            EXPECT_EQ(l.sdSlope, 0.0) << c.what;
+            EXPECT_EQ(l.sdIntercept, 0.0) << c.what;
+        }
+    }
+}
+
+TEST(LinearRegression, RejectionDropsAGrossOutlierAndEnds) {
+    std::vector<double> xs, ys;
+    for (int i = 0; i < 20; ++i) {
+        xs.push_back(i);
+        ys.push_back(2.0 * i + 1.0 + (i % 2 ? 0.05 : -0.05));
+    }
+    ys[10] += 30.0;
+    const XYData d = dataset(xs, ys);
+    const Line plain = regress(d, 0, 19, false);
+    const Line robust = regress(d, 0, 19, true);
+    EXPECT_GT(std::fabs(plain.intercept - 1.0), 1.0);
+    EXPECT_NEAR(robust.slope, 2.0, 0.01);
+    EXPECT_NEAR(robust.intercept, 1.0, 0.1);
+}
+
+TEST(LinearRegression, RejectionOnAnAlmostExactLineTerminates) {
+    // Decimal steps leave rounding residues of the size of the standard errors themselves: the
+    // passes may not settle, and must end anyway.
+    std::vector<double> xs, ys;
+    for (int i = 0; i < 200; ++i) {
+        xs.push_back(0.1 * i);
+        ys.push_back(0.3 * (0.1 * i) + 0.7);
+    }
+    const XYData d = dataset(xs, ys);
+    const Line l = regress(d, 0, 199, true);
+    EXPECT_NEAR(l.slope, 0.3, 1e-9);
+    EXPECT_NEAR(l.intercept, 0.7, 1e-9);
+}
+
+TEST(MeanAndSD, SampleStatisticsOfTheValues) {
+    double mean = -1, sd = -1;
+    const XYData d = dataset({5, 6, 7, 8}, {1, 2, 3, 4});
+    EXPECT_TRUE(d.meanAndSD(mean, sd, false));
+    EXPECT_DOUBLE_EQ(mean, 2.5);
+    EXPECT_DOUBLE_EQ(sd, std::sqrt(5.0 / 3.0));
+    EXPECT_TRUE(d.meanAndSD(mean, sd, true));
+    EXPECT_DOUBLE_EQ(mean, 6.5);
+
+    EXPECT_TRUE(dataset({}, {4.5}).meanAndSD(mean, sd, false));
+    EXPECT_EQ(mean, 4.5);
+    EXPECT_EQ(sd, 0.0);
+    EXPECT_FALSE(XYData().meanAndSD(mean, sd, false));
+    EXPECT_EQ(mean, 0.0);
+    EXPECT_EQ(sd, 0.0);
+
+    // Equal values whose squares round: the sd is 0, not NaN.
+    EXPECT_TRUE(dataset({}, {0.1, 0.1, 0.1}).meanAndSD(mean, sd, false));
+    EXPECT_EQ(sd, 0.0);
+}
+
+TEST(Thin, KeepsEveryNthPointWithItsErrors) {
+    XYData d = dataset({1, 2, 3, 4, 5}, {10, 20, 30, 40, 50});
+    const DoubleArray ex = array({0.1, 0.2, 0.3, 0.4, 0.5});
+    const DoubleArray ey = array({1, 2, 3, 4, 5});
+    d.setErrors(&ex, &ey);
+    EXPECT_FALSE(d.thin(1));
+    EXPECT_FALSE(d.thin(5));
+    EXPECT_EQ(d.count(), 5);
+    EXPECT_TRUE(d.thin(2));
+    EXPECT_EQ(values(d.xArray), (std::vector<double>{1, 3}));
+    EXPECT_EQ(values(d.yArray), (std::vector<double>{10, 30}));
+    EXPECT_EQ(values(d.xErrors), (std::vector<double>{0.1, 0.3}));
+    EXPECT_EQ(values(d.yErrors), (std::vector<double>{1, 3}));
+    EXPECT_EQ(d.yMax, 30.0);
+
+    XYData implicit = dataset({}, {1, 2, 3, 4, 5, 6, 7});
+    implicit.x0 = 2;
+    implicit.dx = 0.5;
+    EXPECT_TRUE(implicit.thin(3));
+    EXPECT_EQ(implicit.dx, 1.5);
+    EXPECT_EQ(implicit.x0, 2.0);
+    EXPECT_EQ(values(implicit.yArray), (std::vector<double>{1, 4}));
+}
+
+TEST(SortBy, EveryArrayMovesWithItsPoints) {
+    struct Case {
+        const char* what;
+        unsigned key;
+        int ascending;
+        std::vector<double> x, y, ex, ey;
+    };
+    const Case cases[] = {
+        {"x ascending", SORT_BY_X, 1, {1, 2, 3}, {10, 20, 30}, {0.1, 0.2, 0.3}, {1, 2, 3}},
+        {"x descending", SORT_BY_X, 0, {3, 2, 1}, {30, 20, 10}, {0.3, 0.2, 0.1}, {3, 2, 1}},
+        {"y ascending", SORT_BY_Y, 1, {1, 2, 3}, {10, 20, 30}, {0.1, 0.2, 0.3}, {1, 2, 3}},
+        {"y descending", SORT_BY_Y, 0, {3, 2, 1}, {30, 20, 10}, {0.3, 0.2, 0.1}, {3, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        XYData d = dataset({3, 1, 2}, {30, 10, 20});
+        const DoubleArray ex = array({0.3, 0.1, 0.2});
+        const DoubleArray ey = array({3, 1, 2});
+        d.setErrors(&ex, &ey);
+        d.sortBy(c.key, c.ascending);
+        EXPECT_EQ(values(d.xArray), c.x) << c.what;
+        EXPECT_EQ(values(d.yArray), c.y) << c.what;
+        EXPECT_EQ(values(d.xErrors), c.ex) << c.what;
+        EXPECT_EQ(values(d.yErrors), c.ey) << c.what;
+    }
+}
+
+TEST(SortBy, ImplicitXStaysWithItsPointsWhenSortingByY) {
+    XYData d = dataset({}, {30, 10, 20});
+    d.x0 = 1;
+    d.dx = 1;
+    d.sortBy(SORT_BY_X, 1);
+    EXPECT_TRUE(d.xArray.empty());
+    d.sortBy(SORT_BY_Y, 1);
+    EXPECT_EQ(values(d.yArray), (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(d.x(0), 2.0);
+    EXPECT_EQ(d.x(1), 3.0);
+    EXPECT_EQ(d.x(2), 1.0);
+}
+
+TEST(ReverseOrder, DecreasingXBecomesIncreasingWithItsErrors) {
+    XYData d = dataset({3, 2, 1}, {30, 20, 10});
+    const DoubleArray ey = array({3, 2});
+    d.setErrors(nullptr, &ey);
+    d.reverseOrder();
+    EXPECT_EQ(values(d.xArray), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(values(d.yArray), (std::vector<double>{10, 20, 30}));
+    // The error of the point without one stays 0.
+    EXPECT_EQ(d.yError(0), 0.0);
+    EXPECT_EQ(d.yError(1), 2.0);
+    EXPECT_EQ(d.yError(2), 3.0);
+    d.reverseOrder(); // increasing already: nothing changes
+    EXPECT_EQ(values(d.xArray), (std::vector<double>{1, 2, 3}));
+
+    XYData implicit = dataset({}, {30, 20, 10});
+    implicit.x0 = 5;
+    implicit.dx = -1;
+    const DoubleArray ex = array({0.3, 0.2, 0.1});
+    implicit.setErrors(&ex, nullptr);
+    implicit.reverseOrder();
+    EXPECT_EQ(implicit.x0, 3.0);
+    EXPECT_EQ(implicit.dx, 1.0);
+    EXPECT_EQ(values(implicit.yArray), (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(values(implicit.xErrors), (std::vector<double>{0.1, 0.2, 0.3}));
+}
+
+TEST(ShiftOrigin, MovesTheFirstValueToTheGivenOrigin) {
+    XYData d = dataset({2, 3, 5}, {5, 6, 8});
+    EXPECT_FALSE(d.shiftOrigin(0, 0, 0));
+    EXPECT_EQ(d.changed, 0);
+    EXPECT_TRUE(d.shiftOrigin(SHIFT_Y, 0, 0));
+    EXPECT_EQ(values(d.yArray), (std::vector<double>{0, 1, 3}));
+    EXPECT_EQ(d.yMax, 3.0);
+    EXPECT_EQ(d.changed, 1);
+    EXPECT_TRUE(d.shiftOrigin(SHIFT_X, 10, 0));
+    EXPECT_EQ(values(d.xArray), (std::vector<double>{10, 11, 13}));
+
+    XYData implicit = dataset({}, {1, 2});
+    implicit.x0 = 4;
+    EXPECT_TRUE(implicit.shiftOrigin(SHIFT_X, -1, 0));
+    EXPECT_EQ(implicit.x0, -1.0);
+}
+
+TEST(ValueText, PaddedOrMarked) {
+    const XYData d = dataset({1.5}, {-2});
+    Str out("old");
+    EXPECT_STREQ(d.valueText(out, 0, 0, 8).text(), Str(1.5f).padRight(8).text());
+    EXPECT_EQ(out.length(), 8);
+    EXPECT_STREQ(d.valueText(out, 1, 0, 0).text(), (Str(-2.0f) + "9").text());
+    EXPECT_STREQ(d.valueText(out, 0, 1, 4).text(), "    ");
+    EXPECT_STREQ(d.valueText(out, 0, 1, 0).text(), "9");
+}
+
+TEST(InfoLines, SixSummaryLines) {
+    XYData d = dataset({}, {1, 2, 3});
+    d.name = Str("C:\\DATA\\RUN1.TD");
+    d.x0 = 0.5;
+    d.dx = 2;
+    std::unique_ptr<Stringcol> lines(d.infoLines());
+    ASSERT_EQ(lines->count(), 6);
+    EXPECT_STREQ(lines->textAt(0), "Filename:   RUN1.TD");
+    EXPECT_STREQ(lines->textAt(1), "Start Time: 0.500");
+    EXPECT_STREQ(lines->textAt(2), "Delta Time: 2.00");
+    EXPECT_STREQ(lines->textAt(3), "Min Y:  1.00");
+    EXPECT_STREQ(lines->textAt(4), "Max Y:  3.00");
+    EXPECT_STREQ(lines->textAt(5), "# Data:     3");
+}
+
+class ExportAsc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        dir_ = std::filesystem::temp_directory_path() / "kalvor_export_asc_test";
+        std::filesystem::create_directories(dir_);
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(dir_);
+    }
+    std::filesystem::path old_, dir_;
+};
+
+TEST_F(ExportAsc, WritesNamedFileInTheCurrentDirectory) {
+    XYData d = dataset({0.5, 1234567}, {2, 1.0 / 3});
+    d.name = Str("C:\\DATA\\RUN1.TD");
+    ASSERT_TRUE(d.exportAsc());
+    std::ifstream in(dir_ / "RUN1.ASC");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "0.5    2\n1.23457e+06    0.333333\n");
+}
+
+TEST_F(ExportAsc, ReportsAFileThatCannotBeWritten) {
+    const XYData d = dataset({}, {1});
+    EXPECT_FALSE(d.exportAscTo((dir_ / "missing" / "x.ASC").c_str()));
+    std::filesystem::create_directories(dir_ / "<No Name>.ASC");
+    EXPECT_FALSE(d.exportAsc());
+}
+
+} // namespace

@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "core/tests/recordbytes.h"
+#include "core/transformer.h"
+#include "core/xybas.h"
+#include "foundation/objstream.h"
+#include "foundation/oldformat.h"
+
+namespace {
+
+class DatasetRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override { registerDatasetTestClasses(); }
+    void TearDown() override { freeClassRegistry(); }
+
+    // A small dataset: three stored x values, y errors, one header line, own style.
+    static XYData smallDataset() {
+        XYData d;
+        d.name = Str("A");
+        d.headerLines.add("h");
+        const DoubleArray xs(3, std::initializer_list<double>{1.0, 2.0, 4.0}.begin());
+        const DoubleArray ys(3, std::initializer_list<double>{10.0, 20.0, 5.0}.begin());
+        const DoubleArray yErr(3, std::initializer_list<double>{0.1, 0.2, 0.3}.begin());
+        d.setData(&xs, &ys);
+        d.setErrors(nullptr, &yErr);
+        d.flags |= DF_MARKERS;
+        d.colour = 0x00FF0000;
+        d.thickLine = 1;
+        d.markerSymbol = 3;
+        d.markerSize = 2;
+        return d;
+    }
+
+    // Its record up to the colour; the style bytes follow.
+    static RecordBytes smallRecordBody() {
+        RecordBytes r;
+        r.str("A", 24).str("", 24); // a new Str holds 24 bytes
+        // Header lines: sorted flag, count 1, limit 10, step 10, flags, one tagged Str of "h".
+        r.i16(0).i32(1).i32(10).i32(10).u16(0).i32(Str::ClassId).str("h", 2);
+        r.str("X", 2).str("Y", 2);
+        r.doubles({1.0, 2.0, 4.0}).doubles({10.0, 20.0, 5.0}).doubles({}).doubles({0.1, 0.2, 0.3});
+        r.u32(0x20000061).f64(5.0).f64(20.0).f64(0.0).f64(0.0).i32(0x00FF0000);
+        return r;
+    }
+
+    static std::string smallRecord() {
+        return smallRecordBody().byte(1).byte(3).byte(2).byte(1).bytes();
+    }
+};
+
+TEST_F(DatasetRecordTest, WriteGivesTheHandBuiltRecord) {
+    ObjMStream s;
+    s.version = 10;
+    smallDataset().write(s);
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.bytes(), smallRecord());
+}
+
+TEST_F(DatasetRecordTest, HandBuiltRecordReadsIntoEveryField) {
+    ObjMStream s(smallRecord());
+    s.version = 10;
+    XYData d;
+    d.changed = 1;
+    d.read(s);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_STREQ(d.name.text(), "A");
+    ASSERT_EQ(d.headerLines.count(), 1);
+    EXPECT_STREQ(d.headerLines.textAt(0), "h");
+    EXPECT_EQ(d.count(), 3);
+    EXPECT_DOUBLE_EQ(d.x(2), 4.0);
+    EXPECT_DOUBLE_EQ(d.y(1), 20.0);
+    EXPECT_DOUBLE_EQ(d.yError(2), 0.3);
+    EXPECT_DOUBLE_EQ(d.xError(2), 0.0);
+    EXPECT_EQ(d.flags, 0x20000061u);
+    EXPECT_EQ(d.yMin, 5.0);
+    EXPECT_EQ(d.yMax, 20.0);
+    EXPECT_EQ(d.colour, 0x00FF0000);
+    EXPECT_EQ(d.thickLine, 1);
+    EXPECT_EQ(d.markerSymbol, 3);
+    EXPECT_EQ(d.markerSize, 2);
+    EXPECT_EQ(d.reservedStyle, 1);
+    EXPECT_EQ(d.changed, 0);
+
+    // Written again it gives the same bytes.
+    ObjMStream out;
+    out.version = 10;
+    d.write(out);
+    EXPECT_EQ(out.bytes(), smallRecord());
+}
+
+TEST_F(DatasetRecordTest, VersionZeroRecordDropsItsTransformAndForcesLineAndMarker) {
+    // Thick-line byte, a dropped byte, then an 18-byte transform record; a sentinel behind it
+    // shows that exactly those bytes were taken.
+    RecordBytes r = smallRecordBody();
+    r.byte(1).byte(7);
+    r.byte(4).byte(2).i32(1).i32(9).f64(2.5);
+    r.u32(0xCAFEF00D);
+    ObjMStream s(r.bytes());
+    s.version = 0;
+    XYData d;
+    d.markerSize = 5;
+    d.read(s);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_EQ(s.get<uint32_t>(), 0xCAFEF00Du);
+    EXPECT_EQ(d.thickLine, 1);
+    EXPECT_EQ(d.markerSymbol, 1);
+    EXPECT_EQ(d.markerSize, 1);
+    EXPECT_EQ(d.flags, 0x20000061u | DF_LINE);
+    EXPECT_DOUBLE_EQ(d.y(2), 5.0);
+}
+
+TEST_F(DatasetRecordTest, EveryTruncationFailsCleanly) {
+    const std::string record = smallRecord();
+    for (size_t n = 0; n < record.size(); ++n) {
+        ObjMStream s(record.substr(0, n));
+        s.version = 10;
+        XYData d;
+        d.read(s);
+        EXPECT_NE(s.status, 0) << "prefix of " << n << " bytes";
+        // Whatever was read, the accessors stay within the arrays.
+        for (int i = -1; i <= d.count(); ++i) {
+            (void)d.x(i);
+            (void)d.xError(i);
+            (void)d.yError(i);
+        }
+    }
+}
+
+TEST_F(DatasetRecordTest, GarbageAfterTheHeaderFailsWithoutCrashing) {
+    std::string record = smallRecord();
+    for (size_t at = 30; at < record.size(); at += 7) {
+        std::string bad = record;
+        bad[at] = static_cast<char>(0xFF);
+        bad[at - 1] = static_cast<char>(0x7F);
+        ObjMStream s(bad);
+        s.version = 10;
+        XYData d;
+        d.read(s);
+        for (int i = 0; i < d.count(); ++i) (void)d.x(i);
+    }
+}
+
+struct ArrayLengthCase {
+    const char* what;
+    std::initializer_list<double> xs;
+    std::initializer_list<double> xErr;
+    std::initializer_list<double> yErr;
+    bool accepted;
+};
+
+TEST_F(DatasetRecordTest, ArraysThatDoNotCoverThePointsAreRefused) {
+    const ArrayLengthCase cases[] = {
+        {"x shorter than y", {1.0, 2.0}, {}, {}, false},
+        {"x longer than y", {1.0, 2.0, 3.0, 4.0}, {}, {}, false},
+        {"x errors shorter", {}, {0.1}, {}, false},
+        {"y errors shorter", {}, {}, {0.1, 0.2}, false},
+        {"implicit x, no errors", {}, {}, {}, true},
+        {"y errors longer (thinned by older versions)", {}, {}, {1, 2, 3, 4, 5}, true},
+    };
+    for (const auto& c : cases) {
+        RecordBytes r;
+        r.str("", 1).str("", 1).emptyLines().str("X", 2).str("Y", 2);
+        r.doubles(c.xs).doubles({1.0, 2.0, 3.0}).doubles(c.xErr).doubles(c.yErr);
+        r.u32(DF_NEW_DATASET).f64(1).f64(3).f64(0).f64(1).i32(1);
+        r.byte(0).byte(1).byte(1).byte(1);
+        ObjMStream s(r.bytes());
+        s.version = 10;
+        XYData d;
+        d.read(s);
+        EXPECT_EQ(s.status == 0, c.accepted) << c.what;
+        if (!c.accepted) {
+            // The point accessors never reach past an array.
+            EXPECT_TRUE(d.xArray.empty() || d.xArray.count() == d.count()) << c.what;
+            EXPECT_DOUBLE_EQ(d.xError(2), 0.0) << c.what;
+            EXPECT_DOUBLE_EQ(d.yError(2), 0.0) << c.what;
+        }
+    }
+}
+
+TEST_F(DatasetRecordTest, ReadOnABadStreamChangesNothing) {
+    ObjMStream s(smallRecord());
+    s.version = 10;
+    s.status = ObjStream::ReadFailed;
+    XYData d;
+    d.changed = 1;
+    d.read(s);
+    EXPECT_TRUE(d.name.isEmpty());
+    EXPECT_EQ(d.count(), 0);
+    EXPECT_EQ(d.changed, 1);
+}
+
+TEST_F(DatasetRecordTest, CloneKeepsKindAndEveryField) {
+    XYData d = smallDataset();
+    d.changed = 1;
+    std::unique_ptr<BaseObj> copy(d.clone());
+    auto* c = dynamic_cast<XYData*>(copy.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->classId(), 2101);
+    EXPECT_EQ(c->changed, 1);
+    EXPECT_EQ(c->headerLines.count(), 1);
+    ObjMStream a, b;
+    d.write(a);
+    c->write(b);
+    EXPECT_EQ(a.bytes(), b.bytes());
+    std::unique_ptr<XYBas> empty(d.newEmpty());
+    EXPECT_EQ(empty->classId(), 2101);
+    EXPECT_EQ(std::unique_ptr<XYBas>(XYBas::create())->classId(), 2100);
+}
+
+TEST_F(DatasetRecordTest, TransformRecordsBothForms) {
+    RecordBytes r;
+    r.byte(3).byte(1).i32(-2).i32(40).f64(0.25);
+    ObjMStream s(r.bytes());
+    Transformer t;
+    t.dataset = reinterpret_cast<XYBas*>(&t);
+    t.read(s);
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(t.kind, 3);
+    EXPECT_EQ(t.mode, 1);
+    EXPECT_EQ(t.firstIndex, -2);
+    EXPECT_EQ(t.lastIndex, 40);
+    EXPECT_EQ(t.value, 0.25);
+    EXPECT_EQ(t.dataset, nullptr);
+    ObjMStream out;
+    t.write(out);
+    EXPECT_EQ(out.bytes(), r.bytes());
+    EXPECT_EQ(out.bytes().size(), size_t{Transformer::StoredBytes});
+
+    // Old form: one-based 16-bit indexes, the value as a float.
+    RecordBytes old;
+    old.u16(1012).byte(2).byte(5).i16(1).i16(10).f32(1.5f).u16(0xBEEF);
+    ObjMStream os(old.bytes());
+    Transformer o;
+    EXPECT_TRUE(o.readOld(os));
+    EXPECT_EQ(o.kind, 2);
+    EXPECT_EQ(o.mode, 5);
+    EXPECT_EQ(o.firstIndex, 0);
+    EXPECT_EQ(o.lastIndex, 9);
+    EXPECT_EQ(o.value, 1.5);
+    EXPECT_EQ(readOldWord(os), 0xBEEF);
+
+    RecordBytes wrong;
+    wrong.u16(1011).byte(2).byte(5);
+    ObjMStream ws(wrong.bytes());
+    Transformer w;
+    EXPECT_FALSE(w.readOld(ws));
+    EXPECT_EQ(ws.status, ObjStream::ReadFailed);
+    EXPECT_EQ(w.kind, 0);
+}
+
+TEST_F(DatasetRecordTest, HeaderLinesOldRecordAndFactory) {
+    RecordBytes r;
+    r.u16(1011).u16(2).u16(2).u16(5).oldText("ab").oldText("").byte(0);
+    ObjMStream s(r.bytes());
+    Header h;
+    EXPECT_TRUE(h.readOld(s));
+    ASSERT_EQ(h.count(), 2);
+    EXPECT_STREQ(h.textAt(0), "ab");
+    EXPECT_STREQ(h.textAt(1), "");
+    EXPECT_EQ(h.delta(), 5);
+
+    std::string wrongTag = r.bytes();
+    wrongTag[0] = static_cast<char>(0xF2); // 1010
+    ObjMStream ws(wrongTag);
+    Header w;
+    EXPECT_FALSE(w.readOld(ws));
+    EXPECT_EQ(ws.status, 0);
+    EXPECT_EQ(w.count(), 0);
+
+    ObjMStream out;
+    out.writeObject(&h);
+    ObjMStream in(out.bytes());
+    std::unique_ptr<BaseObj> back(in.readObject());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->classId(), Header::ClassId);
+    EXPECT_EQ(static_cast<Header*>(back.get())->count(), 2);
+}
+
+// --- accessors and the index search
+
+TEST(Dataset, NewDatasetDefaults) {
+    XYData d;
+    EXPECT_STREQ(d.xUnit.text(), "X");
+    EXPECT_STREQ(d.yUnit.text(), "Y");
+    EXPECT_EQ(d.flags, 0x20000021u);
+    EXPECT_EQ(d.colour, 1);
+    EXPECT_EQ(d.markerSymbol, 1);
+    EXPECT_EQ(d.markerSize, 1);
+    EXPECT_EQ(d.yMax, -9.999999999999999e29);
+    EXPECT_EQ(d.yMin, 9.999999999999999e29);
+    EXPECT_EQ(d.headerLines.limit(), 10u);
+    EXPECT_EQ(d.headerLines.delta(), 10);
+}
+
+TEST(Dataset, ImplicitXAndOutOfRangeAccess) {
+    XYData d;
+    d.yArray = DoubleArray(6);
+    d.x0 = 10.0;
+    d.dx = 0.5;
+    EXPECT_DOUBLE_EQ(d.x(4), 12.0);
+    EXPECT_EQ(d.x(-1), 0.0);
+    EXPECT_EQ(d.x(6), 0.0);
+    EXPECT_EQ(d.y(6), 0.0);
+}
+
+TEST(Dataset, UpdateRangeKeepsTheFirstValueExactAndRoundsTheOthers) {
+    XYData d;
+    d.updateRange();
+    EXPECT_EQ(d.yMin, 0.0);
+    EXPECT_EQ(d.yMax, 0.0);
+    const double ys[] = {0.1, 0.3, -0.7};
+    const DoubleArray y(3, ys);
+    d.setData(nullptr, &y);
+    EXPECT_EQ(d.yMin, static_cast<double>(-0.7f));
+    EXPECT_EQ(d.yMax, static_cast<double>(0.3f));
+    const double one[] = {0.1};
+    const DoubleArray single(1, one);
+    d.setData(nullptr, &single);
+    EXPECT_EQ(d.yMin, 0.1);
+}
+
+struct IndexCase {
+    double v;
+    bool lastOfEqual;
+    int expected;
+};
+
+TEST(Dataset, IndexOfStoredX) {
+    XYData d;
+    const double xs[] = {1, 2, 2, 2, 3};
+    d.xArray = DoubleArray(5, xs);
+    d.yArray = DoubleArray(5);
+    const IndexCase cases[] = {
+        {2.0, true, 3},  {2.0, false, 1},     {4.0, false, 5},
+        {0.0, false, 0}, {2.00001, false, 1}, // within the tolerance of 2
+        {2.5, true, 4},  {3.0, true, 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(d.indexOf(c.v, c.lastOfEqual), c.expected) << c.v << " " << c.lastOfEqual;
+}
+
+TEST(Dataset, IndexOfImplicitX) {
+    XYData d;
+    d.yArray = DoubleArray(5);
+    d.x0 = 10.0;
+    d.dx = 1.0;
+    const IndexCase cases[] = {
+        {10.0, false, 0},   {12.0, false, 2},  {12.5, false, 3},  {9.0, false, 0},
+        {-1e300, false, 0}, {1e300, false, 4}, {100.0, false, 4},
+    };
+    for (const auto& c : cases) EXPECT_EQ(d.indexOf(c.v, c.lastOfEqual), c.expected) << c.v;
+    d.dx = 0.0;
+    EXPECT_EQ(d.indexOf(15.0, false), 0);
+    EXPECT_EQ(d.indexOf(10.0, false), 0);
+    XYData empty;
+    EXPECT_EQ(empty.indexOf(3.0, false), -1);
+}
+
+TEST(Dataset, DisplayNameDropsDirectoryAndOptionallyExtension) {
+    XYData d;
+    EXPECT_STREQ(d.displayName(true).text(), "<No Name>");
+    d.description = Str("a run");
+    EXPECT_STREQ(d.displayName(false).text(), "a run");
+    d.name = Str("C:\\DATA\\RUN1.TD");
+    EXPECT_STREQ(d.displayName(false).text(), "RUN1");
+    EXPECT_STREQ(d.displayName(true).text(), "RUN1.TD");
+}
+
+TEST(Dataset, ErrorAccessorsTolerateShortArrays) {
+    XYData d;
+    d.yArray = DoubleArray(4);
+    const double e[] = {0.5, 0.25};
+    d.yErrors = DoubleArray(2, e);
+    EXPECT_EQ(d.yError(1), 0.25);
+    EXPECT_EQ(d.yError(2), 0.0);
+    EXPECT_EQ(d.xError(0), 0.0);
+}
+
+TEST(Dataset, AppendHeaderCopiesTheLines) {
+    XYData d;
+    Stringcol lines;
+    lines.add("one");
+    lines.add("two");
+    d.appendHeader(lines);
+    d.appendHeader(lines);
+    EXPECT_EQ(d.headerLines.count(), 4);
+    EXPECT_STREQ(d.headerLines.textAt(3), "two");
+    EXPECT_EQ(lines.count(), 2);
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+#include "core/xybas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "core/transformer.h"
+#include "foundation/classregistry.h"
+#include "foundation/objstream.h"
+#include "foundation/stringcol.h"
+#include "foundation/textbuffer.h"
+
+const double XYBas::InitialRange = std::nextafter(1.0e30, 0.0);
+
+namespace {
+
+// An array read from a file must not be shorter than the points it describes.
+bool fitsPoints(const DoubleArray& a, int count, bool mayBeLonger) {
+    if (a.empty()) return true;
+    return mayBeLonger ? a.count() >= count : a.count() == count;
+}
+
+} // namespace
+
+bool isClearlyLess(double a, double b) {
+    const double d = a - b;
+    return d < 0 && std::fabs(d) > std::fabs(a) * 1e-5;
+}
+
+void shiftArray(DoubleArray& a, double first) {
+    if (a.empty()) return;
+    const double offset = a[0] - first;
+    for (double& v : a) v -= offset;
+}
+
+ObjStream& XYBas::read(ObjStream& s) {
+    if (s.status != ObjStream::Good) return s;
+    name.read(s);
+    description.read(s);
+    headerLines.freeAll();
+    headerLines.read(s);
+    xUnit.read(s);
+    yUnit.read(s);
+    xArray.read(s);
+    yArray.read(s);
+    xErrors.read(s);
+    yErrors.read(s);
+    s.get(flags);
+    s.get(yMin);
+    s.get(yMax);
+    s.get(x0);
+    s.get(dx);
+    s.get(colour);
+    if (s.version > 0) {
+        s.get(thickLine);
+        s.get(markerSymbol);
+        s.get(markerSize);
+        s.get(reservedStyle);
+    } else if (s.status == ObjStream::Good) {
+        uint8_t dropped = 0;
+        s.get(thickLine);
+        s.get(dropped);
+        Transformer().read(s);
+        flags |= DF_LINE;
+        markerSymbol = 1;
+        markerSize = 1;
+        reservedStyle = 1;
+    }
+    // Accessors index the x and error arrays by point: arrays that do not cover the points are
+    // refused rather than read past.
+    if (s.status == ObjStream::Good) {
+        const int n = count();
+        bool fits = true;
+        for (auto [array, mayBeLonger] :
+             {std::pair{&xArray, false}, std::pair{&xErrors, true}, std::pair{&yErrors, true}}) {
+            if (!fitsPoints(*array, n, mayBeLonger)) {
+                array->setSize(0);
+                fits = false;
+            }
+        }
+        if (!fits) s.status = ObjStream::ReadFailed;
+    }
+    changed = 0;
+    return s;
+}
+
+ObjStream& XYBas::write(ObjStream& s) const {
+    name.write(s);
+    description.write(s);
+    headerLines.write(s);
+    xUnit.write(s);
+    yUnit.write(s);
+    xArray.write(s);
+    yArray.write(s);
+    xErrors.write(s);
+    yErrors.write(s);
+    s.put(flags);
+    s.put(yMin);
+    s.put(yMax);
+    s.put(x0);
+    s.put(dx);
+    s.put(colour);
+    s.put(thickLine);
+    s.put(markerSymbol);
+    s.put(markerSize);
+    s.put(reservedStyle);
+    return s;
+}
+
+double XYBas::y(int i) const {
+    return isValidIndex(i) ? yArray[i] : 0.0;
+}
+
+double XYBas::x(int i) const {
+    if (!isValidIndex(i)) return 0.0;
+    return xArray.empty() ? x0 + i * dx : xArray[i];
+}
+
+int XYBas::indexOf(double v, bool lastOfEqual) const {
+    const int n = count();
+    if (xArray.empty()) {
+        const double q = std::trunc((v - x0) / dx);
+        // A zero or unusable step leaves only point 0 to answer.
+        if (!std::isfinite(q)) return n > 0 ? 0 : -1;
+        // Far outside the points every index reads x as 0.0 and ends clamped; keep q near them.
+        int i = static_cast<int>(std::clamp(q, -2.0, static_cast<double>(n) + 1.0));
+        if (isClearlyLess(x(i), v)) ++i;
+        if (x(i) < v) ++i;
+        if (i < 0) i = 0;
+        if (i >= n) i = n - 1;
+        return i;
+    }
+    int i = 0;
+    while (i < n && isClearlyLess(x(i), v)) ++i;
+    if (lastOfEqual)
+        while (i + 1 < n && !isClearlyLess(v, x(i + 1))) ++i;
+    return i;
+}
+
+int XYBas::firstIndex(int) const {
+    return 0;
+}
+
+int XYBas::lastIndex(int) const {
+    return count() - 1;
+}
+
+bool XYBas::isValid(int i) const {
+    return isValidIndex(i);
+}
+
+double XYBas::xError(int i) const {
+    return i >= 0 && i < xErrors.count() ? xErrors[i] : 0.0;
+}
+
+double XYBas::yError(int i) const {
+    return i >= 0 && i < yErrors.count() ? yErrors[i] : 0.0;
+}
+
+void XYBas::updateRange() {
+    const double first = y(0);
+    yMin = yMax = first;
+    const int n = count();
+    for (int i = 1; i < n; ++i) {
+        const double w = static_cast<float>(y(i));
+        if (w > yMax) yMax = w;
+        if (w < yMin) yMin = w;
+    }
+}
+
+void XYBas::setData(const DoubleArray* xValues, const DoubleArray* yValues) {
+    if (xValues) {
+        xArray = *xValues;
+        double first = 0.0;
+        double step = 0.0;
+        if (xArray.isRegular(first, step)) {
+            x0 = first;
+            dx = step;
+            xArray.setSize(0);
+        }
+    }
+    if (yValues) yArray = *yValues;
+    updateRange();
+}
+
+void XYBas::setErrors(const DoubleArray* xErrorValues, const DoubleArray* yErrorValues) {
+    if (xErrorValues) xErrors = *xErrorValues;
+    if (yErrorValues) yErrors = *yErrorValues;
+}
+
+void XYBas::appendHeader(const Stringcol& lines) {
+    headerLines.addCopies(lines);
+}
+
+Str XYBas::displayName(bool withExtension) const {
+    if (name.isEmpty()) return description.isEmpty() ? Str("<No Name>") : description;
+    return withExtension ? name.fileNameExt() : name.fileName();
+}
+
+BaseObj* XYBas::newFromStream(ObjStream& s) {
+    return streamFactory<XYBas>(s);
+}
+
+Stringcol* XYData::infoLines() const {
+    auto* lines = new Stringcol(6, 6);
+    lines->add((Str("Filename:   ") + displayName(true)).text());
+    lines->add((Str("Start Time: ") + numberText(x0, -1)).text());
+    lines->add((Str("Delta Time: ") + numberText(dx, -1)).text());
+    lines->add((Str("Min Y:  ") + numberText(yMin, -1)).text());
+    lines->add((Str("Max Y:  ") + numberText(yMax, -1)).text());
+    lines->add((Str("# Data:     ") + intText(count())).text());
+    return lines;
+}
+
+bool XYData::shiftOrigin(unsigned axes, float newX0, float newY0) {
+    if (axes & SHIFT_X) {
+        if (xArray.empty())
+            x0 = newX0;
+        else
+            shiftArray(xArray, newX0);
+    }
+    if (axes & SHIFT_Y) shiftArray(yArray, newY0);
+    if (!(axes & (SHIFT_X | SHIFT_Y))) return false;
+    updateRange();
+    changed = 1;
+    return true;
+}
+
+BaseObj* XYData::newFromStream(ObjStream& s) {
+    return streamFactory<XYData>(s);
+}

@@ -1,0 +1,208 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/header.h"
+#include "foundation/baseobj.h"
+#include "foundation/str.h"
+#include "foundation/typedarrays.h"
+
+class Bitlist;
+class Stringcol;
+
+// Display flags of a dataset (the 32-bit word that plots and tools read). Bits not named here are
+// kept and stored as they are.
+constexpr uint32_t DF_SHOWN = 0x00000001;         // drawn in its experiment's plot
+constexpr uint32_t DF_FIT_SHOWN = 0x00000002;     // the curve of its current model is drawn
+constexpr uint32_t DF_FIXED_COLOUR = 0x00000008;  // automatic colouring leaves the colour alone
+constexpr uint32_t DF_FIXED_WIDTH = 0x00000010;   // automatic width setting leaves the line alone
+constexpr uint32_t DF_LINE = 0x00000020;          // points joined by a line
+constexpr uint32_t DF_MARKERS = 0x00000040;       // a marker at every point
+constexpr uint32_t DF_YERR_UP = 0x00000080;       // y error bar from y to y + |y error|
+constexpr uint32_t DF_YERR_DOWN = 0x00000100;     // y error bar from y to y - |y error|
+constexpr uint32_t DF_XERR_LEFT = 0x00000200;     // x error bar from x to x - |x error|
+constexpr uint32_t DF_XERR_RIGHT = 0x00000400;    // x error bar from x to x + |x error|
+constexpr uint32_t DF_DEFAULT_BIT29 = 0x20000000; // set in new datasets; kept, tested nowhere
+constexpr uint32_t DF_OWNED = 0x80000000;         // a derived curve the showing display deletes
+// The flags of a new dataset.
+constexpr uint32_t DF_NEW_DATASET = DF_DEFAULT_BIT29 | DF_LINE | DF_SHOWN;
+
+// Point-range modes of firstIndex and lastIndex.
+constexpr int RANGE_ALL = 0;          // every point
+constexpr int RANGE_NOT_OMITTED = 1;  // the points not in an omitted x range
+constexpr int RANGE_MODEL_WINDOW = 2; // the current model's x window
+constexpr int RANGE_DROP_OMITTED = 3; // every point, after the omitted ranges are dropped
+
+// Keys of sortBy.
+constexpr unsigned SORT_BY_X = 0x20000000;
+constexpr unsigned SORT_BY_Y = 0x40000000;
+
+// Axis bits of shiftOrigin.
+constexpr unsigned SHIFT_Y = 1;
+constexpr unsigned SHIFT_X = 2;
+
+// The base of every dataset: a named series of x/y points with optional x and y errors, the header
+// lines of the file it came from, the texts naming its two quantities, its y range and the
+// settings a plot draws it with. x is either stored (one value per point) or implicit
+// (x0 + i * dx, the x array empty). The point count is the number of y values; the x array and the
+// error arrays are empty or as long as the y array (an error array may be longer in files thinned
+// by older versions; the error accessors tolerate any length).
+//
+// Every walk over the points goes through the virtual accessors (x, y, firstIndex, lastIndex,
+// isValid, indexOf), so that a derived dataset can restrict or compute its points.
+//
+// Stored record, in this order: name, description (Str records), the header lines (Stringcol
+// record without a class id), x unit, y unit (Str), x, y, x errors, y errors (DoubleArray records),
+// flags (uint32), y min, y max, x0, dx (double), colour (int32), then the four style bytes (thick
+// line, marker symbol, marker size, reserved). Streams of format version 0 hold instead of the
+// style bytes the thick-line byte, a dropped byte and a Transformer record (dropped).
+class XYBas : public BaseObj {
+public:
+    static constexpr int32_t ClassId = 2100;
+    // The initial y max and y min: minus and plus the largest double below 1.0e30.
+    static const double InitialRange;
+
+    Str name;            // may hold a path; displayName shows it without the directory
+    Str description;     // free text
+    Header headerLines;  // lines kept from the imported file's header
+    Str xUnit{"X"};      // text naming the x quantity or its unit
+    Str yUnit{"Y"};      // text naming the y quantity or its unit
+    DoubleArray xArray;  // empty when x is implicit
+    DoubleArray yArray;  // one value per point
+    DoubleArray xErrors; // empty, or one x error per point
+    DoubleArray yErrors; // empty, or one y error per point
+    double yMax = -InitialRange;
+    double yMin = InitialRange;
+    double x0 = 0.0;           // x of point 0 when x is implicit
+    double dx = 0.0;           // x step when x is implicit
+    int32_t colour = 1;        // RGB value 0x00RRGGBB
+    uint8_t thickLine = 0;     // 1: the joining line is drawn thick
+    uint8_t markerSymbol = 1;  // marker shape, 1 to 11
+    uint8_t markerSize = 1;    // marker size factor
+    uint8_t reservedStyle = 1; // kept, copied and stored
+    uint8_t changed = 0;       // data changed since read; not stored
+    uint32_t flags = DF_NEW_DATASET;
+
+    XYBas() = default;
+    // Every field copied, the changed byte included.
+    XYBas(const XYBas& other) = default;
+    XYBas& operator=(const XYBas&) = delete;
+    ~XYBas() override = default;
+
+    int32_t classId() const override { return ClassId; }
+    BaseObj* clone() const override { return new XYBas(*this); }
+    // Reads the stored record (see above). Afterwards the x array must be empty or as long as the
+    // y array, and an error array must not be shorter than it: otherwise the status becomes -2
+    // and the offending arrays are emptied. The changed byte is cleared.
+    ObjStream& read(ObjStream& s) override;
+    ObjStream& write(ObjStream& s) const override;
+
+    // y value i; 0.0 outside the points.
+    virtual double y(int i) const;
+    // x value i (stored, or x0 + i * dx); 0.0 outside the points.
+    virtual double x(int i) const;
+    // The first point at or after the x value v, with a tolerance of 1e-5 relative to x (see the
+    // source for the two forms). Implicit x: clamped to 0..count-1 (-1 for an empty dataset).
+    // Stored x: count when every x is clearly below v; with lastOfEqual the last point of a run of
+    // x values equal to v.
+    virtual int indexOf(double v, bool lastOfEqual) const;
+    // The first and last point of a range mode (RANGE_*); a plain dataset answers 0 and count - 1
+    // for every mode.
+    virtual int firstIndex(int mode) const;
+    virtual int lastIndex(int mode) const;
+    // True when 0 <= i < count.
+    virtual bool isValid(int i) const;
+    // A new empty dataset of the kind derived data are built in; the caller owns it.
+    virtual XYBas* newEmpty() const { return new XYBas(); }
+
+    // The number of points: the number of y values.
+    int count() const { return yArray.count(); }
+    // x error i / y error i when the error array holds more than i values; else 0.0.
+    double xError(int i) const;
+    double yError(int i) const;
+
+    // Recomputes y max and y min: the first value at full precision, the others rounded to single
+    // precision; both 0.0 for an empty dataset. Goes through the virtual y.
+    void updateRange();
+    // Copies whichever array is given. Evenly spaced x values (BaseArray::isRegular) become x0
+    // and dx with the x array emptied. Then updateRange. The caller keeps the arrays.
+    void setData(const DoubleArray* xValues, const DoubleArray* yValues);
+    // Copies whichever error array is given.
+    void setErrors(const DoubleArray* xErrorValues, const DoubleArray* yErrorValues);
+    // Appends a copy of every line to the header lines.
+    void appendHeader(const Stringcol& lines);
+    // The name without directory, with or without extension; the description when the name is
+    // empty, "<No Name>" when both are.
+    Str displayName(bool withExtension) const;
+    // A new empty XYBas.
+    static XYBas* create() { return new XYBas(); }
+    // A new XYBas read from the stream (class id 2100 is not registered: a plain dataset is only
+    // ever stored inside the record of an experiment dataset).
+    static BaseObj* newFromStream(ObjStream& s);
+
+    // --- numerics (datasetnumerics.cpp); all go through the virtual accessors
+
+    // Least-squares line y = slope * x + intercept over the points first..last (either order).
+    // The standard deviations use the residual variance with n - 2 degrees of freedom (0 for two
+    // points). All four results are 0 for first == last or when every x is equal. With
+    // rejectOutliers, points further than 5 standard errors of the prediction from the line are
+    // left out and the fit repeated until no point changes, at most MaxRejectionPasses times.
+    void linearRegression(int first, int last, double& slope, double& intercept, double& sdSlope,
+                          double& sdIntercept, bool rejectOutliers) const;
+    static constexpr int MaxRejectionPasses = 25;
+    // Mean and sample standard deviation of the y values (x values with useX) of the valid points
+    // of firstIndex(1)..lastIndex(1). The sd is 0 below two points; false without points.
+    bool meanAndSD(double& mean, double& sd, bool useX) const;
+    // Keeps the points 0, n, 2n, ... (count / n of them), errors with their points; only for
+    // 1 < n < count, else false with nothing changed.
+    bool thin(unsigned n);
+    // Reorders the points by x (SORT_BY_X), by y (SORT_BY_Y) or by both in turn, every array with
+    // its points; descending leaves every array in descending order. Sorting by y makes an
+    // implicit x explicit so that the points keep their x values.
+    void sortBy(unsigned key, int ascending);
+    // Puts decreasing x into increasing order (every array with its points); nothing otherwise.
+    void reverseOrder();
+    // Writes "x    y" lines (6 significant digits) to displayName(false) + ".ASC" in the current
+    // directory. False when the file cannot be created or written.
+    bool exportAsc() const;
+    // Writes the same lines to the named file.
+    bool exportAscTo(const char* fileName) const;
+    // The Str(float) text of x(i) (which 0) or y(i) (which 1), padded to width when width > 0,
+    // else followed by "9"; past the points width blanks or "9". Stored in out, which is returned.
+    Str& valueText(Str& out, int which, int i, int width) const;
+    // y value i := value when 0 <= i < count.
+    void setY(int i, double value);
+
+protected:
+    bool isValidIndex(int i) const { return i >= 0 && i < count(); }
+};
+
+// The plain dataset (class id 2101, not registered).
+class XYData : public XYBas {
+public:
+    static constexpr int32_t ClassId = 2101;
+
+    XYData() = default;
+    XYData(const XYData& other) = default;
+    explicit XYData(const XYBas& other) : XYBas(other) {}
+
+    int32_t classId() const override { return ClassId; }
+    BaseObj* clone() const override { return new XYData(*this); }
+    XYBas* newEmpty() const override { return new XYData(); }
+
+    // A new list of six summary lines (file name, start time, time step, min y, max y, point
+    // count); the caller owns it.
+    virtual Stringcol* infoLines() const;
+    // SHIFT_X moves x so that the first x becomes x0 (implicit x: x0 itself), SHIFT_Y moves y so
+    // that the first y becomes y0; then updateRange and the changed byte set. True when either
+    // bit was given.
+    virtual bool shiftOrigin(unsigned axes, float newX0, float newY0);
+
+    static BaseObj* newFromStream(ObjStream& s);
+};
+
+// Subtracts (a[0] - first) from every element, so that the first becomes first; an empty array is
+// left alone.
+void shiftArray(DoubleArray& a, double first);
+// a - b < 0 and |a - b| > |a| * 1e-5: the tolerant comparison of indexOf.
+bool isClearlyLess(double a, double b);
