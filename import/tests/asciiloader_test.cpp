@@ -90,6 +90,10 @@ TEST(AsciiAnalysis, EdgeCasesOfTheSearch) {
     loader.setFile(dir.write("f", "1;2\n1;2\n1;2\n1;2\n1;2").c_str());
     loader.analyse();
     EXPECT_EQ(loader.options.columns, 2);
+    // An empty line ending the run of six: the columns come from the last line with fields.
+    loader.setFile(dir.write("g", "1,2\n1,2\n1,2\n1,2\n1,2\n\n3,4\n").c_str());
+    loader.analyse();
+    EXPECT_EQ(loader.options.columns, 2);
     // Text only: no columns, the data line past the end.
     loader.setFile(dir.write("x", "alpha\nbeta\n").c_str());
     loader.analyse();
