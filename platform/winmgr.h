@@ -217,3 +217,10 @@ void switchWindowGoneLocked(HWND hwnd);
 // manager with a colour of the space's table (winpaint.cpp).
 bool fillOnPs(HPS hps, const Region& rgn, LONG color);
 } // namespace kvwin
+
+namespace kvwin {
+// The layer's clock (timers, message times): the real one, moved ahead by advanceLayerClock.
+std::chrono::steady_clock::time_point layerNow();
+// Moves the layer's clock ahead (tests: timers fire without waiting).
+void advanceLayerClock(ULONG ms);
+} // namespace kvwin

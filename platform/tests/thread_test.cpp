@@ -315,3 +315,23 @@ TEST_F(ThreadTest, PeekAndFiltersTakeOnlyWhatTheyAskFor) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ThreadTest, AdvancingTheClockFiresTimersAtOnce) {
+    HWND w = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
+    WinStartTimer(0, w, 1, 1000);
+    QMSG q{};
+    EXPECT_FALSE(WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE));
+    ULONG before = WinGetCurrentTime(0);
+    headless().advanceClock(1000);
+    EXPECT_GE(WinGetCurrentTime(0) - before, 1000u);
+    ASSERT_TRUE(WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(q.msg, WM_TIMER);
+    EXPECT_FALSE(WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE)) << "one message per period";
+    headless().advanceClock(1000);
+    EXPECT_TRUE(WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE));
+    WinStopTimer(0, w, 1);
+}
+
+} // namespace
