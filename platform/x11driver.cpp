@@ -57,6 +57,11 @@ struct X11Driver::Impl {
     std::map<HPOINTER, Cursor> cursors;
     HWND grabbed = 0;
 
+    void markDirty(HWND hwnd) {
+        std::lock_guard<std::mutex> g(m);
+        dirty.insert(hwnd);
+    }
+
     void ask(std::function<void()> fn) {
         {
             std::lock_guard<std::mutex> g(m);
@@ -97,6 +102,7 @@ struct X11Driver::Impl {
         XDestroyWindow(dpy, it->second);
         windows.erase(it);
         placed.erase(hwnd);
+        std::lock_guard<std::mutex> g(m);
         dirty.erase(hwnd);
     }
 
@@ -121,7 +127,7 @@ struct X11Driver::Impl {
         p.fl = visible ? SWP_SHOW : 0;
         if (visible && !wasMapped) {
             XMapRaised(dpy, w);
-            dirty.insert(hwnd);
+            markDirty(hwnd);
         } else if (!visible && wasMapped) {
             XUnmapWindow(dpy, w);
         }
@@ -284,7 +290,7 @@ struct X11Driver::Impl {
         if (auto it = byX.find(ev.xany.window); it != byX.end()) hwnd = it->second;
         switch (ev.type) {
         case Expose:
-            if (hwnd && ev.xexpose.count == 0) dirty.insert(hwnd);
+            if (hwnd && ev.xexpose.count == 0) markDirty(hwnd);
             break;
         case ButtonPress:
         case ButtonRelease: {
@@ -568,9 +574,12 @@ std::string X11Driver::clipboardText() {
     auto result = std::make_shared<std::promise<std::string>>();
     std::future<std::string> f = result->get_future();
     impl_->ask([this, result] {
+        // Ask the server who owns it: a SelectionClear may not have arrived yet.
+        XWindow owner = XGetSelectionOwner(impl_->dpy, impl_->clipboard);
+        impl_->ownsClipboard = owner == impl_->helper;
         if (impl_->ownsClipboard) {
             result->set_value(impl_->clipboardOut);
-        } else if (XGetSelectionOwner(impl_->dpy, impl_->clipboard) == None) {
+        } else if (owner == None) {
             result->set_value(std::string());
         } else {
             impl_->clipboardWaiters.push_back(result);

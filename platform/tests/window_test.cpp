@@ -313,8 +313,8 @@ TEST_F(WindowTest, SwitchEntriesGiveTheTitleAndGoWithTheirWindow) {
     EXPECT_EQ(WinAddSwitchEntry(&sw), 0u) << "one entry per window";
     EXPECT_EQ(WinQuerySwitchHandle(w, 0), hsw);
     ASSERT_EQ(WinQuerySwitchEntry(hsw, &sw), 0u);
-    std::string longTitle = "  Plot: " + std::string(70, 'x');
-    std::strcpy(sw.szSwtitle, longTitle.c_str());
+    std::string longTitle = "  Plot: " + std::string(sizeof sw.szSwtitle - 9, 'x');
+    std::strcpy(sw.szSwtitle, longTitle.c_str()); // fills the buffer, longer than an entry keeps
     ASSERT_EQ(WinChangeSwitchEntry(hsw, &sw), 0u);
     WinQuerySwitchEntry(hsw, &sw);
     EXPECT_EQ(std::strlen(sw.szSwtitle), MAXNAMEL);

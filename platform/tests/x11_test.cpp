@@ -121,6 +121,7 @@ TEST_F(X11Test, ClipboardTextTravelsBetweenClients) {
     auto other = kvwin::X11Driver::open(std::getenv("DISPLAY"));
     ASSERT_TRUE(other);
     x11->setClipboardText("k = 1.5 \xC2\xB5s");
+    x11->sync(); // the other client asks the server, which must know the owner by then
     EXPECT_EQ(other->clipboardText(), "k = 1.5 \xC2\xB5s");
     other->setClipboardText("from the other side");
     other->sync();
