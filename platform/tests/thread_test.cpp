@@ -167,9 +167,9 @@ TEST_F(ThreadTest, RetrievalOrderIsSentPostedPaintTimer) {
 
 TEST_F(ThreadTest, TimersFireOnlyWhenIdleAndStop) {
     HWND w = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
+    auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(WinStartTimer(0, w, 3, 10), 3u);
     QMSG q{};
-    auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(WinGetMsg(0, &q, 0, 0, 0));
     EXPECT_EQ(q.msg, WM_TIMER);
     EXPECT_EQ(q.hwnd, w);

@@ -13,16 +13,23 @@ MRESULT plainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 using WindowTest = WinTest;
 
+// Classes live as long as the process: each run of a test registers names of its own.
+std::string freshClassName(const std::string& base) {
+    static int n = 0;
+    return base + std::to_string(++n);
+}
+
 TEST_F(WindowTest, SecondRegistrationFailsAndFirstStays) {
-    ASSERT_TRUE(WinRegisterClass(0, "TwiceRegistered", plainProc, CS_SIZEREDRAW, 4));
+    std::string name = freshClassName("TwiceRegistered");
+    ASSERT_TRUE(WinRegisterClass(0, name.c_str(), plainProc, CS_SIZEREDRAW, 4));
     EXPECT_EQ(WinGetLastError(0), 0u);
-    EXPECT_FALSE(WinRegisterClass(0, "TwiceRegistered", WinDefWindowProc, 0, 8));
+    EXPECT_FALSE(WinRegisterClass(0, name.c_str(), WinDefWindowProc, 0, 8));
     ERRORID e = WinGetLastError(0);
     EXPECT_EQ(ERRORIDERROR(e), PMERR_CLASS_ALREADY_REGISTERED);
     EXPECT_EQ(ERRORIDSEV(e), SEVERITY_ERROR);
     EXPECT_EQ(WinGetLastError(0), 0u) << "reading clears the error";
     CLASSINFO ci{};
-    ASSERT_TRUE(WinQueryClassInfo(0, "TwiceRegistered", &ci));
+    ASSERT_TRUE(WinQueryClassInfo(0, name.c_str(), &ci));
     EXPECT_EQ(ci.pfnWindowProc, plainProc);
     EXPECT_EQ(ci.cbWindowData, 4u);
 }
@@ -80,7 +87,7 @@ TEST_F(WindowTest, DesktopSizeIsConfigurable) {
 TEST_F(WindowTest, WordZeroIsPointerSizedAndFreeInEveryClass) {
     static int object = 0;
     for (ULONG cb : {0u, 4u, 12u}) {
-        std::string name = "Words" + std::to_string(cb);
+        std::string name = freshClassName("Words" + std::to_string(cb) + "_");
         ASSERT_TRUE(WinRegisterClass(0, name.c_str(), plainProc, 0, cb));
         HWND w = makeWindow(HWND_DESKTOP, 0, 0, 0, 1, 1, 0, 0, name.c_str());
         ASSERT_TRUE(w);
@@ -113,8 +120,9 @@ TEST_F(WindowTest, StyleIdAndRestoreWordsReadAndWrite) {
 }
 
 TEST_F(WindowTest, ClassClipStylesGoToEveryWindow) {
-    ASSERT_TRUE(WinRegisterClass(0, "ClipClass", plainProc, CS_CLIPCHILDREN | CS_MOVENOTIFY, 4));
-    HWND w = makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5, 0, 0, "ClipClass");
+    std::string name = freshClassName("ClipClass");
+    ASSERT_TRUE(WinRegisterClass(0, name.c_str(), plainProc, CS_CLIPCHILDREN | CS_MOVENOTIFY, 4));
+    HWND w = makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5, 0, 0, name.c_str());
     EXPECT_TRUE(WinQueryWindowULong(w, QWL_STYLE) & WS_CLIPCHILDREN);
 }
 
@@ -142,6 +150,8 @@ TEST_F(WindowTest, SubclassChainsCallThePreviousProcedure) {
     EXPECT_EQ(countingOld, upperProc);
     clearReceived();
     EXPECT_EQ(LONGFROMMR(WinSendMsg(w, WM_USER + 1, MPFROMLONG(4), nullptr)), 40);
+    counted = 0;
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(w, WM_USER + 1, MPFROMLONG(5), nullptr)), 50);
     EXPECT_EQ(counted, 1);
     WinSendMsg(w, WM_USER + 2, nullptr, nullptr);
     EXPECT_EQ(messagesOf(w), std::vector<ULONG>{WM_USER + 2}) << "the base sees what is passed on";
@@ -292,8 +302,9 @@ MRESULT refusingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 TEST_F(WindowTest, CreateRefusedByTheProcedureFails) {
-    ASSERT_TRUE(WinRegisterClass(0, "Refusing", refusingProc, 0, 4));
-    EXPECT_EQ(makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5, 0, 0, "Refusing"), 0u);
+    std::string name = freshClassName("Refusing");
+    ASSERT_TRUE(WinRegisterClass(0, name.c_str(), refusingProc, 0, 4));
+    EXPECT_EQ(makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5, 0, 0, name.c_str()), 0u);
     EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_CREATE_REFUSED);
 }
 
