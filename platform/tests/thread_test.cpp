@@ -241,6 +241,22 @@ TEST_F(ThreadTest, MutexIsRecursivePerThreadAndOwned) {
         DosReleaseMutexSem(m);
     });
     taker.join();
+    // A request that keeps messages flowing nests with the others, as a synchronous draw does.
+    EXPECT_EQ(WinRequestMutexSem(m, SEM_INDEFINITE_WAIT), NO_ERROR);
+    EXPECT_EQ(WinRequestMutexSem(m, SEM_INDEFINITE_WAIT), NO_ERROR);
+    EXPECT_EQ(DosRequestMutexSem(m, SEM_INDEFINITE_WAIT), NO_ERROR);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(DosReleaseMutexSem(m), NO_ERROR);
+    std::atomic<bool> taken{false}, done{false};
+    std::thread holder([&] {
+        DosRequestMutexSem(m, SEM_INDEFINITE_WAIT);
+        taken = true;
+        while (!done) std::this_thread::sleep_for(1ms);
+        DosReleaseMutexSem(m);
+    });
+    while (!taken) std::this_thread::yield();
+    EXPECT_EQ(WinRequestMutexSem(m, 5), ERROR_TIMEOUT);
+    done = true;
+    holder.join();
     EXPECT_EQ(DosCloseMutexSem(m), NO_ERROR);
     EXPECT_EQ(DosRequestMutexSem(m, 0), ERROR_INVALID_HANDLE);
     EXPECT_EQ(WinRequestMutexSem(m, 0), ERROR_INVALID_HANDLE);
