@@ -73,7 +73,7 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw) {
     if (np == w->parent) return TRUE;
     bool wasTop = isTopLevel(w);
     if (fRedraw && isShowingLocked(w) && !wasTop)
-        invalidateLocked(w->parent, Region(rectFromPosSize(w->x, w->y, w->cx, w->cy)), true);
+        invalidateLocked(w->parent, RectRegion(rectFromPosSize(w->x, w->y, w->cx, w->cy)), true);
     std::erase(w->parent->children, w);
     w->parent = np;
     np->children.insert(np->children.begin(), w);
@@ -84,7 +84,7 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw) {
         ensureSurfaceLocked(w);
         driver().topLevelAdded(hwnd);
     }
-    if (fRedraw) invalidateLocked(w, Region(rectFromPosSize(0, 0, w->cx, w->cy)), true);
+    if (fRedraw) invalidateLocked(w, RectRegion(rectFromPosSize(0, 0, w->cx, w->cy)), true);
     retargetAllLocked();
     return TRUE;
 }

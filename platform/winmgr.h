@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/pmwin.h"
-#include "platform/region.h"
+#include "platform/winregion.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -95,7 +95,7 @@ struct Window {
     std::map<ULONG, std::vector<unsigned char>> presParams;
     USHORT restore[6]{};
     std::shared_ptr<ThreadQueue> thread; // null for the desktop and the object window
-    Region update;                       // in window coordinates
+    RectRegion update;                   // in window coordinates
     bool destroying = false;
     bool updateDisabled = false;
     HWND lastFocus = 0;                  // top-level windows: the focus to give back on activation
@@ -141,13 +141,13 @@ void postInputLocked(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time, P
 void wakeLocked(ThreadQueue* q);
 
 // ---- Painting (winpaint.cpp, winps.cpp) ----
-void invalidateLocked(Window* w, Region rgn, bool includeDescendants);
-Region visibleRegionLocked(Window* w, bool clipChildren);
+void invalidateLocked(Window* w, RectRegion rgn, bool includeDescendants);
+RectRegion visibleRegionLocked(Window* w, bool clipChildren);
 void ensureSurfaceLocked(Window* top);
 void retargetAllLocked();
 void forgetWindowPsLocked(HWND hwnd);
 // The whole window's pixels presented to the backend.
-void presentLocked(Window* w, const Region& rgn);
+void presentLocked(Window* w, const RectRegion& rgn);
 // Window's pixels as 0xRRGGBB, PM coordinates (tests and the headless backend).
 bool windowImage(HWND hwnd, std::vector<ULONG>& pixels, LONG& cx, LONG& cy);
 
@@ -180,7 +180,7 @@ void desktopResized(SIZEL size);
 bool paintSuppressedLocked(const Window* w);
 // Fills a region (window coordinates of the space's window) of a space handed out by the window
 // manager with a colour of the space's table.
-bool fillOnPs(HPS hps, const Region& rgn, LONG color);
+bool fillOnPs(HPS hps, const RectRegion& rgn, LONG color);
 
 // ---- Input (wininput.cpp, winfocus.cpp) ----
 // The pointer position on the screen.

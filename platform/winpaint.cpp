@@ -62,8 +62,8 @@ void ensureSurfaceLocked(Window* top) {
     }
 }
 
-Region visibleRegionLocked(Window* w, bool clipChildren) {
-    Region r;
+RectRegion visibleRegionLocked(Window* w, bool clipChildren) {
+    RectRegion r;
     if (!isShowingLocked(w)) return r;
     r.add(RECTL{0, 0, w->cx, w->cy});
     // Walk up to the top-level window, keeping the offset of each ancestor in w's coordinates.
@@ -87,7 +87,7 @@ Region visibleRegionLocked(Window* w, bool clipChildren) {
     return r;
 }
 
-void invalidateLocked(Window* w, Region rgn, bool includeDescendants) {
+void invalidateLocked(Window* w, RectRegion rgn, bool includeDescendants) {
     if (!w || !w->parent || !isShowingLocked(w)) return;
     rgn.intersect(RECTL{0, 0, w->cx, w->cy});
     if (rgn.empty()) return;
@@ -96,13 +96,13 @@ void invalidateLocked(Window* w, Region rgn, bool includeDescendants) {
     if (!includeDescendants && (w->style & WS_CLIPCHILDREN)) return;
     for (Window* c : w->children) {
         if (!(c->style & WS_VISIBLE)) continue;
-        Region part = rgn;
+        RectRegion part = rgn;
         part.offset(-c->x, -c->y);
         invalidateLocked(c, std::move(part), includeDescendants);
     }
 }
 
-void presentLocked(Window* w, const Region& rgn) {
+void presentLocked(Window* w, const RectRegion& rgn) {
     Window* top = topLevelOf(w);
     if (!top || !isTopLevel(top) || rgn.empty()) return;
     POINTL o = originInTopLocked(w);
@@ -161,7 +161,7 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeDescendants) {
         else
             targets.push_back(w);
         for (Window* t : targets) {
-            Region r(prcl && hwnd != HWND_DESKTOP ? *prcl : RECTL{0, 0, t->cx, t->cy});
+            RectRegion r(prcl && hwnd != HWND_DESKTOP ? *prcl : RECTL{0, 0, t->cx, t->cy});
             invalidateLocked(t, r, fIncludeDescendants || hwnd == HWND_DESKTOP);
             if ((t->style & WS_SYNCPAINT) && t->thread.get() == &currentThread())
                 sync.push_back(t->hwnd);
@@ -239,10 +239,10 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const
     RECTL area = prclScroll ? rectIntersect(*prclScroll, RECTL{0, 0, w->cx, w->cy})
                             : RECTL{0, 0, w->cx, w->cy};
     if (prclClip) area = rectIntersect(area, *prclClip);
-    Region vis = visibleRegionLocked(w, true);
+    RectRegion vis = visibleRegionLocked(w, true);
     Window* top = topLevelOf(w);
     // The pixels that land inside the area, from a copy of the area taken before moving.
-    Region moved(rectOffset(area, dx, dy));
+    RectRegion moved(rectOffset(area, dx, dy));
     moved.intersect(area);
     moved.intersect(vis);
     if (top && isTopLevel(top) && top->surface && !moved.empty() && !paintSuppressedLocked(w)) {
@@ -267,13 +267,13 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const
         cairo_surface_destroy(copy);
     }
     // What was waiting to be painted moves with the pixels.
-    Region pending = w->update;
+    RectRegion pending = w->update;
     pending.intersect(area);
     w->update.subtract(area);
     pending.offset(dx, dy);
     pending.intersect(area);
     w->update.add(pending);
-    Region uncovered(area);
+    RectRegion uncovered(area);
     uncovered.subtract(moved);
     uncovered.intersect(vis);
     if (prclUpdate) *prclUpdate = uncovered.bounds();
@@ -283,7 +283,7 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const
             c->y += dy;
         }
     if (fs & SW_INVALIDATERGN) invalidateLocked(w, uncovered, false);
-    presentLocked(w, Region(area));
+    presentLocked(w, RectRegion(area));
     retargetAllLocked();
     return 1;
 }
@@ -301,7 +301,7 @@ BOOL WinLockWindowUpdate(HWND, HWND hwndLockUpdate) {
         retargetAllLocked();
         if (unlocked && unlocked != hwndLockUpdate)
             if (Window* w = findLocked(unlocked))
-                invalidateLocked(w, Region(RECTL{0, 0, w->cx, w->cy}), true);
+                invalidateLocked(w, RectRegion(RECTL{0, 0, w->cx, w->cy}), true);
     }
     return TRUE;
 }
@@ -316,7 +316,7 @@ BOOL WinEnableWindowUpdate(HWND hwnd, BOOL fEnable) {
     bool wasDisabled = w->updateDisabled;
     w->updateDisabled = !fEnable;
     retargetAllLocked();
-    if (fEnable && wasDisabled) invalidateLocked(w, Region(RECTL{0, 0, w->cx, w->cy}), true);
+    if (fEnable && wasDisabled) invalidateLocked(w, RectRegion(RECTL{0, 0, w->cx, w->cy}), true);
     return TRUE;
 }
 

@@ -17,7 +17,7 @@ struct PsRecord {
     PsKind kind = PsKind::Cached;
     std::shared_ptr<TopSurface> surface;
     bool inPaint = false;
-    Region paintRegion; // window coordinates, while inPaint or for a Paint space
+    RectRegion paintRegion; // window coordinates, while inPaint or for a Paint space
     PsTarget target;
 };
 
@@ -56,7 +56,7 @@ std::shared_ptr<TopSurface> scratchSurface() {
 }
 
 // The target of a space on w, clipped further to limit when given.
-PsTarget targetLocked(Window* w, const Region* limit, std::shared_ptr<TopSurface>* keep) {
+PsTarget targetLocked(Window* w, const RectRegion* limit, std::shared_ptr<TopSurface>* keep) {
     PsTarget t;
     t.window = w->hwnd;
     Window* top = topLevelOf(w);
@@ -73,7 +73,7 @@ PsTarget targetLocked(Window* w, const Region* limit, std::shared_ptr<TopSurface
     t.surfaceHeight = top->surface->cy;
     t.origin = originInTopLocked(w);
     if (!paintSuppressedLocked(w)) {
-        Region vis = visibleRegionLocked(w, true);
+        RectRegion vis = visibleRegionLocked(w, true);
         if (limit) vis.intersect(*limit);
         t.clip = vis.rects();
     }
@@ -92,7 +92,7 @@ void retargetLocked(HPS hps, PsRecord& r) {
     psRetarget(hps, r.target);
 }
 
-HPS makePsLocked(Window* w, PsKind kind, const Region* paint) {
+HPS makePsLocked(Window* w, PsKind kind, const RectRegion* paint) {
     PsRecord r;
     r.hwnd = w->hwnd;
     r.kind = kind;
@@ -117,7 +117,7 @@ void forgetWindowPsLocked(HWND hwnd) {
     std::erase_if(deviceContexts(), [&](const auto& kv) { return kv.second == hwnd; });
 }
 
-bool fillOnPs(HPS hps, const Region& rgn, LONG color) {
+bool fillOnPs(HPS hps, const RectRegion& rgn, LONG color) {
     PsTarget t;
     LONG rgb;
     std::shared_ptr<TopSurface> keep;
@@ -132,10 +132,10 @@ bool fillOnPs(HPS hps, const Region& rgn, LONG color) {
         keep = it->second.surface;
         rgb = colorResolver(hps, color);
     }
-    Region area = rgn;
+    RectRegion area = rgn;
     if (area.empty() || !t.surface) return true;
     if (!t.clipAll) {
-        Region clip;
+        RectRegion clip;
         for (const RECTL& c : t.clip) clip.add(c);
         area.intersect(clip);
     }
@@ -166,7 +166,7 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
         setError(PMERR_INVALID_HWND);
         return 0;
     }
-    Region paint = std::move(w->update);
+    RectRegion paint = std::move(w->update);
     w->update.clear();
     if (prclPaint) *prclPaint = paint.bounds();
     cursorPaintBeginLocked(w);
@@ -229,7 +229,7 @@ BOOL WinReleasePS(HPS hps) {
         return FALSE;
     }
     if (Window* w = findLocked(it->second.hwnd))
-        presentLocked(w, Region(RECTL{0, 0, w->cx, w->cy}));
+        presentLocked(w, RectRegion(RECTL{0, 0, w->cx, w->cy}));
     psDestroy(hps);
     records().erase(it);
     return TRUE;
@@ -288,7 +288,7 @@ BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor) {
         setError(PMERR_INVALID_PARAMETER);
         return FALSE;
     }
-    return fillOnPs(hps, Region(*prcl), lColor);
+    return fillOnPs(hps, RectRegion(*prcl), lColor);
 }
 
 BOOL WinDrawBorder(HPS hps, const RECTL* prcl, LONG cx, LONG cy, LONG clrFore, LONG clrBack,
@@ -298,9 +298,10 @@ BOOL WinDrawBorder(HPS hps, const RECTL* prcl, LONG cx, LONG cy, LONG clrFore, L
         return FALSE;
     }
     RECTL inner{prcl->xLeft + cx, prcl->yBottom + cy, prcl->xRight - cx, prcl->yTop - cy};
-    Region border(*prcl);
+    RectRegion border(*prcl);
     border.subtract(inner);
     if (!fillOnPs(hps, border, clrFore)) return FALSE;
-    if ((flCmd & DB_INTERIOR) && !rectEmpty(inner)) return fillOnPs(hps, Region(inner), clrBack);
+    if ((flCmd & DB_INTERIOR) && !rectEmpty(inner))
+        return fillOnPs(hps, RectRegion(inner), clrBack);
     return TRUE;
 }

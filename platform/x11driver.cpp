@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/codepage437.h"
+#include "platform/wincodepage.h"
 #include "platform/wininput.h"
 #include "platform/winmgr.h"
 

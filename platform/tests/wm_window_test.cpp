@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/driver.h"
-#include "platform/tests/recorder.h"
+#include "platform/tests/wm_recorder.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ MRESULT plainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-using WindowTest = WinTest;
+using WmWindowTest = WmTest;
 
 // Classes live as long as the process: each run of a test registers names of its own.
 std::string freshClassName(const std::string& base) {
@@ -19,7 +19,7 @@ std::string freshClassName(const std::string& base) {
     return base + std::to_string(++n);
 }
 
-TEST_F(WindowTest, SecondRegistrationFailsAndFirstStays) {
+TEST_F(WmWindowTest, SecondRegistrationFailsAndFirstStays) {
     std::string name = freshClassName("TwiceRegistered");
     ASSERT_TRUE(WinRegisterClass(0, name.c_str(), plainProc, CS_SIZEREDRAW, 4));
     EXPECT_EQ(WinGetLastError(0), 0u);
@@ -34,14 +34,14 @@ TEST_F(WindowTest, SecondRegistrationFailsAndFirstStays) {
     EXPECT_EQ(ci.cbWindowData, 4u);
 }
 
-TEST_F(WindowTest, UnknownClassOrParentFailsWithError) {
+TEST_F(WmWindowTest, UnknownClassOrParentFailsWithError) {
     EXPECT_EQ(makeWindow(HWND_DESKTOP, 0, 0, 0, 10, 10, 0, 0, "NoSuchClass"), 0u);
     EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_INVALID_CLASS);
     EXPECT_EQ(makeWindow(0x7FFFFFFF, 0, 0, 0, 10, 10), 0u);
     EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_INVALID_HWND);
 }
 
-TEST_F(WindowTest, StaleHandlesFailCleanlyAndAreNotReused) {
+TEST_F(WmWindowTest, StaleHandlesFailCleanlyAndAreNotReused) {
     HWND a = makeWindow(HWND_DESKTOP, 0, 0, 0, 10, 10);
     ASSERT_TRUE(WinIsWindow(0, a));
     ASSERT_TRUE(WinDestroyWindow(a));
@@ -58,7 +58,7 @@ TEST_F(WindowTest, StaleHandlesFailCleanlyAndAreNotReused) {
     }
 }
 
-TEST_F(WindowTest, DesktopAcceptsDestroyShowAndTextAsNoOps) {
+TEST_F(WmWindowTest, DesktopAcceptsDestroyShowAndTextAsNoOps) {
     EXPECT_TRUE(WinIsWindow(0, HWND_DESKTOP));
     EXPECT_FALSE(WinDestroyWindow(HWND_DESKTOP));
     EXPECT_TRUE(WinShowWindow(HWND_DESKTOP, FALSE));
@@ -75,7 +75,7 @@ TEST_F(WindowTest, DesktopAcceptsDestroyShowAndTextAsNoOps) {
     EXPECT_FALSE(WinEnableWindow(0, FALSE)) << "a zero handle is harmless";
 }
 
-TEST_F(WindowTest, DesktopSizeIsConfigurable) {
+TEST_F(WmWindowTest, DesktopSizeIsConfigurable) {
     headless().setDesktopSize(SIZEL{800, 600});
     RECTL r{};
     WinQueryWindowRect(HWND_DESKTOP, &r);
@@ -84,7 +84,7 @@ TEST_F(WindowTest, DesktopSizeIsConfigurable) {
     EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 600);
 }
 
-TEST_F(WindowTest, WordZeroIsPointerSizedAndFreeInEveryClass) {
+TEST_F(WmWindowTest, WordZeroIsPointerSizedAndFreeInEveryClass) {
     static int object = 0;
     for (ULONG cb : {0u, 4u, 12u}) {
         std::string name = freshClassName("Words" + std::to_string(cb) + "_");
@@ -104,7 +104,7 @@ TEST_F(WindowTest, WordZeroIsPointerSizedAndFreeInEveryClass) {
     EXPECT_EQ(WinQueryWindowPtr(HWND_DESKTOP, QWL_USER), nullptr);
 }
 
-TEST_F(WindowTest, StyleIdAndRestoreWordsReadAndWrite) {
+TEST_F(WmWindowTest, StyleIdAndRestoreWordsReadAndWrite) {
     HWND w = makeWindow(HWND_DESKTOP, WS_CLIPCHILDREN | 0x11, 0, 0, 5, 5, 0, 77);
     EXPECT_EQ(WinQueryWindowULong(w, QWL_STYLE) & 0xFFFF, 0x11u);
     EXPECT_EQ(WinQueryWindowUShort(w, QWS_ID), 77);
@@ -119,7 +119,7 @@ TEST_F(WindowTest, StyleIdAndRestoreWordsReadAndWrite) {
     EXPECT_EQ(WinQueryWindowUShort(w, QWS_CYRESTORE), 0);
 }
 
-TEST_F(WindowTest, ClassClipStylesGoToEveryWindow) {
+TEST_F(WmWindowTest, ClassClipStylesGoToEveryWindow) {
     std::string name = freshClassName("ClipClass");
     ASSERT_TRUE(WinRegisterClass(0, name.c_str(), plainProc, CS_CLIPCHILDREN | CS_MOVENOTIFY, 4));
     HWND w = makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5, 0, 0, name.c_str());
@@ -142,7 +142,7 @@ MRESULT countingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return countingOld(hwnd, msg, mp1, mp2);
 }
 
-TEST_F(WindowTest, SubclassChainsCallThePreviousProcedure) {
+TEST_F(WmWindowTest, SubclassChainsCallThePreviousProcedure) {
     HWND w = makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5);
     upperOld = WinSubclassWindow(w, upperProc);
     ASSERT_NE(upperOld, nullptr);
@@ -161,7 +161,7 @@ TEST_F(WindowTest, SubclassChainsCallThePreviousProcedure) {
     EXPECT_EQ(WinSubclassWindow(HWND_DESKTOP, upperProc), nullptr);
 }
 
-TEST_F(WindowTest, RelationsIdsAndEnumeration) {
+TEST_F(WmWindowTest, RelationsIdsAndEnumeration) {
     HWND owner = makeWindow(HWND_DESKTOP, 0, 0, 0, 100, 100);
     HWND parent = makeWindow(HWND_DESKTOP, 0, 0, 0, 100, 100, owner);
     HWND a = makeWindow(parent, 0, 0, 0, 10, 10, 0, 1);
@@ -189,7 +189,7 @@ TEST_F(WindowTest, RelationsIdsAndEnumeration) {
     EXPECT_EQ(WinQueryWindow(parent, QW_OWNER), 0u);
 }
 
-TEST_F(WindowTest, SetParentMovesBetweenTopLevelAndChild) {
+TEST_F(WmWindowTest, SetParentMovesBetweenTopLevelAndChild) {
     HWND p = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 100, 100);
     HWND c = makeWindow(HWND_DESKTOP, WS_VISIBLE, 200, 200, 10, 10);
     ASSERT_TRUE(WinSetParent(c, p, TRUE));
@@ -199,7 +199,7 @@ TEST_F(WindowTest, SetParentMovesBetweenTopLevelAndChild) {
     EXPECT_EQ(WinQueryWindow(c, QW_PARENT), HWND_DESKTOP);
 }
 
-TEST_F(WindowTest, TextGoesThroughWindowParams) {
+TEST_F(WmWindowTest, TextGoesThroughWindowParams) {
     HWND w = makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5);
     clearReceived();
     ASSERT_TRUE(WinSetWindowText(w, "Kalvor \xEE"));
@@ -214,7 +214,7 @@ TEST_F(WindowTest, TextGoesThroughWindowParams) {
     EXPECT_EQ(headless().title(w), "Kalvor \xEE") << "top-level titles reach the backend";
 }
 
-TEST_F(WindowTest, PresentationParametersInheritFromOwner) {
+TEST_F(WmWindowTest, PresentationParametersInheritFromOwner) {
     HWND owner = makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5);
     HWND w = makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5, owner);
     clearReceived();
@@ -230,7 +230,7 @@ TEST_F(WindowTest, PresentationParametersInheritFromOwner) {
     EXPECT_EQ(messagesOf(owner), std::vector<ULONG>{WM_PRESPARAMCHANGED});
 }
 
-TEST_F(WindowTest, CreationPresParamsAreRead) {
+TEST_F(WmWindowTest, CreationPresParamsAreRead) {
     unsigned char buf[4 + 8 + 4];
     ULONG cb = 12, id = PP_FOREGROUNDCOLORINDEX, size = 4;
     LONG value = -2;
@@ -245,7 +245,7 @@ TEST_F(WindowTest, CreationPresParamsAreRead) {
     EXPECT_EQ(got, -2);
 }
 
-TEST_F(WindowTest, GeometryIsRelativeToTheParentWithLowerLeftOrigin) {
+TEST_F(WmWindowTest, GeometryIsRelativeToTheParentWithLowerLeftOrigin) {
     HWND top = makeWindow(HWND_DESKTOP, WS_VISIBLE, 100, 50, 300, 200);
     HWND child = makeWindow(top, WS_VISIBLE, 10, 20, 30, 40);
     SWP swp{};
@@ -274,7 +274,7 @@ TEST_F(WindowTest, GeometryIsRelativeToTheParentWithLowerLeftOrigin) {
     EXPECT_EQ(WinWindowFromPoint(HWND_DESKTOP, &in, TRUE), top) << "hidden windows are skipped";
 }
 
-TEST_F(WindowTest, ZOrderFollowsSetWindowPos) {
+TEST_F(WmWindowTest, ZOrderFollowsSetWindowPos) {
     HWND p = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 100, 100);
     HWND a = makeWindow(p, WS_VISIBLE, 0, 0, 50, 50);
     HWND b = makeWindow(p, WS_VISIBLE, 0, 0, 50, 50);
@@ -288,7 +288,7 @@ TEST_F(WindowTest, ZOrderFollowsSetWindowPos) {
     EXPECT_EQ(WinQueryWindow(p, QW_TOP), a);
 }
 
-TEST_F(WindowTest, CloseDefaultPostsQuitToTheWindowsThread) {
+TEST_F(WmWindowTest, CloseDefaultPostsQuitToTheWindowsThread) {
     HWND w = makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5);
     WinSendMsg(w, WM_CLOSE, nullptr, nullptr);
     QMSG q{};
@@ -301,7 +301,7 @@ MRESULT refusingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-TEST_F(WindowTest, CreateRefusedByTheProcedureFails) {
+TEST_F(WmWindowTest, CreateRefusedByTheProcedureFails) {
     std::string name = freshClassName("Refusing");
     ASSERT_TRUE(WinRegisterClass(0, name.c_str(), refusingProc, 0, 4));
     EXPECT_EQ(makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5, 0, 0, name.c_str()), 0u);
@@ -312,7 +312,7 @@ TEST_F(WindowTest, CreateRefusedByTheProcedureFails) {
 
 namespace {
 
-TEST_F(WindowTest, SwitchEntriesGiveTheTitleAndGoWithTheirWindow) {
+TEST_F(WmWindowTest, SwitchEntriesGiveTheTitleAndGoWithTheirWindow) {
     HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 50, 50);
     WinSetWindowText(w, "Plot: A.EXP");
     EXPECT_EQ(WinQuerySwitchHandle(w, 0), 0u);
@@ -336,7 +336,7 @@ TEST_F(WindowTest, SwitchEntriesGiveTheTitleAndGoWithTheirWindow) {
     EXPECT_NE(WinQuerySwitchEntry(hsw, &sw), 0u);
 }
 
-TEST_F(WindowTest, PhysicalKeyStateFollowsScanCodes) {
+TEST_F(WmWindowTest, PhysicalKeyStateFollowsScanCodes) {
     HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 50, 50);
     WinSetFocus(HWND_DESKTOP, w);
     headless().pressKey(VK_CTRL, 0x1D, true);
@@ -346,7 +346,7 @@ TEST_F(WindowTest, PhysicalKeyStateFollowsScanCodes) {
     EXPECT_EQ(WinGetPhysKeyState(HWND_DESKTOP, 0x1D), 0);
 }
 
-TEST_F(WindowTest, HeadlessClipboardKeepsText) {
+TEST_F(WmWindowTest, HeadlessClipboardKeepsText) {
     kvwin::driver().setClipboardText("25 \xC2\xB0"
                                      "C");
     EXPECT_EQ(kvwin::driver().clipboardText(), "25 \xC2\xB0"

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/codepage437.h"
+#include "platform/wincodepage.h"
 
 namespace {
 
-TEST(CodePage437, RoundTripsTheCharactersTheProgramUses) {
+TEST(WmCodePage, RoundTripsTheCharactersTheProgramUses) {
     EXPECT_EQ(kvwin::cp437ToUtf8("\xEE"), "\xCE\xB5");     // epsilon
     EXPECT_EQ(kvwin::cp437ToUtf8("\xFB"), "\xE2\x88\x9A"); // the check mark (square root)
     EXPECT_EQ(kvwin::cp437ToUtf8("25 \xF8"
@@ -19,7 +19,7 @@ TEST(CodePage437, RoundTripsTheCharactersTheProgramUses) {
     }
 }
 
-TEST(CodePage437, UnknownCharactersAndBadBytesBecomeQuestionMarks) {
+TEST(WmCodePage, UnknownCharactersAndBadBytesBecomeQuestionMarks) {
     EXPECT_EQ(kvwin::unicodeToCp437(U'\u20AC'), -1); // the euro sign is missing
     EXPECT_EQ(kvwin::utf8ToCp437("a\xE2\x82\xAC"
                                  "b"),

@@ -1,4 +1,4 @@
-#include "platform/codepage437.h"
+#include "platform/wincodepage.h"
 
 #include <cstdint>
 

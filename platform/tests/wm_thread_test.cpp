@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/pmsem.h"
-#include "platform/tests/recorder.h"
+#include "platform/tests/wm_recorder.h"
 
 namespace {
 
@@ -61,9 +61,9 @@ MRESULT pingPong(HWND, ULONG msg, MPARAM mp1, MPARAM) {
                       LONGFROMMR(WinSendMsg(partner, WM_USER, MPFROMLONG(depth - 1), nullptr)));
 }
 
-using ThreadTest = WinTest;
+using WmThreadTest = WmTest;
 
-TEST_F(ThreadTest, TwoThreadsSendingToEachOtherNeverDeadlock) {
+TEST_F(WmThreadTest, TwoThreadsSendingToEachOtherNeverDeadlock) {
     HWND mine = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
     WinSubclassWindow(mine, pingPong);
     LoopThread other(pingPong);
@@ -91,7 +91,7 @@ TEST_F(ThreadTest, TwoThreadsSendingToEachOtherNeverDeadlock) {
     EXPECT_EQ(workerSum, 300);
 }
 
-TEST_F(ThreadTest, SendReachesAThreadWaitingInWinRequestMutexSem) {
+TEST_F(WmThreadTest, SendReachesAThreadWaitingInWinRequestMutexSem) {
     HWND mine = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
     HMTX mtx = 0;
     ASSERT_EQ(DosCreateMutexSem(nullptr, &mtx, 0, FALSE), NO_ERROR);
@@ -118,7 +118,7 @@ TEST_F(ThreadTest, SendReachesAThreadWaitingInWinRequestMutexSem) {
     EXPECT_EQ(DosCloseMutexSem(mtx), NO_ERROR);
 }
 
-TEST_F(ThreadTest, PostsFromThreadsWithoutAQueueArriveInOrder) {
+TEST_F(WmThreadTest, PostsFromThreadsWithoutAQueueArriveInOrder) {
     HWND mine = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
     std::thread worker([&] {
         for (int i = 0; i < 100; ++i)
@@ -140,7 +140,7 @@ TEST_F(ThreadTest, PostsFromThreadsWithoutAQueueArriveInOrder) {
     for (LONG i = 0; i < 100; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], i);
 }
 
-TEST_F(ThreadTest, RetrievalOrderIsSentPostedPaintTimer) {
+TEST_F(WmThreadTest, RetrievalOrderIsSentPostedPaintTimer) {
     HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 20, 20);
     pumpMessages();
     WinStartTimer(0, w, 7, 1);
@@ -165,7 +165,7 @@ TEST_F(ThreadTest, RetrievalOrderIsSentPostedPaintTimer) {
     WinStopTimer(0, w, 7);
 }
 
-TEST_F(ThreadTest, TimersFireOnlyWhenIdleAndStop) {
+TEST_F(WmThreadTest, TimersFireOnlyWhenIdleAndStop) {
     HWND w = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
     auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(WinStartTimer(0, w, 3, 10), 3u);
@@ -192,7 +192,7 @@ MRESULT notesDestroyThread(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-TEST_F(ThreadTest, WindowsAreDestroyedOnTheirOwnThread) {
+TEST_F(WmThreadTest, WindowsAreDestroyedOnTheirOwnThread) {
     LoopThread other(notesDestroyThread);
     HWND w = other.hwnd();
     ASSERT_TRUE(WinDestroyWindow(w));
@@ -201,7 +201,7 @@ TEST_F(ThreadTest, WindowsAreDestroyedOnTheirOwnThread) {
     EXPECT_NE(destroyedOn.load(), std::thread::id{});
 }
 
-TEST_F(ThreadTest, ASendToAThreadThatEndsIsAnswered) {
+TEST_F(WmThreadTest, ASendToAThreadThatEndsIsAnswered) {
     std::atomic<HWND> w{0};
     std::atomic<bool> end{false};
     std::thread owner([&] {
@@ -219,7 +219,7 @@ TEST_F(ThreadTest, ASendToAThreadThatEndsIsAnswered) {
     EXPECT_FALSE(WinPostMsg(w, WM_USER, nullptr, nullptr)) << "its queue is gone";
 }
 
-TEST_F(ThreadTest, MutexIsRecursivePerThreadAndOwned) {
+TEST_F(WmThreadTest, MutexIsRecursivePerThreadAndOwned) {
     HMTX m = 0;
     ASSERT_EQ(DosCreateMutexSem(nullptr, &m, 0, FALSE), NO_ERROR);
     EXPECT_EQ(DosRequestMutexSem(m, SEM_INDEFINITE_WAIT), NO_ERROR);
@@ -262,7 +262,7 @@ TEST_F(ThreadTest, MutexIsRecursivePerThreadAndOwned) {
     EXPECT_EQ(WinRequestMutexSem(m, 0), ERROR_INVALID_HANDLE);
 }
 
-TEST_F(ThreadTest, EventSemaphoreIsManualReset) {
+TEST_F(WmThreadTest, EventSemaphoreIsManualReset) {
     HEV ev = 0;
     ASSERT_EQ(DosCreateEventSem(nullptr, &ev, 0, FALSE), NO_ERROR);
     EXPECT_EQ(DosWaitEventSem(ev, 5), ERROR_TIMEOUT);
@@ -286,7 +286,7 @@ TEST_F(ThreadTest, EventSemaphoreIsManualReset) {
     EXPECT_EQ(DosCloseEventSem(ev), NO_ERROR);
 }
 
-TEST_F(ThreadTest, OneQueuePerThread) {
+TEST_F(WmThreadTest, OneQueuePerThread) {
     EXPECT_EQ(WinCreateMsgQueue(WinInitialize(0), 0), 0u);
     EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_MSG_QUEUE_ALREADY_EXISTS);
 }
@@ -295,7 +295,7 @@ TEST_F(ThreadTest, OneQueuePerThread) {
 
 namespace {
 
-TEST_F(ThreadTest, WindowsOfAnEndedThreadGo) {
+TEST_F(WmThreadTest, WindowsOfAnEndedThreadGo) {
     std::atomic<HWND> top{0}, child{0};
     std::thread t([&] {
         WinInitialize(0);
@@ -312,7 +312,7 @@ TEST_F(ThreadTest, WindowsOfAnEndedThreadGo) {
 
 namespace {
 
-TEST_F(ThreadTest, PeekAndFiltersTakeOnlyWhatTheyAskFor) {
+TEST_F(WmThreadTest, PeekAndFiltersTakeOnlyWhatTheyAskFor) {
     HWND a = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
     HWND b = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
     WinPostMsg(a, WM_USER + 1, nullptr, nullptr);
@@ -334,7 +334,7 @@ TEST_F(ThreadTest, PeekAndFiltersTakeOnlyWhatTheyAskFor) {
 
 namespace {
 
-TEST_F(ThreadTest, AdvancingTheClockFiresTimersAtOnce) {
+TEST_F(WmThreadTest, AdvancingTheClockFiresTimersAtOnce) {
     HWND w = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
     WinStartTimer(0, w, 1, 1000);
     QMSG q{};
