@@ -509,7 +509,8 @@ LONG WinQueryWindowTextLength(HWND hwnd);
 BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam);
 BOOL WinRemovePresParam(HWND hwnd, ULONG id);
 // Looks for id1 then id2 on the window and (unless QPF_NOINHERIT) its owners; answers the size
-// copied, 0 when neither is set.
+// copied, 0 when neither is set. QPF_ID1COLORINDEX / QPF_ID2COLORINDEX: that id holds a colour
+// index of the default table, answered as its RGB.
 ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, ULONG* pulId, ULONG cbBuf, PVOID pbBuf,
                         ULONG fs);
 

@@ -44,6 +44,14 @@ LONG defaultColor(HPS, LONG color) {
 }
 WinColorResolver colorResolver = defaultColor;
 
+} // namespace
+
+LONG defaultColorRgb(LONG index) {
+    return defaultColor(0, index);
+}
+
+namespace {
+
 // A 1x1 surface for spaces on windows that are not on the screen (the desktop, object windows).
 std::shared_ptr<TopSurface> scratchSurface() {
     static std::shared_ptr<TopSurface> s = [] {

@@ -181,6 +181,14 @@ TEST_F(WmSequenceTest, ActionsGiveTheseMessagesInOrder) {
           {"C", WM_BUTTON2UP},
           {"C", WM_BUTTON2CLICK},
           {"C", WM_CONTEXTMENU}}},
+        {"disable and enable",
+         nullptr,
+         [](Env& e, auto&) {
+             WinEnableWindow(e["C"], FALSE);
+             WinEnableWindow(e["C"], FALSE);
+             WinEnableWindow(e["C"], TRUE);
+         },
+         {{"C", WM_ENABLE}, {"C", WM_ENABLE}}},
         {"disabled windows get no input",
          [](Env& e) { WinEnableWindow(e["A"], FALSE); },
          [](Env&, auto& h) { h.click(1, 220, 220, 5000); },

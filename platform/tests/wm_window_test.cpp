@@ -228,6 +228,11 @@ TEST_F(WmWindowTest, PresentationParametersInheritFromOwner) {
     EXPECT_EQ(
         WinQueryPresParam(w, PP_BACKGROUNDCOLORINDEX, 0, &id, sizeof got, &got, QPF_NOINHERIT), 0u);
     EXPECT_EQ(messagesOf(owner), std::vector<ULONG>{WM_PRESPARAMCHANGED});
+    LONG rgb = 0;
+    EXPECT_EQ(WinQueryPresParam(w, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, &id, sizeof rgb,
+                                &rgb, QPF_ID2COLORINDEX),
+              4u);
+    EXPECT_EQ(rgb, 0x0000FF) << "index 1 is blue";
 }
 
 TEST_F(WmWindowTest, CreationPresParamsAreRead) {
