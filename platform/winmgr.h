@@ -114,6 +114,13 @@ void forEachWindowLocked(Window* root, F&& f) {
     f(root);
     for (Window* c : root->children) forEachWindowLocked(c, f);
 }
+// Parents before children, lower siblings before upper ones: the order of painting.
+template <typename F>
+void forEachWindowPaintOrderLocked(Window* root, F&& f) {
+    f(root);
+    for (auto it = root->children.rbegin(); it != root->children.rend(); ++it)
+        forEachWindowPaintOrderLocked(*it, f);
+}
 bool isTopLevel(const Window* w);
 Window* topLevelOf(Window* w);
 // Visible itself and every ancestor up to a root.

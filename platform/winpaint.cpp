@@ -213,7 +213,7 @@ BOOL WinUpdateWindow(HWND hwnd) {
             setError(PMERR_INVALID_HWND);
             return FALSE;
         }
-        forEachWindowLocked(w, [&](Window* x) {
+        forEachWindowPaintOrderLocked(w, [&](Window* x) {
             if (!x->update.empty() && isShowingLocked(x) && !paintSuppressedLocked(x))
                 dirty.push_back(x->hwnd);
         });

@@ -33,8 +33,9 @@ Window* findPaintLocked(Window* root, ThreadQueue& q, HWND filter) {
     if (root->thread.get() == &q && !root->update.empty() && isShowingLocked(root) &&
         !paintSuppressedLocked(root) && (!filter || isInside(root, filter)))
         return root;
-    for (Window* c : root->children)
-        if (Window* w = findPaintLocked(c, q, filter)) return w;
+    // Lower siblings first, so that upper ones end up on top where they overlap.
+    for (auto it = root->children.rbegin(); it != root->children.rend(); ++it)
+        if (Window* w = findPaintLocked(*it, q, filter)) return w;
     return nullptr;
 }
 

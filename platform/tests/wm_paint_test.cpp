@@ -364,3 +364,20 @@ TEST_F(WmPaintTest, BorderIsDrawnInsideTheRectangle) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WmPaintTest, OverlappingSiblingsPaintBottomUp) {
+    HWND top = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 40, 40, kPaleGray);
+    HWND lower = painter(top, WS_VISIBLE, 0, 0, 30, 30, kRed);
+    HWND upper = painter(top, WS_VISIBLE, 10, 10, 30, 30, kGreen);
+    pumpMessages();
+    EXPECT_EQ(headless().pixel(top, 20, 20), 0x00FF00u);
+    WinInvalidateRect(top, nullptr, TRUE);
+    WinUpdateWindow(top);
+    EXPECT_EQ(headless().pixel(top, 20, 20), 0x00FF00u);
+    EXPECT_EQ(headless().pixel(lower, 5, 5), 0xFF0000u);
+    (void)upper;
+}
+
+} // namespace
