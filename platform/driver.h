@@ -27,6 +27,8 @@ public:
     virtual void topLevelRemoved(HWND) {}
     // Position (screen, lower-left origin), size or visibility of a top-level window changed.
     virtual void topLevelChanged(HWND, const SWP&, bool /*visible*/) {}
+    // The layer activated a top-level window (0: none); the host should give it the keyboard.
+    virtual void topLevelActivated(HWND) {}
     // The order of the top-level windows changed.
     virtual void zOrderChanged() {}
     virtual void titleChanged(HWND, const std::string&) {}

@@ -125,6 +125,10 @@ void HeadlessDriver::typeText(std::string_view codePageBytes) {
     for (char c : codePageBytes) key(static_cast<UCHAR>(c));
 }
 
+void HeadlessDriver::advanceClock(ULONG ms) {
+    advanceLayerClock(ms);
+}
+
 ULONG HeadlessDriver::pixel(HWND hwnd, LONG x, LONG y) const {
     std::vector<ULONG> px;
     LONG cx = 0, cy = 0;

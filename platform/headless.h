@@ -51,6 +51,9 @@ public:
     // Each byte as a character key.
     void typeText(std::string_view codePageBytes);
 
+    // Moves the layer's clock ahead: timers due by then fire at once, message times follow.
+    void advanceClock(ULONG ms);
+
     // 0xRRGGBB of a pixel of a window (window coordinates, lower-left origin).
     ULONG pixel(HWND hwnd, LONG x, LONG y) const;
     // A PNG of a window, or of the whole screen for HWND_DESKTOP.

@@ -5,16 +5,8 @@
 // keeps handling sent messages while it waits.
 
 #include "platform/pmdef.h"
+#include "platform/pmerr.h"
 
-constexpr APIRET NO_ERROR = 0;
-constexpr APIRET ERROR_INVALID_HANDLE = 6;
-constexpr APIRET ERROR_INVALID_PARAMETER = 87;
-constexpr APIRET ERROR_TOO_MANY_SEM_REQUESTS = 103;
-constexpr APIRET ERROR_NOT_OWNER = 288;
-constexpr APIRET ERROR_ALREADY_POSTED = 299;
-constexpr APIRET ERROR_ALREADY_RESET = 300;
-constexpr APIRET ERROR_SEM_BUSY = 301;
-constexpr APIRET ERROR_TIMEOUT = 640;
 
 constexpr ULONG SEM_INDEFINITE_WAIT = 0xFFFFFFFFu;
 constexpr ULONG SEM_IMMEDIATE_RETURN = 0;

@@ -472,14 +472,20 @@ struct CLASSINFO {
     PFNWP pfnWindowProc;
     ULONG cbWindowData;
 };
+// Style, procedure and word size of a registered class.
 BOOL WinQueryClassInfo(HAB hab, PCSZ pszClassName, CLASSINFO* pci);
 // Copies the class name of the window; answers its length.
 LONG WinQueryClassName(HWND hwnd, LONG cchMax, PCHAR pch);
 
 // ---- Relations and attributes ----
+// A related window (QW_ value), 0 when there is none.
 HWND WinQueryWindow(HWND hwnd, LONG cmd);
+// Moves the window under another parent (HWND_DESKTOP: it becomes a top-level window), on top
+// of its new siblings.
 BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw);
+// The owner receives the window's notifications; 0 for none.
 BOOL WinSetOwner(HWND hwnd, HWND hwndNewOwner);
+// TRUE when hwndParent is hwnd or one of its ancestors.
 BOOL WinIsChild(HWND hwnd, HWND hwndParent);
 // A direct child of hwndParent with the id (0 when none).
 HWND WinWindowFromID(HWND hwndParent, ULONG id);
@@ -503,7 +509,8 @@ LONG WinQueryWindowTextLength(HWND hwnd);
 BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam);
 BOOL WinRemovePresParam(HWND hwnd, ULONG id);
 // Looks for id1 then id2 on the window and (unless QPF_NOINHERIT) its owners; answers the size
-// copied, 0 when neither is set.
+// copied, 0 when neither is set. QPF_ID1COLORINDEX / QPF_ID2COLORINDEX: that id holds a colour
+// index of the default table, answered as its RGB.
 ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, ULONG* pulId, ULONG cbBuf, PVOID pbBuf,
                         ULONG fs);
 
@@ -518,17 +525,23 @@ BOOL WinEndEnumWindows(HENUM henum);
 // WM_WINDOWPOSCHANGED(mp1 = SWP[2] new and old, mp2 = flags), whose default sends WM_SIZE and, for
 // CS_MOVENOTIFY classes, WM_MOVE; WM_SHOW on visibility changes.
 BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
+// WinSetWindowPos for each entry (hwnd 0 entries are skipped).
 BOOL WinSetMultWindowPos(HAB hab, const SWP* pswp, ULONG cswp);
+// Position and size in the parent, with SWP_SHOW/SWP_HIDE and the minimised or maximised state.
 BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp);
 // (0, 0, cx, cy) of the window; the desktop's is the screen.
 BOOL WinQueryWindowRect(HWND hwnd, PRECTL prcl);
+// WinSetWindowPos with SWP_SHOW or SWP_HIDE; a harmless no-op on HWND_DESKTOP.
 BOOL WinShowWindow(HWND hwnd, BOOL fShow);
+// Visible: it and its ancestors have WS_VISIBLE. Showing: visible with some pixels not covered.
 BOOL WinIsWindowVisible(HWND hwnd);
 BOOL WinIsWindowShowing(HWND hwnd);
+// Converts points from one window's coordinates to another's (0 or HWND_DESKTOP: the screen).
 BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL pptl, LONG cwpt);
 // The window under the point (relative to hwndParent): the topmost visible child, its deepest
 // descendant with fChildren; hwndParent itself when no child is there; 0 outside hwndParent.
 HWND WinWindowFromPoint(HWND hwndParent, const POINTL* pptl, BOOL fChildren);
+// A system metric (SV_); the screen size comes from the backend. 0 for unknown values.
 LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
 
 // ---- Enabling, focus, activation, capture ----

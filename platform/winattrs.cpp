@@ -73,7 +73,7 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw) {
     if (np == w->parent) return TRUE;
     bool wasTop = isTopLevel(w);
     if (fRedraw && isShowingLocked(w) && !wasTop)
-        invalidateLocked(w->parent, Region(rectFromPosSize(w->x, w->y, w->cx, w->cy)), true);
+        invalidateLocked(w->parent, RectRegion(rectFromPosSize(w->x, w->y, w->cx, w->cy)), true);
     std::erase(w->parent->children, w);
     w->parent = np;
     np->children.insert(np->children.begin(), w);
@@ -84,7 +84,7 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw) {
         ensureSurfaceLocked(w);
         driver().topLevelAdded(hwnd);
     }
-    if (fRedraw) invalidateLocked(w, Region(rectFromPosSize(0, 0, w->cx, w->cy)), true);
+    if (fRedraw) invalidateLocked(w, RectRegion(rectFromPosSize(0, 0, w->cx, w->cy)), true);
     retargetAllLocked();
     return TRUE;
 }
@@ -344,6 +344,18 @@ ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, ULONG* pulId, ULONG cbB
             if (!id) continue;
             auto it = w->presParams.find(id);
             if (it == w->presParams.end()) continue;
+            bool asIndex =
+                (id == id1 && (fs & QPF_ID1COLORINDEX)) || (id == id2 && (fs & QPF_ID2COLORINDEX));
+            if (asIndex && it->second.size() == sizeof(LONG)) {
+                // A colour index answered as the RGB it stands for.
+                LONG index = 0;
+                std::memcpy(&index, it->second.data(), sizeof index);
+                LONG rgb = defaultColorRgb(index);
+                ULONG n = std::min<ULONG>(cbBuf, sizeof rgb);
+                if (pbBuf && n) std::memcpy(pbBuf, &rgb, n);
+                if (pulId) *pulId = id;
+                return n;
+            }
             ULONG n = std::min<ULONG>(cbBuf, static_cast<ULONG>(it->second.size()));
             if (pbBuf && n) std::memcpy(pbBuf, it->second.data(), n);
             if (pulId) *pulId = id;

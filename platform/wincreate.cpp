@@ -141,7 +141,8 @@ BOOL WinDestroyWindow(HWND hwnd) {
         });
         releaseCaptureIfInsideLocked(w);
         if (isShowingLocked(w) && !isTopLevel(w))
-            invalidateLocked(w->parent, Region(rectFromPosSize(w->x, w->y, w->cx, w->cy)), true);
+            invalidateLocked(w->parent, RectRegion(rectFromPosSize(w->x, w->y, w->cx, w->cy)),
+                             true);
         w->style &= ~WS_VISIBLE; // nothing of it is drawn any more
         retargetAllLocked();
     }

@@ -20,13 +20,13 @@ struct Cursor {
     int paintHold = 0;
     bool drawn = false;
     HWND drawnOn = 0;
-    Region drawnRegion; // in the top-level window's coordinates
+    RectRegion drawnRegion; // in the top-level window's coordinates
 };
 
 Cursor cursor;
 
 // Inverts the region (top-level coordinates) of a top-level window's surface.
-void invertOnTop(Window* top, const Region& rgn) {
+void invertOnTop(Window* top, const RectRegion& rgn) {
     if (!top || !top->surface || !top->surface->surface) return;
     TopSurface& s = *top->surface;
     std::lock_guard<std::recursive_mutex> g(s.lock);
@@ -49,10 +49,10 @@ void invertOnTop(Window* top, const Region& rgn) {
 }
 
 // The pixels the cursor covers now, in its top-level window's coordinates.
-Region cursorRegionLocked(Window* w) {
+RectRegion cursorRegionLocked(Window* w) {
     LONG cx = cursor.cx > 0 ? cursor.cx : 1;
     LONG cy = cursor.cy > 0 ? cursor.cy : 1;
-    Region shape;
+    RectRegion shape;
     RECTL box = rectFromPosSize(cursor.x, cursor.y, cx, cy);
     if (cursor.fs & CURSOR_FRAME) {
         shape.add(box);

@@ -41,6 +41,7 @@ BOOL setFocusTo(HWND newFocus) {
         if (oldFocus == newFocus && oldActive == newActive) return TRUE;
         focusHwnd = newFocus;
         activeHwnd = newActive;
+        if (oldActive != newActive) driver().topLevelActivated(newActive);
     }
     if (oldFocus && oldFocus != newFocus) {
         WinSendMsg(oldFocus, WM_SETFOCUS, MPFROMHWND(newFocus), MPFROMSHORT(FALSE));

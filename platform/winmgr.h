@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/pmwin.h"
-#include "platform/region.h"
+#include "platform/winregion.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -95,7 +95,7 @@ struct Window {
     std::map<ULONG, std::vector<unsigned char>> presParams;
     USHORT restore[6]{};
     std::shared_ptr<ThreadQueue> thread; // null for the desktop and the object window
-    Region update;                       // in window coordinates
+    RectRegion update;                   // in window coordinates
     bool destroying = false;
     bool updateDisabled = false;
     HWND lastFocus = 0;                  // top-level windows: the focus to give back on activation
@@ -113,6 +113,13 @@ template <typename F>
 void forEachWindowLocked(Window* root, F&& f) {
     f(root);
     for (Window* c : root->children) forEachWindowLocked(c, f);
+}
+// Parents before children, lower siblings before upper ones: the order of painting.
+template <typename F>
+void forEachWindowPaintOrderLocked(Window* root, F&& f) {
+    f(root);
+    for (auto it = root->children.rbegin(); it != root->children.rend(); ++it)
+        forEachWindowPaintOrderLocked(*it, f);
 }
 bool isTopLevel(const Window* w);
 Window* topLevelOf(Window* w);
@@ -140,14 +147,14 @@ MRESULT callOnWindowThread(HWND hwnd, std::function<MRESULT()> fn);
 void postInputLocked(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time, POINTL screen);
 void wakeLocked(ThreadQueue* q);
 
-// ---- Painting (winpaint.cpp) ----
-void invalidateLocked(Window* w, Region rgn, bool includeDescendants);
-Region visibleRegionLocked(Window* w, bool clipChildren);
+// ---- Painting (winpaint.cpp, winps.cpp) ----
+void invalidateLocked(Window* w, RectRegion rgn, bool includeDescendants);
+RectRegion visibleRegionLocked(Window* w, bool clipChildren);
 void ensureSurfaceLocked(Window* top);
 void retargetAllLocked();
 void forgetWindowPsLocked(HWND hwnd);
 // The whole window's pixels presented to the backend.
-void presentLocked(Window* w, const Region& rgn);
+void presentLocked(Window* w, const RectRegion& rgn);
 // Window's pixels as 0xRRGGBB, PM coordinates (tests and the headless backend).
 bool windowImage(HWND hwnd, std::vector<ULONG>& pixels, LONG& cx, LONG& cy);
 
@@ -166,54 +173,51 @@ void stopWindowTimersLocked(HWND hwnd, ThreadQueue* q);
 bool takeTimerLocked(ThreadQueue& q, HWND filter, bool remove, QMSG& out,
                      std::chrono::steady_clock::time_point* next);
 
-} // namespace kvwin
-
-namespace kvwin {
-// Painting is held back for a window under WinLockWindowUpdate or WinEnableWindowUpdate(FALSE).
-bool paintSuppressedLocked(const Window* w);
-// The pointer position on the screen (wininput.cpp).
-POINTL pointerPosLocked();
-} // namespace kvwin
-
-namespace kvwin {
+// ---- More of the table (wincreate.cpp, winpos.cpp) ----
+// Removes the windows of a thread that has ended, without messages.
+void dropThreadWindowsLocked(ThreadQueue* q);
 // The window under pt (parent coordinates): the topmost visible child (deepest with deep), the
 // parent itself when no child is there, null outside the parent.
 Window* windowFromPointLocked(Window* parent, POINTL pt, bool deep);
 // The backend's screen size changed.
 void desktopResized(SIZEL size);
-} // namespace kvwin
 
-namespace kvwin {
+// ---- More of painting (winpaint.cpp, winps.cpp) ----
+// Painting is held back for a window under WinLockWindowUpdate or WinEnableWindowUpdate(FALSE).
+bool paintSuppressedLocked(const Window* w);
+// Fills a region (window coordinates of the space's window) of a space handed out by the window
+// manager with a colour of the space's table.
+bool fillOnPs(HPS hps, const RectRegion& rgn, LONG color);
+// The RGB of a colour of the default table (CLR_ indexes -3..15; larger values are RGB already).
+LONG defaultColorRgb(LONG index);
+
+// ---- Input (wininput.cpp, winfocus.cpp) ----
+// The pointer position on the screen.
+POINTL pointerPosLocked();
 // Where keys go: the focus window, else the active window.
 HWND keyTargetLocked();
-} // namespace kvwin
 
-namespace kvwin {
-// The text cursor steps aside while a window of its top-level window paints (wincursor.cpp).
+// ---- Text cursor (wincursor.cpp) ----
+// The cursor steps aside while a window of its top-level window paints.
 void cursorPaintBeginLocked(Window* w);
 void cursorPaintEndLocked(Window* w);
 void cursorWindowGoneLocked(HWND hwnd);
 // WinDefWindowProc's answer to WM_TIMER(TID_CURSOR).
 void cursorFlashLocked(HWND hwnd);
-} // namespace kvwin
 
-namespace kvwin {
+// ---- Switch list (winswitch.cpp) ----
+// A window with an entry shows the entry's title, not its text.
+bool hasSwitchEntryLocked(HWND hwnd);
+void switchWindowGoneLocked(HWND hwnd);
+
+// ---- Posted calls and the clock (winqueue.cpp) ----
 // A message of the layer's own: WinDispatchMsg runs the function it carries.
 constexpr ULONG kPostedCall = 0x0FFE;
 // Runs fn on the thread owning hwnd when that thread next dispatches its queue; never waits.
 bool postCall(HWND hwnd, std::function<void()> fn);
-} // namespace kvwin
+// The layer's clock (timers, message times): the real one, moved ahead by advanceLayerClock.
+std::chrono::steady_clock::time_point layerNow();
+// Moves the layer's clock ahead (tests: timers fire without waiting).
+void advanceLayerClock(ULONG ms);
 
-namespace kvwin {
-// Removes the windows of a thread that has ended, without messages (wincreate.cpp).
-void dropThreadWindowsLocked(ThreadQueue* q);
-} // namespace kvwin
-
-namespace kvwin {
-// Switch-list entries (winswitch.cpp): a window with one shows the entry's title, not its text.
-bool hasSwitchEntryLocked(HWND hwnd);
-void switchWindowGoneLocked(HWND hwnd);
-// Fills a region (window coordinates of the space's window) of a space handed out by the window
-// manager with a colour of the space's table (winpaint.cpp).
-bool fillOnPs(HPS hps, const Region& rgn, LONG color);
 } // namespace kvwin

@@ -1,105 +1,22 @@
-// Painting: backing surfaces of top-level windows, update regions, visible regions and the
-// presentation spaces the window manager hands out.
+// Painting: the backing surfaces of top-level windows, visible regions, update regions, scrolling
+// and update locks.
 
 #include <cairo.h>
 
 #include <cstring>
 
 #include "platform/driver.h"
-#include "platform/pssurface.h"
 #include "platform/winmgr.h"
-#include "platform/winsurface.h"
 
 namespace kvwin {
 namespace {
 
-enum class PsKind { Cached, Paint, DeviceContext };
-
-struct PsRecord {
-    HWND hwnd = 0;
-    PsKind kind = PsKind::Cached;
-    std::shared_ptr<TopSurface> surface;
-    bool inPaint = false;
-    Region paintRegion; // window coordinates, while inPaint or for a Paint space
-    PsTarget target;
-};
-
-std::map<HPS, PsRecord>& records() {
-    static std::map<HPS, PsRecord> r;
-    return r;
-}
-
-std::map<HDC, HWND>& deviceContexts() {
-    static std::map<HDC, HWND> d;
-    return d;
-}
-HDC nextDC = 0x7000;
 HWND lockedWindow = 0;
-
-LONG defaultColor(HPS, LONG color) {
-    static const LONG table[16] = {0xFFFFFF, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF,
-                                   0xFFFF00, 0x000000, 0x808080, 0x000080, 0x800000, 0x800080,
-                                   0x008000, 0x008080, 0x808000, 0xCCCCCC};
-    if (color == -3) return table[0];
-    if (color == -2) return 0xFFFFFF;
-    if (color == -1) return 0x000000;
-    if (color >= 0 && color < 16) return table[color];
-    return color & 0xFFFFFF;
-}
-WinColorResolver colorResolver = defaultColor;
-
-// A 1x1 surface for spaces on windows that are not on the screen (the desktop, object windows).
-std::shared_ptr<TopSurface> scratchSurface() {
-    static std::shared_ptr<TopSurface> s = [] {
-        auto t = std::make_shared<TopSurface>();
-        t->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-        t->cx = t->cy = 1;
-        return t;
-    }();
-    return s;
-}
 
 bool underLock(const Window* w) {
     for (; w; w = w->parent)
         if (w->updateDisabled || (lockedWindow && w->hwnd == lockedWindow)) return true;
     return false;
-}
-
-// The target of a space on w, clipped further to limit when given.
-PsTarget targetLocked(Window* w, const Region* limit, std::shared_ptr<TopSurface>* keep) {
-    PsTarget t;
-    t.window = w->hwnd;
-    Window* top = topLevelOf(w);
-    if (!top || !isTopLevel(top) || !top->surface) {
-        *keep = scratchSurface();
-        t.surface = (*keep)->surface;
-        t.lock = &(*keep)->lock;
-        t.surfaceHeight = 1;
-        return t; // empty clip: nothing shows
-    }
-    *keep = top->surface;
-    t.surface = top->surface->surface;
-    t.lock = &top->surface->lock;
-    t.surfaceHeight = top->surface->cy;
-    t.origin = originInTopLocked(w);
-    if (!underLock(w)) {
-        Region vis = visibleRegionLocked(w, true);
-        if (limit) vis.intersect(*limit);
-        t.clip = vis.rects();
-    }
-    return t;
-}
-
-void retargetLocked(HPS hps, PsRecord& r) {
-    Window* w = findLocked(r.hwnd);
-    if (!w) {
-        r.target.clip.clear(); // the window is gone: drawing goes nowhere
-        r.target.clipAll = false;
-    } else {
-        r.target = targetLocked(w, r.inPaint || r.kind == PsKind::Paint ? &r.paintRegion : nullptr,
-                                &r.surface);
-    }
-    psRetarget(hps, r.target);
 }
 
 void copyIntoNewSurface(cairo_surface_t* from, LONG oldCy, cairo_surface_t* to, LONG newCy) {
@@ -113,21 +30,6 @@ void copyIntoNewSurface(cairo_surface_t* from, LONG oldCy, cairo_surface_t* to, 
         cairo_paint(cr);
     }
     cairo_destroy(cr);
-}
-
-HPS makePsLocked(Window* w, PsKind kind, const Region* paint) {
-    PsRecord r;
-    r.hwnd = w->hwnd;
-    r.kind = kind;
-    if (paint) r.paintRegion = *paint;
-    r.target = targetLocked(w, paint, &r.surface);
-    HPS hps = psCreateOnSurface(r.target);
-    if (!hps) {
-        setError(PMERR_INVALID_HPS);
-        return 0;
-    }
-    records()[hps] = std::move(r);
-    return hps;
 }
 
 } // namespace
@@ -160,8 +62,8 @@ void ensureSurfaceLocked(Window* top) {
     }
 }
 
-Region visibleRegionLocked(Window* w, bool clipChildren) {
-    Region r;
+RectRegion visibleRegionLocked(Window* w, bool clipChildren) {
+    RectRegion r;
     if (!isShowingLocked(w)) return r;
     r.add(RECTL{0, 0, w->cx, w->cy});
     // Walk up to the top-level window, keeping the offset of each ancestor in w's coordinates.
@@ -185,7 +87,7 @@ Region visibleRegionLocked(Window* w, bool clipChildren) {
     return r;
 }
 
-void invalidateLocked(Window* w, Region rgn, bool includeDescendants) {
+void invalidateLocked(Window* w, RectRegion rgn, bool includeDescendants) {
     if (!w || !w->parent || !isShowingLocked(w)) return;
     rgn.intersect(RECTL{0, 0, w->cx, w->cy});
     if (rgn.empty()) return;
@@ -194,21 +96,13 @@ void invalidateLocked(Window* w, Region rgn, bool includeDescendants) {
     if (!includeDescendants && (w->style & WS_CLIPCHILDREN)) return;
     for (Window* c : w->children) {
         if (!(c->style & WS_VISIBLE)) continue;
-        Region part = rgn;
+        RectRegion part = rgn;
         part.offset(-c->x, -c->y);
         invalidateLocked(c, std::move(part), includeDescendants);
     }
 }
 
-void retargetAllLocked() {
-    for (auto& [hps, r] : records()) retargetLocked(hps, r);
-}
-
-void forgetWindowPsLocked(HWND hwnd) {
-    std::erase_if(deviceContexts(), [&](const auto& kv) { return kv.second == hwnd; });
-}
-
-void presentLocked(Window* w, const Region& rgn) {
+void presentLocked(Window* w, const RectRegion& rgn) {
     Window* top = topLevelOf(w);
     if (!top || !isTopLevel(top) || rgn.empty()) return;
     POINTL o = originInTopLocked(w);
@@ -267,7 +161,7 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeDescendants) {
         else
             targets.push_back(w);
         for (Window* t : targets) {
-            Region r(prcl && hwnd != HWND_DESKTOP ? *prcl : RECTL{0, 0, t->cx, t->cy});
+            RectRegion r(prcl && hwnd != HWND_DESKTOP ? *prcl : RECTL{0, 0, t->cx, t->cy});
             invalidateLocked(t, r, fIncludeDescendants || hwnd == HWND_DESKTOP);
             if ((t->style & WS_SYNCPAINT) && t->thread.get() == &currentThread())
                 sync.push_back(t->hwnd);
@@ -310,134 +204,6 @@ BOOL WinQueryUpdateRect(HWND hwnd, PRECTL prcl) {
     return !w->update.empty();
 }
 
-// ---- Presentation spaces ----
-
-HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
-    Lock lk(wmMutex());
-    Window* w = findLocked(hwnd);
-    if (!w) {
-        setError(PMERR_INVALID_HWND);
-        return 0;
-    }
-    Region paint = std::move(w->update);
-    w->update.clear();
-    if (prclPaint) *prclPaint = paint.bounds();
-    cursorPaintBeginLocked(w);
-    if (hps) {
-        auto it = records().find(hps);
-        if (it == records().end()) {
-            setError(PMERR_INVALID_HPS);
-            return 0;
-        }
-        it->second.inPaint = true;
-        it->second.paintRegion = std::move(paint);
-        retargetLocked(hps, it->second);
-        return hps;
-    }
-    return makePsLocked(w, PsKind::Paint, &paint);
-}
-
-BOOL WinEndPaint(HPS hps) {
-    Lock lk(wmMutex());
-    auto it = records().find(hps);
-    if (it == records().end()) {
-        setError(PMERR_INVALID_HPS);
-        return FALSE;
-    }
-    PsRecord& r = it->second;
-    if (Window* w = findLocked(r.hwnd)) {
-        cursorPaintEndLocked(w);
-        presentLocked(w, r.paintRegion);
-    }
-    if (r.kind == PsKind::Paint) {
-        psDestroy(hps);
-        records().erase(it);
-        return TRUE;
-    }
-    r.inPaint = false;
-    r.paintRegion.clear();
-    retargetLocked(hps, r);
-    return TRUE;
-}
-
-HPS WinGetPS(HWND hwnd) {
-    Lock lk(wmMutex());
-    Window* w = findLocked(hwnd ? hwnd : HWND_DESKTOP);
-    if (!w) {
-        setError(PMERR_INVALID_HWND);
-        return 0;
-    }
-    return makePsLocked(w, PsKind::Cached, nullptr);
-}
-
-HPS WinGetClipPS(HWND hwnd, HWND, ULONG) {
-    return WinGetPS(hwnd);
-}
-
-BOOL WinReleasePS(HPS hps) {
-    Lock lk(wmMutex());
-    auto it = records().find(hps);
-    if (it == records().end() || it->second.kind != PsKind::Cached) {
-        setError(PMERR_INVALID_HPS);
-        return FALSE;
-    }
-    if (Window* w = findLocked(it->second.hwnd))
-        presentLocked(w, Region(RECTL{0, 0, w->cx, w->cy}));
-    psDestroy(hps);
-    records().erase(it);
-    return TRUE;
-}
-
-HDC WinOpenWindowDC(HWND hwnd) {
-    Lock lk(wmMutex());
-    if (!findLocked(hwnd)) {
-        setError(PMERR_INVALID_HWND);
-        return 0;
-    }
-    for (auto& [hdc, h] : deviceContexts())
-        if (h == hwnd) return hdc;
-    HDC hdc = ++nextDC;
-    deviceContexts()[hdc] = hwnd;
-    return hdc;
-}
-
-HWND winWindowOfDC(HDC hdc) {
-    Lock lk(wmMutex());
-    auto it = deviceContexts().find(hdc);
-    return it == deviceContexts().end() ? 0 : it->second;
-}
-
-HPS winCreateDCPs(HDC hdc) {
-    Lock lk(wmMutex());
-    auto it = deviceContexts().find(hdc);
-    Window* w = it == deviceContexts().end() ? nullptr : findLocked(it->second);
-    if (!w) {
-        setError(PMERR_INVALID_HWND);
-        return 0;
-    }
-    return makePsLocked(w, PsKind::DeviceContext, nullptr);
-}
-
-bool winPsTarget(HPS hps, PsTarget* target) {
-    Lock lk(wmMutex());
-    auto it = records().find(hps);
-    if (it == records().end() || !target) return false;
-    *target = it->second.target;
-    return true;
-}
-
-void winForgetPs(HPS hps) {
-    Lock lk(wmMutex());
-    records().erase(hps);
-}
-
-void winSetColorResolver(WinColorResolver resolver) {
-    Lock lk(wmMutex());
-    colorResolver = resolver ? resolver : defaultColor;
-}
-
-// ---- Painting now ----
-
 BOOL WinUpdateWindow(HWND hwnd) {
     std::vector<HWND> dirty;
     {
@@ -447,8 +213,9 @@ BOOL WinUpdateWindow(HWND hwnd) {
             setError(PMERR_INVALID_HWND);
             return FALSE;
         }
-        forEachWindowLocked(w, [&](Window* x) {
-            if (!x->update.empty() && isShowingLocked(x) && !underLock(x)) dirty.push_back(x->hwnd);
+        forEachWindowPaintOrderLocked(w, [&](Window* x) {
+            if (!x->update.empty() && isShowingLocked(x) && !paintSuppressedLocked(x))
+                dirty.push_back(x->hwnd);
         });
     }
     for (HWND h : dirty) {
@@ -458,68 +225,6 @@ BOOL WinUpdateWindow(HWND hwnd) {
         lk.unlock();
         WinSendMsg(h, WM_PAINT, nullptr, nullptr);
     }
-    return TRUE;
-}
-
-namespace kvwin {
-
-bool fillOnPs(HPS hps, const Region& rgn, LONG color) {
-    PsTarget t;
-    LONG rgb;
-    std::shared_ptr<TopSurface> keep;
-    {
-        Lock lk(wmMutex());
-        auto it = records().find(hps);
-        if (it == records().end()) {
-            setError(PMERR_INVALID_HPS);
-            return false;
-        }
-        t = it->second.target;
-        keep = it->second.surface;
-        rgb = colorResolver(hps, color);
-    }
-    Region area = rgn;
-    if (area.empty() || !t.surface) return true;
-    if (!t.clipAll) {
-        Region clip;
-        for (const RECTL& c : t.clip) clip.add(c);
-        area.intersect(clip);
-    }
-    std::lock_guard<std::recursive_mutex> g(keep->lock);
-    cairo_t* cr = cairo_create(t.surface);
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
-                         (rgb & 0xFF) / 255.0);
-    for (const RECTL& r : area.rects()) {
-        double x = t.origin.x + r.xLeft;
-        double top = t.surfaceHeight - (t.origin.y + r.yTop);
-        cairo_rectangle(cr, x, top, r.xRight - r.xLeft, r.yTop - r.yBottom);
-    }
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    return true;
-}
-
-} // namespace kvwin
-
-BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor) {
-    if (!prcl) {
-        setError(PMERR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    return fillOnPs(hps, Region(*prcl), lColor);
-}
-
-BOOL WinDrawBorder(HPS hps, const RECTL* prcl, LONG cx, LONG cy, LONG clrFore, LONG clrBack,
-                   ULONG flCmd) {
-    if (!prcl) {
-        setError(PMERR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    RECTL inner{prcl->xLeft + cx, prcl->yBottom + cy, prcl->xRight - cx, prcl->yTop - cy};
-    Region border(*prcl);
-    border.subtract(inner);
-    if (!fillOnPs(hps, border, clrFore)) return FALSE;
-    if ((flCmd & DB_INTERIOR) && !rectEmpty(inner)) return fillOnPs(hps, Region(inner), clrBack);
     return TRUE;
 }
 
@@ -534,13 +239,13 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const
     RECTL area = prclScroll ? rectIntersect(*prclScroll, RECTL{0, 0, w->cx, w->cy})
                             : RECTL{0, 0, w->cx, w->cy};
     if (prclClip) area = rectIntersect(area, *prclClip);
-    Region vis = visibleRegionLocked(w, true);
+    RectRegion vis = visibleRegionLocked(w, true);
     Window* top = topLevelOf(w);
     // The pixels that land inside the area, from a copy of the area taken before moving.
-    Region moved(rectOffset(area, dx, dy));
+    RectRegion moved(rectOffset(area, dx, dy));
     moved.intersect(area);
     moved.intersect(vis);
-    if (top && isTopLevel(top) && top->surface && !moved.empty() && !underLock(w)) {
+    if (top && isTopLevel(top) && top->surface && !moved.empty() && !paintSuppressedLocked(w)) {
         TopSurface& s = *top->surface;
         std::lock_guard<std::recursive_mutex> g(s.lock);
         POINTL o = originInTopLocked(w);
@@ -562,13 +267,13 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const
         cairo_surface_destroy(copy);
     }
     // What was waiting to be painted moves with the pixels.
-    Region pending = w->update;
+    RectRegion pending = w->update;
     pending.intersect(area);
     w->update.subtract(area);
     pending.offset(dx, dy);
     pending.intersect(area);
     w->update.add(pending);
-    Region uncovered(area);
+    RectRegion uncovered(area);
     uncovered.subtract(moved);
     uncovered.intersect(vis);
     if (prclUpdate) *prclUpdate = uncovered.bounds();
@@ -578,7 +283,7 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const
             c->y += dy;
         }
     if (fs & SW_INVALIDATERGN) invalidateLocked(w, uncovered, false);
-    presentLocked(w, Region(area));
+    presentLocked(w, RectRegion(area));
     retargetAllLocked();
     return 1;
 }
@@ -596,7 +301,7 @@ BOOL WinLockWindowUpdate(HWND, HWND hwndLockUpdate) {
         retargetAllLocked();
         if (unlocked && unlocked != hwndLockUpdate)
             if (Window* w = findLocked(unlocked))
-                invalidateLocked(w, Region(RECTL{0, 0, w->cx, w->cy}), true);
+                invalidateLocked(w, RectRegion(RECTL{0, 0, w->cx, w->cy}), true);
     }
     return TRUE;
 }
@@ -611,12 +316,12 @@ BOOL WinEnableWindowUpdate(HWND hwnd, BOOL fEnable) {
     bool wasDisabled = w->updateDisabled;
     w->updateDisabled = !fEnable;
     retargetAllLocked();
-    if (fEnable && wasDisabled) invalidateLocked(w, Region(RECTL{0, 0, w->cx, w->cy}), true);
+    if (fEnable && wasDisabled) invalidateLocked(w, RectRegion(RECTL{0, 0, w->cx, w->cy}), true);
     return TRUE;
 }
 
 BOOL WinIsWindowUpdateEnabled(HWND hwnd) {
     Lock lk(wmMutex());
     Window* w = findLocked(hwnd);
-    return w && !underLock(w);
+    return w && !paintSuppressedLocked(w);
 }

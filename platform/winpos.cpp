@@ -88,10 +88,10 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
         if (!(want.fl & SWP_NOREDRAW) &&
             (changed & (SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_HIDE))) {
             if (wasShowing && !top && (changed & (SWP_SIZE | SWP_MOVE | SWP_HIDE)))
-                invalidateLocked(w->parent, Region(oldRect), true);
+                invalidateLocked(w->parent, RectRegion(oldRect), true);
             bool needsPaint = top ? (changed & (SWP_SIZE | SWP_SHOW)) != 0 : true;
             if (showing && needsPaint)
-                invalidateLocked(w, Region(rectFromPosSize(0, 0, w->cx, w->cy)), true);
+                invalidateLocked(w, RectRegion(rectFromPosSize(0, 0, w->cx, w->cy)), true);
         }
         if (changed) {
             notifyDriverLocked(w);

@@ -33,8 +33,9 @@ Window* findPaintLocked(Window* root, ThreadQueue& q, HWND filter) {
     if (root->thread.get() == &q && !root->update.empty() && isShowingLocked(root) &&
         !paintSuppressedLocked(root) && (!filter || isInside(root, filter)))
         return root;
-    for (Window* c : root->children)
-        if (Window* w = findPaintLocked(c, q, filter)) return w;
+    // Lower siblings first, so that upper ones end up on top where they overlap.
+    for (auto it = root->children.rbegin(); it != root->children.rend(); ++it)
+        if (Window* w = findPaintLocked(*it, q, filter)) return w;
     return nullptr;
 }
 
@@ -81,7 +82,7 @@ bool retrieve(QMSG* out, HWND filter, ULONG first, ULONG last, bool wait, bool r
         }
         if (!wait) return false;
         if (next != std::chrono::steady_clock::time_point{})
-            me.cv.wait_until(lk, next);
+            me.cv.wait_until(lk, std::chrono::steady_clock::now() + (next - layerNow()));
         else
             me.cv.wait(lk);
     }
@@ -89,11 +90,26 @@ bool retrieve(QMSG* out, HWND filter, ULONG first, ULONG last, bool wait, bool r
 
 } // namespace
 
+namespace {
+// How far tests have moved the layer's clock ahead of the real one.
+std::atomic<long long> clockAheadMs{0};
+} // namespace
+
+std::chrono::steady_clock::time_point layerNow() {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(clockAheadMs.load());
+}
+
+void advanceLayerClock(ULONG ms) {
+    clockAheadMs += ms;
+    Lock lk(wmMutex());
+    // Every waiting thread looks at its timers again.
+    for (auto& [hmq, weak] : queues())
+        if (auto q = weak.lock()) q->cv.notify_all();
+}
+
 ULONG nowMs() {
     static const auto start = std::chrono::steady_clock::now();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now() - start)
-                  .count();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(layerNow() - start).count();
     return static_cast<ULONG>(ms + 1);
 }
 

@@ -1,7 +1,7 @@
 // Rectangle helpers and system colours.
 
-#include "platform/region.h"
 #include "platform/winmgr.h"
+#include "platform/winregion.h"
 
 using namespace kvwin;
 

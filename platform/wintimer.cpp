@@ -11,7 +11,7 @@ void stopWindowTimersLocked(HWND hwnd, ThreadQueue* q) {
 
 bool takeTimerLocked(ThreadQueue& q, HWND filter, bool remove, QMSG& out,
                      std::chrono::steady_clock::time_point* next) {
-    auto now = std::chrono::steady_clock::now();
+    auto now = layerNow();
     Timer* due = nullptr;
     for (Timer& t : q.timers) {
         if (filter && t.hwnd != filter) continue;
@@ -47,7 +47,7 @@ ULONG WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
         idTimer = nextId--;
         if (nextId < 0x4000) nextId = 0x7FFF;
     }
-    auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(dtTimeout);
+    auto due = layerNow() + std::chrono::milliseconds(dtTimeout);
     for (Timer& t : q->timers)
         if (t.hwnd == hwnd && t.id == idTimer) {
             t.interval = dtTimeout;

@@ -35,7 +35,7 @@ struct X11Driver::Impl {
     XWindow root = 0;
     SIZEL size{0, 0};
     Atom wmDelete = 0, wmProtocols = 0, netWmName = 0, utf8String = 0, motifHints = 0;
-    Atom clipboard = 0, targets = 0, text = 0, incoming = 0, moveResize = 0;
+    Atom clipboard = 0, targets = 0, text = 0, incoming = 0, moveResize = 0, netActive = 0;
     XWindow helper = 0; // owns the selection and receives it
 
     // Display thread only: the selection.
@@ -56,6 +56,11 @@ struct X11Driver::Impl {
     std::map<HWND, SWP> placed; // what the X window was last given, PM coordinates
     std::map<HPOINTER, Cursor> cursors;
     HWND grabbed = 0;
+
+    void markDirty(HWND hwnd) {
+        std::lock_guard<std::mutex> g(m);
+        dirty.insert(hwnd);
+    }
 
     void ask(std::function<void()> fn) {
         {
@@ -97,6 +102,7 @@ struct X11Driver::Impl {
         XDestroyWindow(dpy, it->second);
         windows.erase(it);
         placed.erase(hwnd);
+        std::lock_guard<std::mutex> g(m);
         dirty.erase(hwnd);
     }
 
@@ -121,7 +127,7 @@ struct X11Driver::Impl {
         p.fl = visible ? SWP_SHOW : 0;
         if (visible && !wasMapped) {
             XMapRaised(dpy, w);
-            dirty.insert(hwnd);
+            markDirty(hwnd);
         } else if (!visible && wasMapped) {
             XUnmapWindow(dpy, w);
         }
@@ -284,7 +290,7 @@ struct X11Driver::Impl {
         if (auto it = byX.find(ev.xany.window); it != byX.end()) hwnd = it->second;
         switch (ev.type) {
         case Expose:
-            if (hwnd && ev.xexpose.count == 0) dirty.insert(hwnd);
+            if (hwnd && ev.xexpose.count == 0) markDirty(hwnd);
             break;
         case ButtonPress:
         case ButtonRelease: {
@@ -427,9 +433,18 @@ struct X11Driver::Impl {
     }
 };
 
+namespace {
+// Requests on windows the host has not mapped yet, or has just destroyed, fail harmlessly; Xlib's
+// own handler would end the program.
+int ignoreXErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+} // namespace
+
 std::unique_ptr<X11Driver> X11Driver::open(const char* display) {
     Display* dpy = XOpenDisplay(display);
     if (!dpy) return nullptr;
+    XSetErrorHandler(ignoreXErrors);
     auto impl = std::make_unique<Impl>();
     impl->dpy = dpy;
     impl->screen = DefaultScreen(dpy);
@@ -442,6 +457,7 @@ std::unique_ptr<X11Driver> X11Driver::open(const char* display) {
     impl->motifHints = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
     impl->clipboard = XInternAtom(dpy, "CLIPBOARD", False);
     impl->moveResize = XInternAtom(dpy, "_NET_WM_MOVERESIZE", False);
+    impl->netActive = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
     impl->targets = XInternAtom(dpy, "TARGETS", False);
     impl->text = XInternAtom(dpy, "TEXT", False);
     impl->incoming = XInternAtom(dpy, "KALVOR_CLIPBOARD", False);
@@ -486,6 +502,25 @@ void X11Driver::topLevelRemoved(HWND hwnd) {
 
 void X11Driver::topLevelChanged(HWND hwnd, const SWP& swp, bool visible) {
     impl_->ask([this, hwnd, swp, visible] { impl_->place(hwnd, swp, visible); });
+}
+
+void X11Driver::topLevelActivated(HWND hwnd) {
+    if (!hwnd) return;
+    impl_->ask([this, hwnd] {
+        auto it = impl_->windows.find(hwnd);
+        if (it == impl_->windows.end() || !(impl_->placed[hwnd].fl & SWP_SHOW)) return;
+        // Ask the host window manager; without one, take the focus directly.
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = it->second;
+        ev.xclient.message_type = impl_->netActive;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = 1; // from an application
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(impl_->dpy, impl_->root, False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+        XSetInputFocus(impl_->dpy, it->second, RevertToParent, CurrentTime);
+    });
 }
 
 void X11Driver::zOrderChanged() {
@@ -568,9 +603,12 @@ std::string X11Driver::clipboardText() {
     auto result = std::make_shared<std::promise<std::string>>();
     std::future<std::string> f = result->get_future();
     impl_->ask([this, result] {
+        // Ask the server who owns it: a SelectionClear may not have arrived yet.
+        XWindow owner = XGetSelectionOwner(impl_->dpy, impl_->clipboard);
+        impl_->ownsClipboard = owner == impl_->helper;
         if (impl_->ownsClipboard) {
             result->set_value(impl_->clipboardOut);
-        } else if (XGetSelectionOwner(impl_->dpy, impl_->clipboard) == None) {
+        } else if (owner == None) {
             result->set_value(std::string());
         } else {
             impl_->clipboardWaiters.push_back(result);

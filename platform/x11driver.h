@@ -22,6 +22,7 @@ public:
     void topLevelAdded(HWND hwnd) override;
     void topLevelRemoved(HWND hwnd) override;
     void topLevelChanged(HWND hwnd, const SWP& swp, bool visible) override;
+    void topLevelActivated(HWND hwnd) override;
     void zOrderChanged() override;
     void titleChanged(HWND hwnd, const std::string& title) override;
     void present(HWND hwnd, const RECTL& rect) override;

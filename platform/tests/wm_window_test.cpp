@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/driver.h"
-#include "platform/tests/recorder.h"
+#include "platform/tests/wm_recorder.h"
 
 namespace {
 
@@ -11,30 +11,37 @@ MRESULT plainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-using WindowTest = WinTest;
+using WmWindowTest = WmTest;
 
-TEST_F(WindowTest, SecondRegistrationFailsAndFirstStays) {
-    ASSERT_TRUE(WinRegisterClass(0, "TwiceRegistered", plainProc, CS_SIZEREDRAW, 4));
+// Classes live as long as the process: each run of a test registers names of its own.
+std::string freshClassName(const std::string& base) {
+    static int n = 0;
+    return base + std::to_string(++n);
+}
+
+TEST_F(WmWindowTest, SecondRegistrationFailsAndFirstStays) {
+    std::string name = freshClassName("TwiceRegistered");
+    ASSERT_TRUE(WinRegisterClass(0, name.c_str(), plainProc, CS_SIZEREDRAW, 4));
     EXPECT_EQ(WinGetLastError(0), 0u);
-    EXPECT_FALSE(WinRegisterClass(0, "TwiceRegistered", WinDefWindowProc, 0, 8));
+    EXPECT_FALSE(WinRegisterClass(0, name.c_str(), WinDefWindowProc, 0, 8));
     ERRORID e = WinGetLastError(0);
     EXPECT_EQ(ERRORIDERROR(e), PMERR_CLASS_ALREADY_REGISTERED);
     EXPECT_EQ(ERRORIDSEV(e), SEVERITY_ERROR);
     EXPECT_EQ(WinGetLastError(0), 0u) << "reading clears the error";
     CLASSINFO ci{};
-    ASSERT_TRUE(WinQueryClassInfo(0, "TwiceRegistered", &ci));
+    ASSERT_TRUE(WinQueryClassInfo(0, name.c_str(), &ci));
     EXPECT_EQ(ci.pfnWindowProc, plainProc);
     EXPECT_EQ(ci.cbWindowData, 4u);
 }
 
-TEST_F(WindowTest, UnknownClassOrParentFailsWithError) {
+TEST_F(WmWindowTest, UnknownClassOrParentFailsWithError) {
     EXPECT_EQ(makeWindow(HWND_DESKTOP, 0, 0, 0, 10, 10, 0, 0, "NoSuchClass"), 0u);
     EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_INVALID_CLASS);
     EXPECT_EQ(makeWindow(0x7FFFFFFF, 0, 0, 0, 10, 10), 0u);
     EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_INVALID_HWND);
 }
 
-TEST_F(WindowTest, StaleHandlesFailCleanlyAndAreNotReused) {
+TEST_F(WmWindowTest, StaleHandlesFailCleanlyAndAreNotReused) {
     HWND a = makeWindow(HWND_DESKTOP, 0, 0, 0, 10, 10);
     ASSERT_TRUE(WinIsWindow(0, a));
     ASSERT_TRUE(WinDestroyWindow(a));
@@ -51,7 +58,7 @@ TEST_F(WindowTest, StaleHandlesFailCleanlyAndAreNotReused) {
     }
 }
 
-TEST_F(WindowTest, DesktopAcceptsDestroyShowAndTextAsNoOps) {
+TEST_F(WmWindowTest, DesktopAcceptsDestroyShowAndTextAsNoOps) {
     EXPECT_TRUE(WinIsWindow(0, HWND_DESKTOP));
     EXPECT_FALSE(WinDestroyWindow(HWND_DESKTOP));
     EXPECT_TRUE(WinShowWindow(HWND_DESKTOP, FALSE));
@@ -68,7 +75,7 @@ TEST_F(WindowTest, DesktopAcceptsDestroyShowAndTextAsNoOps) {
     EXPECT_FALSE(WinEnableWindow(0, FALSE)) << "a zero handle is harmless";
 }
 
-TEST_F(WindowTest, DesktopSizeIsConfigurable) {
+TEST_F(WmWindowTest, DesktopSizeIsConfigurable) {
     headless().setDesktopSize(SIZEL{800, 600});
     RECTL r{};
     WinQueryWindowRect(HWND_DESKTOP, &r);
@@ -77,10 +84,10 @@ TEST_F(WindowTest, DesktopSizeIsConfigurable) {
     EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 600);
 }
 
-TEST_F(WindowTest, WordZeroIsPointerSizedAndFreeInEveryClass) {
+TEST_F(WmWindowTest, WordZeroIsPointerSizedAndFreeInEveryClass) {
     static int object = 0;
     for (ULONG cb : {0u, 4u, 12u}) {
-        std::string name = "Words" + std::to_string(cb);
+        std::string name = freshClassName("Words" + std::to_string(cb) + "_");
         ASSERT_TRUE(WinRegisterClass(0, name.c_str(), plainProc, 0, cb));
         HWND w = makeWindow(HWND_DESKTOP, 0, 0, 0, 1, 1, 0, 0, name.c_str());
         ASSERT_TRUE(w);
@@ -97,7 +104,7 @@ TEST_F(WindowTest, WordZeroIsPointerSizedAndFreeInEveryClass) {
     EXPECT_EQ(WinQueryWindowPtr(HWND_DESKTOP, QWL_USER), nullptr);
 }
 
-TEST_F(WindowTest, StyleIdAndRestoreWordsReadAndWrite) {
+TEST_F(WmWindowTest, StyleIdAndRestoreWordsReadAndWrite) {
     HWND w = makeWindow(HWND_DESKTOP, WS_CLIPCHILDREN | 0x11, 0, 0, 5, 5, 0, 77);
     EXPECT_EQ(WinQueryWindowULong(w, QWL_STYLE) & 0xFFFF, 0x11u);
     EXPECT_EQ(WinQueryWindowUShort(w, QWS_ID), 77);
@@ -112,9 +119,10 @@ TEST_F(WindowTest, StyleIdAndRestoreWordsReadAndWrite) {
     EXPECT_EQ(WinQueryWindowUShort(w, QWS_CYRESTORE), 0);
 }
 
-TEST_F(WindowTest, ClassClipStylesGoToEveryWindow) {
-    ASSERT_TRUE(WinRegisterClass(0, "ClipClass", plainProc, CS_CLIPCHILDREN | CS_MOVENOTIFY, 4));
-    HWND w = makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5, 0, 0, "ClipClass");
+TEST_F(WmWindowTest, ClassClipStylesGoToEveryWindow) {
+    std::string name = freshClassName("ClipClass");
+    ASSERT_TRUE(WinRegisterClass(0, name.c_str(), plainProc, CS_CLIPCHILDREN | CS_MOVENOTIFY, 4));
+    HWND w = makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5, 0, 0, name.c_str());
     EXPECT_TRUE(WinQueryWindowULong(w, QWL_STYLE) & WS_CLIPCHILDREN);
 }
 
@@ -134,7 +142,7 @@ MRESULT countingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return countingOld(hwnd, msg, mp1, mp2);
 }
 
-TEST_F(WindowTest, SubclassChainsCallThePreviousProcedure) {
+TEST_F(WmWindowTest, SubclassChainsCallThePreviousProcedure) {
     HWND w = makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5);
     upperOld = WinSubclassWindow(w, upperProc);
     ASSERT_NE(upperOld, nullptr);
@@ -142,6 +150,8 @@ TEST_F(WindowTest, SubclassChainsCallThePreviousProcedure) {
     EXPECT_EQ(countingOld, upperProc);
     clearReceived();
     EXPECT_EQ(LONGFROMMR(WinSendMsg(w, WM_USER + 1, MPFROMLONG(4), nullptr)), 40);
+    counted = 0;
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(w, WM_USER + 1, MPFROMLONG(5), nullptr)), 50);
     EXPECT_EQ(counted, 1);
     WinSendMsg(w, WM_USER + 2, nullptr, nullptr);
     EXPECT_EQ(messagesOf(w), std::vector<ULONG>{WM_USER + 2}) << "the base sees what is passed on";
@@ -151,7 +161,7 @@ TEST_F(WindowTest, SubclassChainsCallThePreviousProcedure) {
     EXPECT_EQ(WinSubclassWindow(HWND_DESKTOP, upperProc), nullptr);
 }
 
-TEST_F(WindowTest, RelationsIdsAndEnumeration) {
+TEST_F(WmWindowTest, RelationsIdsAndEnumeration) {
     HWND owner = makeWindow(HWND_DESKTOP, 0, 0, 0, 100, 100);
     HWND parent = makeWindow(HWND_DESKTOP, 0, 0, 0, 100, 100, owner);
     HWND a = makeWindow(parent, 0, 0, 0, 10, 10, 0, 1);
@@ -179,7 +189,7 @@ TEST_F(WindowTest, RelationsIdsAndEnumeration) {
     EXPECT_EQ(WinQueryWindow(parent, QW_OWNER), 0u);
 }
 
-TEST_F(WindowTest, SetParentMovesBetweenTopLevelAndChild) {
+TEST_F(WmWindowTest, SetParentMovesBetweenTopLevelAndChild) {
     HWND p = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 100, 100);
     HWND c = makeWindow(HWND_DESKTOP, WS_VISIBLE, 200, 200, 10, 10);
     ASSERT_TRUE(WinSetParent(c, p, TRUE));
@@ -189,7 +199,7 @@ TEST_F(WindowTest, SetParentMovesBetweenTopLevelAndChild) {
     EXPECT_EQ(WinQueryWindow(c, QW_PARENT), HWND_DESKTOP);
 }
 
-TEST_F(WindowTest, TextGoesThroughWindowParams) {
+TEST_F(WmWindowTest, TextGoesThroughWindowParams) {
     HWND w = makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5);
     clearReceived();
     ASSERT_TRUE(WinSetWindowText(w, "Kalvor \xEE"));
@@ -204,7 +214,7 @@ TEST_F(WindowTest, TextGoesThroughWindowParams) {
     EXPECT_EQ(headless().title(w), "Kalvor \xEE") << "top-level titles reach the backend";
 }
 
-TEST_F(WindowTest, PresentationParametersInheritFromOwner) {
+TEST_F(WmWindowTest, PresentationParametersInheritFromOwner) {
     HWND owner = makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5);
     HWND w = makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5, owner);
     clearReceived();
@@ -218,9 +228,14 @@ TEST_F(WindowTest, PresentationParametersInheritFromOwner) {
     EXPECT_EQ(
         WinQueryPresParam(w, PP_BACKGROUNDCOLORINDEX, 0, &id, sizeof got, &got, QPF_NOINHERIT), 0u);
     EXPECT_EQ(messagesOf(owner), std::vector<ULONG>{WM_PRESPARAMCHANGED});
+    LONG rgb = 0;
+    EXPECT_EQ(WinQueryPresParam(w, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, &id, sizeof rgb,
+                                &rgb, QPF_ID2COLORINDEX),
+              4u);
+    EXPECT_EQ(rgb, 0x0000FF) << "index 1 is blue";
 }
 
-TEST_F(WindowTest, CreationPresParamsAreRead) {
+TEST_F(WmWindowTest, CreationPresParamsAreRead) {
     unsigned char buf[4 + 8 + 4];
     ULONG cb = 12, id = PP_FOREGROUNDCOLORINDEX, size = 4;
     LONG value = -2;
@@ -235,7 +250,7 @@ TEST_F(WindowTest, CreationPresParamsAreRead) {
     EXPECT_EQ(got, -2);
 }
 
-TEST_F(WindowTest, GeometryIsRelativeToTheParentWithLowerLeftOrigin) {
+TEST_F(WmWindowTest, GeometryIsRelativeToTheParentWithLowerLeftOrigin) {
     HWND top = makeWindow(HWND_DESKTOP, WS_VISIBLE, 100, 50, 300, 200);
     HWND child = makeWindow(top, WS_VISIBLE, 10, 20, 30, 40);
     SWP swp{};
@@ -264,7 +279,7 @@ TEST_F(WindowTest, GeometryIsRelativeToTheParentWithLowerLeftOrigin) {
     EXPECT_EQ(WinWindowFromPoint(HWND_DESKTOP, &in, TRUE), top) << "hidden windows are skipped";
 }
 
-TEST_F(WindowTest, ZOrderFollowsSetWindowPos) {
+TEST_F(WmWindowTest, ZOrderFollowsSetWindowPos) {
     HWND p = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 100, 100);
     HWND a = makeWindow(p, WS_VISIBLE, 0, 0, 50, 50);
     HWND b = makeWindow(p, WS_VISIBLE, 0, 0, 50, 50);
@@ -278,7 +293,7 @@ TEST_F(WindowTest, ZOrderFollowsSetWindowPos) {
     EXPECT_EQ(WinQueryWindow(p, QW_TOP), a);
 }
 
-TEST_F(WindowTest, CloseDefaultPostsQuitToTheWindowsThread) {
+TEST_F(WmWindowTest, CloseDefaultPostsQuitToTheWindowsThread) {
     HWND w = makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5);
     WinSendMsg(w, WM_CLOSE, nullptr, nullptr);
     QMSG q{};
@@ -291,9 +306,10 @@ MRESULT refusingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-TEST_F(WindowTest, CreateRefusedByTheProcedureFails) {
-    ASSERT_TRUE(WinRegisterClass(0, "Refusing", refusingProc, 0, 4));
-    EXPECT_EQ(makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5, 0, 0, "Refusing"), 0u);
+TEST_F(WmWindowTest, CreateRefusedByTheProcedureFails) {
+    std::string name = freshClassName("Refusing");
+    ASSERT_TRUE(WinRegisterClass(0, name.c_str(), refusingProc, 0, 4));
+    EXPECT_EQ(makeWindow(HWND_DESKTOP, 0, 0, 0, 5, 5, 0, 0, name.c_str()), 0u);
     EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_CREATE_REFUSED);
 }
 
@@ -301,7 +317,7 @@ TEST_F(WindowTest, CreateRefusedByTheProcedureFails) {
 
 namespace {
 
-TEST_F(WindowTest, SwitchEntriesGiveTheTitleAndGoWithTheirWindow) {
+TEST_F(WmWindowTest, SwitchEntriesGiveTheTitleAndGoWithTheirWindow) {
     HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 50, 50);
     WinSetWindowText(w, "Plot: A.EXP");
     EXPECT_EQ(WinQuerySwitchHandle(w, 0), 0u);
@@ -313,8 +329,8 @@ TEST_F(WindowTest, SwitchEntriesGiveTheTitleAndGoWithTheirWindow) {
     EXPECT_EQ(WinAddSwitchEntry(&sw), 0u) << "one entry per window";
     EXPECT_EQ(WinQuerySwitchHandle(w, 0), hsw);
     ASSERT_EQ(WinQuerySwitchEntry(hsw, &sw), 0u);
-    std::string longTitle = "  Plot: " + std::string(70, 'x');
-    std::strcpy(sw.szSwtitle, longTitle.c_str());
+    std::string longTitle = "  Plot: " + std::string(sizeof sw.szSwtitle - 9, 'x');
+    std::strcpy(sw.szSwtitle, longTitle.c_str()); // fills the buffer, longer than an entry keeps
     ASSERT_EQ(WinChangeSwitchEntry(hsw, &sw), 0u);
     WinQuerySwitchEntry(hsw, &sw);
     EXPECT_EQ(std::strlen(sw.szSwtitle), MAXNAMEL);
@@ -325,7 +341,7 @@ TEST_F(WindowTest, SwitchEntriesGiveTheTitleAndGoWithTheirWindow) {
     EXPECT_NE(WinQuerySwitchEntry(hsw, &sw), 0u);
 }
 
-TEST_F(WindowTest, PhysicalKeyStateFollowsScanCodes) {
+TEST_F(WmWindowTest, PhysicalKeyStateFollowsScanCodes) {
     HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 50, 50);
     WinSetFocus(HWND_DESKTOP, w);
     headless().pressKey(VK_CTRL, 0x1D, true);
@@ -335,7 +351,7 @@ TEST_F(WindowTest, PhysicalKeyStateFollowsScanCodes) {
     EXPECT_EQ(WinGetPhysKeyState(HWND_DESKTOP, 0x1D), 0);
 }
 
-TEST_F(WindowTest, HeadlessClipboardKeepsText) {
+TEST_F(WmWindowTest, HeadlessClipboardKeepsText) {
     kvwin::driver().setClipboardText("25 \xC2\xB0"
                                      "C");
     EXPECT_EQ(kvwin::driver().clipboardText(), "25 \xC2\xB0"

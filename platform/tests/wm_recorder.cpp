@@ -1,9 +1,11 @@
-#include "platform/tests/recorder.h"
+#include "platform/tests/wm_recorder.h"
+
+namespace wmtest {
 
 #include <cstdlib>
 
-const char* const kRecorder = "Recorder";
-const char* const kMoveRecorder = "MoveRecorder";
+const char* const kRecorder = "WmRecorder";
+const char* const kMoveRecorder = "WmMoveRecorder";
 
 namespace {
 
@@ -72,15 +74,18 @@ const char* messageName(ULONG msg) {
         NAME(WM_SETWINDOWPARAMS)
         NAME(WM_QUERYWINDOWPARAMS)
         NAME(WM_ACTIVATE)
-        NAME(WM_SETFOCUS) NAME(WM_SETSELECTION) NAME(WM_PRESPARAMCHANGED) NAME(WM_COMMAND)
-            NAME(WM_PAINT) NAME(WM_TIMER) NAME(WM_CLOSE) NAME(WM_QUIT) NAME(WM_CHAR)
-                NAME(WM_MOUSEMOVE) NAME(WM_BUTTON1DOWN) NAME(WM_BUTTON1UP) NAME(WM_BUTTON1DBLCLK)
-                    NAME(WM_BUTTON2DOWN) NAME(WM_BUTTON2UP) NAME(WM_BUTTON1CLICK)
-                        NAME(WM_BUTTON2CLICK) NAME(WM_BEGINDRAG) NAME(WM_ENDDRAG)
-                            NAME(WM_BEGINSELECT) NAME(WM_ENDSELECT) NAME(WM_CONTEXTMENU)
-                                NAME(WM_USER)
+        NAME(WM_SETFOCUS)
+        NAME(WM_SETSELECTION)
+        NAME(WM_PRESPARAMCHANGED)
+        NAME(WM_COMMAND)
+        NAME(WM_PAINT)
+        NAME(WM_TIMER)
+        NAME(WM_CLOSE) NAME(WM_QUIT) NAME(WM_CHAR) NAME(WM_MOUSEMOVE) NAME(WM_BUTTON1DOWN)
+            NAME(WM_BUTTON1UP) NAME(WM_BUTTON1DBLCLK) NAME(WM_BUTTON2DOWN) NAME(WM_BUTTON2UP)
+                NAME(WM_BUTTON1CLICK) NAME(WM_BUTTON2CLICK) NAME(WM_BEGINDRAG) NAME(WM_ENDDRAG)
+                    NAME(WM_BEGINSELECT) NAME(WM_ENDSELECT) NAME(WM_CONTEXTMENU) NAME(WM_USER)
 #undef NAME
-                                    default : return "other";
+                        default : return "other";
     }
 }
 
@@ -106,7 +111,7 @@ HWND makeWindow(HWND parent, ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND
                            id, nullptr, nullptr);
 }
 
-void WinTest::SetUp() {
+void WmTest::SetUp() {
     registerRecorders();
     ensureQueue();
     headless().setDesktopSize(SIZEL{1024, 768});
@@ -116,7 +121,7 @@ void WinTest::SetUp() {
     clearReceived();
 }
 
-void WinTest::TearDown() {
+void WmTest::TearDown() {
     std::vector<HWND> left;
     for (HWND root : {HWND_DESKTOP, HWND_OBJECT}) {
         HENUM e = WinBeginEnumWindows(root);
@@ -133,8 +138,10 @@ void WinTest::TearDown() {
     clearReceived();
 }
 
-kvwin::HeadlessDriver& WinTest::headless() {
+kvwin::HeadlessDriver& WmTest::headless() {
     kvwin::HeadlessDriver* h = kvwin::headlessDriver();
     EXPECT_NE(h, nullptr);
     return *h;
 }
+
+} // namespace wmtest

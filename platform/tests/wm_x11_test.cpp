@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/tests/recorder.h"
+#include "platform/tests/wm_recorder.h"
 #include "platform/winmgr.h"
 #include "platform/x11driver.h"
 
@@ -33,10 +33,10 @@ MRESULT stripesProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return recorderBase(hwnd, msg, mp1, mp2);
 }
 
-class X11Test : public WinTest {
+class WmX11Test : public WmTest {
 protected:
     void SetUp() override {
-        WinTest::SetUp();
+        WmTest::SetUp();
         const char* d = std::getenv("DISPLAY");
         if (!d || !*d) GTEST_SKIP() << "no display";
         auto x = kvwin::X11Driver::open(d);
@@ -48,7 +48,7 @@ protected:
     }
     void TearDown() override {
         if (x11) {
-            WinTest::TearDown();
+            WmTest::TearDown();
             kvwin::setDriver(std::make_unique<kvwin::HeadlessDriver>());
             kvwin::desktopResized(SIZEL{1024, 768});
             if (reader) XCloseDisplay(reader);
@@ -58,7 +58,7 @@ protected:
     Display* reader = nullptr;
 };
 
-TEST_F(X11Test, AWindowShowsWhatTheHeadlessRasterHolds) {
+TEST_F(WmX11Test, AWindowShowsWhatTheHeadlessRasterHolds) {
     HWND w = makeWindow(HWND_DESKTOP, 0, 50, 60, 80, 40);
     recorderBase = WinSubclassWindow(w, stripesProc);
     WinShowWindow(w, TRUE);
@@ -117,10 +117,11 @@ TEST_F(X11Test, AWindowShowsWhatTheHeadlessRasterHolds) {
 
 namespace {
 
-TEST_F(X11Test, ClipboardTextTravelsBetweenClients) {
+TEST_F(WmX11Test, ClipboardTextTravelsBetweenClients) {
     auto other = kvwin::X11Driver::open(std::getenv("DISPLAY"));
     ASSERT_TRUE(other);
     x11->setClipboardText("k = 1.5 \xC2\xB5s");
+    x11->sync(); // the other client asks the server, which must know the owner by then
     EXPECT_EQ(other->clipboardText(), "k = 1.5 \xC2\xB5s");
     other->setClipboardText("from the other side");
     other->sync();
@@ -131,7 +132,7 @@ TEST_F(X11Test, ClipboardTextTravelsBetweenClients) {
 
 namespace {
 
-TEST_F(X11Test, TheHostMovingAWindowMovesItInTheLayer) {
+TEST_F(WmX11Test, TheHostMovingAWindowMovesItInTheLayer) {
     HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 10, 10, 60, 30);
     HWND menu = makeWindow(HWND_DESKTOP, 0, 100, 100, 40, 40);
     x11->topLevelIsPopup(menu, true);

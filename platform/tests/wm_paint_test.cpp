@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/pssurface.h"
-#include "platform/tests/recorder.h"
+#include "platform/tests/wm_recorder.h"
 #include "platform/winsurface.h"
 
 namespace {
@@ -38,17 +38,17 @@ MRESULT painterProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 constexpr LONG kBlue = 1, kRed = 2, kGreen = 4, kDarkBlue = 9, kPaleGray = 15;
 
-class PaintTest : public WinTest {
+class WmPaintTest : public WmTest {
 protected:
     void SetUp() override {
-        WinTest::SetUp();
-        static bool registered = WinRegisterClass(0, "Painter", painterProc, 0, 8);
+        WmTest::SetUp();
+        static bool registered = WinRegisterClass(0, "WmPainter", painterProc, 0, 8);
         (void)registered;
         std::lock_guard<std::mutex> g(paintsMutex);
         paints.clear();
     }
     HWND painter(HWND parent, ULONG style, LONG x, LONG y, LONG cx, LONG cy, LONG color) {
-        HWND w = WinCreateWindow(parent, "Painter", "", style, x, y, cx, cy, 0, HWND_TOP, 0,
+        HWND w = WinCreateWindow(parent, "WmPainter", "", style, x, y, cx, cy, 0, HWND_TOP, 0,
                                  nullptr, nullptr);
         WinSetWindowPtr(w, 0, reinterpret_cast<PVOID>(static_cast<intptr_t>(color)));
         return w;
@@ -67,7 +67,7 @@ protected:
     }
 };
 
-TEST_F(PaintTest, InvalidationsCoalesceIntoOnePaint) {
+TEST_F(WmPaintTest, InvalidationsCoalesceIntoOnePaint) {
     HWND w = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 100, 100, kBlue);
     pumpMessages();
     paints.clear();
@@ -91,7 +91,7 @@ TEST_F(PaintTest, InvalidationsCoalesceIntoOnePaint) {
     EXPECT_EQ(pumpMessages(), 0) << "painting validated the region";
 }
 
-TEST_F(PaintTest, PaintIsLowerPriorityThanPostedMessages) {
+TEST_F(WmPaintTest, PaintIsLowerPriorityThanPostedMessages) {
     HWND w = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 10, 10, kBlue);
     WinPostMsg(w, WM_USER, nullptr, nullptr);
     QMSG q{};
@@ -102,7 +102,7 @@ TEST_F(PaintTest, PaintIsLowerPriorityThanPostedMessages) {
     WinDispatchMsg(0, &q);
 }
 
-TEST_F(PaintTest, ClipChildrenAndSiblingsShapeTheVisibleRegion) {
+TEST_F(WmPaintTest, ClipChildrenAndSiblingsShapeTheVisibleRegion) {
     HWND top = painter(HWND_DESKTOP, WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100, kPaleGray);
     HWND lower = painter(top, WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 60, 60, kRed);
     HWND upper = painter(top, WS_VISIBLE | WS_CLIPSIBLINGS, 40, 40, 60, 60, kGreen);
@@ -122,7 +122,7 @@ TEST_F(PaintTest, ClipChildrenAndSiblingsShapeTheVisibleRegion) {
     EXPECT_EQ(h.pixel(upper, 59, 59), 0x00FF00u);
 }
 
-TEST_F(PaintTest, ChildrenAreInvalidatedWithAParentWithoutClipChildren) {
+TEST_F(WmPaintTest, ChildrenAreInvalidatedWithAParentWithoutClipChildren) {
     HWND clipping = painter(HWND_DESKTOP, WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 50, 50, kBlue);
     HWND c1 = painter(clipping, WS_VISIBLE, 0, 0, 10, 10, kRed);
     HWND open = painter(HWND_DESKTOP, WS_VISIBLE, 100, 0, 50, 50, kBlue);
@@ -147,7 +147,7 @@ TEST_F(PaintTest, ChildrenAreInvalidatedWithAParentWithoutClipChildren) {
     EXPECT_EQ(headless().pixel(c2, 1, 1), 0xFF0000u);
 }
 
-TEST_F(PaintTest, HiddenWindowsDoNotPaintAndShowingPaints) {
+TEST_F(WmPaintTest, HiddenWindowsDoNotPaintAndShowingPaints) {
     HWND w = painter(HWND_DESKTOP, 0, 0, 0, 30, 30, kBlue);
     WinInvalidateRect(w, nullptr, FALSE);
     pumpMessages();
@@ -158,7 +158,7 @@ TEST_F(PaintTest, HiddenWindowsDoNotPaintAndShowingPaints) {
     EXPECT_EQ(headless().pixel(w, 0, 0), 0x0000FFu);
 }
 
-TEST_F(PaintTest, UpdateWindowPaintsNowAndSyncPaintWindowsPaintAtOnce) {
+TEST_F(WmPaintTest, UpdateWindowPaintsNowAndSyncPaintWindowsPaintAtOnce) {
     HWND w = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 30, 30, kBlue);
     ASSERT_TRUE(WinUpdateWindow(w));
     EXPECT_EQ(paintsOf(w).size(), 1u);
@@ -169,7 +169,7 @@ TEST_F(PaintTest, UpdateWindowPaintsNowAndSyncPaintWindowsPaintAtOnce) {
     EXPECT_EQ(paintsOf(s).size(), 1u) << "painted inside WinInvalidateRect";
 }
 
-TEST_F(PaintTest, FillRectUsesTheDefaultColoursAndStaysInsideTheWindow) {
+TEST_F(WmPaintTest, FillRectUsesTheDefaultColoursAndStaysInsideTheWindow) {
     HWND top = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 40, 40, kPaleGray);
     HWND child = painter(top, WS_VISIBLE, 10, 10, 20, 20, kPaleGray);
     pumpMessages();
@@ -189,7 +189,7 @@ TEST_F(PaintTest, FillRectUsesTheDefaultColoursAndStaysInsideTheWindow) {
     EXPECT_FALSE(winPsTarget(hps, &t)) << "released spaces are forgotten";
 }
 
-TEST_F(PaintTest, AWorkerPaintsAWindowOfTheMainThreadWhileItPaints) {
+TEST_F(WmPaintTest, AWorkerPaintsAWindowOfTheMainThreadWhileItPaints) {
     HWND w = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 64, 64, kBlue);
     pumpMessages();
     std::atomic<bool> done{false};
@@ -212,7 +212,7 @@ TEST_F(PaintTest, AWorkerPaintsAWindowOfTheMainThreadWhileItPaints) {
     EXPECT_EQ(headless().pixel(w, 32, 32), 0x0000FFu) << "the last paint wins";
 }
 
-TEST_F(PaintTest, ScrollingMovesPixelsAndInvalidatesTheUncoveredStrip) {
+TEST_F(WmPaintTest, ScrollingMovesPixelsAndInvalidatesTheUncoveredStrip) {
     HWND w = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 40, 20, kPaleGray);
     pumpMessages();
     HPS hps = WinGetPS(w);
@@ -231,7 +231,7 @@ TEST_F(PaintTest, ScrollingMovesPixelsAndInvalidatesTheUncoveredStrip) {
     EXPECT_EQ(pending.xRight, 5);
 }
 
-TEST_F(PaintTest, LockedWindowsPaintOnceWhenUnlocked) {
+TEST_F(WmPaintTest, LockedWindowsPaintOnceWhenUnlocked) {
     HWND w = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 20, 20, kBlue);
     pumpMessages();
     paints.clear();
@@ -260,7 +260,7 @@ TEST_F(PaintTest, LockedWindowsPaintOnceWhenUnlocked) {
     EXPECT_EQ(paintsOf(w).size(), 2u);
 }
 
-TEST_F(PaintTest, ResizingKeepsTheLowerLeftAndRetargetsSpaces) {
+TEST_F(WmPaintTest, ResizingKeepsTheLowerLeftAndRetargetsSpaces) {
     HWND w = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 20, 20, kRed);
     pumpMessages();
     HPS hps = WinGetPS(w);
@@ -277,7 +277,7 @@ TEST_F(PaintTest, ResizingKeepsTheLowerLeftAndRetargetsSpaces) {
     WinDestroyWindow(w);
 }
 
-TEST_F(PaintTest, SpacesOfADestroyedWindowDrawNowhere) {
+TEST_F(WmPaintTest, SpacesOfADestroyedWindowDrawNowhere) {
     HWND w = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 20, 20, kRed);
     HPS hps = WinGetPS(w);
     WinDestroyWindow(w);
@@ -291,7 +291,7 @@ TEST_F(PaintTest, SpacesOfADestroyedWindowDrawNowhere) {
     EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_INVALID_HPS);
 }
 
-TEST_F(PaintTest, LongLivedSpaceOnAWindowDCIsClippedDuringPaint) {
+TEST_F(WmPaintTest, LongLivedSpaceOnAWindowDCIsClippedDuringPaint) {
     HWND w = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 20, 20, kRed);
     pumpMessages();
     HDC hdc = WinOpenWindowDC(w);
@@ -311,7 +311,7 @@ TEST_F(PaintTest, LongLivedSpaceOnAWindowDCIsClippedDuringPaint) {
     winForgetPs(hps);
 }
 
-TEST_F(PaintTest, PngsOfAWindowAndOfTheDesktop) {
+TEST_F(WmPaintTest, PngsOfAWindowAndOfTheDesktop) {
     HWND w = painter(HWND_DESKTOP, WS_VISIBLE, 10, 10, 30, 20, kRed);
     pumpMessages();
     std::string win = ::testing::TempDir() + "kv_window.png";
@@ -336,7 +336,7 @@ TEST_F(PaintTest, PngsOfAWindowAndOfTheDesktop) {
     std::remove(desk.c_str());
 }
 
-TEST_F(PaintTest, BeepsAreLogged) {
+TEST_F(WmPaintTest, BeepsAreLogged) {
     headless().clearBeeps();
     WinAlarm(HWND_DESKTOP, WA_ERROR);
     ASSERT_EQ(headless().beeps().size(), 1u);
@@ -346,7 +346,7 @@ TEST_F(PaintTest, BeepsAreLogged) {
 
 namespace {
 
-TEST_F(PaintTest, BorderIsDrawnInsideTheRectangle) {
+TEST_F(WmPaintTest, BorderIsDrawnInsideTheRectangle) {
     HWND w = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 20, 20, kPaleGray);
     pumpMessages();
     HPS hps = WinGetPS(w);
@@ -361,6 +361,23 @@ TEST_F(PaintTest, BorderIsDrawnInsideTheRectangle) {
     EXPECT_EQ(h.pixel(w, 6, 3), 0xFF0000u) << "one pixel high at the bottom";
     EXPECT_EQ(h.pixel(w, 11, 11), 0x000000u);
     EXPECT_EQ(h.pixel(w, 12, 12), 0xCCCCCCu) << "nothing outside";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WmPaintTest, OverlappingSiblingsPaintBottomUp) {
+    HWND top = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 40, 40, kPaleGray);
+    HWND lower = painter(top, WS_VISIBLE, 0, 0, 30, 30, kRed);
+    HWND upper = painter(top, WS_VISIBLE, 10, 10, 30, 30, kGreen);
+    pumpMessages();
+    EXPECT_EQ(headless().pixel(top, 20, 20), 0x00FF00u);
+    WinInvalidateRect(top, nullptr, TRUE);
+    WinUpdateWindow(top);
+    EXPECT_EQ(headless().pixel(top, 20, 20), 0x00FF00u);
+    EXPECT_EQ(headless().pixel(lower, 5, 5), 0xFF0000u);
+    (void)upper;
 }
 
 } // namespace

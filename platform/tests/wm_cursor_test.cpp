@@ -1,10 +1,10 @@
 // The text cursor, system colours, pointers and rectangle helpers.
 
-#include "platform/tests/recorder.h"
+#include "platform/tests/wm_recorder.h"
 
 namespace {
 
-using CursorTest = WinTest;
+using WmCursorTest = WmTest;
 
 MRESULT whiteProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_PAINT) {
@@ -17,10 +17,10 @@ MRESULT whiteProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-TEST_F(CursorTest, CursorInvertsItsPixelsAndStepsAsideWhilePainting) {
-    static bool reg = WinRegisterClass(0, "White", whiteProc, 0, 4);
+TEST_F(WmCursorTest, CursorInvertsItsPixelsAndStepsAsideWhilePainting) {
+    static bool reg = WinRegisterClass(0, "WmWhite", whiteProc, 0, 4);
     (void)reg;
-    HWND w = WinCreateWindow(HWND_DESKTOP, "White", "", WS_VISIBLE, 0, 0, 40, 20, 0, HWND_TOP, 0,
+    HWND w = WinCreateWindow(HWND_DESKTOP, "WmWhite", "", WS_VISIBLE, 0, 0, 40, 20, 0, HWND_TOP, 0,
                              nullptr, nullptr);
     pumpMessages();
     auto& h = headless();
@@ -49,7 +49,7 @@ TEST_F(CursorTest, CursorInvertsItsPixelsAndStepsAsideWhilePainting) {
     EXPECT_FALSE(WinQueryCursorInfo(HWND_DESKTOP, &ci));
 }
 
-TEST_F(CursorTest, FlashingCursorBlinksThroughTimerMessages) {
+TEST_F(WmCursorTest, FlashingCursorBlinksThroughTimerMessages) {
     HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 20, 20);
     pumpMessages();
     ASSERT_TRUE(WinCreateCursor(w, 0, 0, 2, 2, CURSOR_FLASH, nullptr));
@@ -66,7 +66,7 @@ TEST_F(CursorTest, FlashingCursorBlinksThroughTimerMessages) {
     EXPECT_FALSE(WinQueryCursorInfo(HWND_DESKTOP, &ci)) << "the cursor goes with its window";
 }
 
-TEST_F(CursorTest, SystemColoursPointersAndRectangles) {
+TEST_F(WmCursorTest, SystemColoursPointersAndRectangles) {
     EXPECT_EQ(WinQuerySysColor(HWND_DESKTOP, SYSCLR_ACTIVETITLETEXT, 0), 0xFFFFFF);
     EXPECT_EQ(WinQuerySysColor(HWND_DESKTOP, 12345, 0), -1);
     EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_PARAMETER_OUT_OF_RANGE);

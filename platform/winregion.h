@@ -14,10 +14,10 @@ RECTL rectIntersect(const RECTL& a, const RECTL& b);
 RECTL rectOffset(const RECTL& r, LONG dx, LONG dy);
 RECTL rectFromPosSize(LONG x, LONG y, LONG cx, LONG cy);
 
-class Region {
+class RectRegion {
 public:
-    Region() = default;
-    explicit Region(const RECTL& r) { add(r); }
+    RectRegion() = default;
+    explicit RectRegion(const RECTL& r) { add(r); }
 
     bool empty() const { return rects_.empty(); }
     const std::vector<RECTL>& rects() const { return rects_; }
@@ -27,11 +27,11 @@ public:
     bool contains(LONG x, LONG y) const;
 
     void add(const RECTL& r);
-    void add(const Region& other);
+    void add(const RectRegion& other);
     void subtract(const RECTL& r);
-    void subtract(const Region& other);
+    void subtract(const RectRegion& other);
     void intersect(const RECTL& r);
-    void intersect(const Region& other);
+    void intersect(const RectRegion& other);
     void offset(LONG dx, LONG dy);
 
 private:

@@ -1,4 +1,4 @@
-#include "platform/region.h"
+#include "platform/winregion.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ RECTL rectFromPosSize(LONG x, LONG y, LONG cx, LONG cy) {
     return RECTL{x, y, x + cx, y + cy};
 }
 
-RECTL Region::bounds() const {
+RECTL RectRegion::bounds() const {
     if (rects_.empty()) return RECTL{0, 0, 0, 0};
     RECTL b = rects_.front();
     for (const RECTL& r : rects_) {
@@ -35,23 +35,23 @@ RECTL Region::bounds() const {
     return b;
 }
 
-bool Region::contains(LONG x, LONG y) const {
+bool RectRegion::contains(LONG x, LONG y) const {
     return std::any_of(rects_.begin(), rects_.end(), [&](const RECTL& r) {
         return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
     });
 }
 
-void Region::add(const RECTL& r) {
+void RectRegion::add(const RECTL& r) {
     if (rectEmpty(r)) return;
     subtract(r); // keeps the pieces disjoint
     rects_.push_back(r);
 }
 
-void Region::add(const Region& other) {
+void RectRegion::add(const RectRegion& other) {
     for (const RECTL& r : other.rects_) add(r);
 }
 
-void Region::subtract(const RECTL& cut) {
+void RectRegion::subtract(const RECTL& cut) {
     if (rectEmpty(cut)) return;
     std::vector<RECTL> out;
     out.reserve(rects_.size() + 4);
@@ -70,11 +70,11 @@ void Region::subtract(const RECTL& cut) {
     rects_ = std::move(out);
 }
 
-void Region::subtract(const Region& other) {
+void RectRegion::subtract(const RectRegion& other) {
     for (const RECTL& r : other.rects_) subtract(r);
 }
 
-void Region::intersect(const RECTL& clip) {
+void RectRegion::intersect(const RECTL& clip) {
     std::vector<RECTL> out;
     for (const RECTL& r : rects_) {
         RECTL i = rectIntersect(r, clip);
@@ -83,7 +83,7 @@ void Region::intersect(const RECTL& clip) {
     rects_ = std::move(out);
 }
 
-void Region::intersect(const Region& other) {
+void RectRegion::intersect(const RectRegion& other) {
     std::vector<RECTL> out;
     for (const RECTL& a : rects_)
         for (const RECTL& b : other.rects_) {
@@ -93,7 +93,7 @@ void Region::intersect(const Region& other) {
     rects_ = std::move(out); // both sides disjoint, so the pieces are too
 }
 
-void Region::offset(LONG dx, LONG dy) {
+void RectRegion::offset(LONG dx, LONG dy) {
     for (RECTL& r : rects_) r = rectOffset(r, dx, dy);
 }
 

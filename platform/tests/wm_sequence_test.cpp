@@ -4,7 +4,7 @@
 #include <map>
 #include <thread>
 
-#include "platform/tests/recorder.h"
+#include "platform/tests/wm_recorder.h"
 
 namespace {
 
@@ -80,9 +80,9 @@ std::string describe(const std::vector<Step>& steps) {
     return s;
 }
 
-class SequenceTest : public WinTest {};
+class WmSequenceTest : public WmTest {};
 
-TEST_F(SequenceTest, ActionsGiveTheseMessagesInOrder) {
+TEST_F(WmSequenceTest, ActionsGiveTheseMessagesInOrder) {
     const std::vector<Case> cases = {
         {"create visible top-level",
          nullptr,
@@ -181,6 +181,14 @@ TEST_F(SequenceTest, ActionsGiveTheseMessagesInOrder) {
           {"C", WM_BUTTON2UP},
           {"C", WM_BUTTON2CLICK},
           {"C", WM_CONTEXTMENU}}},
+        {"disable and enable",
+         nullptr,
+         [](Env& e, auto&) {
+             WinEnableWindow(e["C"], FALSE);
+             WinEnableWindow(e["C"], FALSE);
+             WinEnableWindow(e["C"], TRUE);
+         },
+         {{"C", WM_ENABLE}, {"C", WM_ENABLE}}},
         {"disabled windows get no input",
          [](Env& e) { WinEnableWindow(e["A"], FALSE); },
          [](Env&, auto& h) { h.click(1, 220, 220, 5000); },
@@ -226,7 +234,7 @@ TEST_F(SequenceTest, ActionsGiveTheseMessagesInOrder) {
     }
 }
 
-TEST_F(SequenceTest, ActivateAndFocusCarryTheirFlags) {
+TEST_F(WmSequenceTest, ActivateAndFocusCarryTheirFlags) {
     HWND a = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 50, 50);
     HWND b = makeWindow(HWND_DESKTOP, WS_VISIBLE, 100, 0, 50, 50);
     WinSetFocus(HWND_DESKTOP, a);
@@ -252,7 +260,7 @@ TEST_F(SequenceTest, ActivateAndFocusCarryTheirFlags) {
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), child);
 }
 
-TEST_F(SequenceTest, SizeMessageCarriesOldAndNewSizes) {
+TEST_F(WmSequenceTest, SizeMessageCarriesOldAndNewSizes) {
     HWND w = makeWindow(HWND_DESKTOP, 0, 0, 0, 40, 30);
     clearReceived();
     WinSetWindowPos(w, 0, 0, 0, 80, 60, SWP_SIZE);
@@ -268,7 +276,7 @@ TEST_F(SequenceTest, SizeMessageCarriesOldAndNewSizes) {
     EXPECT_EQ(messagesOf(w), std::vector<ULONG>{WM_ADJUSTWINDOWPOS}) << "no change, no WM_SIZE";
 }
 
-TEST_F(SequenceTest, MouseMessagesCarryPositionTimeAndFlags) {
+TEST_F(WmSequenceTest, MouseMessagesCarryPositionTimeAndFlags) {
     HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 100, 100, 200, 200);
     WinSetFocus(HWND_DESKTOP, w);
     pumpMessages();
@@ -292,7 +300,7 @@ TEST_F(SequenceTest, MouseMessagesCarryPositionTimeAndFlags) {
     EXPECT_EQ(q.msg, WM_BUTTON1CLICK) << "a click even after a long press";
 }
 
-TEST_F(SequenceTest, KeysCarryCodePageBytesAndVirtualKeys) {
+TEST_F(WmSequenceTest, KeysCarryCodePageBytesAndVirtualKeys) {
     HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 50, 50);
     WinSetFocus(HWND_DESKTOP, w);
     pumpMessages();

@@ -12,6 +12,8 @@
 #include "platform/headless.h"
 #include "platform/pmwin.h"
 
+namespace wmtest {
+
 struct Received {
     HWND hwnd;
     ULONG msg;
@@ -19,8 +21,8 @@ struct Received {
     MPARAM mp2;
 };
 
-// The class "Recorder" (4 bytes of words): logs each message, then WinDefWindowProc.
-// "MoveRecorder" is the same with CS_MOVENOTIFY.
+// The class "WmRecorder" (4 bytes of words): logs each message, then WinDefWindowProc.
+// "WmMoveRecorder" is the same with CS_MOVENOTIFY.
 extern const char* const kRecorder;
 extern const char* const kMoveRecorder;
 void registerRecorders();
@@ -40,9 +42,13 @@ int pumpMessages();
 HWND makeWindow(HWND parent, ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND owner = 0,
                 ULONG id = 0, const char* cls = nullptr);
 
-class WinTest : public ::testing::Test {
+class WmTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     kvwin::HeadlessDriver& headless();
 };
+
+} // namespace wmtest
+
+using namespace wmtest;

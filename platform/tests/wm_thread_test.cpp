@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/pmsem.h"
-#include "platform/tests/recorder.h"
+#include "platform/tests/wm_recorder.h"
 
 namespace {
 
@@ -61,9 +61,9 @@ MRESULT pingPong(HWND, ULONG msg, MPARAM mp1, MPARAM) {
                       LONGFROMMR(WinSendMsg(partner, WM_USER, MPFROMLONG(depth - 1), nullptr)));
 }
 
-using ThreadTest = WinTest;
+using WmThreadTest = WmTest;
 
-TEST_F(ThreadTest, TwoThreadsSendingToEachOtherNeverDeadlock) {
+TEST_F(WmThreadTest, TwoThreadsSendingToEachOtherNeverDeadlock) {
     HWND mine = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
     WinSubclassWindow(mine, pingPong);
     LoopThread other(pingPong);
@@ -91,7 +91,7 @@ TEST_F(ThreadTest, TwoThreadsSendingToEachOtherNeverDeadlock) {
     EXPECT_EQ(workerSum, 300);
 }
 
-TEST_F(ThreadTest, SendReachesAThreadWaitingInWinRequestMutexSem) {
+TEST_F(WmThreadTest, SendReachesAThreadWaitingInWinRequestMutexSem) {
     HWND mine = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
     HMTX mtx = 0;
     ASSERT_EQ(DosCreateMutexSem(nullptr, &mtx, 0, FALSE), NO_ERROR);
@@ -118,7 +118,7 @@ TEST_F(ThreadTest, SendReachesAThreadWaitingInWinRequestMutexSem) {
     EXPECT_EQ(DosCloseMutexSem(mtx), NO_ERROR);
 }
 
-TEST_F(ThreadTest, PostsFromThreadsWithoutAQueueArriveInOrder) {
+TEST_F(WmThreadTest, PostsFromThreadsWithoutAQueueArriveInOrder) {
     HWND mine = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
     std::thread worker([&] {
         for (int i = 0; i < 100; ++i)
@@ -140,7 +140,7 @@ TEST_F(ThreadTest, PostsFromThreadsWithoutAQueueArriveInOrder) {
     for (LONG i = 0; i < 100; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], i);
 }
 
-TEST_F(ThreadTest, RetrievalOrderIsSentPostedPaintTimer) {
+TEST_F(WmThreadTest, RetrievalOrderIsSentPostedPaintTimer) {
     HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 20, 20);
     pumpMessages();
     WinStartTimer(0, w, 7, 1);
@@ -165,11 +165,11 @@ TEST_F(ThreadTest, RetrievalOrderIsSentPostedPaintTimer) {
     WinStopTimer(0, w, 7);
 }
 
-TEST_F(ThreadTest, TimersFireOnlyWhenIdleAndStop) {
+TEST_F(WmThreadTest, TimersFireOnlyWhenIdleAndStop) {
     HWND w = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
+    auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(WinStartTimer(0, w, 3, 10), 3u);
     QMSG q{};
-    auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(WinGetMsg(0, &q, 0, 0, 0));
     EXPECT_EQ(q.msg, WM_TIMER);
     EXPECT_EQ(q.hwnd, w);
@@ -192,7 +192,7 @@ MRESULT notesDestroyThread(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-TEST_F(ThreadTest, WindowsAreDestroyedOnTheirOwnThread) {
+TEST_F(WmThreadTest, WindowsAreDestroyedOnTheirOwnThread) {
     LoopThread other(notesDestroyThread);
     HWND w = other.hwnd();
     ASSERT_TRUE(WinDestroyWindow(w));
@@ -201,7 +201,7 @@ TEST_F(ThreadTest, WindowsAreDestroyedOnTheirOwnThread) {
     EXPECT_NE(destroyedOn.load(), std::thread::id{});
 }
 
-TEST_F(ThreadTest, ASendToAThreadThatEndsIsAnswered) {
+TEST_F(WmThreadTest, ASendToAThreadThatEndsIsAnswered) {
     std::atomic<HWND> w{0};
     std::atomic<bool> end{false};
     std::thread owner([&] {
@@ -219,7 +219,7 @@ TEST_F(ThreadTest, ASendToAThreadThatEndsIsAnswered) {
     EXPECT_FALSE(WinPostMsg(w, WM_USER, nullptr, nullptr)) << "its queue is gone";
 }
 
-TEST_F(ThreadTest, MutexIsRecursivePerThreadAndOwned) {
+TEST_F(WmThreadTest, MutexIsRecursivePerThreadAndOwned) {
     HMTX m = 0;
     ASSERT_EQ(DosCreateMutexSem(nullptr, &m, 0, FALSE), NO_ERROR);
     EXPECT_EQ(DosRequestMutexSem(m, SEM_INDEFINITE_WAIT), NO_ERROR);
@@ -241,12 +241,28 @@ TEST_F(ThreadTest, MutexIsRecursivePerThreadAndOwned) {
         DosReleaseMutexSem(m);
     });
     taker.join();
+    // A request that keeps messages flowing nests with the others, as a synchronous draw does.
+    EXPECT_EQ(WinRequestMutexSem(m, SEM_INDEFINITE_WAIT), NO_ERROR);
+    EXPECT_EQ(WinRequestMutexSem(m, SEM_INDEFINITE_WAIT), NO_ERROR);
+    EXPECT_EQ(DosRequestMutexSem(m, SEM_INDEFINITE_WAIT), NO_ERROR);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(DosReleaseMutexSem(m), NO_ERROR);
+    std::atomic<bool> taken{false}, done{false};
+    std::thread holder([&] {
+        DosRequestMutexSem(m, SEM_INDEFINITE_WAIT);
+        taken = true;
+        while (!done) std::this_thread::sleep_for(1ms);
+        DosReleaseMutexSem(m);
+    });
+    while (!taken) std::this_thread::yield();
+    EXPECT_EQ(WinRequestMutexSem(m, 5), ERROR_TIMEOUT);
+    done = true;
+    holder.join();
     EXPECT_EQ(DosCloseMutexSem(m), NO_ERROR);
     EXPECT_EQ(DosRequestMutexSem(m, 0), ERROR_INVALID_HANDLE);
     EXPECT_EQ(WinRequestMutexSem(m, 0), ERROR_INVALID_HANDLE);
 }
 
-TEST_F(ThreadTest, EventSemaphoreIsManualReset) {
+TEST_F(WmThreadTest, EventSemaphoreIsManualReset) {
     HEV ev = 0;
     ASSERT_EQ(DosCreateEventSem(nullptr, &ev, 0, FALSE), NO_ERROR);
     EXPECT_EQ(DosWaitEventSem(ev, 5), ERROR_TIMEOUT);
@@ -270,7 +286,7 @@ TEST_F(ThreadTest, EventSemaphoreIsManualReset) {
     EXPECT_EQ(DosCloseEventSem(ev), NO_ERROR);
 }
 
-TEST_F(ThreadTest, OneQueuePerThread) {
+TEST_F(WmThreadTest, OneQueuePerThread) {
     EXPECT_EQ(WinCreateMsgQueue(WinInitialize(0), 0), 0u);
     EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_MSG_QUEUE_ALREADY_EXISTS);
 }
@@ -279,7 +295,7 @@ TEST_F(ThreadTest, OneQueuePerThread) {
 
 namespace {
 
-TEST_F(ThreadTest, WindowsOfAnEndedThreadGo) {
+TEST_F(WmThreadTest, WindowsOfAnEndedThreadGo) {
     std::atomic<HWND> top{0}, child{0};
     std::thread t([&] {
         WinInitialize(0);
@@ -296,7 +312,7 @@ TEST_F(ThreadTest, WindowsOfAnEndedThreadGo) {
 
 namespace {
 
-TEST_F(ThreadTest, PeekAndFiltersTakeOnlyWhatTheyAskFor) {
+TEST_F(WmThreadTest, PeekAndFiltersTakeOnlyWhatTheyAskFor) {
     HWND a = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
     HWND b = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
     WinPostMsg(a, WM_USER + 1, nullptr, nullptr);
@@ -312,6 +328,26 @@ TEST_F(ThreadTest, PeekAndFiltersTakeOnlyWhatTheyAskFor) {
     ASSERT_TRUE(WinGetMsg(0, &q, 0, 0, 0));
     EXPECT_EQ(q.msg, WM_USER + 1) << "PM_NOREMOVE left it";
     EXPECT_FALSE(WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WmThreadTest, AdvancingTheClockFiresTimersAtOnce) {
+    HWND w = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
+    WinStartTimer(0, w, 1, 1000);
+    QMSG q{};
+    EXPECT_FALSE(WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE));
+    ULONG before = WinGetCurrentTime(0);
+    headless().advanceClock(1000);
+    EXPECT_GE(WinGetCurrentTime(0) - before, 1000u);
+    ASSERT_TRUE(WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(q.msg, WM_TIMER);
+    EXPECT_FALSE(WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE)) << "one message per period";
+    headless().advanceClock(1000);
+    EXPECT_TRUE(WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE));
+    WinStopTimer(0, w, 1);
 }
 
 } // namespace
