@@ -26,7 +26,9 @@ ObjStream& DataObject::read(ObjStream& s) {
     s.get(variable);
     // The two reserved references: nothing uses what a file holds there.
     for (int i = 0; i < 2; ++i) delete s.readObject();
-    models.setOwner(this);
+    // A record that failed part way may hold arrays that do not match: the models are bound
+    // (which reads the data for their windows) only to a dataset read whole.
+    models.setOwner(s.status == ObjStream::Good ? this : nullptr);
     return s;
 }
 
@@ -171,7 +173,7 @@ bool DataObject::readOld(ObjStream& s) {
         s.status = ObjStream::ReadFailed;
     }
     updateRange();
-    models.setOwner(this);
+    models.setOwner(s.status == ObjStream::Good ? this : nullptr);
     return s.status == ObjStream::Good;
 }
 

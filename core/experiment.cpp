@@ -127,23 +127,27 @@ bool Experiment::save() {
 bool Experiment::importOld(const char* path) {
     if (!path || !fileExists(path)) return false;
     ObjFStream file(path, std::ios::in);
-    if (!file.isOpen()) return false;
-    if (!readOldTag(file, OldTag::Experiment, false)) return false;
-    const uint16_t storedCount = readOldWord(file);
-    const uint16_t storedLimit = readOldWord(file);
-    const uint16_t storedDelta = readOldWord(file);
-    if (file.status != ObjStream::Good) return false;
+    if (!file.isOpen() || !readOld(file)) return false;
+    name = Str(path).withoutExtension() + ".expm";
+    return true;
+}
+
+bool Experiment::readOld(ObjStream& s) {
+    if (!readOldTag(s, OldTag::Experiment, false)) return false;
+    const uint16_t storedCount = readOldWord(s);
+    const uint16_t storedLimit = readOldWord(s);
+    const uint16_t storedDelta = readOldWord(s);
+    if (s.status != ObjStream::Good) return false;
     delta_ = storedDelta;
     if (storedLimit > 0) setLimit(storedLimit);
     for (uint16_t i = 0; i < storedCount; ++i) {
         auto dataset = std::make_unique<DataObject>();
-        if (!dataset->readOld(file)) return false;
+        if (!dataset->readOld(s)) return false;
         insert(dataset.release());
     }
-    for (int i = 0; i < 4; ++i) readOldWord(file);
+    for (int i = 0; i < 4; ++i) readOldWord(s);
     selectByFlags(-1);
-    name = Str(path).withoutExtension() + ".expm";
-    return file.status == ObjStream::Good;
+    return s.status == ObjStream::Good;
 }
 
 bool Experiment::querySave() {
