@@ -104,6 +104,10 @@ void XYBas::linearRegression(int first, int last, double& slope, double& interce
     slope = intercept = sdSlope = sdIntercept = 0.0;
     if (first == last) return;
     if (last < first) std::swap(first, last);
+    // Indexes outside the points would enter the sums as points at (0, 0).
+    first = std::max(first, 0);
+    last = std::min(last, count() - 1);
+    if (first >= last) return;
 
     Bitlist bits;
     if (rejectOutliers) {

@@ -97,8 +97,10 @@ bool Equation::readOld(ObjStream& s) {
     iterations = readOldWord(s);
     chiSquare = readOldFloat(s);
     relativeChange = readOldFloat(s);
-    setFitted(false);
-    if (readOldChar(s) != 0) modelFlags |= Fitted;
+    if (readOldChar(s) != 0)
+        modelFlags |= Fitted;
+    else
+        modelFlags &= ~Fitted;
     const int16_t paramCount = readOldShort(s);
     const int16_t paramLimit = readOldShort(s);
     readOldWord(s);

@@ -50,6 +50,8 @@ ObjStream& Ranger::read(ObjStream& s) {
     SortedCollection::read(s);
     // A failed item leaves a null behind; the list holds ranges only.
     pack();
+    // The records belong to this list: a copy must not share them.
+    setFlags(flags() & ~CopiesShare);
     s.get(reserved1);
     s.get(reserved2);
     return s;

@@ -37,8 +37,13 @@ ObjStream& XYBas::read(ObjStream& s) {
     if (s.status != ObjStream::Good) return s;
     name.read(s);
     description.read(s);
-    headerLines.freeAll();
-    headerLines.read(s);
+    if (s.status == ObjStream::Good) {
+        headerLines.freeAll();
+        headerLines.read(s);
+        // The lines belong to this dataset: a copy of it must not share them (a damaged file can
+        // carry the sharing flag).
+        headerLines.setFlags(headerLines.flags() & ~Collection::CopiesShare);
+    }
     xUnit.read(s);
     yUnit.read(s);
     xArray.read(s);

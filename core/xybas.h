@@ -147,6 +147,7 @@ public:
     // points). All four results are 0 for first == last or when every x is equal. With
     // rejectOutliers, points further than 5 standard errors of the prediction from the line are
     // left out and the fit repeated until no point changes, at most MaxRejectionPasses times.
+    // Indexes outside the points are left out.
     void linearRegression(int first, int last, double& slope, double& intercept, double& sdSlope,
                           double& sdIntercept, bool rejectOutliers) const;
     static constexpr int MaxRejectionPasses = 25;

@@ -72,11 +72,15 @@ int Stringcol::compare(const void*, const void*) const {
 }
 
 void Stringcol::add(const char* text) {
-    addStr(new Str(text));
+    auto* line = new Str(text);
+    if (!addStr(line)) delete line;
 }
 
 void Stringcol::addEmpty(int n) {
-    for (int i = 0; i < n; ++i) add("");
+    for (int i = 0; i < n; ++i) {
+        Str* line = newLine();
+        if (!addStr(line)) delete line;
+    }
 }
 
 Str* Stringcol::newLine() {
@@ -101,6 +105,7 @@ void Stringcol::addCopies(const Stringcol& other) {
         return;
     }
     for (const BaseObj* item : other.items_) {
+        // A null item (possible in a collection read from a file) is copied as an empty line.
         const Str* line = asStr(item);
         Str* copy = line ? new Str(*line) : newLine();
         if (!addStr(copy)) delete copy;

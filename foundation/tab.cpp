@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int MaxWidth = std::numeric_limits<uint8_t>::max();
+constexpr int64_t MaxPosition = int64_t{1} << 40;
 
 // Pixel positions are computed wide and clamped to the coordinate range.
 LONG toCoordinate(int64_t v) {
@@ -108,8 +109,11 @@ void Tab::draw(TextCanvas& canvas, int charWidth, int lineHeight, const Stringco
                     tab = line.find('\t', start);
                     const std::size_t end = tab == std::string_view::npos ? line.size() : tab;
                     // Fields beyond the measured columns take no room of their own.
-                    total += (spacing_ + static_cast<int64_t>(1.2 * columnWidth(k - 1))) *
-                             static_cast<int64_t>(charWidth);
+                    const int64_t step =
+                        (spacing_ + static_cast<int64_t>(1.2 * columnWidth(k - 1))) *
+                        static_cast<int64_t>(charWidth);
+                    // Bounded, so that no line, however many fields it holds, overflows it.
+                    total = std::clamp<int64_t>(total + step, -MaxPosition, MaxPosition);
                     canvas.moveTo({toCoordinate(total - xOffset), toCoordinate(y)});
                     canvas.drawText(line.data() + start, static_cast<int32_t>(end - start));
                 }

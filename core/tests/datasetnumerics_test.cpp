@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/xybas.h"
@@ -53,9 +54,12 @@ TEST(LinearRegression, AnscombeFirstSetWithStraightLineDegreesOfFreedom) {
         EXPECT_NEAR(l.sdSlope, 0.1179, 5e-5);
         EXPECT_NEAR(l.sdIntercept, 1.1247, 5e-5);
     }
-    // The two ends in either order.
-    const Line swapped = regress(d, 10, 0, false);
-    EXPECT_NEAR(swapped.slope, 0.5001, 5e-5);
+    // The two ends in either order; indexes beyond the points add nothing.
+    for (auto [first, last] : {std::pair{10, 0}, std::pair{-3, 14}}) {
+        const Line l = regress(d, first, last, false);
+        EXPECT_NEAR(l.slope, 0.5001, 5e-5) << first << ".." << last;
+        EXPECT_NEAR(l.sdSlope, 0.1179, 5e-5) << first << ".." << last;
+    }
 }
 
 TEST(LinearRegression, DegenerateRangesGiveZeros) {

@@ -158,6 +158,19 @@ TEST_F(RangerRecordTest, ForeignItemsAndTruncationFail) {
     }
 }
 
+TEST_F(RangerRecordTest, CopiesOfAListReadFromAFileOwnTheirRanges) {
+    RecordBytes shared;
+    shared.i32(1).i32(2).i32(2).u16(Collection::CopiesShare).i32(2311).f32(1).f32(2);
+    shared.f32(0).f32(0);
+    ObjMStream s(shared.bytes());
+    auto original = std::make_unique<Ranger>();
+    original->read(s);
+    ASSERT_EQ(s.status, 0);
+    const Ranger copy(*original);
+    original.reset();
+    EXPECT_TRUE(copy.contains(1.5f));
+}
+
 TEST_F(RangerRecordTest, OldRecordKeepsEveryRangeInOrder) {
     RecordBytes old;
     old.u16(1007).u16(3).u16(4).u16(3);

@@ -181,6 +181,23 @@ TEST_F(DatasetRecordTest, ArraysThatDoNotCoverThePointsAreRefused) {
     }
 }
 
+TEST_F(DatasetRecordTest, CopiesOfADatasetReadFromAFileOwnTheirHeaderLines) {
+    // Header lines stored with the collection flag that makes copies share their items.
+    RecordBytes r;
+    r.str("", 1).str("", 1);
+    r.i16(0).i32(1).i32(10).i32(10).u16(Collection::CopiesShare).i32(Str::ClassId).str("h", 2);
+    r.str("X", 2).str("Y", 2).doubles({}).doubles({1.0}).doubles({}).doubles({});
+    r.u32(DF_NEW_DATASET).f64(1).f64(1).f64(0).f64(0).i32(1).byte(0).byte(1).byte(1).byte(1);
+    ObjMStream s(r.bytes());
+    s.version = 10;
+    auto original = std::make_unique<XYData>();
+    original->read(s);
+    ASSERT_EQ(s.status, 0);
+    std::unique_ptr<BaseObj> copy(original->clone());
+    original.reset();
+    EXPECT_STREQ(static_cast<XYData*>(copy.get())->headerLines.textAt(0), "h");
+}
+
 TEST_F(DatasetRecordTest, ReadOnABadStreamChangesNothing) {
     ObjMStream s(smallRecord());
     s.version = 10;

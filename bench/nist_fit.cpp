@@ -1,0 +1,214 @@
+// A whole fit of each NIST StRD non-linear regression problem by the Levenberg-Marquardt engine,
+// beside GSL's gsl_multifit_nlinear (trust-region Levenberg-Marquardt, finite-difference Jacobian)
+// on the same data, the same model function and the same start. Both evaluate the model through
+// the expression language where it can say the model (Roszman1 and Nelson use compiled C++). The
+// table after the runs gives the times, their ratio and the digits each reached in the parameters,
+// the residual sum of squares and the standard deviations.
+#include <benchmark/benchmark.h>
+
+#include <gsl/gsl_blas.h>
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_matrix.h>
+#include <gsl/gsl_multifit_nlinear.h>
+#include <gsl/gsl_vector.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/tests/nistproblem.h"
+#include "foundation/typedarrays.h"
+
+namespace {
+
+constexpr double epsilon = 1e-14;
+constexpr int maxCycles = 20000;
+
+// Digits reached, and the work done, by one fit.
+struct Outcome {
+    double params = 0, rss = 0, sd = 0;
+    long long iterations = 0;
+    bool ran = false;
+};
+
+struct Row {
+    std::string problem;
+    int start = 0;
+    Outcome ours, gsl;
+    double oursTime = 0, gslTime = 0; // microseconds per fit
+};
+
+std::vector<Row>& rows() {
+    static std::vector<Row> table;
+    return table;
+}
+
+std::unique_ptr<nist::ModelFunction> makeModel(const nist::Model& model) {
+    if (*model.text) return std::make_unique<nist::ExpressionFunction>(model.text);
+    return std::make_unique<nist::CompiledFunction>(model.compiled);
+}
+
+Outcome digitsOf(const nist::Problem& problem, const double* values, const double* sd, double rss) {
+    Outcome out;
+    out.params = out.sd = 15;
+    for (int j = 0; j < problem.params(); ++j) {
+        out.params = std::min(out.params, nist::digits(values[j], problem.certified[j]));
+        out.sd = std::min(out.sd, nist::digits(sd[j], problem.certifiedSd[j]));
+    }
+    out.rss = nist::digits(rss, problem.certifiedRss);
+    out.ran = true;
+    return out;
+}
+
+Outcome fitWithEngine(const nist::Problem& problem, int start, nist::ModelFunction& model) {
+    nist::ProblemFit fit(problem, start, model);
+    fit.fit(epsilon, maxCycles);
+    DoubleArray sd, cl;
+    fit.confidenceLimits(sd, cl, 0.95);
+    Outcome out = digitsOf(problem, fit.a().data(), sd.data(), fit.oldChiSquare());
+    out.iterations = fit.cycles();
+    return out;
+}
+
+// --- GSL ---
+
+struct GslData {
+    const nist::Problem* problem;
+    nist::ModelFunction* model;
+    std::vector<double> y;
+};
+
+int residuals(const gsl_vector* b, void* params, gsl_vector* f) {
+    auto* data = static_cast<GslData*>(params);
+    const nist::Problem& problem = *data->problem;
+    nist::ModelFunction& model = *data->model;
+    for (int j = 0; j < problem.params(); ++j) model.b[j] = gsl_vector_get(b, j);
+    for (int i = 0; i < problem.points(); ++i) {
+        for (int k = 0; k < problem.predictors; ++k) model.x[k] = problem.x[k][i];
+        double value = 0.0;
+        if (!model.value(value)) return GSL_EDOM;
+        gsl_vector_set(f, i, value - data->y[i]);
+    }
+    return GSL_SUCCESS;
+}
+
+Outcome fitWithGsl(const nist::Problem& problem, int start, nist::ModelFunction& model) {
+    const int n = problem.points(), p = problem.params();
+    GslData data{&problem, &model, problem.y};
+    if (problem.name == "Nelson")
+        for (double& v : data.y) v = std::log(v);
+    gsl_multifit_nlinear_fdf fdf{};
+    fdf.f = residuals;
+    fdf.df = nullptr; // finite differences
+    fdf.fvv = nullptr;
+    fdf.n = n;
+    fdf.p = p;
+    fdf.params = &data;
+    gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
+    parameters.trs = gsl_multifit_nlinear_trs_lm;
+    gsl_multifit_nlinear_workspace* w =
+        gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, n, p);
+    gsl_vector* b = gsl_vector_alloc(p);
+    for (int j = 0; j < p; ++j) gsl_vector_set(b, j, problem.start(start)[j]);
+    int info = 0;
+    gsl_multifit_nlinear_init(b, &fdf, w);
+    gsl_multifit_nlinear_driver(maxCycles, epsilon, epsilon, epsilon, nullptr, nullptr, &info, w);
+
+    const gsl_vector* f = gsl_multifit_nlinear_residual(w);
+    double rss = 0.0;
+    gsl_blas_ddot(f, f, &rss);
+    gsl_matrix* covar = gsl_matrix_alloc(p, p);
+    gsl_multifit_nlinear_covar(gsl_multifit_nlinear_jac(w), 0.0, covar);
+    std::vector<double> values(p), sd(p);
+    for (int j = 0; j < p; ++j) {
+        values[j] = gsl_vector_get(gsl_multifit_nlinear_position(w), j);
+        sd[j] = std::sqrt(gsl_matrix_get(covar, j, j) * rss / (n - p));
+    }
+    Outcome out = digitsOf(problem, values.data(), sd.data(), rss);
+    out.iterations = static_cast<long long>(gsl_multifit_nlinear_niter(w));
+    gsl_matrix_free(covar);
+    gsl_vector_free(b);
+    gsl_multifit_nlinear_free(w);
+    return out;
+}
+
+// One benchmark per problem, start and engine; the outcome of the last fit goes to the table.
+void registerFits() {
+    for (const nist::Model& model : nist::models()) {
+        for (int start : {1, 2}) {
+            auto problem = std::make_shared<nist::Problem>();
+            std::string error;
+            if (!nist::readProblem(model.name, *problem, error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                continue;
+            }
+            const std::size_t row = rows().size();
+            rows().push_back({model.name, start, {}, {}, 0, 0});
+            const std::string name = std::string(model.name) + "/start" + std::to_string(start);
+            benchmark::RegisterBenchmark((name + "/kalvor").c_str(), [problem, start, row, &model](
+                                                                         benchmark::State& state) {
+                auto function = makeModel(model);
+                Outcome out;
+                for (auto _ : state) out = fitWithEngine(*problem, start, *function);
+                rows()[row].ours = out;
+            })->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark((name + "/gsl").c_str(), [problem, start, row, &model](
+                                                                      benchmark::State& state) {
+                auto function = makeModel(model);
+                Outcome out;
+                for (auto _ : state) out = fitWithGsl(*problem, start, *function);
+                rows()[row].gsl = out;
+            })->Unit(benchmark::kMicrosecond);
+        }
+    }
+}
+
+// Keeps each run's time per fit for the table.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const std::string name = run.benchmark_name();
+            const double micros = run.GetAdjustedRealTime(); // in the run's unit: microseconds
+            for (Row& row : rows()) {
+                const std::string prefix = row.problem + "/start" + std::to_string(row.start) + "/";
+                if (name == prefix + "kalvor") row.oursTime = micros;
+                if (name == prefix + "gsl") row.gslTime = micros;
+            }
+        }
+    }
+};
+
+void printTable() {
+    std::printf("\n%-9s %5s | %10s %6s %5s %5s %5s | %10s %6s %5s %5s %5s | %6s\n", "problem",
+                "start", "kalvor us", "cycles", "par", "rss", "sd", "gsl us", "iters", "par", "rss",
+                "sd", "ratio");
+    for (const Row& row : rows()) {
+        if (!row.ours.ran && !row.gsl.ran) continue;
+        std::printf("%-9s %5d | %10.1f %6lld %5.1f %5.1f %5.1f | %10.1f %6lld %5.1f %5.1f %5.1f | "
+                    "%6.2f\n",
+                    row.problem.c_str(), row.start, row.oursTime, row.ours.iterations,
+                    row.ours.params, row.ours.rss, row.ours.sd, row.gslTime, row.gsl.iterations,
+                    row.gsl.params, row.gsl.rss, row.gsl.sd,
+                    row.gslTime > 0 ? row.oursTime / row.gslTime : 0.0);
+    }
+    std::printf("ratio: kalvor time / gsl time; par, rss, sd: correct significant digits (at most "
+                "15; par and sd the least over the parameters)\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    gsl_set_error_handler_off(); // a failed fit is a figure in the table, not the end
+    registerFits();
+    benchmark::Initialize(&argc, argv);
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printTable();
+    return 0;
+}

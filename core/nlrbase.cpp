@@ -1,0 +1,200 @@
+#include "core/nlrbase.h"
+
+#include "core/statistics.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double startLambda = 0.001;
+constexpr double shrink = 0.1;
+constexpr double grow = 10.0;
+// The upper end of the search for the chi-square quantile of the confidence limits.
+constexpr double chiSquareSearchLimit = 100.0;
+
+} // namespace
+
+NLRBase::NLRBase(int n, int m)
+    : nPoints_(n), nParams_(m), x_(n), y_(n), sigma_(n), ymod_(n), a_(m), dyda_(m), beta_(m),
+      covar_(m, m), alpha_(m, m), da_(m, 1) {}
+
+void NLRBase::resize(int n, int m) {
+    if (n != nPoints_) {
+        nPoints_ = n;
+        for (DoubleArray* array : {&x_, &y_, &sigma_, &ymod_}) {
+            array->setSize(n);
+            array->fill(0.0);
+        }
+    }
+    if (m != nParams_) {
+        nParams_ = m;
+        for (DoubleArray* array : {&a_, &dyda_, &beta_}) {
+            array->setSize(m);
+            array->fill(0.0);
+        }
+        covar_.setShape(m, m);
+        alpha_.setShape(m, m);
+        da_.setShape(m, 1);
+    }
+    valid_ = false;
+    converged_ = false;
+    lambda_ = -1.0;
+    chiSquare_ = 0.0;
+    oldChiSquare_ = 0.0;
+}
+
+bool NLRBase::loadWeights() {
+    sigma_.fill(1.0);
+    return true;
+}
+
+bool NLRBase::start() {
+    valid_ = loadParameters() && loadData() && loadWeights();
+    cycles_ = 0;
+    if (valid_) {
+        lambda_ = startLambda;
+        computeCoefficients(alpha_, beta_);
+        oldChiSquare_ = chiSquare_;
+    }
+    return valid_;
+}
+
+void NLRBase::computeCoefficients(DoubleMatrix& A, DoubleArray& b) {
+    storeParameters();
+    A.fill(0.0);
+    b.fill(0.0);
+    chiSquare_ = 0.0;
+    const int m = nParams_;
+    for (int i = 0; i < nPoints_ && valid_; ++i) {
+        if (sigma_[i] <= 0.0) continue;
+        valid_ = evaluate(i);
+        if (!valid_) break;
+        const double w = 1.0 / (sigma_[i] * sigma_[i]);
+        const double dy = y_[i] - ymod_[i];
+        for (int j = 0; j < m; ++j) {
+            const double t = w * dyda_[j];
+            for (int k = 0; k <= j; ++k) A.at(j, k) += t * dyda_[k];
+            b[j] += dy * t;
+        }
+        chiSquare_ += dy * dy * w;
+    }
+    if (valid_)
+        for (int j = 1; j < m; ++j)
+            for (int k = 0; k < j; ++k) A.at(k, j) = A.at(j, k);
+}
+
+void NLRBase::rejectStep(const DoubleArray& kept, double& chiSquareOut) {
+    lambda_ *= grow;
+    chiSquare_ = oldChiSquare_;
+    chiSquareOut = chiSquare_;
+    a_ = kept;
+}
+
+bool NLRBase::step(double& chiSquareOut) {
+    if (lambda_ < 0.0 && !start()) {
+        chiSquare_ = -1.0;
+        return false;
+    }
+    ++cycles_;
+    // The accepted parameters could not be evaluated (only a failed start leaves this): there
+    // is nothing to step from.
+    if (!valid_) {
+        error_ = true;
+        return false;
+    }
+    const DoubleArray kept(a_);
+    DoubleArray trialGradient(beta_);
+
+    covar_ = alpha_;
+    for (int j = 0; j < nParams_; ++j) covar_.at(j, j) *= 1.0 + lambda_;
+    da_.setShape(nParams_, 1);
+    for (int j = 0; j < nParams_; ++j) da_.at(j) = beta_[j];
+    // A damped system that cannot be solved gives no increment: the step fails, and the larger
+    // damping of the next one makes the diagonal dominate.
+    if (!covar_.gaussJordan(da_)) {
+        rejectStep(kept, chiSquareOut);
+        return false;
+    }
+    for (int j = 0; j < nParams_; ++j) a_[j] = kept[j] + da_.at(j);
+
+    computeCoefficients(covar_, trialGradient);
+    if (!valid_) {
+        // A trial the model cannot be evaluated at (a logarithm of a negative number after a bold
+        // step) is a worse step; the accepted parameters evaluated before.
+        valid_ = true;
+        rejectStep(kept, chiSquareOut);
+        return false;
+    }
+    if (chiSquare_ < oldChiSquare_) {
+        lambda_ *= shrink;
+        oldChiSquare_ = chiSquare_;
+        chiSquareOut = chiSquare_;
+        alpha_ = covar_;
+        beta_ = trialGradient;
+        return true;
+    }
+    rejectStep(kept, chiSquareOut);
+    return false;
+}
+
+bool NLRBase::confidenceLimits(DoubleArray& sd, DoubleArray& cl, double p) {
+    const int m = nParams_;
+    sd.setSize(m);
+    cl.setSize(m);
+    sd.fill(0.0);
+    cl.fill(0.0);
+    if (m <= 0) return true;
+    // No singularity test: a singular curvature shows up as a diagonal element that is not a
+    // positive number.
+    const DoubleMatrix C = alpha_.inverse();
+    int weighted = 0;
+    for (int i = 0; i < nPoints_; ++i)
+        if (sigma_[i] > 0.0) ++weighted;
+    const double varianceScale = weighted > m ? oldChiSquare_ / (weighted - m) : 1.0;
+    const double quantileRoot = std::sqrt(chiSquareCritical(m, p, chiSquareSearchLimit));
+    bool all = true;
+    for (int j = 0; j < m; ++j) {
+        const double variance = C.at(j, j);
+        if (!(variance >= 0.0) || !std::isfinite(variance)) {
+            sd[j] = cl[j] = std::numeric_limits<double>::quiet_NaN();
+            all = false;
+            continue;
+        }
+        sd[j] = std::sqrt(variance * varianceScale);
+        cl[j] = quantileRoot * sd[j];
+    }
+    return all;
+}
+
+bool NLRBase::fit(double epsilon, int32_t maxCycles) {
+    error_ = false;
+    relChange_ = 0.0;
+    converged_ = false;
+    lambda_ = -1.0;
+    double previous = 0.0;
+    step(previous);
+    if (lambda_ < 0.0) return false; // nothing to fit: the data or parameters did not load
+    int failures = 0;
+    bool done = false;
+    while (!error_ && !done) {
+        onCycle();
+        if (error_ || cycles_ >= maxCycles) break;
+        double current = previous;
+        if (!step(current)) {
+            if (++failures >= MaxFailures) break;
+            continue;
+        }
+        relChange_ = (previous - current) / previous;
+        converged_ = (relChange_ > 0.0 && relChange_ < epsilon) || current < ChiSquareFloor;
+        done = converged_;
+        failures = 0;
+        previous = current;
+    }
+    if (converged_) {
+        lambda_ = 0.0;
+        double last = 0.0;
+        step(last);
+    }
+    return converged_;
+}

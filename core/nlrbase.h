@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/doublematrix.h"
+#include "foundation/typedarrays.h"
+
+// The Levenberg-Marquardt solver of non-linear least-squares fits. A subclass supplies the data,
+// the start parameters, the weights and the model (its value and partial derivatives at one point);
+// the engine performs the start, the damped steps, the last undamped pass and the confidence
+// limits. The damping multiplies the diagonal of the curvature matrix by (1 + lambda); lambda
+// starts at 0.001 and shrinks tenfold on every improving step and grows tenfold on every other.
+//
+// A driver may run the cycle itself (step by step, as fit does) and then reads chiSquare,
+// oldChiSquare, cycles, a, ymod, lambda and the flags, and writes relChange, error, converged,
+// cycles and lambda (0 for the last pass). One thread at a time; the engine takes no lock.
+class NLRBase {
+public:
+    // The default cap on the steps of one fit.
+    static constexpr int32_t DefaultMaxCycles = 20000;
+    // Chi-square below this ends a fit as converged, whatever its relative change.
+    static constexpr double ChiSquareFloor = 1e-20;
+    // Non-improving steps in a row that end a fit unconverged.
+    static constexpr int MaxFailures = 10;
+
+    // No points, no parameters, not started.
+    NLRBase() : NLRBase(0, 0) {}
+    // n points and m parameters, all zero; not started (lambda -1).
+    NLRBase(int n, int m);
+    NLRBase(const NLRBase&) = delete;
+    NLRBase& operator=(const NLRBase&) = delete;
+    virtual ~NLRBase() = default;
+
+    // Re-sizes the point arrays when n changes and the parameter arrays and matrices when m
+    // changes (contents then zero); clears valid and converged, lambda -1, both chi-squares 0.
+    void resize(int n, int m);
+
+    // Loads parameters, data and weights (stopping at the first that fails), then with lambda
+    // 0.001 the curvature and gradient at the start parameters. False when a load or an evaluation
+    // failed; cycles is 0 afterwards.
+    bool start();
+
+    // One accumulation pass at the present parameters into A (m x m curvature), b (gradient) and
+    // chiSquare, over the points with sigma > 0. An evaluation failure ends the pass with valid
+    // false and partial sums.
+    void computeCoefficients(DoubleMatrix& A, DoubleArray& b);
+
+    // One damped step; true when it lowered chi-square. Starts a fresh engine first (when that
+    // fails: chiSquare -1, false, cycles unchanged, out unwritten). Otherwise cycles grows by one
+    // and out receives the accepted chi-square. A step that does not improve, whose damped system
+    // cannot be solved, or whose trial parameters cannot be evaluated restores the parameters and
+    // multiplies lambda by 10. Only when the accepted parameters themselves cannot be evaluated
+    // (the start failed) is error set, with lambda and out unchanged.
+    bool step(double& chiSquareOut);
+
+    // Standard deviations and confidence limits of the m parameters for probability p (0 < p < 1),
+    // from C = inverse of the curvature (which is left holding its LU factors: no step may follow
+    // without a new start). sd[j] = sqrt(C_jj chi2 / (n - m)) when there are more weighted points
+    // n than parameters m, else sqrt(C_jj); cl[j] = sd[j] times the square root of the chi-square
+    // value for m degrees of freedom at p. A parameter whose C_jj is negative or not a number has
+    // no deviation: its sd and cl are NaN (see hasDeviation) and the answer is false.
+    bool confidenceLimits(DoubleArray& sd, DoubleArray& cl, double p);
+    // Whether a value from confidenceLimits is a deviation (not the mark of a missing one).
+    static bool hasDeviation(double sd) { return sd >= 0.0; }
+
+    // Steps until the relative change of chi-square of an improving step is below epsilon (or
+    // chi-square falls below 1e-20), until ten steps in a row do not improve, until error is set
+    // or until cycles reaches maxCycles; after convergence one more step at lambda 0 (the last
+    // pass, which leaves the curvature for confidenceLimits). True when converged.
+    bool fit(double epsilon, int32_t maxCycles = DefaultMaxCycles);
+
+    // --- Read by drivers ---
+    int32_t nPoints() const { return nPoints_; }
+    int32_t nParams() const { return nParams_; }
+    int32_t cycles() const { return cycles_; }
+    double chiSquare() const { return chiSquare_; }
+    double oldChiSquare() const { return oldChiSquare_; }
+    double lambda() const { return lambda_; }
+    double relChange() const { return relChange_; }
+    bool valid() const { return valid_; }
+    bool error() const { return error_; }
+    bool converged() const { return converged_; }
+    const DoubleArray& x() const { return x_; }
+    const DoubleArray& y() const { return y_; }
+    const DoubleArray& sigma() const { return sigma_; }
+    const DoubleArray& ymod() const { return ymod_; }
+    const DoubleArray& a() const { return a_; }
+    const DoubleArray& beta() const { return beta_; }
+    const DoubleMatrix& alpha() const { return alpha_; }
+
+    // --- Written by drivers ---
+    void setCycles(int32_t cycles) { cycles_ = cycles; }
+    // 0 for the last pass; a negative value makes the next step start again.
+    void setLambda(double lambda) { lambda_ = lambda; }
+    void setRelChange(double relChange) { relChange_ = relChange; }
+    void setError(bool error) { error_ = error; }
+    void setConverged(bool converged) { converged_ = converged; }
+
+protected:
+    // Fill x and y; false when there are no data.
+    virtual bool loadData() = 0;
+    // Fill a with the start values; false when there are none.
+    virtual bool loadParameters() = 0;
+    // Fill sigma; a point with sigma <= 0 is left out of every sum. Here every sigma is 1.
+    virtual bool loadWeights();
+    // Hand a to the model before each accumulation pass.
+    virtual void storeParameters() {}
+    // Set ymod[i] and dyda for point i at the present parameters; false when the model cannot be
+    // evaluated there. A subclass whose model keeps an error state clears it before answering
+    // false, so that later evaluations at other parameters can succeed.
+    virtual bool evaluate(int i) = 0;
+    // Called by fit at the start of every cycle.
+    virtual void onCycle() {}
+
+    // For subclasses: the arrays they fill.
+    DoubleArray& xData() { return x_; }
+    DoubleArray& yData() { return y_; }
+    DoubleArray& sigmaData() { return sigma_; }
+    DoubleArray& ymodData() { return ymod_; }
+    DoubleArray& params() { return a_; }
+    DoubleArray& dyda() { return dyda_; }
+
+private:
+    // Ends a step that did not improve: parameters and chi-square restored, damping tenfold.
+    void rejectStep(const DoubleArray& kept, double& chiSquareOut);
+
+    int32_t nPoints_ = 0;
+    int32_t nParams_ = 0;
+    int32_t cycles_ = 0;
+    DoubleArray x_;
+    DoubleArray y_;
+    DoubleArray sigma_;
+    DoubleArray ymod_;
+    DoubleArray a_;
+    DoubleArray dyda_;
+    double chiSquare_ = 0.0;
+    double oldChiSquare_ = 0.0;
+    double lambda_ = -1.0;
+    double relChange_ = 1.0;
+    DoubleArray beta_;
+    DoubleMatrix covar_;
+    DoubleMatrix alpha_;
+    DoubleMatrix da_;
+    bool valid_ = false;
+    bool error_ = false;
+    bool converged_ = false;
+};
