@@ -80,7 +80,7 @@ TEST_F(EqnCollectionTest, DefaultModelIsTheFirstModelOfTheLibraryBesideTheProgra
 
 TEST_F(EqnCollectionTest, FindAndSelect) {
     EqnCollection models(modelWith("Exponential Loss", "F0 + Vi*(1-exp(-k*x))/k", {}), nullptr);
-    models.addClone(*builtinLinearModel());
+    models.addClone(*std::unique_ptr<Equation>(builtinLinearModel()));
     int index = 7;
     Equation* found = models.findByName("Linear Regression", index);
     ASSERT_NE(found, nullptr);
