@@ -156,6 +156,11 @@ bool DataObject::readOld(ObjStream& s) {
     yUnit.readOld(s);
     readOldFloatArray(yArray, s);
     readOldFloatArray(xArray, s);
+    if (!xArray.empty() && xArray.count() != yArray.count()) {
+        // Stored x values that do not match the y values point to a damaged record.
+        xArray.setSize(0);
+        s.status = ObjStream::ReadFailed;
+    }
     x0 = readOldFloat(s);
     dx = readOldFloat(s);
     yMax = readOldFloat(s);
@@ -163,15 +168,12 @@ bool DataObject::readOld(ObjStream& s) {
     Transformer dropped;
     dropped.readOld(s);
     variable = readOldFloat(s);
+    // The models are bound once the whole record is in.
+    models.setOwner(nullptr);
     models.readOld(s);
     omitted.readOld(s);
     readOldWord(s);
     readOldWord(s);
-    if (!xArray.empty() && xArray.count() != yArray.count()) {
-        // Stored x values that do not match the y values point to a damaged record.
-        xArray.setSize(0);
-        s.status = ObjStream::ReadFailed;
-    }
     updateRange();
     models.setOwner(s.status == ObjStream::Good ? this : nullptr);
     return s.status == ObjStream::Good;

@@ -8,11 +8,13 @@
 #include <string>
 
 #include "core/coreclasses.h"
+#include "core/dataobject.h"
 #include "core/eqncollection.h"
 #include "core/experiment.h"
 #include "foundation/classregistry.h"
 #include "foundation/fileheader.h"
 #include "foundation/objstream.h"
+#include "foundation/tabletext.h"
 
 namespace {
 
@@ -27,6 +29,23 @@ std::string written(const Experiment& e) {
     out.version = currentFileVersion();
     out.writeObject(&e);
     return out.bytes();
+}
+
+// What the windows ask of a loaded experiment: copies, reports, tables and point ranges.
+void exercise(Experiment& e) {
+    std::unique_ptr<BaseObj> copy(e.clone());
+    std::unique_ptr<TableText> report(e.report());
+    std::unique_ptr<TableText> regressions(e.regressionTable());
+    for (int i = 0; i < e.count() && i < 8; ++i) {
+        DataObject& d = *e.datasetAt(i);
+        for (int mode : {1, 2}) {
+            const int first = d.firstIndex(mode);
+            const int last = d.lastIndex(mode);
+            for (int k = first; k <= last && k - first < 64; ++k) (void)d.isValid(k);
+        }
+        std::unique_ptr<FitData> curve(d.fitData());
+        std::unique_ptr<DataObject> residuals(d.residuals(false));
+    }
 }
 
 void checkRoundTrip(const Experiment& e) {
@@ -55,13 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ObjMStream s(bytes);
         readFileHeader(s);
         std::unique_ptr<BaseObj> object(s.readObject());
-        if (object && s.status == 0 && object->classId() == Experiment::ClassId)
+        if (object && s.status == 0 && object->classId() == Experiment::ClassId) {
             checkRoundTrip(static_cast<const Experiment&>(*object));
+            exercise(static_cast<Experiment&>(*object));
+        }
     }
     {
         ObjMStream s(bytes);
         Experiment imported;
-        if (imported.readOld(s)) checkRoundTrip(imported);
+        if (imported.readOld(s)) {
+            checkRoundTrip(imported);
+            exercise(imported);
+        }
     }
     return 0;
 }
