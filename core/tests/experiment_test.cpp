@@ -73,12 +73,15 @@ void oldParam(RecordBytes& r, const std::string& name, float value) {
 
 // An old dataset record (tag 1008) with a header line, one model of two parameters and one
 // omitted range.
-void oldDataset(RecordBytes& r, const std::string& name, float variable) {
+void oldDataset(RecordBytes& r, const std::string& name, float variable, bool shortX = false) {
     r.u16(1008).byte(0).oldText(name).oldText("old notes");
     r.u16(1011).u16(1).u16(10).u16(10).oldText("PE FLSP").byte(0);
     r.oldText("Time").oldText("Intensity");
-    r.u16(4).f32(1).f32(2).f32(4).f32(8);             // y
-    r.u16(4).f32(0).f32(1).f32(2).f32(3);             // x
+    r.u16(4).f32(1).f32(2).f32(4).f32(8); // y
+    if (shortX)
+        r.u16(3).f32(0).f32(1).f32(2); // x values for fewer points than y
+    else
+        r.u16(4).f32(0).f32(1).f32(2).f32(3);         // x
     r.f32(0).f32(0).f32(8).f32(1);                    // x0, dx, y max, y min
     r.u16(1012).byte(0).byte(0).i16(1).i16(4).f32(0); // transform, dropped
     r.f32(variable);
@@ -91,10 +94,10 @@ void oldDataset(RecordBytes& r, const std::string& name, float variable) {
     r.u16(0).u16(0);
 }
 
-std::string oldExperimentBytes() {
+std::string oldExperimentBytes(bool shortX = false) {
     RecordBytes r;
     r.u16(1005).u16(2).u16(4).u16(4);
-    oldDataset(r, "A1", 0.25f);
+    oldDataset(r, "A1", 0.25f, shortX);
     oldDataset(r, "A2", 0.75f);
     r.u16(0).u16(0).u16(0).u16(0);
     return r.bytes();
@@ -186,6 +189,8 @@ TEST_F(ExperimentTest, DamagedOldFileIsRefused) {
         writeWholeFile(path, good.substr(0, size));
         EXPECT_EQ(Experiment::open(path.c_str(), false), nullptr) << size;
     }
+    writeWholeFile(path, oldExperimentBytes(true));
+    EXPECT_EQ(Experiment::open(path.c_str(), false), nullptr);
 }
 
 TEST_F(ExperimentTest, FileWithoutHeaderKeepsDefaultFitSettings) {
