@@ -78,6 +78,16 @@ TEST_F(EqnCollectionTest, DefaultModelIsTheFirstModelOfTheLibraryBesideTheProgra
     EXPECT_STREQ(EqnCollection::defaultModel().name.text(), "Linear Regression");
 }
 
+TEST_F(EqnCollectionTest, WithoutAPathTheRunningProgramIsTheProgram) {
+    const Str program = runningProgramPath();
+    ASSERT_FALSE(program.isEmpty());
+    EqnCollection::loadDefaultModel(nullptr);
+    EXPECT_STREQ(EqnCollection::libraryPath().text(), (program.directory() + "kalvor.eqns").text());
+    // No library beside the test program: the built-in model.
+    EXPECT_STREQ(EqnCollection::defaultModel().text.text(), "m*x + b");
+    EqnCollection::loadDefaultModel("/nonexistent-kalvor-dir/kalvor");
+}
+
 TEST_F(EqnCollectionTest, FindAndSelect) {
     EqnCollection models(modelWith("Exponential Loss", "F0 + Vi*(1-exp(-k*x))/k", {}), nullptr);
     models.addClone(*std::unique_ptr<Equation>(builtinLinearModel()));
