@@ -71,20 +71,8 @@ ObjStream& XYBas::read(ObjStream& s) {
         markerSize = 1;
         reservedStyle = 1;
     }
-    // Accessors index the x and error arrays by point: arrays that do not cover the points are
-    // refused rather than read past.
-    if (s.status == ObjStream::Good) {
-        const int n = count();
-        bool fits = true;
-        for (auto [array, mayBeLonger] :
-             {std::pair{&xArray, false}, std::pair{&xErrors, true}, std::pair{&yErrors, true}}) {
-            if (!fitsPoints(*array, n, mayBeLonger)) {
-                array->setSize(0);
-                fits = false;
-            }
-        }
-        if (!fits) s.status = ObjStream::ReadFailed;
-    }
+    // Checked also after a later field failed: the arrays already read stay in the dataset.
+    if (!checkArrays()) s.status = ObjStream::ReadFailed;
     changed = 0;
     return s;
 }
@@ -110,6 +98,19 @@ ObjStream& XYBas::write(ObjStream& s) const {
     s.put(markerSize);
     s.put(reservedStyle);
     return s;
+}
+
+bool XYBas::checkArrays() {
+    const int n = count();
+    bool fits = true;
+    for (auto [array, mayBeLonger] :
+         {std::pair{&xArray, false}, std::pair{&xErrors, true}, std::pair{&yErrors, true}}) {
+        if (!fitsPoints(*array, n, mayBeLonger)) {
+            array->setSize(0);
+            fits = false;
+        }
+    }
+    return fits;
 }
 
 double XYBas::y(int i) const {

@@ -101,10 +101,10 @@ public:
     virtual double y(int i) const;
     // x value i (stored, or x0 + i * dx); 0.0 outside the points.
     virtual double x(int i) const;
-    // The first point at or after the x value v, with a tolerance of 1e-5 relative to x (see the
-    // source for the two forms). Implicit x: clamped to 0..count-1 (-1 for an empty dataset).
-    // Stored x: count when every x is clearly below v; with lastOfEqual the last point of a run of
-    // x values equal to v.
+    // The first point whose x is not clearly below v (isClearlyLess, a tolerance of 1e-5 of x).
+    // Implicit x: from (v - x0) / dx, clamped to 0..count-1 (-1 for an empty dataset; 0 for a
+    // zero step). Stored x: count when every x is clearly below v; with lastOfEqual the last
+    // point of the run of x values equal to v within the tolerance.
     virtual int indexOf(double v, bool lastOfEqual) const;
     // The first and last point of a range mode (RANGE_*); a plain dataset answers 0 and count - 1
     // for every mode.
@@ -117,6 +117,10 @@ public:
 
     // The number of points: the number of y values.
     int count() const { return yArray.count(); }
+    // The check of every reader: the accessors index the x and error arrays by point, so an x
+    // array must be empty or as long as the y array and an error array must not be shorter.
+    // Arrays that fail are emptied; false when any did.
+    bool checkArrays();
     // x error i / y error i when the error array holds more than i values; else 0.0.
     double xError(int i) const;
     double yError(int i) const;

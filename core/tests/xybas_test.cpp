@@ -111,6 +111,16 @@ TEST_F(DatasetRecordTest, VersionZeroRecordDropsItsTransformAndForcesLineAndMark
     EXPECT_EQ(d.markerSize, 1);
     EXPECT_EQ(d.flags, 0x20000061u | DF_LINE);
     EXPECT_DOUBLE_EQ(d.y(2), 5.0);
+
+    // Cut anywhere before the end of the transform, the record fails.
+    const std::string record = r.bytes().substr(0, r.bytes().size() - 4);
+    for (size_t n = record.size() - 20; n < record.size(); ++n) {
+        ObjMStream t(record.substr(0, n));
+        t.version = 0;
+        XYData part;
+        part.read(t);
+        EXPECT_NE(t.status, 0) << n;
+    }
 }
 
 TEST_F(DatasetRecordTest, EveryTruncationFailsCleanly) {
@@ -172,11 +182,19 @@ TEST_F(DatasetRecordTest, ArraysThatDoNotCoverThePointsAreRefused) {
         XYData d;
         d.read(s);
         EXPECT_EQ(s.status == 0, c.accepted) << c.what;
-        if (!c.accepted) {
+        // Cut inside the fields behind the arrays, the record fails as well.
+        ObjMStream cut(r.bytes().substr(0, r.bytes().size() - 10));
+        cut.version = 10;
+        XYData partial;
+        partial.read(cut);
+        EXPECT_NE(cut.status, 0) << c.what;
+        for (const XYData* read : {&d, &partial}) {
             // The point accessors never reach past an array.
-            EXPECT_TRUE(d.xArray.empty() || d.xArray.count() == d.count()) << c.what;
-            EXPECT_DOUBLE_EQ(d.xError(2), 0.0) << c.what;
-            EXPECT_DOUBLE_EQ(d.yError(2), 0.0) << c.what;
+            EXPECT_TRUE(read->xArray.empty() || read->xArray.count() == read->count()) << c.what;
+            if (!c.accepted) {
+                EXPECT_DOUBLE_EQ(read->xError(2), 0.0) << c.what;
+                EXPECT_DOUBLE_EQ(read->yError(2), 0.0) << c.what;
+            }
         }
     }
 }
