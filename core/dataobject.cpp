@@ -156,11 +156,8 @@ bool DataObject::readOld(ObjStream& s) {
     yUnit.readOld(s);
     readOldFloatArray(yArray, s);
     readOldFloatArray(xArray, s);
-    if (!xArray.empty() && xArray.count() != yArray.count()) {
-        // Stored x values that do not match the y values point to a damaged record.
-        xArray.setSize(0);
-        s.status = ObjStream::ReadFailed;
-    }
+    // Stored x values that do not match the y values point to a damaged record.
+    if (!checkArrays()) s.status = ObjStream::ReadFailed;
     x0 = readOldFloat(s);
     dx = readOldFloat(s);
     yMax = readOldFloat(s);
