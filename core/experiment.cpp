@@ -105,9 +105,11 @@ bool Experiment::save() {
     // The old file stays whole until the new one is complete.
     const Str temporary = name + ".tmp";
     bool written = false;
+    bool created = false;
     {
         ObjFStream file(temporary.text(), std::ios::in | std::ios::out | std::ios::trunc);
-        if (file.isOpen()) {
+        created = file.isOpen();
+        if (created) {
             writeFileHeader(file);
             file.writeObject(this);
             file.stream().flush();
@@ -120,7 +122,7 @@ bool Experiment::save() {
         modified = 0;
         return true;
     }
-    std::remove(temporary.text());
+    if (created) std::remove(temporary.text());
     return false;
 }
 

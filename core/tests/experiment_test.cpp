@@ -300,6 +300,7 @@ TEST_F(ExperimentTest, FailedSaveLeavesTheOldFileAndTheMark) {
     EXPECT_FALSE(e->save());
     EXPECT_EQ(e->modified, 1);
     EXPECT_EQ(readWholeFile(path), before);
+    EXPECT_TRUE(std::filesystem::is_directory(path + ".tmp")); // not ours to remove
 }
 
 TEST_F(ExperimentTest, WindowCallsGoThroughTheInterface) {
