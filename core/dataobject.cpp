@@ -26,7 +26,9 @@ ObjStream& DataObject::read(ObjStream& s) {
     s.get(variable);
     // The two reserved references: nothing uses what a file holds there.
     for (int i = 0; i < 2; ++i) delete s.readObject();
-    models.setOwner(this);
+    // A record that failed part way may hold arrays that do not match: the models are bound
+    // (which reads the data for their windows) only to a dataset read whole.
+    models.setOwner(s.status == ObjStream::Good ? this : nullptr);
     return s;
 }
 
@@ -154,6 +156,8 @@ bool DataObject::readOld(ObjStream& s) {
     yUnit.readOld(s);
     readOldFloatArray(yArray, s);
     readOldFloatArray(xArray, s);
+    // Stored x values that do not match the y values point to a damaged record.
+    if (!checkArrays()) s.status = ObjStream::ReadFailed;
     x0 = readOldFloat(s);
     dx = readOldFloat(s);
     yMax = readOldFloat(s);
@@ -161,17 +165,14 @@ bool DataObject::readOld(ObjStream& s) {
     Transformer dropped;
     dropped.readOld(s);
     variable = readOldFloat(s);
+    // The models are bound once the whole record is in.
+    models.setOwner(nullptr);
     models.readOld(s);
     omitted.readOld(s);
     readOldWord(s);
     readOldWord(s);
-    if (!xArray.empty() && xArray.count() != yArray.count()) {
-        // Stored x values that do not match the y values point to a damaged record.
-        xArray.setSize(0);
-        s.status = ObjStream::ReadFailed;
-    }
     updateRange();
-    models.setOwner(this);
+    models.setOwner(s.status == ObjStream::Good ? this : nullptr);
     return s.status == ObjStream::Good;
 }
 

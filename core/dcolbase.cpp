@@ -36,6 +36,9 @@ ObjStream& DColBase::read(ObjStream& s) {
     freeAll();
     Collection::read(s);
     pack();
+    // The datasets belong to this collection: a copy must not share them, whatever flags a
+    // damaged file carries.
+    setFlags(flags() & ~(CopiesShare | NotOwner));
     name.read(s);
     description.read(s);
     variableName.read(s);

@@ -73,6 +73,9 @@ ObjStream& EqnCollection::read(ObjStream& s) {
     freeAll();
     owner_ = nullptr;
     SortedCollection::read(s);
+    // The models belong to this collection, and no two may have the same name and text, whatever
+    // flags a damaged file carries.
+    setFlags(0);
     s.get(current_);
     pack();
     repairCurrent();

@@ -105,9 +105,11 @@ bool Experiment::save() {
     // The old file stays whole until the new one is complete.
     const Str temporary = name + ".tmp";
     bool written = false;
+    bool created = false;
     {
         ObjFStream file(temporary.text(), std::ios::in | std::ios::out | std::ios::trunc);
-        if (file.isOpen()) {
+        created = file.isOpen();
+        if (created) {
             writeFileHeader(file);
             file.writeObject(this);
             file.stream().flush();
@@ -120,30 +122,34 @@ bool Experiment::save() {
         modified = 0;
         return true;
     }
-    std::remove(temporary.text());
+    if (created) std::remove(temporary.text());
     return false;
 }
 
 bool Experiment::importOld(const char* path) {
     if (!path || !fileExists(path)) return false;
     ObjFStream file(path, std::ios::in);
-    if (!file.isOpen()) return false;
-    if (!readOldTag(file, OldTag::Experiment, false)) return false;
-    const uint16_t storedCount = readOldWord(file);
-    const uint16_t storedLimit = readOldWord(file);
-    const uint16_t storedDelta = readOldWord(file);
-    if (file.status != ObjStream::Good) return false;
+    if (!file.isOpen() || !readOld(file)) return false;
+    name = Str(path).withoutExtension() + ".expm";
+    return true;
+}
+
+bool Experiment::readOld(ObjStream& s) {
+    if (!readOldTag(s, OldTag::Experiment, false)) return false;
+    const uint16_t storedCount = readOldWord(s);
+    const uint16_t storedLimit = readOldWord(s);
+    const uint16_t storedDelta = readOldWord(s);
+    if (s.status != ObjStream::Good) return false;
     delta_ = storedDelta;
     if (storedLimit > 0) setLimit(storedLimit);
     for (uint16_t i = 0; i < storedCount; ++i) {
         auto dataset = std::make_unique<DataObject>();
-        if (!dataset->readOld(file)) return false;
+        if (!dataset->readOld(s)) return false;
         insert(dataset.release());
     }
-    for (int i = 0; i < 4; ++i) readOldWord(file);
+    for (int i = 0; i < 4; ++i) readOldWord(s);
     selectByFlags(-1);
-    name = Str(path).withoutExtension() + ".expm";
-    return file.status == ObjStream::Good;
+    return s.status == ObjStream::Good;
 }
 
 bool Experiment::querySave() {

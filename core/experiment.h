@@ -50,6 +50,9 @@ public:
     // Reads an old ".EXP" file into this empty experiment. False on a file that is missing or not
     // an old experiment, or at the first bad dataset record.
     bool importOld(const char* path);
+    // The old experiment record (tag 1005) from the stream into this empty experiment: its
+    // datasets, all selected. False on another tag (status left alone) or a bad dataset record.
+    bool readOld(ObjStream& s);
     // The save question before closing ("Experiment <name> has changed.  Save now?"): true for No,
     // and for Yes when the save succeeded; false for Cancel, and for Yes when the save failed
     // (after an error box), so that the work is not lost.

@@ -208,8 +208,7 @@ void FitCol::sort(int mode, int parameter) {
 }
 
 ExpSorter::ExpSorter(const FitCol& datasets, int mode, int parameter)
-    : SortedCollection(std::max(datasets.count(), 1), 0), datasets_(datasets), mode_(mode),
-      parameter_(parameter) {
+    : SortedCollection(std::max(datasets.count(), 1), 0), mode_(mode), parameter_(parameter) {
     setNotOwner(true);
 }
 

@@ -83,7 +83,7 @@ public:
     static Str& dashLine(Str& text, char keep);
 };
 
-// The sorted view FitCol::sort builds: it does not own the datasets.
+// The sorted view FitCol::sort builds over the datasets of a fit collection: it does not own them.
 class ExpSorter : public SortedCollection {
 public:
     ExpSorter(const FitCol& datasets, int mode, int parameter);
@@ -91,7 +91,6 @@ public:
     int compare(const void* key1, const void* key2) const override;
 
 private:
-    const FitCol& datasets_;
     int32_t mode_;
     int32_t parameter_;
 };

@@ -1,10 +1,12 @@
-// Feeds arbitrary bytes to the object-stream readers: every registered class, at the format
-// versions of old and current files.
+// Feeds arbitrary bytes to the object-stream readers: every registered class of the library and
+// the analysis core, at the format versions of old and current files.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "core/coreclasses.h"
+#include "core/eqncollection.h"
 #include "foundation/classregistry.h"
 #include "foundation/fileheader.h"
 #include "foundation/objstream.h"
@@ -13,6 +15,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool registered = [] {
         registerLibraryClasses();
+        registerCoreClasses();
+        EqnCollection::loadDefaultModel("/nonexistent-kalvor-dir/kalvor");
         return true;
     }();
     (void)registered;

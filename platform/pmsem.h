@@ -7,7 +7,6 @@
 #include "platform/pmdef.h"
 #include "platform/pmerr.h"
 
-
 constexpr ULONG SEM_INDEFINITE_WAIT = 0xFFFFFFFFu;
 constexpr ULONG SEM_IMMEDIATE_RETURN = 0;
 constexpr ULONG DC_SEM_SHARED = 0x01;

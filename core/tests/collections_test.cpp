@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -249,4 +250,22 @@ TEST_F(CollectionsTest, TablesOfParametersAndRegressions) {
     ASSERT_EQ(regressions->count(), 5);
     EXPECT_STREQ(regressions->textAt(0), "Linear Regressions");
     EXPECT_EQ(std::string(regressions->textAt(3)).rfind("a\t1.000", 0), 0u);
+}
+
+TEST_F(CollectionsTest, StoredSharingFlagsDoNotMakeCopiesShare) {
+    auto col = named({"a", "b"});
+    ObjMStream out;
+    out.version = 10;
+    col->write(out);
+    std::string bytes = out.bytes();
+    const uint16_t flags = Collection::CopiesShare | Collection::NotOwner;
+    std::memcpy(&bytes[12], &flags, 2);
+    FitCol back;
+    ObjMStream in(bytes);
+    in.version = 10;
+    back.read(in);
+    ASSERT_EQ(in.status, 0);
+    ASSERT_EQ(back.count(), 2);
+    std::unique_ptr<BaseObj> copy(back.clone());
+    EXPECT_NE(static_cast<FitCol&>(*copy).at(0), back.at(0));
 }

@@ -11,20 +11,24 @@
 #include "core/coreclasses.h"
 #include "core/dataobject.h"
 #include "core/eqncollection.h"
+#include "core/equation.h"
 #include "foundation/classregistry.h"
 #include "foundation/foundationclasses.h"
 #include "foundation/typedarrays.h"
 
 // The start-up the application performs: the class library's and the core's classes registered,
 // and the built-in default model (no library beside a program in a directory that does not exist).
+// Other tests may empty the registry, so every call checks it again.
 inline void ensureCoreStartup() {
-    static const bool done = [] {
-        registerFoundationClasses();
-        registerCoreClasses();
+    const int32_t needed[] = {1, 20, 21, 203, 2002, 2103, 2205, 2310, 2311, 2350, 2351, 2352};
+    for (int32_t id : needed)
+        if (!findClass(id)) {
+            registerFoundationClasses();
+            registerCoreClasses();
+            break;
+        }
+    if (EqnCollection::defaultModel().name.isEmpty())
         EqnCollection::loadDefaultModel("/nonexistent-kalvor-dir/kalvor");
-        return true;
-    }();
-    (void)done;
 }
 
 // A directory of its own under the system's temporary directory, removed with its contents.

@@ -78,9 +78,19 @@ TEST_F(EqnCollectionTest, DefaultModelIsTheFirstModelOfTheLibraryBesideTheProgra
     EXPECT_STREQ(EqnCollection::defaultModel().name.text(), "Linear Regression");
 }
 
+TEST_F(EqnCollectionTest, WithoutAPathTheRunningProgramIsTheProgram) {
+    const Str program = runningProgramPath();
+    ASSERT_FALSE(program.isEmpty());
+    EqnCollection::loadDefaultModel(nullptr);
+    EXPECT_STREQ(EqnCollection::libraryPath().text(), (program.directory() + "kalvor.eqns").text());
+    // No library beside the test program: the built-in model.
+    EXPECT_STREQ(EqnCollection::defaultModel().text.text(), "m*x + b");
+    EqnCollection::loadDefaultModel("/nonexistent-kalvor-dir/kalvor");
+}
+
 TEST_F(EqnCollectionTest, FindAndSelect) {
     EqnCollection models(modelWith("Exponential Loss", "F0 + Vi*(1-exp(-k*x))/k", {}), nullptr);
-    models.addClone(*builtinLinearModel());
+    models.addClone(*std::unique_ptr<Equation>(builtinLinearModel()));
     int index = 7;
     Equation* found = models.findByName("Linear Regression", index);
     ASSERT_NE(found, nullptr);
@@ -206,6 +216,21 @@ TEST_F(EqnCollectionTest, StoredRecordRoundTripsAndABadCurrentIndexIsMended) {
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(none.count(), 1);
     EXPECT_EQ(none.currentIndex(), 0);
+
+    // Sharing flags in a damaged record do not make copies share the models.
+    std::string sharing = bytes;
+    const uint16_t flags = Collection::CopiesShare | Collection::NotOwner | Collection::EqualKeys;
+    std::memcpy(&sharing[12], &flags, 2);
+    ObjMStream shared(sharing);
+    shared.version = 10;
+    EqnCollection owner;
+    owner.read(shared);
+    ASSERT_EQ(shared.status, 0);
+    EqnCollection copy(owner);
+    EXPECT_NE(copy.model(0), owner.model(0));
+    std::unique_ptr<Equation> twin(static_cast<Equation*>(owner.model(0)->clone()));
+    owner.insert(twin.get()); // refused: equal keys are not allowed here
+    EXPECT_EQ(owner.count(), 2);
 
     // A string where a model belongs is refused.
     ObjMStream wrong(RecordBytes().i32(1).i32(3).i32(3).u16(0).i32(21).str("x", 4).i32(0).bytes());
