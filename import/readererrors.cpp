@@ -1,0 +1,30 @@
+#include "import/readererrors.h"
+
+#include <cstdio>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+std::mutex handlerMutex;
+ReaderErrorHandler installedHandler;
+
+} // namespace
+
+ReaderErrorHandler setReaderErrorHandler(ReaderErrorHandler handler) {
+    std::lock_guard lock(handlerMutex);
+    return std::exchange(installedHandler, std::move(handler));
+}
+
+void showReaderError(const char* text) {
+    ReaderErrorHandler handler;
+    {
+        std::lock_guard lock(handlerMutex);
+        handler = installedHandler;
+    }
+    if (handler) {
+        handler(text);
+    } else {
+        std::fprintf(stderr, "Kalvor Error: %s\n", text);
+    }
+}
