@@ -59,8 +59,9 @@ bool vrqPeakAreas(std::span<const double> values, double& peak1, double& peak2) 
     double min = 0.0, max = 0.0;
     int from = VrqPeak1First, p1 = VrqPeak1Last;
     vrqMinMax(values, from, p1, min, max);
-    // A trace that ends before the second window has its second peak at the first.
-    int p2 = p1;
+    // A trace that ends before the second window has no second peak: its valley is searched up
+    // to its end.
+    int p2 = last;
     if (last >= VrqPeak1Last) {
         from = VrqPeak1Last;
         p2 = VrqPeak2Last;

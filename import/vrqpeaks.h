@@ -28,8 +28,9 @@ bool vrqMinMax(std::span<const double> values, int& from, int& to, double& min, 
 // line. 0 for a window of one sample (or one outside the values); (y[to] - y[from]) * dx / 2 for
 // two samples.
 double vrqPeakArea(double dx, std::span<const double> values, int from, int to);
-// The areas of the two peaks of a trace. Short traces are searched only as far as they reach; a
-// trace that does not reach sample 150 has no peaks (both areas 0, answer false).
+// The areas of the two peaks of a trace. Short traces are searched only as far as they reach: one
+// that ends before sample 750 has its valley searched from the first peak to its end, and one that
+// does not reach sample 150 has no peaks (both areas 0, answer false).
 bool vrqPeakAreas(std::span<const double> values, double& peak1, double& peak2);
 // The same on the samples of a file; false when the file cannot be read.
 bool vrqFilePeakAreas(const char* path, double& peak1, double& peak2);
