@@ -1,0 +1,204 @@
+#include "core/dataobject.h"
+
+#include <cmath>
+#include <memory>
+
+#include "core/equation.h"
+#include "core/transformer.h"
+#include "foundation/classregistry.h"
+#include "foundation/objstream.h"
+#include "foundation/oldformat.h"
+#include "foundation/tabletext.h"
+
+DataObject::DataObject() {
+    models.setOwner(this);
+}
+
+DataObject::DataObject(const DataObject& other)
+    : XYData(other), models(other.models), omitted(other.omitted), variable(other.variable) {
+    models.setOwner(this);
+}
+
+ObjStream& DataObject::read(ObjStream& s) {
+    XYData::read(s);
+    models.read(s);
+    omitted.read(s);
+    s.get(variable);
+    // The two reserved references: nothing uses what a file holds there.
+    for (int i = 0; i < 2; ++i) delete s.readObject();
+    models.setOwner(this);
+    return s;
+}
+
+ObjStream& DataObject::write(ObjStream& s) const {
+    XYData::write(s);
+    models.write(s);
+    omitted.write(s);
+    s.put(variable);
+    s.writeObject(nullptr);
+    s.writeObject(nullptr);
+    return s;
+}
+
+BaseObj* DataObject::newFromStream(ObjStream& s) {
+    return streamFactory<DataObject>(s);
+}
+
+bool DataObject::omittedAt(int i) const {
+    return omitted.contains(static_cast<float>(x(i)));
+}
+
+int DataObject::skipOmittedForward(int i) const {
+    if (omitted.empty()) return i;
+    int j = i < 0 ? 0 : i;
+    while (j < count() && omittedAt(j)) ++j;
+    return j;
+}
+
+int DataObject::skipOmittedBackward(int i) const {
+    if (omitted.empty()) return i;
+    int j = i >= count() ? count() - 1 : i;
+    while (j >= 0 && omittedAt(j)) --j;
+    return j;
+}
+
+int DataObject::firstIndex(int mode) const {
+    switch (mode) {
+    case RANGE_NOT_OMITTED:
+        return skipOmittedForward(0);
+    case RANGE_MODEL_WINDOW:
+        return skipOmittedForward(indexOf(currentModel()->xFrom, false));
+    case RANGE_DROP_OMITTED:
+        const_cast<Ranger&>(omitted).freeAll();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int DataObject::lastIndex(int mode) const {
+    switch (mode) {
+    case RANGE_NOT_OMITTED:
+        return skipOmittedBackward(count() - 1);
+    case RANGE_MODEL_WINDOW:
+        return skipOmittedBackward(indexOf(currentModel()->xTo, false));
+    case RANGE_DROP_OMITTED:
+        const_cast<Ranger&>(omitted).freeAll();
+        return count() - 1;
+    default:
+        return count() - 1;
+    }
+}
+
+bool DataObject::isValid(int i) const {
+    if (i < 0 || i >= count()) return false;
+    const Equation& m = *currentModel();
+    if (m.text.isEmpty()) return true;
+    return indexOf(m.xFrom, false) <= i && i <= indexOf(m.xTo, false) && !omittedAt(i);
+}
+
+bool DataObject::shiftOrigin(unsigned axes, float newX0, float newY0) {
+    bool moved = XYData::shiftOrigin(axes, newX0, newY0);
+    if (axes & SHIFT_X) {
+        omitted.freeAll();
+        models.resetWindows();
+    }
+    return moved;
+}
+
+FitData* DataObject::fitData() {
+    return new FitData(this);
+}
+
+DataObject* DataObject::residuals(bool relative) {
+    Equation& m = *currentModel();
+    DoubleArray values;
+    int first = 0;
+    int last = 0;
+    if (!m.evaluateWindow(values, first, last) || last <= first) return nullptr;
+    std::unique_ptr<DataObject> result(static_cast<DataObject*>(newEmpty()));
+    DoubleArray xs(last - first + 1);
+    DoubleArray ys(last - first + 1);
+    int kept = 0;
+    for (int i = first; i <= last && i - first < values.count(); ++i) {
+        const double f = values[i - first];
+        const double yi = y(i);
+        if (!relative) {
+            xs[kept] = x(i);
+            ys[kept++] = yi - f;
+        } else if (yi != 0.0) {
+            xs[kept] = x(i);
+            ys[kept++] = (yi - f) / std::fabs(yi);
+        }
+    }
+    if (kept < 2) return nullptr;
+    xs.resize(kept);
+    ys.resize(kept);
+    result->setData(&xs, &ys);
+    result->name = Str("Residual_") + name.fileName();
+    result->description = Str("Residual of dataset ") + name + " and model " + m.name + ".";
+    result->updateRange();
+    result->colour = colour;
+    result->variable = variable;
+    return result.release();
+}
+
+bool DataObject::readOld(ObjStream& s) {
+    if (!readOldTag(s, OldTag::Dataset, true)) return false;
+    readOldByte(s);
+    name.readOld(s);
+    description.readOld(s);
+    // A dataset record without its header lines is out of step with the file.
+    if (!headerLines.readOld(s) && s.status == ObjStream::Good) s.status = ObjStream::ReadFailed;
+    xUnit.readOld(s);
+    yUnit.readOld(s);
+    readOldFloatArray(yArray, s);
+    readOldFloatArray(xArray, s);
+    x0 = readOldFloat(s);
+    dx = readOldFloat(s);
+    yMax = readOldFloat(s);
+    yMin = readOldFloat(s);
+    Transformer dropped;
+    dropped.readOld(s);
+    variable = readOldFloat(s);
+    models.readOld(s);
+    omitted.readOld(s);
+    readOldWord(s);
+    readOldWord(s);
+    if (!xArray.empty() && xArray.count() != yArray.count()) {
+        // Stored x values that do not match the y values point to a damaged record.
+        xArray.setSize(0);
+        s.status = ObjStream::ReadFailed;
+    }
+    updateRange();
+    models.setOwner(this);
+    return s.status == ObjStream::Good;
+}
+
+void DataObject::regressionSummary(Str& out) const {
+    int first = 0;
+    int last = lastIndex(RANGE_ALL);
+    double x1 = x(0);
+    double x2 = x(last);
+    int index = -1;
+    if (const Equation* line = models.findByName("Linear Regression", index)) {
+        x1 = line->xFrom;
+        x2 = line->xTo;
+        first = indexOf(x1, false);
+        last = indexOf(x2, false);
+    }
+    double slope = 0.0;
+    double intercept = 0.0;
+    double sdSlope = 0.0;
+    double sdIntercept = 0.0;
+    linearRegression(first, last, slope, intercept, sdSlope, sdIntercept, false);
+    out = name.fileNameExt();
+    appendTabNumber(out, slope);
+    appendTabNumber(out, sdSlope);
+    appendTabNumber(out, intercept);
+    appendTabNumber(out, sdIntercept);
+    appendTabNumber(out, variable);
+    appendTabInt(out, last + 1 - first);
+    appendTabNumber(out, x1);
+    appendTabNumber(out, x2);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/eqncollection.h"
+#include "core/ranger.h"
+#include "core/xybas.h"
+
+class Equation;
+class FitData;
+
+// The dataset an experiment holds (class id 2103): a plain dataset with its own models (one
+// current), the x ranges left out of computations and its value of the experiment's variable.
+// Its index operations combine the current model's x window with the omitted ranges, so fits,
+// statistics and exports see only the points that count.
+//
+// Stored record: the XYBas record, the EqnCollection record, the Ranger record, the variable value
+// (double), then two reserved references as tagged objects. The references are never used: objects
+// a file holds there are deleted on reading, and they are written as the id 0.
+class DataObject : public XYData {
+public:
+    static constexpr int32_t ClassId = 2103;
+
+    EqnCollection models;  // bound to this dataset
+    Ranger omitted;        // x ranges left out
+    double variable = 0.0; // this dataset's value of the experiment's variable
+
+    // An empty dataset holding a copy of the global default model, no omitted ranges.
+    DataObject();
+    // Copies of the models (bound to the new dataset) and of the ranges.
+    DataObject(const DataObject& other);
+    DataObject& operator=(const DataObject&) = delete;
+
+    int32_t classId() const override { return ClassId; }
+    BaseObj* clone() const override { return new DataObject(*this); }
+    ObjStream& read(ObjStream& s) override;
+    ObjStream& write(ObjStream& s) const override;
+    static BaseObj* newFromStream(ObjStream& s);
+
+    // Mode 1: the first point not omitted; mode 2: the same from the model's window start;
+    // mode 3: every omitted range is dropped, then 0; others 0. When no point is left the answer
+    // is count, so that first > last and a walk over the range visits nothing.
+    int firstIndex(int mode) const override;
+    // Mode 1: the last point not omitted; mode 2: the same from the model's window end; mode 3:
+    // the ranges dropped, then count - 1; others count - 1. -1 when no point is left.
+    int lastIndex(int mode) const override;
+    // Inside the points, and (for a model with a text) inside its x window and in no omitted range.
+    bool isValid(int i) const override;
+    XYBas* newEmpty() const override { return new DataObject(); }
+    // An x move also drops the omitted ranges and gives every model its default window again.
+    bool shiftOrigin(unsigned axes, float newX0, float newY0) override;
+
+    // The current model (see EqnCollection::current).
+    Equation* currentModel() const { return models.current(); }
+    // A new curve of the current model; the caller owns it.
+    FitData* fitData();
+    // A new dataset of the residuals of the current model over its window (relative: divided by
+    // |y|, points with y = 0 dropped); null when the model cannot be evaluated or fewer than two
+    // points remain. The caller owns it.
+    DataObject* residuals(bool relative);
+    // Reads one dataset of the old binary format (tag 1008). False on a wrong tag (status -2) or
+    // any error inside the record.
+    bool readOld(ObjStream& s);
+    // One row of the "Linear Regressions" table.
+    void regressionSummary(Str& out) const;
+
+private:
+    bool omittedAt(int i) const;
+    int skipOmittedForward(int i) const;
+    int skipOmittedBackward(int i) const;
+};
+
+// The curve of a dataset's current model over the model's x window (class id 2104, never stored).
+// It is indexed like its source: point i of the curve lies at the source's x(i), for
+// first <= i <= last. It does not follow later changes of the source and must not outlive it.
+class FitData : public XYData {
+public:
+    static constexpr int32_t ClassId = 2104;
+
+    // The curve of the source's current model: named "Fit_" and the source's name, the source's
+    // colour, the opposite line thickness and DF_OWNED.
+    explicit FitData(DataObject* source);
+    FitData(const FitData& other) = default;
+    FitData& operator=(const FitData&) = delete;
+
+    int32_t classId() const override { return ClassId; }
+    // A plain XYData copy of the curve's values and settings (without x values).
+    BaseObj* clone() const override { return new XYData(static_cast<const XYBas&>(*this)); }
+
+    double y(int i) const override;
+    double x(int i) const override;
+    int indexOf(double v, bool lastOfEqual) const override;
+    int firstIndex(int mode) const override;
+    int lastIndex(int mode) const override;
+
+    // Evaluates the model over its window again.
+    void update();
+
+    DataObject* source() const { return source_; }
+    Equation* model() const { return model_; }
+
+private:
+    DataObject* source_;
+    Equation* model_;
+    int32_t first_ = 0;
+    int32_t last_ = 0;
+};

@@ -1,0 +1,201 @@
+#include "core/experiment.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/dataobject.h"
+#include "foundation/classregistry.h"
+#include "foundation/fileheader.h"
+#include "foundation/filetests.h"
+#include "foundation/objstream.h"
+#include "foundation/oldformat.h"
+#include "foundation/stringcol.h"
+#include "foundation/tabletext.h"
+
+namespace {
+
+void showReadError(const char* path) {
+    coreUi().showError((Str("Unable to read file ") + (path ? path : "") + ".").text());
+}
+
+// Old experiment files are those with the extension ".EXP" and a name of up to 8 characters.
+bool isOldExperimentFile(const Str& path) {
+    return std::strcmp(path.extension(true).upper().text(), ".EXP") == 0 &&
+           path.fileName().length() < 9;
+}
+
+} // namespace
+
+Experiment::Experiment(const Experiment& other) : FitCol(other), windowRect(other.windowRect) {}
+
+ObjStream& Experiment::read(ObjStream& s) {
+    FitCol::read(s);
+    s.get(windowRect.xLeft);
+    s.get(windowRect.yBottom);
+    s.get(windowRect.xRight);
+    s.get(windowRect.yTop);
+    return s;
+}
+
+ObjStream& Experiment::write(ObjStream& s) const {
+    FitCol::write(s);
+    s.put(windowRect.xLeft);
+    s.put(windowRect.yBottom);
+    s.put(windowRect.xRight);
+    s.put(windowRect.yTop);
+    return s;
+}
+
+BaseObj* Experiment::newFromStream(ObjStream& s) {
+    return streamFactory<Experiment>(s);
+}
+
+Experiment* Experiment::open(const char* path, bool readOnly) {
+    if (!path || !fileExists(path)) {
+        showReadError(path);
+        return nullptr;
+    }
+    const Str where(path);
+    std::unique_ptr<Experiment> experiment;
+    if (isOldExperimentFile(where)) {
+        experiment = std::make_unique<Experiment>();
+        if (!experiment->importOld(path)) experiment.reset();
+    } else {
+        ObjFStream file(path, std::ios::in);
+        readFileHeader(file);
+        std::unique_ptr<BaseObj> object(file.readObject());
+        const bool whole = object && file.status == ObjStream::Good;
+        file.close();
+        // Only an experiment will do: a window set or a plate template is refused as well.
+        if (whole && object->classId() == ClassId) {
+            experiment.reset(static_cast<Experiment*>(object.release()));
+            if (std::strcmp(experiment->name.text(), path) != 0) experiment->name = where;
+        }
+    }
+    if (!experiment) {
+        showReadError(path);
+        return nullptr;
+    }
+    experiment->readOnly = readOnly ? 1 : 0;
+    return experiment.release();
+}
+
+Experiment* Experiment::openDialog() {
+    bool readOnly = false;
+    std::unique_ptr<Stringcol> paths(coreUi().chooseExperimentFiles(readOnly, false));
+    if (!paths || paths->count() == 0) return nullptr;
+    return open(paths->textAt(0), readOnly);
+}
+
+Collection* Experiment::openDialogMulti() {
+    bool readOnly = false;
+    std::unique_ptr<Stringcol> paths(coreUi().chooseExperimentFiles(readOnly, true));
+    if (!paths || paths->count() == 0) return nullptr;
+    auto opened = std::make_unique<Collection>(paths->count(), 0);
+    for (int i = 0; i < paths->count(); ++i)
+        if (Experiment* e = open(paths->textAt(i), readOnly)) opened->insert(e);
+    if (opened->empty()) return nullptr;
+    return opened.release();
+}
+
+bool Experiment::save() {
+    storeWindowRect();
+    if (name.isEmpty()) return false;
+    // The old file stays whole until the new one is complete.
+    const Str temporary = name + ".tmp";
+    bool written = false;
+    {
+        ObjFStream file(temporary.text(), std::ios::in | std::ios::out | std::ios::trunc);
+        if (file.isOpen()) {
+            writeFileHeader(file);
+            file.writeObject(this);
+            file.stream().flush();
+            written = file.ok();
+            file.close();
+            written = written && !file.stream().fail();
+        }
+    }
+    if (written && std::rename(temporary.text(), name.text()) == 0) {
+        modified = 0;
+        return true;
+    }
+    std::remove(temporary.text());
+    return false;
+}
+
+bool Experiment::importOld(const char* path) {
+    if (!path || !fileExists(path)) return false;
+    ObjFStream file(path, std::ios::in);
+    if (!file.isOpen()) return false;
+    if (!readOldTag(file, OldTag::Experiment, false)) return false;
+    const uint16_t storedCount = readOldWord(file);
+    const uint16_t storedLimit = readOldWord(file);
+    const uint16_t storedDelta = readOldWord(file);
+    if (file.status != ObjStream::Good) return false;
+    delta_ = storedDelta;
+    if (storedLimit > 0) setLimit(storedLimit);
+    for (uint16_t i = 0; i < storedCount; ++i) {
+        auto dataset = std::make_unique<DataObject>();
+        if (!dataset->readOld(file)) return false;
+        insert(dataset.release());
+    }
+    for (int i = 0; i < 4; ++i) readOldWord(file);
+    selectByFlags(-1);
+    name = Str(path).withoutExtension() + ".expm";
+    return file.status == ObjStream::Good;
+}
+
+bool Experiment::querySave() {
+    if (!modified) return true;
+    if (window) coreUi().focusWindow(window);
+    const Str shown = name.isEmpty() ? Str("<new>") : name.fileName();
+    const int answer =
+        coreUi().askYesNoCancel((Str("Experiment ") + shown + " has changed.  Save now?").text());
+    if (answer < 0) return false;
+    if (answer == 0) return true;
+    if (save()) return true;
+    coreUi().showError((Str("Unable to save file ") + name + ".").text());
+    return false;
+}
+
+bool Experiment::define() {
+    if (!coreUi().defineExperiment(*this)) return false;
+    modified = 1;
+    return true;
+}
+
+TableText* Experiment::report() const {
+    TableText* table = DColBase::report(false);
+    table->add("");
+    table->add("");
+    table->add("---------------------------- Model Parameters --------------------------");
+    table->add("");
+    if (TableText* parameters = parameterTable(true, true)) table->appendTable(parameters);
+    for (int i = 0; i < count(); ++i) {
+        const XYBas& d = *dataset(i);
+        if (d.headerLines.empty()) continue;
+        table->add("");
+        table->add("");
+        table->add("--------------------------- Header Information -------------------------");
+        table->add("");
+        table->addCopies(d.headerLines);
+        break;
+    }
+    return table;
+}
+
+uintptr_t Experiment::windowHandle() const {
+    return window ? coreUi().frameHandle(window) : 0;
+}
+
+void Experiment::updateTitle() {
+    if (window) coreUi().setWindowTitle(window, title().text());
+}
+
+void Experiment::storeWindowRect() {
+    if (!window) return;
+    WindowRect rect;
+    if (coreUi().frameRect(window, rect)) windowRect = rect;
+    modified = 1;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/coreui.h"
+#include "core/fitcol.h"
+
+class ExpWindow;
+
+// The document of the system: a fit collection of experiment datasets with the rectangle of the
+// window that last showed it and a link to that window (not owned, not stored, not copied).
+// Class id 2205.
+//
+// Stored record: the FitCol record, then the window rectangle as four int32 (xLeft, yBottom,
+// xRight, yTop). An ".expm" file is the file header followed by the experiment as one tagged
+// object; nothing follows it. Old ".EXP" files are imported and named for a new ".expm" beside
+// them.
+class Experiment : public FitCol {
+public:
+    static constexpr int32_t ClassId = 2205;
+
+    WindowRect windowRect;
+    ExpWindow* window = nullptr;
+
+    // Empty, not modified, no window.
+    Experiment() = default;
+    // The datasets, settings and rectangle; no window.
+    Experiment(const Experiment& other);
+
+    int32_t classId() const override { return ClassId; }
+    BaseObj* clone() const override { return new Experiment(*this); }
+    ObjStream& read(ObjStream& s) override;
+    ObjStream& write(ObjStream& s) const override;
+    static BaseObj* newFromStream(ObjStream& s);
+
+    // Opens an ".expm" file, or imports an old ".EXP" file (one whose name without directory and
+    // extension has fewer than 9 characters). Anything but a whole, readable experiment shows
+    // "Unable to read file <path>." and answers null. The caller owns the result.
+    static Experiment* open(const char* path, bool readOnly);
+    // The "Open an Experiment" dialog for one file, then open; null when cancelled or unreadable.
+    static Experiment* openDialog();
+    // The same for several files: a new collection of those that opened; null when cancelled or
+    // when none opened.
+    static Collection* openDialogMulti();
+
+    // Writes the ".expm" file under the experiment's name: into a temporary file beside it, which
+    // then replaces the old file. Only a complete write clears the modified mark. False when the
+    // file could not be written (the old file is then untouched).
+    bool save();
+    // Reads an old ".EXP" file into this empty experiment. False on a file that is missing or not
+    // an old experiment, or at the first bad dataset record.
+    bool importOld(const char* path);
+    // The save question before closing ("Experiment <name> has changed.  Save now?"): true for No,
+    // and for Yes when the save succeeded; false for Cancel, and for Yes when the save failed
+    // (after an error box), so that the work is not lost.
+    bool querySave();
+    // The "Experiment Definition" dialog; on OK the experiment is marked modified.
+    bool define();
+    // The text report with the model parameters and the header lines. The caller owns it.
+    TableText* report() const;
+    using DColBase::report;
+
+    // The frame window handle of the attached window; 0 when none.
+    uintptr_t windowHandle() const;
+    // Sets the attached window's title to title().
+    void updateTitle();
+    // Records the attached window's frame rectangle and marks the experiment modified.
+    void storeWindowRect();
+};

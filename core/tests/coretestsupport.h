@@ -1,0 +1,76 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+
+#include "core/coreclasses.h"
+#include "core/dataobject.h"
+#include "core/eqncollection.h"
+#include "foundation/classregistry.h"
+#include "foundation/typedarrays.h"
+
+// The start-up the application performs: the class library's and the core's classes registered,
+// and the built-in default model (no library beside a program in a directory that does not exist).
+inline void ensureCoreStartup() {
+    static const bool done = [] {
+        registerLibraryClasses();
+        registerCoreClasses();
+        EqnCollection::loadDefaultModel("/nonexistent-kalvor-dir/kalvor");
+        return true;
+    }();
+    (void)done;
+}
+
+// A directory of its own under the system's temporary directory, removed with its contents.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& tag) {
+        path_ = std::filesystem::temp_directory_path() /
+                ("kalvor-" + tag + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::string readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeWholeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A new experiment dataset with the given x and y values (stored x).
+inline DataObject* makeDataset(const char* name, std::initializer_list<double> xs,
+                               std::initializer_list<double> ys) {
+    ensureCoreStartup();
+    auto* d = new DataObject();
+    d->name = name;
+    DoubleArray x(static_cast<int>(xs.size()), xs.begin());
+    DoubleArray y(static_cast<int>(ys.size()), ys.begin());
+    // Keep x stored even when evenly spaced, as imported data usually are not.
+    d->xArray = x;
+    d->yArray = y;
+    d->updateRange();
+    d->models.resetWindows();
+    return d;
+}

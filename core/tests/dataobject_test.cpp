@@ -1,0 +1,151 @@
+#include "core/dataobject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/eqnparam.h"
+#include "core/equation.h"
+#include "core/tests/coretestsupport.h"
+#include "foundation/objstream.h"
+#include "foundation/str.h"
+
+namespace {
+
+std::unique_ptr<DataObject> sixPoints() {
+    return std::unique_ptr<DataObject>(
+        makeDataset("run.td", {0, 1, 2, 3, 4, 5}, {1, 3, 5, 7, 9, 11}));
+}
+
+} // namespace
+
+TEST(DataObjectTest, NewDatasetHasOneDefaultModelAndNoRanges) {
+    ensureCoreStartup();
+    DataObject d;
+    EXPECT_EQ(d.models.count(), 1);
+    EXPECT_STREQ(d.currentModel()->name.text(), "Linear Regression");
+    EXPECT_EQ(d.currentModel()->dataset, &d);
+    EXPECT_TRUE(d.omitted.empty());
+    DataObject copy(d);
+    EXPECT_EQ(copy.currentModel()->dataset, &copy);
+}
+
+TEST(DataObjectTest, OmittedRangesShapeTheIndexRange) {
+    auto d = sixPoints();
+    d->omitted.addRange(2.0f, 4.0f);
+    EXPECT_EQ(d->firstIndex(RANGE_NOT_OMITTED), 0);
+    EXPECT_EQ(d->lastIndex(RANGE_NOT_OMITTED), 5);
+    EXPECT_FALSE(d->isValid(3));
+    EXPECT_TRUE(d->isValid(1));
+
+    // With an empty equation text every point counts.
+    d->currentModel()->text = "";
+    EXPECT_TRUE(d->isValid(3));
+}
+
+TEST(DataObjectTest, SkippingOmittedPointsLandsOnlyOnPointsThatCount) {
+    struct Case {
+        float lo, hi;
+        int first, last;
+    };
+    // Every point omitted: an empty range (first past last). Points at the ends omitted: the
+    // first and last points that count, point 0 included.
+    const Case cases[] = {{0.0f, 9.0f, 6, -1},
+                          {-1.0f, 9.0f, 6, -1},
+                          {1.0f, 5.0f, 0, 0},
+                          {0.0f, 4.0f, 5, 5},
+                          {4.5f, 9.0f, 0, 4}};
+    for (const Case& c : cases) {
+        auto d = sixPoints();
+        d->omitted.addRange(c.lo, c.hi);
+        const int first = d->firstIndex(RANGE_NOT_OMITTED);
+        const int last = d->lastIndex(RANGE_NOT_OMITTED);
+        EXPECT_EQ(first, c.first) << c.lo << ".." << c.hi;
+        EXPECT_EQ(last, c.last) << c.lo << ".." << c.hi;
+        for (int i = first; i <= last; ++i) EXPECT_TRUE(d->isValid(i)) << i;
+    }
+}
+
+TEST(DataObjectTest, ModeThreeDropsTheRanges) {
+    auto d = sixPoints();
+    d->omitted.addRange(2.0f, 4.0f);
+    EXPECT_EQ(d->lastIndex(RANGE_DROP_OMITTED), 5);
+    EXPECT_TRUE(d->omitted.empty());
+}
+
+TEST(DataObjectTest, ShiftOriginInXDropsTheRanges) {
+    auto d = sixPoints();
+    d->omitted.addRange(2.0f, 4.0f);
+    EXPECT_TRUE(d->shiftOrigin(SHIFT_X, 10.0f, 0.0f));
+    EXPECT_TRUE(d->omitted.empty());
+}
+
+TEST(DataObjectTest, ResidualsAbsoluteAndRelative) {
+    std::unique_ptr<DataObject> d(makeDataset("c:\\data\\run.td", {0, 1, 2, 3}, {0, 2, 4, 8}));
+    Equation& m = *d->currentModel();
+    m.findParam("m")->value = 2.0;
+    ASSERT_TRUE(m.isValid(true, nullptr));
+
+    std::unique_ptr<DataObject> absolute(d->residuals(false));
+    ASSERT_NE(absolute, nullptr);
+    EXPECT_EQ(absolute->count(), 4);
+    EXPECT_DOUBLE_EQ(absolute->y(3), 2.0);
+    EXPECT_STREQ(absolute->name.text(), "Residual_run");
+
+    std::unique_ptr<DataObject> relative(d->residuals(true));
+    ASSERT_NE(relative, nullptr);
+    EXPECT_EQ(relative->count(), 3); // the point with y = 0 is dropped
+    EXPECT_DOUBLE_EQ(relative->y(2), 0.25);
+}
+
+TEST(DataObjectTest, FitCurveIsIndexedLikeItsSource) {
+    std::unique_ptr<DataObject> d(
+        makeDataset("src", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    Equation& m = *d->currentModel();
+    m.xFrom = 3.0f;
+    m.xTo = 7.0f;
+    m.findParam("m")->value = 2.0;
+    m.findParam("b")->value = 1.0;
+    ASSERT_TRUE(m.isValid(true, nullptr));
+    std::unique_ptr<FitData> curve(d->fitData());
+    EXPECT_EQ(curve->count(), 5);
+    EXPECT_EQ(curve->firstIndex(0), 3);
+    EXPECT_EQ(curve->lastIndex(2), 7);
+    EXPECT_DOUBLE_EQ(curve->y(3), 7.0);
+    EXPECT_DOUBLE_EQ(curve->x(3), 3.0);
+    EXPECT_EQ(curve->y(2), 0.0);
+    EXPECT_TRUE(curve->flags & DF_OWNED);
+    EXPECT_STREQ(curve->name.text(), "Fit_src");
+    std::unique_ptr<BaseObj> copy(curve->clone());
+    EXPECT_EQ(copy->classId(), XYData::ClassId);
+}
+
+TEST(DataObjectTest, ReservedReferencesAreDroppedAndWrittenEmpty) {
+    auto d = sixPoints();
+    d->variable = 2.5;
+    ObjMStream out;
+    out.version = 10;
+    d->write(out);
+    std::string bytes = out.bytes();
+    ASSERT_EQ(bytes.substr(bytes.size() - 8), std::string(8, '\0'));
+
+    // A file holding objects in both places: they are read and deleted.
+    std::string withObjects = bytes.substr(0, bytes.size() - 8);
+    ObjMStream strings;
+    const Str first("first");
+    const Str second("second");
+    strings.writeObject(&first);
+    strings.writeObject(&second);
+    withObjects += strings.bytes();
+    DataObject back;
+    ObjMStream in(withObjects);
+    in.version = 10;
+    back.read(in);
+    ASSERT_EQ(in.status, 0);
+    EXPECT_EQ(back.variable, 2.5);
+    EXPECT_EQ(back.currentModel()->dataset, &back);
+    ObjMStream again;
+    again.version = 10;
+    back.write(again);
+    EXPECT_EQ(again.bytes(), bytes);
+}

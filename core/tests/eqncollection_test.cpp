@@ -1,0 +1,269 @@
+#include "core/eqncollection.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "core/coreui.h"
+#include "core/eqnparam.h"
+#include "core/equation.h"
+#include "core/tests/coretestsupport.h"
+#include "core/tests/recordbytes.h"
+#include "foundation/basearray.h"
+#include "foundation/objstream.h"
+
+namespace {
+
+class EqnCollectionTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureCoreStartup(); }
+};
+
+Equation* modelWith(const char* name, const char* text, std::initializer_list<double> values) {
+    auto* m = new Equation(name, text);
+    int i = 0;
+    for (double v : values) {
+        std::string pname = "p" + std::to_string(i++);
+        m->insert(new EqnParam(pname.c_str(), v));
+    }
+    return m;
+}
+
+// Marks a model partially fitted (iterations done, relative change below 1).
+void markFitted(Equation& m) {
+    m.iterations = 5;
+    m.relativeChange = 1e-6;
+}
+
+} // namespace
+
+TEST_F(EqnCollectionTest, NewCollectionHoldsTheDefaultModel) {
+    EqnCollection models;
+    ASSERT_EQ(models.count(), 1);
+    EXPECT_EQ(models.currentIndex(), 0);
+    EXPECT_STREQ(models.current()->name.text(), "Linear Regression");
+    EXPECT_STREQ(models.current()->text.text(), "m*x + b");
+    ASSERT_EQ(models.current()->paramCount(), 2);
+    EXPECT_STREQ(models.current()->param(0)->rule.text(), "slope0");
+}
+
+TEST_F(EqnCollectionTest, DefaultModelIsTheFirstModelOfTheLibraryBesideTheProgram) {
+    ScratchDir dir("eqnlib");
+    writeWholeFile(dir.file("kalvor.eqns"), "; library\n"
+                                            "name:    Zeta Decay\n"
+                                            "equation:    A*exp(-k*x)\n"
+                                            "ini:    A = 2\n"
+                                            "END\n"
+                                            "name:    Alpha Line\n"
+                                            "equation:    a*x\n"
+                                            "END\n");
+    EqnCollection::loadDefaultModel(dir.file("kalvor").c_str());
+    EXPECT_STREQ(EqnCollection::defaultModel().name.text(), "Zeta Decay");
+    EXPECT_EQ(EqnCollection::libraryPath().text(), dir.file("kalvor.eqns"));
+
+    std::unique_ptr<EqnCollection> library(EqnCollection::loadLibrary(nullptr));
+    ASSERT_EQ(library->count(), 2);
+    EXPECT_STREQ(library->current()->name.text(), "Alpha Line"); // first in name order
+    EXPECT_STREQ(EqnCollection::libraryNameOf("a*x").text(), "Alpha Line");
+    EXPECT_STREQ(EqnCollection::libraryNameOf("q*x").text(), "");
+
+    // A library without models gives the default model.
+    writeWholeFile(dir.file("kalvor.eqns"), "; nothing here\n");
+    std::unique_ptr<EqnCollection> empty(EqnCollection::loadLibrary(nullptr));
+    ASSERT_EQ(empty->count(), 1);
+    EXPECT_STREQ(empty->current()->name.text(), "Zeta Decay");
+
+    EqnCollection::loadDefaultModel("/nonexistent-kalvor-dir/kalvor");
+    EXPECT_STREQ(EqnCollection::defaultModel().name.text(), "Linear Regression");
+}
+
+TEST_F(EqnCollectionTest, FindAndSelect) {
+    EqnCollection models(modelWith("Exponential Loss", "F0 + Vi*(1-exp(-k*x))/k", {}), nullptr);
+    models.addClone(*builtinLinearModel());
+    int index = 7;
+    Equation* found = models.findByName("Linear Regression", index);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(models.findByName(nullptr, index), nullptr);
+    EXPECT_EQ(index, 1); // untouched
+    EXPECT_EQ(models.findByText("nothing", index), nullptr);
+    EXPECT_EQ(index, -1);
+
+    // Only a text no model has: a new model with it becomes current.
+    int current = models.selectOrAdd(nullptr, "a*x^2");
+    EXPECT_EQ(models.count(), 3);
+    EXPECT_STREQ(models.current()->text.text(), "a*x^2");
+    EXPECT_EQ(current, models.currentIndex());
+
+    // A model of the same name and text is refused and stays the caller's.
+    std::unique_ptr<Equation> twin(builtinLinearModel());
+    EXPECT_FALSE(models.addModel(twin.get(), false));
+    EXPECT_EQ(models.count(), 3);
+}
+
+TEST_F(EqnCollectionTest, MergeCopiesValuesOrAddsClones) {
+    EqnCollection here(modelWith("M", "a*x", {1.0}), nullptr);
+    EqnCollection other(modelWith("M", "a*x", {5.0}), nullptr);
+    EXPECT_EQ(here.merge(other, false, true), 0);
+    EXPECT_EQ(here.current()->param(0)->value, 5.0);
+
+    EqnCollection third(modelWith("N", "b*x", {2.0}), nullptr);
+    EXPECT_EQ(here.merge(third, false, false), 1);
+    EXPECT_STREQ(here.current()->name.text(), "N");
+}
+
+TEST_F(EqnCollectionTest, RemoveModelKeepsTheCurrentOneAndNeverEmpties) {
+    EqnCollection one(modelWith("A", "a*x", {}), nullptr);
+    EXPECT_FALSE(one.removeModel(*one.current()));
+
+    EqnCollection abc(modelWith("A", "a*x", {}), nullptr);
+    abc.addClone(Equation("B", "b*x"));
+    abc.addClone(Equation("C", "c*x"));
+    abc.setCurrentIndex(2);
+    EXPECT_TRUE(abc.removeModel(Equation("B", "b*x")));
+    EXPECT_EQ(abc.currentIndex(), 1);
+    EXPECT_STREQ(abc.current()->name.text(), "C");
+}
+
+TEST_F(EqnCollectionTest, AverageModelsPoolsPartiallyFittedModels) {
+    EqnCollection here(modelWith("M", "a*x + b", {1.0, 10.0}), nullptr);
+    markFitted(*here.current());
+    here.addClone(Equation("Only here", "q*x"));
+    int at = -1;
+    here.findByName("Only here", at)->iterations = 3;
+
+    Collection others;
+    auto* second = new EqnCollection(modelWith("M", "a*x + b", {2.0, 20.0}), nullptr);
+    auto* third = new EqnCollection(modelWith("M", "a*x + b", {3.0, 30.0}), nullptr);
+    markFitted(*second->current());
+    markFitted(*third->current());
+    others.insert(second);
+    others.insert(third);
+    others.insert(new Str("not a model collection"));
+
+    EXPECT_EQ(here.averageModels(others), 1);
+    int index = -1;
+    const Equation& m = *here.find("M", "a*x + b", index);
+    EXPECT_DOUBLE_EQ(m.param(0)->value, 2.0);
+    EXPECT_DOUBLE_EQ(m.param(0)->sd, 1.0); // sample standard deviation, divisor 2
+    EXPECT_DOUBLE_EQ(m.param(1)->value, 20.0);
+    EXPECT_DOUBLE_EQ(m.param(1)->sd, 10.0);
+    EXPECT_EQ(m.param(0)->cl, 0.0);
+}
+
+TEST_F(EqnCollectionTest, AverageModelsStoresNoErrorCodeAsSpread) {
+    // Three equal values whose variance rounds below zero.
+    ASSERT_EQ(stdDevFromSums(0.1 * 0.1 + 0.1 * 0.1 + 0.1 * 0.1, 0.1 + 0.1 + 0.1, 3), -2.0);
+    EqnCollection here(modelWith("M", "a*x", {0.1}), nullptr);
+    markFitted(*here.current());
+    Collection others;
+    for (int i = 0; i < 2; ++i) {
+        auto* more = new EqnCollection(modelWith("M", "a*x", {0.1}), nullptr);
+        markFitted(*more->current());
+        others.insert(more);
+    }
+    EXPECT_EQ(here.averageModels(others), 1);
+    EXPECT_EQ(here.current()->param(0)->sd, 0.0);
+}
+
+TEST_F(EqnCollectionTest, StoredRecordRoundTripsAndABadCurrentIndexIsMended) {
+    EqnCollection models(modelWith("A", "a*x", {1.5}), nullptr);
+    models.addClone(Equation("B", "b*x"));
+    models.setCurrentIndex(1);
+    ObjMStream out;
+    out.version = 10;
+    models.write(out);
+    const std::string bytes = out.bytes();
+
+    EqnCollection back;
+    ObjMStream in(bytes);
+    in.version = 10;
+    back.read(in);
+    ASSERT_EQ(in.status, 0);
+    ASSERT_EQ(back.count(), 2);
+    EXPECT_EQ(back.currentIndex(), 1);
+    ObjMStream again;
+    back.write(again);
+    EXPECT_EQ(again.bytes(), bytes);
+
+    for (int32_t stored : {7, -3}) {
+        std::string damaged = bytes;
+        std::memcpy(&damaged[damaged.size() - 4], &stored, 4);
+        EqnCollection repaired;
+        ObjMStream s(damaged);
+        repaired.read(s);
+        EXPECT_EQ(s.status, 0);
+        EXPECT_GE(repaired.currentIndex(), 0);
+        EXPECT_LT(repaired.currentIndex(), repaired.count());
+        EXPECT_NE(repaired.current(), nullptr);
+    }
+
+    // A record without models still gives a collection that can answer its current model.
+    EqnCollection none;
+    ObjMStream s(RecordBytes().i32(0).i32(3).i32(3).u16(0).i32(-1).bytes());
+    none.read(s);
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(none.count(), 1);
+    EXPECT_EQ(none.currentIndex(), 0);
+
+    // A string where a model belongs is refused.
+    ObjMStream wrong(RecordBytes().i32(1).i32(3).i32(3).u16(0).i32(21).str("x", 4).i32(0).bytes());
+    EqnCollection refused;
+    refused.read(wrong);
+    EXPECT_NE(wrong.status, 0);
+}
+
+TEST_F(EqnCollectionTest, AnInvalidCurrentIndexEndsTheProgramAfterTheErrorBox) {
+    EXPECT_EXIT(
+        {
+            EqnCollection models;
+            models.setCurrentIndex(4);
+            models.current();
+        },
+        ::testing::ExitedWithCode(255), "");
+}
+
+namespace {
+
+// An old model record (tag 1022) without parameters.
+RecordBytes& oldModel(RecordBytes& r, const std::string& name, const std::string& text) {
+    return r.u16(1022)
+        .byte(0)
+        .oldText(name)
+        .oldText(text)
+        .f32(0)
+        .f32(0)
+        .u16(0)
+        .f32(0)
+        .f32(1)
+        .byte(0)
+        .i16(0)
+        .i16(3)
+        .i16(0);
+}
+
+} // namespace
+
+TEST_F(EqnCollectionTest, ReadOldFixesKnownModelsAndClampsTheCurrentIndex) {
+    RecordBytes r;
+    r.u16(1020).i16(5).u16(3).u16(3).u16(3);
+    oldModel(r, "not defined", "");
+    oldModel(r, "Slow Inhibition", "old text");
+    oldModel(r, "Other", "c*x");
+    EqnCollection models; // holds the default model, current 0
+    ObjMStream s(r.bytes());
+    EXPECT_TRUE(models.readOld(s));
+    ASSERT_EQ(models.count(), 3);
+    EXPECT_EQ(models.currentIndex(), 2);
+    int index = -1;
+    const Equation* fixed = models.findByName("Slow Inhibition", index);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_STREQ(fixed->text.text(), "F0 + Vf*x + (Vi-Vf)*(1-exp(-k*x))/k");
+    EXPECT_EQ(models.findByName("not defined", index), nullptr);
+
+    ObjMStream wrongTag(RecordBytes().u16(1021).bytes());
+    EqnCollection other;
+    EXPECT_FALSE(other.readOld(wrongTag));
+    EXPECT_EQ(wrongTag.status, -2);
+}

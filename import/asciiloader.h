@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/header.h"
+#include "foundation/str.h"
+#include "import/arrobj.h"
+#include "import/xyloader.h"
+
+class DoubleArray;
+
+// Delimiter choices of the delimited-text options.
+enum DelimiterChoice : int16_t {
+    DELIM_COMMA = 0,
+    DELIM_TAB = 1,
+    DELIM_SEMICOLON = 2,
+    DELIM_BLANK = 3,
+    DELIM_OTHER = 4,
+    DELIM_NONE = 5,
+};
+
+// How the columns of a delimited file pair into datasets (column numbers from 0):
+// "One X / Many Y": dataset i is column 0 against column i + 1;
+// "XY Pairs": dataset i is column 2i against column 2i + 1;
+// "All Y / Generate X": dataset i is column i against X start + k * X delta.
+enum ColumnPairing : int16_t {
+    PAIR_ONE_X_MANY_Y = 0,
+    PAIR_XY_PAIRS = 1,
+    PAIR_ALL_Y_GENERATE_X = 2,
+};
+
+// The options of a delimited-text file, preset by the analysis and confirmed by the user.
+struct AsciiOptions {
+    int32_t columns = 0;                 // columns to read
+    int16_t choice = DELIM_OTHER;        // DelimiterChoice
+    int16_t pairing = PAIR_ONE_X_MANY_Y; // ColumnPairing
+    char delimiter = 'x';                // the letter x while none is known
+    int32_t labelsLine = 0;              // line of the column labels (from 1), 0 for none
+    int32_t dataLine = 0;                // first line of numbers (from 1)
+    int32_t pointsDropped = 0;           // lines skipped after the header lines
+    double xStart = 0.0;                 // "All Y / Generate X"
+    double xDelta = 0.0;
+    bool keepHeader = true; // the lines before the data go into every dataset
+    Str xLabel{"X"};        // column names when the file has no labels line
+    Str yLabel{"Y"};
+};
+
+// The loader of delimited text files (type codes 12, 14, 1024 and every code without a reader of
+// its own) and the base of the AB2, Tutsim and plate-reader loaders. Analysis guesses where the
+// numbers begin, the delimiter and the number of columns; the options dialog lets the user
+// correct them; reading collects each column in an ArrObj; the columns are then paired into
+// datasets. Lines are read whole however long, and an empty field leaves its row out of the
+// datasets that use its column rather than shifting the column's later values.
+class AsciiLoader : public XYLoader {
+public:
+    // Not ready until the options are confirmed.
+    explicit AsciiLoader(int32_t typeCode);
+
+    // Presets the options from the file: the first run of 6 number lines (or the run the file
+    // ends in) is the data; the line before it holds the labels.
+    void analyse() override;
+    // Deletes the columns; unless the loader is ready and reads all files alike, asks the user
+    // (optionsDialog). Answers whether the file may be read.
+    bool configure() override;
+    // Whether dataset index's Y column exists.
+    bool hasDataset(int index) override;
+    // Fills the dataset from its columns; true when both its x and its y are usable.
+    bool readDataset(XYBas& dataset, int index) override;
+    // Reads the file into the columns; false when the file cannot be read, has no columns or the
+    // reading was cancelled.
+    bool readFile() override;
+    // The options dialog (through the import's window interface); true on OK.
+    virtual bool optionsDialog();
+    // A step before reading; nothing here.
+    virtual void beginRead() {}
+    // Names and finishes the columns; true when there is at least one.
+    virtual bool finishRead();
+
+    // The delimiter of a (trimmed) data line: the first of comma, tab, semicolon and blank that
+    // occurs, with its choice, and the number of columns it separates (a trailing delimiter after
+    // more than two columns does not count). Without any: choice DELIM_NONE, one column.
+    static void scanDelimiter(std::string_view line, char& delimiter, int16_t& choice,
+                              int32_t& columns);
+    // The X and Y column numbers (from 0) of dataset i; X is -1 when it is generated.
+    void columnsOf(int i, int& xColumn, int& yColumn) const;
+    // Whether column c (from 0) is an X column of the pairing.
+    bool isXColumn(int c) const;
+    // Column c (from 0), or null.
+    ArrObj* column(int c) const;
+
+    AsciiOptions options;
+    // The kept header lines of the current file.
+    const Header& header() const { return header_; }
+    static XYLoader* make(int32_t typeCode) { return new AsciiLoader(typeCode); }
+
+protected:
+    // Reads lines into the header: the lines before the data line (kept when keepHeader is on),
+    // then the dropped points. Leaves the stream at the first line to read as data.
+    void skipToData();
+    // Reads every data line into the columns; false when cancelled.
+    bool readDataLines();
+
+    Header header_;
+};
+
+// Fills the n elements of values from the first n fields of the line (cut as data fields are);
+// false, stopping there, at the first field with characters after its number, or when the line
+// has fewer than n fields.
+bool parseValues(DoubleArray& values, std::string_view line, char delimiter);

@@ -1,0 +1,175 @@
+#include "import/dataloader.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <ostream>
+
+#include "core/dataobject.h"
+#include "foundation/filetests.h"
+#include "foundation/stringcol.h"
+#include "import/ab2loader.h"
+#include "import/asciiloader.h"
+#include "import/filetypes.h"
+#include "import/loadtypes.h"
+#include "import/tutsimloader.h"
+#include "import/xyloader.h"
+
+namespace {
+
+std::mutex factoriesMutex;
+std::map<int32_t, LoaderFactory>& factories() {
+    static std::map<int32_t, LoaderFactory> table;
+    return table;
+}
+
+// The dataset name of dataset j of a file: the path without its extension, "_j" for j > 0, then
+// the extension with its dot.
+Str datasetName(const Str& path, int j) {
+    Str name = path.withoutExtension();
+    if (j > 0) {
+        name.appendChar('_');
+        name.appendInt(j);
+    }
+    name.append(path.extension(true).text());
+    return name;
+}
+
+} // namespace
+
+void setLoaderFactory(int32_t typeCode, LoaderFactory factory) {
+    const std::lock_guard lock(factoriesMutex);
+    if (factory)
+        factories()[typeCode] = factory;
+    else
+        factories().erase(typeCode);
+}
+
+XYLoader* makeLoader(int32_t typeCode) {
+    {
+        const std::lock_guard lock(factoriesMutex);
+        const auto found = factories().find(typeCode);
+        if (found != factories().end()) return found->second(typeCode);
+    }
+    switch (typeCode) {
+    case FT_TIME_DRIVE:
+        return new XYLoader(FT_TIME_DRIVE);
+    case FT_TUTSIM:
+        return TutsimLdr::make();
+    case FT_RAW_VRQ:
+        return RawLoader::make();
+    case FT_AB2:
+        return Ab2::make();
+    default:
+        return AsciiLoader::make(typeCode);
+    }
+}
+
+LoaderObj::~LoaderObj() {
+    if (ownsLoader) delete loader;
+}
+
+DataLoader::DataLoader(const Stringcol& files, Collection& target, std::ostream* log,
+                       const LoadTypes* types)
+    : Collection(2, 2), target_(target), files_(files), types_(types), log_(log) {
+    const int n = files.count();
+    typeCodes_.setSize(n);
+    if (types_) {
+        for (int i = 0; i < n; ++i) typeCodes_[i] = types_->fileTypeOf(files.textAt(i));
+        allOfOneType_ = n > 0;
+        for (int i = 1; i < n; ++i)
+            if (typeCodes_[i] != typeCodes_[0]) allOfOneType_ = false;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int32_t code = typeCodes_[i];
+        const BaseObj* sharing = firstThat([code](BaseObj* item) {
+            return static_cast<LoaderObj*>(item)->loader->typeCode() == code;
+        });
+        if (sharing) {
+            insert(new LoaderObj(static_cast<const LoaderObj*>(sharing)->loader, false,
+                                 files.strAt(i)));
+            continue;
+        }
+        XYLoader* loader = makeLoader(code);
+        loader->setAllFilesSame(allOfOneType_);
+        loader->setFileCount(n);
+        insert(new LoaderObj(loader, true, files.strAt(i)));
+    }
+}
+
+bool DataLoader::run() {
+    const int before = target_.count();
+    for (int i = 0; i < count(); ++i) {
+        LoaderObj& obj = *file(i);
+        if (!obj.ownsLoader && !obj.loader->allFilesSame()) {
+            XYLoader* own = makeLoader(obj.loader->typeCode());
+            own->setAllFilesSame(false);
+            own->setFileCount(obj.loader->fileCount());
+            obj.loader = own;
+            obj.ownsLoader = true;
+        }
+        XYLoader& loader = *obj.loader;
+        loader.setFile(obj.file ? obj.file->text() : "");
+        if (!(loader.ready() && loader.allFilesSame())) loader.analyse();
+        if (loader.configure())
+            loadFile(i);
+        else
+            obj.cancelled = true;
+    }
+    return target_.count() > before;
+}
+
+bool DataLoader::loadFile(int index) {
+    if (index < 0 || index >= count()) return false;
+    LoaderObj& obj = *file(index);
+    XYLoader& loader = *obj.loader;
+    const Str path(obj.file ? obj.file->text() : "");
+    current_.store(&loader);
+    loader.setFile(path.text());
+    bool added = false;
+    auto writeLog = [this](const Str& line) {
+        if (log_) *log_ << line.text() << '\n';
+    };
+    if (obj.cancelled) {
+        writeLog("Import of " + path.fileName() + " cancelled.");
+    } else if (loader.readFile()) {
+        for (int j = 0; loader.hasDataset(j); ++j) {
+            auto dataset = std::make_unique<DataObject>();
+            const Str name = datasetName(path, j);
+            if (loader.readDataset(*dataset, j)) {
+                dataset->name = name;
+                Str line = name.fileName();
+                line.append(" loaded (");
+                line.appendInt(dataset->count());
+                line.append(" data pairs).");
+                target_.insert(dataset.release());
+                added = true;
+                writeLog(line);
+            } else {
+                writeLog("Unable to load dataset:  " + name.fileName() + ".");
+            }
+        }
+    }
+    current_.store(nullptr);
+    return added;
+}
+
+bool DataLoader::progress(int32_t& size, int32_t& position, uint16_t& percent) const {
+    const XYLoader* loader = current_.load();
+    if (!loader) return false;
+    loader->progress(size, position, percent);
+    return true;
+}
+
+int DataLoader::activeCount() const {
+    int n = 0;
+    for (int i = 0; i < count(); ++i)
+        if (!file(i)->cancelled) ++n;
+    return n;
+}
+
+int64_t totalFileSize(const Stringcol& files) {
+    int64_t total = 0;
+    for (int i = 0; i < files.count(); ++i) total += fileLength(files.textAt(i));
+    return total;
+}

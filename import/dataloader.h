@@ -1,0 +1,82 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <iosfwd>
+
+#include "foundation/collection.h"
+#include "foundation/str.h"
+#include "foundation/typedarrays.h"
+
+class LoadTypes;
+class Stringcol;
+class XYLoader;
+
+// Makes a new loader for a type code.
+using LoaderFactory = XYLoader* (*)(int32_t typeCode);
+// Installs the factory of a type code (null removes it). Codes without one get: 11 the base
+// loader, 13 TutsimLdr, 15 RawLoader, 16 Ab2, any other an AsciiLoader of that code. The plate
+// reader module installs its loader for 17 this way.
+void setLoaderFactory(int32_t typeCode, LoaderFactory factory);
+// A new loader for the code, with its type code set; the caller owns it.
+XYLoader* makeLoader(int32_t typeCode);
+
+// One file of an import run: its loader (owned by the first file of each type code, shared by
+// the later ones), its path (not owned) and whether the user declined its options.
+class LoaderObj : public BaseObj {
+public:
+    LoaderObj(XYLoader* loader, bool ownsLoader, const Str* file)
+        : loader(loader), ownsLoader(ownsLoader), file(file) {}
+    LoaderObj(const LoaderObj&) = delete;
+    LoaderObj& operator=(const LoaderObj&) = delete;
+    // Deletes the loader only when it owns it.
+    ~LoaderObj() override;
+
+    BaseObj* clone() const override { return nullptr; }
+
+    XYLoader* loader;
+    bool ownsLoader;
+    const Str* file;
+    bool cancelled = false;
+};
+
+// One import run: a list of files, each given a type code and a loader, read into new datasets
+// (DataObject) that are inserted into the target collection. Each result writes one line to the
+// log when there is one.
+class DataLoader : public Collection {
+public:
+    // Gives every file its type code through types (every code 0 without types) and its loader:
+    // the first file of a code makes it, later files of that code share it.
+    DataLoader(const Stringcol& files, Collection& target, std::ostream* log,
+               const LoadTypes* types);
+    DataLoader(const DataLoader&) = delete;
+    DataLoader& operator=(const DataLoader&) = delete;
+
+    BaseObj* clone() const override { return nullptr; }
+
+    // Analyses, configures and reads every file in the calling thread; true when the target holds
+    // more datasets afterwards.
+    bool run();
+    // Reads file index into the target; true when at least one of its datasets was added.
+    bool loadFile(int index);
+    // The current loader's progress; false when no file is being read.
+    bool progress(int32_t& size, int32_t& position, uint16_t& percent) const;
+    // The number of files not marked cancelled.
+    int activeCount() const;
+
+    LoaderObj* file(int i) const { return static_cast<LoaderObj*>(at(i)); }
+    int32_t typeCode(int i) const { return typeCodes_[i]; }
+    bool allOfOneType() const { return allOfOneType_; }
+
+private:
+    Collection& target_;
+    const Stringcol& files_;
+    const LoadTypes* types_;
+    IntArray typeCodes_;
+    bool allOfOneType_ = true;
+    std::ostream* log_;
+    std::atomic<XYLoader*> current_{nullptr};
+};
+
+// The sum of the lengths of the listed files in bytes (-1 for each that cannot be opened).
+int64_t totalFileSize(const Stringcol& files);

@@ -1,0 +1,53 @@
+#include "import/numberfield.h"
+
+#include <charconv>
+#include <string>
+
+#include "foundation/clocale.h"
+
+namespace {
+
+bool isCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The slow path: strtod on a terminated copy of the text.
+double viaStrtod(std::string_view field, std::size_t& used) {
+    const std::string copy(field);
+    char* end = nullptr;
+    const double value = parseDoubleC(copy.c_str(), &end);
+    used = static_cast<std::size_t>(end - copy.c_str());
+    return value;
+}
+
+} // namespace
+
+double fieldValue(std::string_view field, std::size_t& used) {
+    used = 0;
+    const char* const begin = field.data();
+    const char* const end = begin + field.size();
+    const char* p = begin;
+    while (p < end && isCSpace(*p)) ++p;
+    if (p < end && *p == '+') {
+        ++p;
+        // strtod takes one sign only: "+-5" and "++5" hold no number.
+        if (p < end && (*p == '-' || *p == '+')) return 0.0;
+    }
+    // Hexadecimal numbers ("0x1A", "-0X1p3") are left to strtod.
+    const char* digits = (p < end && *p == '-') ? p + 1 : p;
+    if (digits + 1 < end && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+        return viaStrtod(field, used);
+    double value = 0.0;
+    const auto [stop, ec] = std::from_chars(p, end, value, std::chars_format::general);
+    if (ec == std::errc()) {
+        used = static_cast<std::size_t>(stop - begin);
+        return value;
+    }
+    if (ec == std::errc::result_out_of_range) return viaStrtod(field, used);
+    return 0.0;
+}
+
+double fieldValue(std::string_view field) {
+    std::size_t used = 0;
+    return fieldValue(field, used);
+}

@@ -1,0 +1,79 @@
+#include "import/numberfield.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "foundation/clocale.h"
+
+namespace {
+
+// What strtod in the "C" locale makes of the text.
+double reference(const std::string& text) {
+    return parseDoubleC(text.c_str());
+}
+
+bool sameValue(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(FieldValue, ConvertsAsTheStandardConversionDoes) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {
+        {"12", 12.0},        {"  7.5", 7.5},     {"\t-3", -3.0},        {"+4.25", 4.25},
+        {"12abc", 12.0},     {"abc", 0.0},       {"", 0.0},             {"-", 0.0},
+        {"+-5", 0.0},        {"++5", 0.0},       {"1e3", 1000.0},       {"1E-2", 0.01},
+        {"1e", 1.0},         {".5", 0.5},        {"5.", 5.0},           {"-.25", -0.25},
+        {"0x10", 16.0},      {"+0x1p3", 8.0},    {"1e400", HUGE_VAL},   {"-1e400", -HUGE_VAL},
+        {"1,5", 1.0},        {"E5", 0.0},        {"inf", HUGE_VAL},     {"  +12abc", 12.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(sameValue(fieldValue(c.text), c.value)) << c.text;
+        EXPECT_TRUE(sameValue(fieldValue(c.text), reference(c.text))) << c.text;
+    }
+    EXPECT_TRUE(std::isnan(fieldValue("nan")));
+    // Underflow keeps strtod's answer too.
+    EXPECT_TRUE(sameValue(fieldValue("1e-400"), reference("1e-400")));
+    EXPECT_TRUE(sameValue(fieldValue("4.9e-324"), reference("4.9e-324")));
+}
+
+TEST(FieldValue, UsedCountsTheNumberOnly) {
+    std::size_t used = 0;
+    EXPECT_EQ(fieldValue(" 12abc", used), 12.0);
+    EXPECT_EQ(used, 3u);
+    fieldValue("abc", used);
+    EXPECT_EQ(used, 0u);
+    fieldValue("0x1Fz", used);
+    EXPECT_EQ(used, 4u);
+}
+
+TEST(FieldValue, IgnoresTheUsersLocale) {
+    // A locale with a decimal comma, when the system has one.
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE locale";
+    EXPECT_EQ(fieldValue("0.5"), 0.5);
+    EXPECT_EQ(fieldValue("1e400"), HUGE_VAL);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(FieldValue, RandomTextsMatchTheStandardConversion) {
+    std::mt19937 random(12345);
+    const std::string alphabet = "0123456789+-.eExXpPinfaINFA \t\r,;abz";
+    for (int n = 0; n < 200000; ++n) {
+        std::string text;
+        const int length = static_cast<int>(random() % 12);
+        for (int i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+        ASSERT_TRUE(sameValue(fieldValue(text), reference(text))) << '"' << text << '"';
+    }
+}
+
+} // namespace

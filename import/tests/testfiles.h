@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+// A fixture file of the import tests.
+inline std::string dataFile(const char* name) {
+    return std::string(KALVOR_TEST_DATA_DIR) + "/" + name;
+}
+
+// A directory of its own for the files a test writes; removed with the object.
+class ScratchDir {
+public:
+    ScratchDir() {
+        static int serial = 0;
+        path_ = std::filesystem::temp_directory_path() /
+                ("kv_import_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    // Writes the bytes to the named file and answers its path.
+    std::string write(const std::string& name, std::string_view bytes) const {
+        const std::string path = (path_ / name).string();
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    std::string path(const std::string& name) const { return (path_ / name).string(); }
+    std::string dir() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};

@@ -1,0 +1,77 @@
+#include "import/textlinereader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testfiles.h"
+
+namespace {
+
+std::vector<std::string> allLines(const std::string& path, bool* unterminated = nullptr) {
+    TextLineReader in(path.c_str());
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (in.next(line)) {
+        lines.emplace_back(line);
+        if (unterminated) *unterminated = in.lastLineUnterminated();
+    }
+    return lines;
+}
+
+TEST(TextLineReader, StripsCarriageReturnsAndKeepsAnUnendedLastLine) {
+    ScratchDir dir;
+    bool unterminated = false;
+    EXPECT_EQ(allLines(dir.write("a", "one\r\ntwo\r\r\n\nthree"), &unterminated),
+              (std::vector<std::string>{"one", "two", "", "three"}));
+    EXPECT_TRUE(unterminated);
+    EXPECT_EQ(allLines(dir.write("b", "one\ntwo\n"), &unterminated),
+              (std::vector<std::string>{"one", "two"}));
+    EXPECT_FALSE(unterminated);
+    EXPECT_TRUE(allLines(dir.write("c", "")).empty());
+}
+
+TEST(TextLineReader, NeverSplitsALongLine) {
+    ScratchDir dir;
+    // Longer than a read block, so the line crosses block boundaries.
+    const std::string longLine(3 * 1024 * 1024 + 17, 'a');
+    const auto lines = allLines(dir.write("long", "x\n" + longLine + "\r\ny"));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], longLine);
+    EXPECT_EQ(lines[2], "y");
+}
+
+TEST(TextLineReader, MissingFilesAndDirectoriesGiveNoLines) {
+    ScratchDir dir;
+    TextLineReader missing(dir.path("none").c_str());
+    EXPECT_FALSE(missing.isOpen());
+    std::string_view line;
+    EXPECT_FALSE(missing.next(line));
+    TextLineReader directory(dir.dir().c_str());
+    EXPECT_FALSE(directory.isOpen());
+    EXPECT_FALSE(directory.next(line));
+}
+
+TEST(TextLineReader, RewindsAndCountsPosition) {
+    ScratchDir dir;
+    TextLineReader in(dir.write("p", "ab\r\ncd\nef").c_str());
+    std::string_view line;
+    ASSERT_TRUE(in.next(line));
+    EXPECT_EQ(in.position(), 4);
+    EXPECT_FALSE(in.atEnd());
+    while (in.next(line)) {}
+    EXPECT_EQ(in.position(), 9);
+    EXPECT_TRUE(in.atEnd());
+    in.rewind();
+    ASSERT_TRUE(in.next(line));
+    EXPECT_EQ(line, "ab");
+}
+
+TEST(TrimBlanks, RemovesBlanksOnly) {
+    EXPECT_EQ(trimBlanks("  a b  "), "a b");
+    EXPECT_EQ(trimBlanks("\ta\t"), "\ta\t");
+    EXPECT_EQ(trimBlanks("   "), "");
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#include "import/textlinereader.h"
+
+#include <cstring>
+
+#include "foundation/filetests.h"
+
+namespace {
+constexpr std::size_t BlockSize = 1 << 20;
+}
+
+TextLineReader::TextLineReader(const char* path) {
+    // fileExists refuses directories, which an ifstream would open and then fail to read.
+    if (!path || !fileExists(path)) return;
+    file_.open(path, std::ios::binary);
+    open_ = file_.is_open();
+    if (open_) buffer_.resize(BlockSize);
+}
+
+bool TextLineReader::fill() {
+    if (eof_) return false;
+    // Keep the unread tail, make room behind it.
+    const std::size_t tail = end_ - begin_;
+    if (begin_ > 0) {
+        if (tail > 0) std::memmove(buffer_.data(), buffer_.data() + begin_, tail);
+        begin_ = 0;
+        end_ = tail;
+    }
+    if (buffer_.size() - end_ < BlockSize / 2) buffer_.resize(buffer_.size() + BlockSize);
+    file_.read(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
+    const auto got = static_cast<std::size_t>(file_.gcount());
+    end_ += got;
+    if (got == 0 || !file_) eof_ = true;
+    return got > 0;
+}
+
+bool TextLineReader::next(std::string_view& line) {
+    if (!open_) return false;
+    std::size_t searchFrom = begin_;
+    for (;;) {
+        const char* start = buffer_.data() + searchFrom;
+        const auto* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - searchFrom));
+        if (nl) {
+            const std::size_t lineEnd = static_cast<std::size_t>(nl - buffer_.data());
+            std::size_t textEnd = lineEnd;
+            while (textEnd > begin_ && buffer_[textEnd - 1] == '\r') --textEnd;
+            line = std::string_view(buffer_.data() + begin_, textEnd - begin_);
+            position_.fetch_add(static_cast<int64_t>(lineEnd + 1 - begin_),
+                                std::memory_order_relaxed);
+            begin_ = lineEnd + 1;
+            lastUnterminated_ = false;
+            return true;
+        }
+        const std::size_t scanned = end_ - begin_;
+        if (!fill()) break;
+        searchFrom = begin_ + scanned;
+    }
+    if (begin_ == end_) return false;
+    // A last line without a line end.
+    std::size_t textEnd = end_;
+    while (textEnd > begin_ && buffer_[textEnd - 1] == '\r') --textEnd;
+    line = std::string_view(buffer_.data() + begin_, textEnd - begin_);
+    position_.fetch_add(static_cast<int64_t>(end_ - begin_), std::memory_order_relaxed);
+    begin_ = end_;
+    lastUnterminated_ = true;
+    return true;
+}
+
+bool TextLineReader::atEnd() {
+    if (!open_) return true;
+    if (begin_ < end_) return false;
+    if (eof_) return true;
+    // Nothing buffered: the end shows only when a read finds no more bytes.
+    fill();
+    return begin_ == end_;
+}
+
+void TextLineReader::rewind() {
+    if (!open_) return;
+    file_.clear();
+    file_.seekg(0);
+    begin_ = end_ = 0;
+    eof_ = false;
+    lastUnterminated_ = false;
+    position_.store(0, std::memory_order_relaxed);
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    std::size_t b = 0;
+    std::size_t e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    return text.substr(b, e - b);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reads a text file line by line, whatever machine wrote it: a line ends at LF, carriage returns
+// at its end are dropped, and a last line without a line end is still a line. Lines are never
+// split, however long. The file is read in large blocks, so that scanning a big file costs little
+// more than reading its bytes.
+class TextLineReader {
+public:
+    // Opens the file for reading; a file that cannot be opened (or a directory) yields no lines.
+    explicit TextLineReader(const char* path);
+    TextLineReader(const TextLineReader&) = delete;
+    TextLineReader& operator=(const TextLineReader&) = delete;
+
+    // Whether the file was opened.
+    bool isOpen() const { return open_; }
+    // The next line without its line end; the view stays valid until the next call. False at the
+    // end of the file.
+    bool next(std::string_view& line);
+    // Whether the last line handed out was ended by the end of the file rather than a line end.
+    bool lastLineUnterminated() const { return lastUnterminated_; }
+    // Whether every line has been handed out.
+    bool atEnd();
+    // Goes back to the first line.
+    void rewind();
+    // Bytes consumed so far (the end of the last line handed out); readable from other threads.
+    int64_t position() const { return position_.load(std::memory_order_relaxed); }
+
+private:
+    bool fill();
+
+    std::ifstream file_;
+    bool open_ = false;
+    bool eof_ = false;
+    bool lastUnterminated_ = false;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0; // first unread byte in buffer_
+    std::size_t end_ = 0;   // one past the last valid byte in buffer_
+    std::atomic<int64_t> position_{0};
+};
+
+// Without leading and trailing blanks (' ' only; tabs stay).
+std::string_view trimBlanks(std::string_view text);

@@ -1,0 +1,97 @@
+#include "import/xyloader.h"
+
+#include "core/xybas.h"
+#include "foundation/filetests.h"
+
+#include <algorithm>
+
+namespace {
+std::atomic<DatasetFileReader> timeDrive{nullptr};
+std::atomic<DatasetFileReader> rawFile{nullptr};
+} // namespace
+
+void setTimeDriveReader(DatasetFileReader reader) {
+    timeDrive.store(reader);
+}
+void setRawFileReader(DatasetFileReader reader) {
+    rawFile.store(reader);
+}
+DatasetFileReader timeDriveReader() {
+    return timeDrive.load();
+}
+DatasetFileReader rawFileReader() {
+    return rawFile.load();
+}
+
+XYLoader::XYLoader(int32_t typeCode) : Collection(8, 8), typeCode_(typeCode) {}
+
+XYLoader::~XYLoader() {
+    close();
+}
+
+bool XYLoader::hasDataset(int index) {
+    return index == 0 && !cancelled();
+}
+
+bool XYLoader::readDataset(XYBas& dataset, int index) {
+    if (index != 0) return false;
+    const DatasetFileReader reader = timeDriveReader();
+    const bool ok = reader && reader(fileName_.text(), dataset);
+    dataset.changed = 1;
+    return ok;
+}
+
+bool XYLoader::readFile() {
+    return fileExists(fileName_.text());
+}
+
+void XYLoader::setFile(const char* path) {
+    close();
+    fileName_.assign(path);
+    fileSize_ = fileLength(path);
+    freeAll();
+}
+
+bool XYLoader::open() {
+    if (stream_) {
+        stream_->rewind();
+        readPosition_.store(0);
+        return true;
+    }
+    stream_ = std::make_unique<TextLineReader>(fileName_.text());
+    readPosition_.store(0);
+    streamOpen_.store(true);
+    return true;
+}
+
+void XYLoader::close() {
+    streamOpen_.store(false);
+    stream_.reset();
+}
+
+bool XYLoader::progress(int32_t& size, int32_t& position, uint16_t& percent) const {
+    size = fileSize_;
+    if (!streamOpen_.load()) {
+        position = 0;
+        percent = 0;
+        return false;
+    }
+    if (size <= 0) {
+        position = size;
+        percent = 100;
+        return true;
+    }
+    const int64_t at = std::min<int64_t>(readPosition_.load(std::memory_order_relaxed), size);
+    position = static_cast<int32_t>(at);
+    // 64-bit arithmetic: position * 100 overflows 32 bits for files above about 42 MB.
+    percent = static_cast<uint16_t>(at * 100 / size);
+    return true;
+}
+
+bool RawLoader::readDataset(XYBas& dataset, int index) {
+    if (index != 0) return false;
+    const DatasetFileReader reader = rawFileReader();
+    if (!reader || !reader(fileName().text(), dataset)) return false;
+    dataset.changed = 1;
+    return true;
+}
