@@ -39,11 +39,11 @@ TEST_F(FileTypes, ParsesTableLines) {
         {"11; 1; TD; PETD", true, 11, 1, "TD"},
         {"  1024 ;0;  asc ;", true, 1024, 0, "asc"},
         {"5; 1; XYZ;", true, 5, 1, "XYZ"},
-        {"5; 1; XYZ", false, 0, 0, ""},      // only two semicolons
-        {"; 1; XYZ;", false, 0, 0, ""},      // no code before the first ";"
-        {"abc; 1; XYZ;", false, 0, 0, ""},   // the code is no number
-        {"12; x; XYZ;", false, 0, 0, ""},    // nor is the flag
-        {"12; 257; Q;", true, 12, 1, "Q"},   // low 8 bits of the flag
+        {"5; 1; XYZ", false, 0, 0, ""},    // only two semicolons
+        {"; 1; XYZ;", false, 0, 0, ""},    // no code before the first ";"
+        {"abc; 1; XYZ;", false, 0, 0, ""}, // the code is no number
+        {"12; x; XYZ;", false, 0, 0, ""},  // nor is the flag
+        {"12; 257; Q;", true, 12, 1, "Q"}, // low 8 bits of the flag
         {"", false, 0, 0, ""},
     };
     for (const Case& c : cases) {
@@ -75,8 +75,8 @@ TEST_F(FileTypes, ReadsWholeLinesAndSkipsEmptyOnes) {
     ScratchDir dir;
     // An empty line, CR LF ends, a line far over 254 characters, a last line without a line end.
     const std::string longExtension(300, 'L');
-    const std::string table = "\n11; 1; TD; PETD\r\n\r\n15; 0; " + longExtension +
-                              "; Ascii\r\n1024; 1; csv; Ascii";
+    const std::string table =
+        "\n11; 1; TD; PETD\r\n\r\n15; 0; " + longExtension + "; Ascii\r\n1024; 1; csv; Ascii";
     FTypeList list(dir.write("LOADTYPES.EXT", table).c_str());
     ASSERT_EQ(list.count(), 3);
     EXPECT_EQ(list.entry(1)->code, 15);
@@ -115,10 +115,10 @@ TEST_F(FileTypes, DetectsTypesByExtensionThenByFirstLine) {
         int32_t code;
     };
     const Case cases[] = {
-        {"run.td", "anything", 11},              // upper-cased extension
-        {"run.vrq", "anything", 15},             // a disabled entry still decides
-        {"noext", "PE FLTD", 1024},              // the empty extension's entry
-        {"a.txt", "   PE FLTD", 11},             // ambiguous: the first line decides
+        {"run.td", "anything", 11},  // upper-cased extension
+        {"run.vrq", "anything", 15}, // a disabled entry still decides
+        {"noext", "PE FLTD", 1024},  // the empty extension's entry
+        {"a.txt", "   PE FLTD", 11}, // ambiguous: the first line decides
         {"b.txt", "PE FLSP header", 12},
         {"c.txt", "=Model kinetics", 13},
         {"d.txt", "123456789012345PE FLTD", 1024}, // marker not wholly within 19 characters

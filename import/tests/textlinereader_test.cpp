@@ -60,7 +60,8 @@ TEST(TextLineReader, RewindsAndCountsPosition) {
     ASSERT_TRUE(in.next(line));
     EXPECT_EQ(in.position(), 4);
     EXPECT_FALSE(in.atEnd());
-    while (in.next(line)) {}
+    while (in.next(line)) {
+    }
     EXPECT_EQ(in.position(), 9);
     EXPECT_TRUE(in.atEnd());
     in.rewind();
