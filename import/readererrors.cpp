@@ -1,6 +1,7 @@
 #include "import/readererrors.h"
 
-#include <cstdio>
+#include "core/coreui.h"
+
 #include <mutex>
 #include <utility>
 
@@ -25,6 +26,6 @@ void showReaderError(const char* text) {
     if (handler) {
         handler(text);
     } else {
-        std::fprintf(stderr, "Kalvor Error: %s\n", text);
+        coreUi().showError(text);
     }
 }

@@ -3,9 +3,8 @@
 #include <functional>
 
 // The error boxes of the instrument-file readers. The readers never touch a window: each message
-// goes to the handler installed here, which the window layer points at its error box ("Kalvor
-// Error") and a test points at a recorder. Without a handler the text goes to the standard error
-// stream.
+// goes to the handler installed here (a test installs a recorder), or without one to the analysis
+// core's window interface (coreUi().showError, the "Kalvor Error" box).
 using ReaderErrorHandler = std::function<void(const char* text)>;
 
 // Installs handler (an empty one restores the default) and answers the previous one.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/coreui.h"
 #include "core/xybas.h"
 #include "import/readererrors.h"
 #include "import/tdloader.h"
@@ -299,4 +300,18 @@ TEST(TDLoader, LoadFromFiles) {
     EXPECT_STREQ(TDLoader::errorText(2), "Bad character in date/time.");
     EXPECT_STREQ(TDLoader::errorText(99), "Undefined TD error.");
     fs::remove_all(dir);
+}
+
+TEST(TDLoader, WithoutAHandlerTheErrorBoxGoesThroughTheWindowInterface) {
+    ScriptedCoreUi ui;
+    ScopedCoreUi guard(ui);
+    TdFile file;
+    file.line(43) = "#G";
+    std::istringstream in(file.bytes(), std::ios::binary);
+    XYData dataset;
+    TDLoader loader(in, dataset);
+    EXPECT_FALSE(loader.readFile());
+    EXPECT_EQ(loader.errorCode(), TDLoader::NoGr);
+    ASSERT_EQ(ui.logged("showError").size(), 1u);
+    EXPECT_EQ(ui.logged("showError")[0], "showError: GR marker not found.");
 }

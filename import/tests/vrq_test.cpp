@@ -5,13 +5,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/dataobject.h"
+#include "core/experiment.h"
 #include "core/xybas.h"
 #include "foundation/tabletext.h"
 #include "foundation/typedarrays.h"
+#include "import/vrqexperiment.h"
 #include "import/vrqfile.h"
 #include "import/vrqpeaks.h"
 
@@ -224,4 +228,39 @@ TEST(VrqPeaks, TableAndReplot) {
     EXPECT_STREQ(p2.yUnit.text(), "integrated rfu");
     EXPECT_STREQ(vrqPeakExperimentName("/e/run.expm").text(), "/e/run_Vrq.expm");
     EXPECT_FALSE(vrqPeakReplot("x", raw, variables, p1, p2)); // lists of different length
+}
+
+TEST(VrqPeaks, ExperimentTableAndReplot) {
+    Experiment source;
+    source.name = "/e/series.expm";
+    for (int i = 0; i < 3; ++i) {
+        auto* d = new DataObject();
+        d->name = ("/d/T" + std::to_string(i) + ".RW2").c_str();
+        DoubleArray y(1300);
+        y[300] = 6.0;
+        y[900] = 12.0 * (i + 1);
+        d->setData(nullptr, &y);
+        d->variable = 10.0 * i;
+        source.insert(d);
+    }
+    std::unique_ptr<TableText> table(vrqExperimentPeakTable(source));
+    EXPECT_EQ(table->count(), 5);
+
+    std::unique_ptr<Experiment> replot(vrqPeakExperiment(source));
+    ASSERT_NE(replot, nullptr);
+    EXPECT_STREQ(replot->name.text(), "/e/series_Vrq.expm");
+    EXPECT_EQ(replot->modified, 1);
+    ASSERT_EQ(replot->count(), 2);
+    const XYBas& p2 = *replot->dataset(1);
+    EXPECT_STREQ(p2.name.text(), "series_Peak2");
+    ASSERT_EQ(p2.count(), 3);
+    EXPECT_DOUBLE_EQ(p2.x(2), 20.0);
+    EXPECT_NEAR(p2.y(2), 36 * dx, 1e-12); // tent of 36: 6 dx + 24 dx + 6 dx
+
+    // One dataset from another file: no replot.
+    auto* text = new DataObject();
+    text->name = "/d/other.ASC";
+    source.insert(text);
+    EXPECT_EQ(vrqPeakExperiment(source), nullptr);
+    EXPECT_EQ(std::unique_ptr<TableText>(vrqExperimentPeakTable(source))->count(), 5);
 }
