@@ -242,7 +242,9 @@ bool AscentLdr::readFile() {
         const std::vector<double>& values = wells[static_cast<std::size_t>(w)];
         column->addValues(DoubleArray(static_cast<int>(values.size()), values.data()));
         insert(column);
-        columnWells_.push_back(columns == PlateWells ? w : -1);
+        // Column w holds well w, except the one column of a single plate image (every well).
+        const bool wholePlate = !layout.columnsLayout && !layout.kinetic;
+        columnWells_.push_back(wholePlate ? -1 : w);
     }
     finishRead();
     if (layout.deleteZeros && (layout.kinetic || layout.columnsLayout)) deleteZeroColumns();

@@ -75,7 +75,8 @@ public:
     // Lines skipped before the data (0 or 1; kept in the data-line option).
     int32_t linesSkipped() const { return options.dataLine; }
     void setLinesSkipped(int32_t n) { options.dataLine = n; }
-    // The well of each column left after reading (index, or -1 for a column of all wells).
+    // The well of each column left after reading (index, or -1 for the column of a single plate
+    // image, which holds every well).
     const std::vector<int>& columnWells() const { return columnWells_; }
 
     static XYLoader* make() { return new AscentLdr(); }
