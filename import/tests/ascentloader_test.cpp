@@ -241,3 +241,33 @@ TEST(AscentLdr, InAnImportRun) {
     ASSERT_NE(dynamic_cast<AscentLdr*>(made.get()), nullptr);
     EXPECT_EQ(made->typeCode(), 17);
 }
+
+TEST(AscentLdr, PlateRowsTakeTheLeadingNumberOfEachField) {
+    ScratchDir dir;
+    // Row A: an empty field, "12abc", a "+" and blanks; rows B to H short or empty.
+    std::string text = "A\t\t12abc\t +3.5\t7\r\n";
+    for (char row = 'B'; row <= 'H'; ++row) text += std::string(1, row) + "\t1\r\n";
+    const std::string path = dir.write("fields.plt", text);
+    AscentLdr loader;
+    loader.layout.headings = true;
+    TextLineReader in(path.c_str());
+    PlateValues values{};
+    ASSERT_TRUE(loader.readPlate(in, values));
+    EXPECT_EQ(values[0], 0.0);
+    EXPECT_EQ(values[1], 12.0);
+    EXPECT_EQ(values[2], 3.5);
+    EXPECT_EQ(values[3], 7.0);
+    EXPECT_EQ(values[4], 0.0);
+    EXPECT_EQ(values[12], 1.0);
+    EXPECT_EQ(values[13], 0.0);
+    PlateValues more{};
+    EXPECT_FALSE(loader.readPlate(in, more));
+
+    // A 4th line with a run of 4 tabs (empty wells) asks for the zero wells to go.
+    const std::string gaps = dir.write("gaps.plt", "1\t2\n1\t2\n1\t2\n1\t\t\t\t2\n");
+    loader.setFile(gaps.c_str());
+    loader.analyse();
+    EXPECT_TRUE(loader.layout.deleteZeros);
+    EXPECT_TRUE(loader.layout.columnsLayout);
+    EXPECT_FALSE(loader.layout.kinetic);
+}
