@@ -1,8 +1,8 @@
 #include "import/arrobj.h"
 
 #include <algorithm>
+#include <limits>
 
-#include "foundation/typedarrays.h"
 #include "import/numberfield.h"
 #include "import/textlinereader.h"
 
@@ -20,23 +20,49 @@ std::string_view cutField(std::string_view& line, char delimiter) {
 
 ArrObj::ArrObj(int32_t column, char delimiter) : column_(column), delimiter_(delimiter) {}
 
+void ArrObj::append(double value) {
+    if (count_ == store_.count()) {
+        // Rows beyond the 32-bit range are not kept.
+        if (count_ == std::numeric_limits<int32_t>::max()) return;
+        const int64_t grown = std::max<int64_t>(64, int64_t{count_} * 2);
+        if (!store_.resize(static_cast<int32_t>(
+                std::min<int64_t>(grown, std::numeric_limits<int32_t>::max()))))
+            return;
+    }
+    store_[count_++] = value;
+    ++rows_;
+}
+
 bool ArrObj::addValue(std::string_view& line) {
     const std::string_view field = cutField(line, delimiter_);
     if (field.empty()) {
         addMissing();
         return false;
     }
-    values_.push_back(fieldValue(field));
-    return true;
+    const int32_t before = count_;
+    append(fieldValue(field));
+    return count_ > before;
 }
 
 void ArrObj::addMissing() {
-    missing_.push_back(static_cast<int32_t>(values_.size()));
-    values_.push_back(0.0);
+    if (rows_ == std::numeric_limits<int32_t>::max()) return;
+    if (!missing_.empty() && missing_.back().first + missing_.back().length == rows_)
+        ++missing_.back().length;
+    else
+        missing_.push_back({rows_, 1});
+    ++rows_;
+}
+
+void ArrObj::reserveValues(int32_t more) {
+    if (more <= 0) return;
+    const int64_t wanted = int64_t{count_} + more;
+    if (wanted > store_.count() && wanted <= std::numeric_limits<int32_t>::max())
+        store_.resize(static_cast<int32_t>(wanted));
 }
 
 void ArrObj::addValues(const DoubleArray& values) {
-    values_.insert(values_.end(), values.begin(), values.end());
+    reserveValues(values.count());
+    for (double v : values) append(v);
 }
 
 void ArrObj::takeLabel(std::string_view& line) {
@@ -61,40 +87,35 @@ void ArrObj::finish(bool checkSpacing) {
     finished_ = true;
     evenlySpaced_ = false;
     first_ = step_ = 0.0;
-    if (!checkSpacing || !missing_.empty() || values_.empty()) return;
-    DoubleArray probe(static_cast<int>(values_.size()), values_.data());
+    // The room left over from a guess is given back.
+    if (store_.count() != count_) store_.resize(count_);
+    if (!checkSpacing || hasGaps() || count_ == 0) return;
     double first = 0.0;
     double step = 0.0;
-    if (probe.isRegular(first, step)) {
+    if (store_.isRegular(first, step)) {
         evenlySpaced_ = true;
         first_ = first;
         step_ = step;
-        values_.clear();
-        values_.shrink_to_fit();
+        store_.setSize(0);
+        count_ = 0;
     }
 }
 
 bool ArrObj::takeValues(DoubleArray& target) const {
-    if (!finished_ || evenlySpaced_) return false;
-    if (missing_.empty()) {
-        target.assign(values_.data(), rows());
-        return true;
-    }
-    std::vector<double> present;
-    present.reserve(values_.size() - missing_.size());
-    auto gap = missing_.begin();
-    for (int r = 0; r < rows(); ++r) {
-        if (gap != missing_.end() && *gap == r) {
-            ++gap;
-            continue;
-        }
-        present.push_back(values_[static_cast<std::size_t>(r)]);
-    }
-    target.assign(present.data(), static_cast<int>(present.size()));
+    if (!finished_ || evenlySpaced_ || handedOver_) return false;
+    target.assign(store_.data(), count_);
+    return true;
+}
+
+bool ArrObj::handOver(DoubleArray& target) {
+    if (!finished_ || evenlySpaced_ || handedOver_) return false;
+    target = std::move(store_);
+    handedOver_ = true;
     return true;
 }
 
 bool ArrObj::isAllZero() const {
     if (!finished_ || evenlySpaced_) return false;
-    return std::all_of(values_.begin(), values_.end(), [](double v) { return v == 0.0; });
+    const double* v = store_.data();
+    return std::all_of(v, v + count_, [](double x) { return x == 0.0; });
 }

@@ -7,8 +7,7 @@
 
 #include "foundation/baseobj.h"
 #include "foundation/str.h"
-
-class DoubleArray;
+#include "foundation/typedarrays.h"
 
 // Cuts the next field off a delimited line: the field is the text up to the first delimiter (a
 // delimiter in the first position gives an empty field); the line keeps the text after the
@@ -16,23 +15,32 @@ class DoubleArray;
 // and the line becomes empty.
 std::string_view cutField(std::string_view& line, char delimiter);
 
-// The values of one column of a delimited file being read, one entry per data row. A row whose
-// field is empty or missing (the line ended first) is recorded as missing, so that the columns of
-// a file stay aligned row by row and x and y of a point always come from the same line. Not
-// persistent.
+// The values of one column of a delimited file being read. Every data row of the file either
+// gives the column a value or is recorded as missing for it (an empty field, or the line ended
+// first), so that the columns stay aligned row by row and x and y of a point always come from the
+// same line. Missing rows are kept as runs, so that a file of short lines costs no memory per
+// absent field. Not persistent.
 class ArrObj : public BaseObj {
 public:
+    // A run of consecutive missing rows.
+    struct MissingRun {
+        int32_t first;
+        int32_t length;
+    };
+
     // Column numbers count from 1.
     ArrObj(int32_t column, char delimiter);
 
     int32_t classId() const override { return 0; }
     BaseObj* clone() const override { return nullptr; }
 
-    // Cuts the next field off the line and appends its value for the current row; an empty field
-    // marks the row missing. True when a value was appended.
+    // Cuts the next field off the line and appends its value as the next row; an empty field
+    // makes the row missing. True when a value was appended.
     bool addValue(std::string_view& line);
-    // Marks the current row missing (the line held no field for this column).
+    // The next row is missing (the line held no field for this column).
     void addMissing();
+    // Room for this many more values (a guess; the column grows beyond it when needed).
+    void reserveValues(int32_t more);
     // Appends every value of the array as rows of their own.
     void addValues(const DoubleArray& values);
     // Cuts the next field off the line and makes it the column's name; a delimiter in the first
@@ -42,9 +50,11 @@ public:
     // spaced (BaseArray::isRegular) keeps only its first value and step.
     void finish(bool checkSpacing);
 
-    // False without finished values (still reading, or evenly spaced); otherwise target gets a
-    // copy of the values that were present.
+    // False without finished values (still reading, evenly spaced, or handed over); otherwise
+    // target gets a copy of the values that were present.
     bool takeValues(DoubleArray& target) const;
+    // As takeValues, but the values move into target and the column keeps none.
+    bool handOver(DoubleArray& target);
     // The first value and step of an evenly spaced column (0 otherwise).
     void firstAndStep(double& first, double& step) const {
         first = first_;
@@ -62,14 +72,22 @@ public:
     int32_t column() const { return column_; }
     bool finished() const { return finished_; }
     bool evenlySpaced() const { return evenlySpaced_; }
-    // The rows read; values of missing rows are 0 and listed in missingRows (ascending).
-    int rows() const { return static_cast<int>(values_.size()); }
-    const std::vector<double>& rowValues() const { return values_; }
-    const std::vector<int32_t>& missingRows() const { return missing_; }
+    bool handedOver() const { return handedOver_; }
+    // Rows read (with and without a value), and the values present, in row order.
+    int32_t rows() const { return rows_; }
+    int32_t valueCount() const { return count_; }
+    const double* values() const { return store_.data(); }
+    // The runs of missing rows, ascending.
+    const std::vector<MissingRun>& missingRuns() const { return missing_; }
+    bool hasGaps() const { return !missing_.empty(); }
 
 private:
-    std::vector<double> values_;
-    std::vector<int32_t> missing_;
+    void append(double value);
+
+    DoubleArray store_; // room for the values; the first count_ are read
+    int32_t count_ = 0;
+    int32_t rows_ = 0;
+    std::vector<MissingRun> missing_;
     double first_ = 0.0;
     double step_ = 0.0;
     std::unique_ptr<Str> name_;
@@ -77,4 +95,5 @@ private:
     char delimiter_;
     bool finished_ = false;
     bool evenlySpaced_ = false;
+    bool handedOver_ = false;
 };

@@ -133,6 +133,13 @@ bool AsciiLoader::readDataLines() {
     const int columns = count();
     std::vector<ArrObj*> cols(static_cast<std::size_t>(columns));
     for (int c = 0; c < columns; ++c) cols[static_cast<std::size_t>(c)] = column(c);
+    // Size the columns once for the lines left, so that a large file is not copied again and
+    // again as its columns grow; not when the file's columns could not fill that room.
+    const int64_t linesLeft = countLineEnds(fileName().text(), in.position()) + 1;
+    const int64_t budget = (int64_t{std::max(fileSize(), 0)} * 4 + 65536) / 8;
+    if (columns > 0 && linesLeft <= budget / columns)
+        for (ArrObj* col : cols) col->reserveValues(static_cast<int32_t>(linesLeft));
+
     std::string_view raw;
     unsigned sinceNote = 0;
     while (in.next(raw)) {
@@ -239,60 +246,75 @@ bool AsciiLoader::hasDataset(int index) {
     return yColumn < count();
 }
 
+namespace {
+
+// Whether row r lies in one of the runs; the cursor moves along the ascending runs as r grows.
+bool inRun(const std::vector<ArrObj::MissingRun>& runs, std::size_t& cursor, int32_t r) {
+    while (cursor < runs.size() && runs[cursor].first + runs[cursor].length <= r) ++cursor;
+    return cursor < runs.size() && runs[cursor].first <= r;
+}
+
+} // namespace
+
 bool AsciiLoader::readDataset(XYBas& dataset, int index) {
     if (!hasDataset(index)) return false;
     int xColumn = 0;
     int yColumn = 0;
     columnsOf(index, xColumn, yColumn);
-    const ArrObj& ys = *column(yColumn);
+    ArrObj& ys = *column(yColumn);
     const ArrObj* xs = column(xColumn);
-    if (!ys.finished()) return false;
 
     bool xUsable = false;
     dataset.xArray.setSize(0);
+    dataset.yArray.setSize(0);
     if (!xs) {
         dataset.x0 = options.xStart;
         dataset.dx = options.xDelta;
         dataset.xUnit = options.xLabel;
         xUsable = options.xDelta != 0.0;
-        ys.takeValues(dataset.yArray);
+        ys.handOver(dataset.yArray);
     } else {
         dataset.xUnit = xs->name();
         double first = 0.0;
         double step = 0.0;
         xs->firstAndStep(first, step);
-        if (xs->evenlySpaced() && ys.missingRows().empty()) {
+        if (!xs->finished() || !ys.finished() || ys.handedOver()) {
+            // Nothing read, or the values already went to a dataset.
+        } else if (xs->evenlySpaced() && !ys.hasGaps()) {
             dataset.x0 = first;
             dataset.dx = step;
-            ys.takeValues(dataset.yArray);
+            ys.handOver(dataset.yArray);
             xUsable = step != 0.0;
+        } else if (!xs->evenlySpaced() && !xs->hasGaps() && !ys.hasGaps() &&
+                   xs->rows() == ys.rows()) {
+            // Every row has both values: the columns are taken as they are.
+            dataset.xArray.assign(xs->values(), xs->valueCount());
+            ys.handOver(dataset.yArray);
+            dataset.x0 = 0.0;
+            dataset.dx = 0.0;
+            xUsable = dataset.xArray.count() > 0;
         } else {
             // Pair row by row; a row missing in either column is no point.
-            const auto& yv = ys.rowValues();
-            const auto& ym = ys.missingRows();
-            const auto& xv = xs->rowValues();
-            const auto& xm = xs->missingRows();
-            const int rows = xs->evenlySpaced() ? ys.rows() : std::min(xs->rows(), ys.rows());
+            const int32_t rows = std::min(xs->rows(), ys.rows());
             std::vector<double> xOut;
             std::vector<double> yOut;
-            xOut.reserve(static_cast<std::size_t>(rows));
-            yOut.reserve(static_cast<std::size_t>(rows));
-            auto xGap = xm.begin();
-            auto yGap = ym.begin();
-            for (int r = 0; r < rows; ++r) {
-                bool skip = false;
-                if (xGap != xm.end() && *xGap == r) {
-                    ++xGap;
-                    skip = true;
-                }
-                if (yGap != ym.end() && *yGap == r) {
-                    ++yGap;
-                    skip = true;
-                }
-                if (skip) continue;
-                const auto at = static_cast<std::size_t>(r);
-                xOut.push_back(xs->evenlySpaced() ? first + r * step : xv[at]);
-                yOut.push_back(yv[at]);
+            std::size_t xRun = 0;
+            std::size_t yRun = 0;
+            int32_t xi = 0;
+            int32_t yi = 0;
+            for (int32_t r = 0; r < rows; ++r) {
+                const bool xMissing = inRun(xs->missingRuns(), xRun, r);
+                const bool yMissing = inRun(ys.missingRuns(), yRun, r);
+                double x = 0.0;
+                if (xs->evenlySpaced())
+                    x = first + r * step;
+                else if (!xMissing && xi < xs->valueCount())
+                    x = xs->values()[xi++];
+                double y = 0.0;
+                if (!yMissing && yi < ys.valueCount()) y = ys.values()[yi++];
+                if (xMissing || yMissing) continue;
+                xOut.push_back(x);
+                yOut.push_back(y);
             }
             dataset.xArray.assign(xOut.data(), static_cast<int>(xOut.size()));
             dataset.yArray.assign(yOut.data(), static_cast<int>(yOut.size()));

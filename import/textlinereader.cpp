@@ -1,5 +1,6 @@
 #include "import/textlinereader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/filetests.h"
@@ -13,7 +14,10 @@ TextLineReader::TextLineReader(const char* path) {
     if (!path || !fileExists(path)) return;
     file_.open(path, std::ios::binary);
     open_ = file_.is_open();
-    if (open_) buffer_.resize(BlockSize);
+    // Small files get a small buffer: many of them are read in a run.
+    const int64_t length = fileLength(path);
+    if (open_)
+        buffer_.resize(static_cast<std::size_t>(std::clamp<int64_t>(length + 1, 4096, BlockSize)));
 }
 
 bool TextLineReader::fill() {
@@ -25,7 +29,8 @@ bool TextLineReader::fill() {
         begin_ = 0;
         end_ = tail;
     }
-    if (buffer_.size() - end_ < BlockSize / 2) buffer_.resize(buffer_.size() + BlockSize);
+    // A line longer than half the buffer doubles it.
+    if (buffer_.size() - end_ < buffer_.size() / 2) buffer_.resize(buffer_.size() * 2);
     file_.read(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
     const auto got = static_cast<std::size_t>(file_.gcount());
     end_ += got;
@@ -90,4 +95,27 @@ std::string_view trimBlanks(std::string_view text) {
     while (b < e && text[b] == ' ') ++b;
     while (e > b && text[e - 1] == ' ') --e;
     return text.substr(b, e - b);
+}
+
+int64_t countLineEnds(const char* path, int64_t from) {
+    if (!path || !fileExists(path)) return 0;
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(from);
+    if (!in) return 0;
+    std::vector<char> block(static_cast<std::size_t>(
+        std::clamp<int64_t>(int64_t{fileLength(path)} - from + 1, 4096, BlockSize)));
+    int64_t count = 0;
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0) break;
+        const char* p = block.data();
+        const char* const end = p + got;
+        while ((p = static_cast<const char*>(
+                    std::memchr(p, '\n', static_cast<std::size_t>(end - p))))) {
+            ++count;
+            ++p;
+        }
+    }
+    return count;
 }

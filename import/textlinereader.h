@@ -45,5 +45,8 @@ private:
     std::atomic<int64_t> position_{0};
 };
 
+// The number of line ends (LF) in the file from the byte offset on; 0 when it cannot be read.
+int64_t countLineEnds(const char* path, int64_t from);
+
 // Without leading and trailing blanks (' ' only; tabs stay).
 std::string_view trimBlanks(std::string_view text);

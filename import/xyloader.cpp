@@ -48,7 +48,7 @@ bool XYLoader::readFile() {
 void XYLoader::setFile(const char* path) {
     close();
     fileName_.assign(path);
-    fileSize_ = fileLength(path);
+    fileSize_.store(fileLength(path));
     freeAll();
 }
 
@@ -70,7 +70,7 @@ void XYLoader::close() {
 }
 
 bool XYLoader::progress(int32_t& size, int32_t& position, uint16_t& percent) const {
-    size = fileSize_;
+    size = fileSize();
     if (!streamOpen_.load()) {
         position = 0;
         percent = 0;

@@ -62,7 +62,7 @@ public:
 
     int32_t typeCode() const { return typeCode_; }
     const Str& fileName() const { return fileName_; }
-    int32_t fileSize() const { return fileSize_; }
+    int32_t fileSize() const { return fileSize_.load(std::memory_order_relaxed); }
     bool allFilesSame() const { return allFilesSame_; }
     void setAllFilesSame(bool on) { allFilesSame_ = on; }
     bool ready() const { return ready_; }
@@ -89,7 +89,7 @@ private:
     bool allFilesSame_ = false;
     std::atomic<bool> cancel_{false};
     int32_t fileCount_ = 0;
-    int32_t fileSize_ = 0;
+    std::atomic<int32_t> fileSize_{0};
     std::unique_ptr<TextLineReader> stream_;
     std::atomic<bool> streamOpen_{false};
     std::atomic<int64_t> readPosition_{0};

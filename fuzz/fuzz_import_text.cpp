@@ -1,0 +1,81 @@
+// Feeds arbitrary bytes to the text readers of the data import: the delimited-text, AB2 and Tutsim
+// loaders (analysis, reading and every dataset), the file-type table and type detection, and the
+// conversion of number fields, which must agree with the standard conversion.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/xybas.h"
+#include "foundation/clocale.h"
+#include "import/ab2loader.h"
+#include "import/asciiloader.h"
+#include "import/filetypes.h"
+#include "import/numberfield.h"
+#include "import/tutsimloader.h"
+
+namespace {
+
+const std::string& scratchPath() {
+    static const std::string path = "/tmp/kv_fuzz_import_" + std::to_string(::getpid()) + ".txt";
+    return path;
+}
+
+void readEverything(AsciiLoader& loader, const char* path, uint8_t pairing) {
+    loader.setFile(path);
+    loader.analyse();
+    loader.options.pairing = static_cast<int16_t>(pairing % 3);
+    loader.options.xDelta = 1.0;
+    if (!loader.readFile()) return;
+    // The number of columns comes from the file: bound the datasets asked for.
+    for (int j = 0; j < 64 && loader.hasDataset(j); ++j) {
+        XYData dataset;
+        loader.readDataset(dataset, j);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const char* path = scratchPath().c_str();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const uint8_t pairing = size > 0 ? data[0] : 0;
+    {
+        AsciiLoader ascii(1024);
+        readEverything(ascii, path, pairing);
+    }
+    {
+        Ab2 ab2;
+        readEverything(ab2, path, pairing);
+    }
+    {
+        TutsimLdr tutsim;
+        readEverything(tutsim, path, pairing);
+    }
+    {
+        const DFTList saved = dftList();
+        FTypeList table;
+        table.readFile(path);
+        table.detectType(path);
+        dftList() = saved;
+    }
+    {
+        // The fast conversion never differs from strtod on the field's text.
+        const std::string field = bytes.substr(0, 64);
+        const double fast = fieldValue(field);
+        const double slow = parseDoubleC(field.c_str());
+        if (!(std::isnan(fast) && std::isnan(slow)) && std::memcmp(&fast, &slow, sizeof fast) != 0)
+            std::abort();
+    }
+    return 0;
+}

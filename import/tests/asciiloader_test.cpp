@@ -1,0 +1,330 @@
+#include "import/asciiloader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/xybas.h"
+#include "foundation/typedarrays.h"
+#include "import/ab2loader.h"
+#include "import/tutsimloader.h"
+#include "testfiles.h"
+
+namespace {
+
+// Analyses and reads the file with the loader, then answers every dataset it offers that fills.
+std::vector<std::unique_ptr<XYData>> readAll(AsciiLoader& loader, const std::string& path,
+                                             int* offered = nullptr) {
+    loader.setFile(path.c_str());
+    loader.analyse();
+    std::vector<std::unique_ptr<XYData>> sets;
+    if (!loader.readFile()) return sets;
+    int j = 0;
+    for (; loader.hasDataset(j); ++j) {
+        auto d = std::make_unique<XYData>();
+        if (loader.readDataset(*d, j)) sets.push_back(std::move(d));
+    }
+    if (offered) *offered = j;
+    return sets;
+}
+
+std::vector<double> xs(const XYBas& d) {
+    std::vector<double> v;
+    for (int i = 0; i < d.count(); ++i) v.push_back(d.x(i));
+    return v;
+}
+std::vector<double> ys(const XYBas& d) {
+    return std::vector<double>(d.yArray.begin(), d.yArray.end());
+}
+
+TEST(AsciiAnalysis, FindsDataLabelsAndDelimiter) {
+    struct Case {
+        const char* file;
+        int32_t dataLine;
+        int32_t labelsLine;
+        char delimiter;
+        int16_t choice;
+        int32_t columns;
+        bool keepHeader;
+    };
+    const Case cases[] = {
+        {"labelled_comma.csv", 5, 4, ',', DELIM_COMMA, 3, true},
+        {"tabs.txt", 1, 0, '\t', DELIM_TAB, 3, false},
+        {"semicolon_trailing.txt", 1, 0, ';', DELIM_SEMICOLON, 3, false},
+        {"blanks.txt", 1, 0, ' ', DELIM_BLANK, 3, false},
+        {"dashes.txt", 3, 2, ',', DELIM_COMMA, 2, false},
+        {"single.txt", 1, 0, 'x', DELIM_NONE, 1, false},
+        // Fewer than six number lines and a final line end: the columns are still found.
+        {"short_terminated.txt", 1, 0, ',', DELIM_COMMA, 2, false},
+        {"empty.txt", 1, 0, 'x', DELIM_OTHER, 0, false},
+    };
+    for (const Case& c : cases) {
+        AsciiLoader loader(1024);
+        loader.setFile(dataFile(c.file).c_str());
+        loader.analyse();
+        const AsciiOptions& o = loader.options;
+        EXPECT_EQ(o.dataLine, c.dataLine) << c.file;
+        EXPECT_EQ(o.labelsLine, c.labelsLine) << c.file;
+        EXPECT_EQ(o.delimiter, c.delimiter) << c.file;
+        EXPECT_EQ(o.choice, c.choice) << c.file;
+        EXPECT_EQ(o.columns, c.columns) << c.file;
+        EXPECT_EQ(o.keepHeader, c.keepHeader) << c.file;
+    }
+}
+
+TEST(AsciiAnalysis, EdgeCasesOfTheSearch) {
+    ScratchDir dir;
+    AsciiLoader loader(1024);
+    // Six empty lines: the data start at line 1.
+    loader.setFile(dir.write("e", "\n\n\n\n\n\n1,2\n").c_str());
+    loader.analyse();
+    EXPECT_EQ(loader.options.dataLine, 1);
+    // A line beginning with E is a number line; a text line resets the run.
+    loader.setFile(dir.write("t", "1\n2\nText\nEnd 1\n2\n3\n4\n5\n6\n").c_str());
+    loader.analyse();
+    EXPECT_EQ(loader.options.dataLine, 4);
+    EXPECT_EQ(loader.options.labelsLine, 3);
+    // Five lines without a final line end: the fifth is scanned.
+    loader.setFile(dir.write("f", "1;2\n1;2\n1;2\n1;2\n1;2").c_str());
+    loader.analyse();
+    EXPECT_EQ(loader.options.columns, 2);
+    // An empty line ending the run of six: the columns come from the last line with fields.
+    loader.setFile(dir.write("g", "1,2\n1,2\n1,2\n1,2\n1,2\n\n3,4\n").c_str());
+    loader.analyse();
+    EXPECT_EQ(loader.options.columns, 2);
+    // Text only: no columns, the data line past the end.
+    loader.setFile(dir.write("x", "alpha\nbeta\n").c_str());
+    loader.analyse();
+    EXPECT_EQ(loader.options.columns, 0);
+    EXPECT_EQ(loader.options.dataLine, 3);
+    EXPECT_EQ(loader.options.labelsLine, 2);
+}
+
+TEST(AsciiAnalysis, CountsColumnsOfADelimiter) {
+    struct Case {
+        const char* line;
+        char delimiter;
+        int32_t columns;
+    };
+    const Case cases[] = {
+        {"1;2;3;", ';', 3},  {"1;", ';', 2}, {"1   2   3", ' ', 3}, {"1,2\t3", ',', 2},
+        {"1\t2\t", '\t', 2}, {"5", 'x', 1},  {"1,,3", ',', 3},      {"a;b c", ';', 2},
+    };
+    for (const Case& c : cases) {
+        char delimiter = 0;
+        int16_t choice = 0;
+        int32_t columns = 0;
+        AsciiLoader::scanDelimiter(c.line, delimiter, choice, columns);
+        EXPECT_EQ(delimiter, c.delimiter) << c.line;
+        EXPECT_EQ(columns, c.columns) << c.line;
+    }
+}
+
+TEST(AsciiReading, LabelledFileGivesNamedDatasetsWithHeader) {
+    AsciiLoader loader(1024);
+    const auto sets = readAll(loader, dataFile("labelled_comma.csv"));
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_STREQ(sets[0]->xUnit.text(), "Time");
+    EXPECT_STREQ(sets[0]->yUnit.text(), "A");
+    EXPECT_STREQ(sets[1]->yUnit.text(), "B");
+    EXPECT_EQ(sets[0]->count(), 10);
+    EXPECT_EQ(xs(*sets[1])[9], 9.0);
+    EXPECT_EQ(ys(*sets[0])[3], 6.5);
+    EXPECT_EQ(ys(*sets[1])[9], 91.0);
+    ASSERT_EQ(sets[0]->headerLines.count(), 4);
+    EXPECT_STREQ(sets[0]->headerLines.textAt(0), "Run 17 kinetics");
+    EXPECT_STREQ(sets[0]->headerLines.textAt(3), "Time,A,B");
+    EXPECT_EQ(sets[0]->changed, 1);
+    EXPECT_EQ(sets[1]->yMax, 100.0);
+}
+
+TEST(AsciiReading, PairingsChooseTheColumns) {
+    AsciiLoader loader(1024);
+    loader.setFile(dataFile("pairs.txt").c_str());
+    loader.analyse();
+    loader.options.pairing = PAIR_XY_PAIRS;
+    ASSERT_TRUE(loader.readFile());
+    EXPECT_TRUE(loader.hasDataset(1));
+    EXPECT_FALSE(loader.hasDataset(2));
+    XYData second;
+    ASSERT_TRUE(loader.readDataset(second, 1));
+    EXPECT_EQ(xs(second), (std::vector<double>{10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(ys(second), (std::vector<double>{2, 3, 4, 5, 6, 7}));
+    // Without a labels line the default labels name the columns.
+    EXPECT_STREQ(second.xUnit.text(), "X");
+    EXPECT_STREQ(second.yUnit.text(), "Y");
+
+    loader.options.pairing = PAIR_ALL_Y_GENERATE_X;
+    loader.options.xStart = 5.0;
+    loader.options.xDelta = 0.5;
+    ASSERT_TRUE(loader.readFile());
+    int offered = 0;
+    for (; loader.hasDataset(offered); ++offered) {
+    }
+    EXPECT_EQ(offered, 5);
+    XYData first;
+    ASSERT_TRUE(loader.readDataset(first, 0));
+    EXPECT_EQ(first.count(), 6);
+    EXPECT_EQ(first.x(2), 6.0);
+    EXPECT_TRUE(first.xArray.empty());
+}
+
+TEST(AsciiReading, SingleColumnNeedsGeneratedX) {
+    AsciiLoader loader(1024);
+    int offered = 0;
+    EXPECT_TRUE(readAll(loader, dataFile("single.txt"), &offered).empty());
+    EXPECT_EQ(offered, 0);
+    loader.options.pairing = PAIR_ALL_Y_GENERATE_X;
+    ASSERT_TRUE(loader.readFile());
+    XYData d;
+    EXPECT_FALSE(loader.readDataset(d, 0)); // X delta 0
+    loader.options.xDelta = 2.0;
+    ASSERT_TRUE(loader.readFile());
+    ASSERT_TRUE(loader.readDataset(d, 0));
+    EXPECT_EQ(d.count(), 7);
+    EXPECT_EQ(d.x(6), 12.0);
+}
+
+TEST(AsciiReading, EmptyFieldsKeepRowsAligned) {
+    AsciiLoader loader(1024);
+    const auto sets = readAll(loader, dataFile("gaps.txt"));
+    ASSERT_EQ(sets.size(), 2u);
+    // Row 2 has no value in column 2; row 4 has none in column 3.
+    EXPECT_EQ(xs(*sets[0]), (std::vector<double>{1, 3, 4, 5, 6}));
+    EXPECT_EQ(ys(*sets[0]), (std::vector<double>{10, 30, 40, 50, 60}));
+    EXPECT_EQ(xs(*sets[1]), (std::vector<double>{1, 2, 3, 5, 6}));
+    EXPECT_EQ(ys(*sets[1]), (std::vector<double>{100, 200, 300, 500, 600}));
+}
+
+TEST(AsciiReading, LongLinesAreReadWhole) {
+    ScratchDir dir;
+    // A 96-column plate line is far longer than 1023 characters.
+    std::string text;
+    for (int row = 0; row < 8; ++row) {
+        for (int c = 0; c < 96; ++c)
+            text += (c ? "\t" : "") + std::to_string(row * 1000 + c) + ".125000";
+        text += "\r\n";
+    }
+    ASSERT_GT(text.size() / 8, 1023u);
+    AsciiLoader loader(1024);
+    const auto sets = readAll(loader, dir.write("wide.txt", text));
+    ASSERT_EQ(sets.size(), 95u);
+    EXPECT_EQ(sets[94]->count(), 8);
+    EXPECT_EQ(ys(*sets[94])[7], 7095.125);
+    EXPECT_EQ(xs(*sets[94])[7], 7000.125);
+}
+
+TEST(AsciiReading, DroppedPointsLabelsAndCancel) {
+    AsciiLoader loader(1024);
+    loader.setFile(dataFile("tabs.txt").c_str());
+    loader.analyse();
+    loader.options.pointsDropped = 2;
+    loader.options.labelsLine = 1; // the first data line doubles as labels: "0", "1", "10"
+    ASSERT_TRUE(loader.readFile());
+    XYData d;
+    ASSERT_TRUE(loader.readDataset(d, 0));
+    EXPECT_EQ(d.count(), 5);
+    EXPECT_EQ(d.y(0), 3.0);
+    EXPECT_STREQ(d.xUnit.text(), "0");
+    EXPECT_STREQ(d.yUnit.text(), "1");
+    loader.setCancel(true);
+    EXPECT_FALSE(loader.readFile());
+    EXPECT_EQ(loader.count(), 0);
+}
+
+TEST(AsciiReading, ColumnsAndValueParsing) {
+    ArrObj column(1, ',');
+    std::string_view line = "1.5, 2,,x";
+    EXPECT_TRUE(column.addValue(line));
+    EXPECT_EQ(line, "2,,x");
+    EXPECT_FALSE(column.isAllZero()); // still reading
+    column.finish(false);
+    DoubleArray values;
+    ASSERT_TRUE(column.takeValues(values));
+    EXPECT_EQ(values[0], 1.5);
+
+    ArrObj labels(1, ',');
+    std::string_view labelLine = ",A,B";
+    labels.takeLabel(labelLine);
+    EXPECT_STREQ(labels.name().text(), ",A,B");
+    EXPECT_TRUE(labelLine.empty());
+
+    ArrObj zeros(2, ',');
+    std::string_view zeroLine = "0,abc";
+    zeros.addValue(zeroLine);
+    zeros.addValue(zeroLine); // no number: 0.0
+    zeros.finish(false);
+    EXPECT_TRUE(zeros.isAllZero());
+
+    DoubleArray three(3);
+    EXPECT_TRUE(parseValues(three, " 1\t2.5\t-3 ", '\t'));
+    EXPECT_EQ(three[2], -3.0);
+    EXPECT_FALSE(parseValues(three, "1\t2x\t3", '\t'));
+    EXPECT_FALSE(parseValues(three, "1\t2", '\t'));
+}
+
+TEST(Ab2Reading, NamesAxesAndDropsTheFirstNumberLine) {
+    Ab2 loader;
+    const auto sets = readAll(loader, dataFile("sample.ab2"));
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_STREQ(sets[0]->xUnit.text(), "Time (s)");
+    EXPECT_STREQ(sets[0]->yUnit.text(), "Counts");
+    EXPECT_EQ(xs(*sets[0]), (std::vector<double>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(ys(*sets[0]), (std::vector<double>{10, 12, 14, 16, 18, 20}));
+    EXPECT_EQ(sets[0]->headerLines.count(), 3);
+
+    Ab2 onlyX;
+    const auto unnamed = readAll(onlyX, dataFile("onlyx.ab2"));
+    ASSERT_EQ(unnamed.size(), 1u);
+    EXPECT_STREQ(unnamed[0]->xUnit.text(), "");
+    EXPECT_STREQ(unnamed[0]->yUnit.text(), "");
+}
+
+TEST(TutsimReading, TitlesNameTheColumns) {
+    TutsimLdr loader;
+    const auto sets = readAll(loader, dataFile("model.dat"));
+    EXPECT_EQ(loader.options.dataLine, 5);
+    EXPECT_TRUE(loader.ready());
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_STREQ(sets[0]->xUnit.text(), "Time");
+    EXPECT_STREQ(sets[0]->yUnit.text(), "Conc");
+    EXPECT_EQ(ys(*sets[0]), (std::vector<double>{1.5, 1.25, 1.0, 0.75}));
+    EXPECT_EQ(sets[0]->headerLines.count(), 4);
+
+    TutsimLdr untitled;
+    const auto generic = readAll(untitled, dataFile("untitled.dat"));
+    ASSERT_EQ(generic.size(), 2u);
+    EXPECT_STREQ(generic[0]->xUnit.text(), "X0");
+    EXPECT_STREQ(generic[0]->yUnit.text(), "Y1");
+    EXPECT_STREQ(generic[1]->yUnit.text(), "Y2");
+
+    TutsimLdr ended;
+    EXPECT_TRUE(readAll(ended, dataFile("ended_in_block.dat")).empty());
+    EXPECT_EQ(ended.options.columns, 0);
+}
+
+TEST(MalformedFiles, GiveNoDatasetAndNoCrash) {
+    ScratchDir dir;
+    const std::string paths[] = {dataFile("garbage.bin"), dataFile("empty.txt"), dir.dir(),
+                                 dir.path("missing.txt")};
+    for (const std::string& path : paths) {
+        AsciiLoader ascii(1024);
+        readAll(ascii, path);
+        Ab2 ab2;
+        readAll(ab2, path);
+        TutsimLdr tutsim;
+        const auto sets = readAll(tutsim, path);
+        if (path != paths[0]) {
+            EXPECT_TRUE(sets.empty()) << path;
+        }
+    }
+    AsciiLoader missing(1024);
+    missing.setFile(dir.path("missing.txt").c_str());
+    missing.analyse();
+    missing.options.columns = 2;
+    EXPECT_FALSE(missing.readFile());
+}
+
+} // namespace

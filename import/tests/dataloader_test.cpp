@@ -1,0 +1,200 @@
+#include "import/dataloader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/dataobject.h"
+#include "foundation/stringcol.h"
+#include "import/asciiloader.h"
+#include "import/importui.h"
+#include "import/loadtypes.h"
+#include "import/xyloader.h"
+#include "testfiles.h"
+
+namespace {
+
+// Datasets the run inserts; deleted with the collection.
+struct Target : Collection {
+    BaseObj* clone() const override { return nullptr; }
+    DataObject* dataset(int i) const { return static_cast<DataObject*>(at(i)); }
+};
+
+std::string lines(const std::ostringstream& log) {
+    return log.str();
+}
+
+class ImportRun : public ::testing::Test {
+protected:
+    ImportRun() : types((dir.dir() + "/kalvor").c_str(), dir.dir().c_str()), guard(ui) {}
+
+    // A file list of full paths.
+    Stringcol files(std::initializer_list<std::string> paths) {
+        Stringcol list;
+        for (const std::string& p : paths) list.add(p.c_str());
+        return list;
+    }
+
+    ScratchDir dir;
+    LoadTypes types;
+    ScriptedImportUi ui;
+    ScopedImportUi guard;
+    Target target;
+    std::ostringstream log;
+};
+
+const char* SixRowsThreePairs = "0,1,10,2,20,3\n1,2,11,3,21,4\n2,3,12,4,22,5\n"
+                                "3,4,13,5,23,6\n4,5,14,6,24,7\n5,6,15,7,25,8\n";
+
+TEST_F(ImportRun, NamesDatasetsAfterTheFileAndLogsEachResult) {
+    const std::string path = dir.write("name.ASC", SixRowsThreePairs);
+    ui.optionsAnswers.push_back([](AsciiLoader& loader) {
+        loader.options.pairing = PAIR_XY_PAIRS;
+        return true;
+    });
+    const Stringcol list = files({path});
+    DataLoader run(list, target, &log, &types);
+    EXPECT_EQ(run.typeCode(0), 1024);
+    EXPECT_TRUE(run.run());
+    ASSERT_EQ(target.count(), 3);
+    EXPECT_EQ(std::string(target.dataset(0)->name.text()), dir.dir() + "/name.ASC");
+    EXPECT_EQ(std::string(target.dataset(2)->name.text()), dir.dir() + "/name_2.ASC");
+    EXPECT_EQ(target.dataset(1)->count(), 6);
+    EXPECT_EQ(lines(log), "name loaded (6 data pairs).\nname_1 loaded (6 data pairs).\n"
+                          "name_2 loaded (6 data pairs).\n");
+}
+
+TEST_F(ImportRun, FilesOfOneTypeShareALoaderAndOneDialog) {
+    const Stringcol list =
+        files({dir.write("a.asc", SixRowsThreePairs), dir.write("b.asc", SixRowsThreePairs),
+               dir.write("c.asc", SixRowsThreePairs)});
+    DataLoader run(list, target, &log, &types);
+    EXPECT_TRUE(run.allOfOneType());
+    EXPECT_TRUE(run.file(0)->ownsLoader);
+    EXPECT_EQ(run.file(2)->loader, run.file(0)->loader);
+    EXPECT_FALSE(run.file(2)->ownsLoader);
+    EXPECT_TRUE(run.run());
+    EXPECT_EQ(ui.log.size(), 1u);
+    EXPECT_EQ(target.count(), 15);
+}
+
+TEST_F(ImportRun, MixedTypesConfigureEveryFile) {
+    const Stringcol list =
+        files({dir.write("a.asc", SixRowsThreePairs), dir.write("b.asc", SixRowsThreePairs),
+               dir.write("c.td", "PE FLTD\n")});
+    DataLoader run(list, target, &log, &types);
+    EXPECT_FALSE(run.allOfOneType());
+    EXPECT_EQ(run.typeCode(2), 11);
+    EXPECT_NE(run.file(2)->loader, run.file(0)->loader);
+    // The user declines the second file's options.
+    ui.optionsAnswers.push_back([](AsciiLoader&) { return true; });
+    ui.optionsAnswers.push_back([](AsciiLoader&) { return false; });
+    setTimeDriveReader([](const char*, XYBas& dataset) {
+        dataset.yArray.appendValue(1.0, 3);
+        dataset.dx = 1.0;
+        return true;
+    });
+    EXPECT_TRUE(run.run());
+    setTimeDriveReader(nullptr);
+    EXPECT_EQ(ui.log.size(), 2u);
+    EXPECT_TRUE(run.file(1)->ownsLoader); // got a loader of its own
+    EXPECT_TRUE(run.file(1)->cancelled);
+    EXPECT_EQ(run.activeCount(), 2);
+    EXPECT_EQ(target.count(), 6);
+    EXPECT_EQ(lines(log).substr(lines(log).rfind("c loaded")), "c loaded (3 data pairs).\n");
+    // Reading the declined file on its own reports it.
+    log.str("");
+    EXPECT_FALSE(run.loadFile(1));
+    EXPECT_EQ(lines(log), "Import of b cancelled.\n");
+}
+
+TEST_F(ImportRun, DatasetsThatCannotBeFilledAreReported) {
+    // Column 2 holds no value in any row; the time-drive file has no reader installed.
+    const Stringcol list =
+        files({dir.write("holes.asc", "1,\n2,\n3,\n"), dir.write("run.td", "PE FLTD\n")});
+    DataLoader run(list, target, &log, &types);
+    EXPECT_FALSE(run.run());
+    EXPECT_EQ(target.count(), 0);
+    EXPECT_EQ(lines(log), "Unable to load dataset:  holes.\nUnable to load dataset:  run.\n");
+}
+
+TEST_F(ImportRun, WithoutTypesEveryFileIsDelimitedText) {
+    const Stringcol list = files({dir.write("x.td", SixRowsThreePairs)});
+    DataLoader run(list, target, nullptr, nullptr);
+    EXPECT_EQ(run.typeCode(0), 0);
+    EXPECT_TRUE(run.allOfOneType());
+    EXPECT_TRUE(run.run());
+    EXPECT_EQ(target.count(), 5);
+}
+
+TEST_F(ImportRun, BadFilesLoadNothing) {
+    std::filesystem::create_directories(dir.path("folder.asc"));
+    const Stringcol list =
+        files({dataFile("garbage.bin"), dataFile("empty.txt"), dir.path("folder.asc"),
+               dir.path("missing.asc"), dir.write("binary.ab2", std::string("\0\0\n\xff", 4)),
+               dir.write("bad.dat", "=Model\n=Horz:;T\n")});
+    DataLoader run(list, target, &log, &types);
+    run.run();
+    for (int i = 1; i < list.count(); ++i) EXPECT_FALSE(run.loadFile(i)) << list.textAt(i);
+    EXPECT_EQ(totalFileSize(files({dir.path("missing.asc"), dataFile("empty.txt")})), -1);
+}
+
+// Reads every line of its file, publishing the position as a read does.
+class ScanningLoader : public AsciiLoader {
+public:
+    ScanningLoader() : AsciiLoader(1024) {}
+    void scan() {
+        open();
+        std::string_view line;
+        while (stream()->next(line)) {
+        }
+        notePosition();
+    }
+};
+
+TEST_F(ImportRun, ProgressOfLargeAndEmptyFiles) {
+    ScanningLoader loader;
+    int32_t size = 0;
+    int32_t position = 0;
+    uint16_t percent = 0;
+    EXPECT_FALSE(loader.progress(size, position, percent));
+    EXPECT_EQ(percent, 0);
+    loader.setFile(dataFile("empty.txt").c_str());
+    loader.open();
+    EXPECT_TRUE(loader.progress(size, position, percent));
+    EXPECT_EQ(percent, 100);
+    // 50 MB: position * 100 no longer fits 32 bits.
+    const std::string big = dir.write("big.asc", "");
+    std::filesystem::resize_file(big, 50'000'000);
+    loader.setFile(big.c_str());
+    loader.scan();
+    EXPECT_TRUE(loader.progress(size, position, percent));
+    EXPECT_EQ(size, 50'000'000);
+    EXPECT_EQ(position, 50'000'000);
+    EXPECT_EQ(percent, 100);
+    Target none;
+    const Stringcol noFiles;
+    DataLoader run(noFiles, none, nullptr, &types);
+    EXPECT_FALSE(run.progress(size, position, percent));
+    EXPECT_FALSE(run.allOfOneType());
+}
+
+TEST_F(ImportRun, BaseLoaderOffersNothingAfterCancel) {
+    XYLoader loader(11);
+    EXPECT_TRUE(loader.hasDataset(0));
+    EXPECT_FALSE(loader.hasDataset(1));
+    loader.setCancel(true);
+    EXPECT_FALSE(loader.hasDataset(0));
+    AsciiLoader ascii(1024);
+    ascii.setFile(dataFile("tabs.txt").c_str());
+    ascii.analyse();
+    ASSERT_TRUE(ascii.readFile());
+    EXPECT_EQ(ascii.count(), 3);
+    ascii.setFile(dataFile("single.txt").c_str());
+    EXPECT_EQ(ascii.count(), 0);
+}
+
+} // namespace
