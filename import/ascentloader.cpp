@@ -22,7 +22,8 @@ bool beginsWith(std::string_view text, char c) {
 // The text after the row heading: everything behind the first tab (nothing without one).
 std::string_view withoutHeading(std::string_view line) {
     const std::size_t tab = line.find('\t');
-    return tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
+    // An empty rest still points into the line: number conversion needs a real address.
+    return line.substr(tab == std::string_view::npos ? line.size() : tab + 1);
 }
 
 // The next line that holds anything but blanks; false at the end of the file.
