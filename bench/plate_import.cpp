@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -61,9 +60,10 @@ void BM_PlateFileToDatasets(benchmark::State& state) {
 void BM_ReadBytesAndFromChars(benchmark::State& state) {
     const std::string& path = plateFile();
     for (auto _ : state) {
+        // One bulk read of the whole file.
         std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+        std::string bytes(static_cast<std::size_t>(std::filesystem::file_size(path)), '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         std::vector<double> values;
         values.reserve(PlateWells * Reads);
         const char* p = bytes.data();

@@ -199,14 +199,29 @@ bool AscentLdr::readFile() {
         return false;
     }
     const int columns = std::clamp(options.columns, 1, PlateWells);
-    std::vector<std::vector<double>> wells(static_cast<std::size_t>(columns));
+    // The reads row by row (columns values each); turned into columns once at the end.
+    std::vector<double> table;
+    int rows = 0;
+    int64_t dataStart = 0;
     auto append = [&](const double* values) {
-        for (int w = 0; w < columns; ++w) wells[static_cast<std::size_t>(w)].push_back(values[w]);
+        table.insert(table.end(), values, values + columns);
+        if (++rows == 1) {
+            // Room for as many reads as the file holds if they are all as long as the first;
+            // never more than its bytes could hold at 2 bytes a value.
+            const int64_t perRead = std::max<int64_t>(in.position() - dataStart, 1);
+            const int64_t left = std::max<int64_t>(fileSize() - dataStart, 0);
+            const int64_t estimate =
+                std::min<int64_t>(left / perRead + 16, left / (2 * columns) + 1);
+            table.reserve(static_cast<std::size_t>(estimate * columns));
+        } else if (rows % 256 == 0) {
+            notePosition();
+        }
     };
 
     std::string_view line;
     for (int32_t n = 0; n < linesSkipped() && in.next(line); ++n) {
     }
+    dataStart = in.position();
     if (layout.columnsLayout) {
         // One read per line; every line is a read (empty lines between reads are passed over).
         DoubleArray read(PlateWells);
@@ -226,12 +241,13 @@ bool AscentLdr::readFile() {
         PlateValues plate;
         readPlate(in, plate);
         if (layout.deleteZeros) deleteZeroRuns(plate);
-        std::vector<double>& column = wells[0];
+        // The one column holds the wells as its rows.
         if (!wellsDropped_) {
-            column.assign(plate.begin(), plate.end());
+            table.assign(plate.begin(), plate.end());
         } else {
-            for (int w : keptWells_) column.push_back(plate[static_cast<std::size_t>(w)]);
+            for (int w : keptWells_) table.push_back(plate[static_cast<std::size_t>(w)]);
         }
+        rows = static_cast<int>(table.size()) / columns;
     }
     notePosition();
     const bool wasCancelled = cancelled();
@@ -240,8 +256,10 @@ bool AscentLdr::readFile() {
 
     for (int w = 0; w < columns; ++w) {
         auto* column = new ArrObj(w + 1, '\t');
-        const std::vector<double>& values = wells[static_cast<std::size_t>(w)];
-        column->addValues(DoubleArray(static_cast<int>(values.size()), values.data()));
+        DoubleArray values(rows);
+        const double* from = table.data() + w;
+        for (int r = 0; r < rows; ++r, from += columns) values[r] = *from;
+        column->addValues(values);
         insert(column);
         // Column w holds well w, except the one column of a single plate image (every well).
         const bool wholePlate = !layout.columnsLayout && !layout.kinetic;
