@@ -257,8 +257,8 @@ bool AscentLdr::readFile() {
     for (int w = 0; w < columns; ++w) {
         auto* column = new ArrObj(w + 1, '\t');
         DoubleArray values(rows);
-        const double* from = table.data() + w;
-        for (int r = 0; r < rows; ++r, from += columns) values[r] = *from;
+        for (int r = 0; r < rows; ++r)
+            values[r] = table[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(w)];
         column->addValues(values);
         insert(column);
         // Column w holds well w, except the one column of a single plate image (every well).
