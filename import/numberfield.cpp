@@ -24,6 +24,7 @@ double viaStrtod(std::string_view field, std::size_t& used) {
 
 double fieldValue(std::string_view field, std::size_t& used) {
     used = 0;
+    if (field.empty()) return 0.0; // a default view has no data to walk over
     const char* const begin = field.data();
     const char* const end = begin + field.size();
     const char* p = begin;
