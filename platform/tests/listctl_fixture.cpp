@@ -14,20 +14,23 @@ namespace {
 
 MRESULT ownerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-    case WM_CONTROL:
-        ownerEvents().push_back({msg, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), mp2, {}});
+    case WM_CONTROL: {
+        OwnerEvent e{msg, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), mp2, {}, {}};
+        if (e.code == VN_INITDRAG && mp2) e.drag = *static_cast<VSDRAGINIT*>(mp2);
+        ownerEvents().push_back(e);
         return nullptr;
+    }
     case WM_MEASUREITEM:
-        ownerEvents().push_back({msg, SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), mp2, {}});
+        ownerEvents().push_back({msg, SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), mp2, {}, {}});
         return MRFROMSHORT(measureAnswer);
     case WM_DRAWITEM: {
         auto* oi = static_cast<OWNERITEM*>(mp2);
         BOOL answer = drawItemAnswer ? drawItemAnswer(*oi) : FALSE;
-        ownerEvents().push_back({msg, SHORT1FROMMP(mp1), 0, nullptr, *oi});
+        ownerEvents().push_back({msg, SHORT1FROMMP(mp1), 0, nullptr, *oi, {}});
         return MRFROMLONG(answer);
     }
     case WM_CONTROLPOINTER:
-        ownerEvents().push_back({msg, SHORT1FROMMP(mp1), 0, mp2, {}});
+        ownerEvents().push_back({msg, SHORT1FROMMP(mp1), 0, mp2, {}, {}});
         return mp2;
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);

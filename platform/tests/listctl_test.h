@@ -12,9 +12,10 @@
 struct OwnerEvent {
     ULONG msg;
     USHORT id;
-    USHORT code;    // WM_CONTROL: the notification
-    MPARAM mp2;     // WM_CONTROL's second parameter
-    OWNERITEM item; // WM_DRAWITEM: as the owner received it
+    USHORT code;     // WM_CONTROL: the notification
+    MPARAM mp2;      // WM_CONTROL's second parameter
+    OWNERITEM item;  // WM_DRAWITEM: as the owner received it
+    VSDRAGINIT drag; // VN_INITDRAG: the drag record as received
 };
 
 class ListCtlTest : public WinTest {
