@@ -7,6 +7,7 @@
 // pointer to the combo box; typing is handled by the combo box (CBS_DROPDOWN and CBS_SIMPLE).
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "platform/ctlstyle.h"
@@ -19,11 +20,13 @@ namespace {
 
 constexpr const char* kEntryClass = "#kv.ComboEntry";
 
+// The list box procedure the drop-down lists are subclassed from (it outlives every combo box).
+std::atomic<PFNWP> listBoxProc{nullptr};
+
 struct Combo {
     HWND hwnd = 0;
     HWND entry = 0;
     HWND list = 0;
-    PFNWP listProc = nullptr;
     LONG listHeight = 0;
     bool dropped = false;
     bool focused = false;
@@ -200,8 +203,8 @@ struct Combo {
 MRESULT dropListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     HWND owner = WinQueryWindow(hwnd, QW_OWNER);
     Combo* cb = owner ? ctl::dataOf<Combo>(owner) : nullptr;
-    PFNWP base = cb && cb->listProc ? cb->listProc : WinDefWindowProc;
-    MRESULT r = base(hwnd, msg, mp1, mp2);
+    PFNWP base = listBoxProc.load();
+    MRESULT r = base ? base(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
     if (msg == WM_BUTTON1UP && cb && cb->dropped) cb->choose();
     return r;
 }
@@ -263,7 +266,7 @@ MRESULT comboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             cb->list = WinCreateWindow(HWND_DESKTOP, WC_LISTBOX, "", WS_SAVEBITS, 0, 0, 0, 0, hwnd,
                                        HWND_TOP, 2, nullptr, nullptr);
             WinSendMsg(cb->list, ctl::kLmPopup, nullptr, nullptr);
-            cb->listProc = WinSubclassWindow(cb->list, dropListProc);
+            if (PFNWP base = WinSubclassWindow(cb->list, dropListProc)) listBoxProc = base;
             {
                 Lock lk(wmMutex());
                 driver().topLevelIsPopup(cb->list, true);

@@ -41,7 +41,6 @@ struct Mle {
             if (text[i] == '\n' && i + 1 < text.size()) starts.push_back(i + 1);
         firstLine = std::clamp<LONG>(firstLine, 0, lineCount() - 1);
     }
-    // A final line end opens no line of its own.
     LONG lineCount() const { return static_cast<LONG>(starts.size()); }
     LONG lineOf(size_t pos) const {
         auto it = std::upper_bound(starts.begin(), starts.end(), pos);

@@ -106,15 +106,17 @@ constexpr ULONG MLM_SETIMPORTEXPORT = 0x01B0;
 // mp1 = MLFIE_ format: how line ends are read and written.
 constexpr ULONG MLM_FORMAT = 0x01B1;
 // mp1 = LONG* position (advanced past the text), mp2 = count of bytes of the buffer; answers the
-// count imported (0 when it does not fit the limit or the view is read-only to the user only).
+// count imported (0 when it would pass the text limit; a read-only view still imports).
 constexpr ULONG MLM_IMPORT = 0x01B2;
 // mp1 = LONG* position (advanced), mp2 = ULONG* count (reduced by what was copied); answers the
 // bytes written to the buffer.
 constexpr ULONG MLM_EXPORT = 0x01B3;
+// Answers the number of lines: a final line end opens no line of its own; an empty text has one.
 constexpr ULONG MLM_QUERYLINECOUNT = 0x01B4;
 // mp1 = line (0-based; -1 the cursor's); answers the position where it starts.
 constexpr ULONG MLM_CHARFROMLINE = 0x01B5;
-// mp1 = position; answers the length of its line, the line end not counted.
+// mp1 = position; answers the length of its line with its line end, so that exporting each line
+// with that length gives back the whole text.
 constexpr ULONG MLM_QUERYLINELENGTH = 0x01B6;
 // mp1 = position; answers its line.
 constexpr ULONG MLM_LINEFROMCHAR = 0x01B7;
@@ -168,8 +170,8 @@ struct VSCDATA {
 // Positions are MPFROM2SHORT(row, column), both from 1.
 // mp1 = position, mp2 = value (text pointer, RGB, colour index, bitmap handle).
 constexpr ULONG VM_SETITEM = 0x0375;
-// mp1 = position; answers the value (text items: mp2 = MPFROM2SHORT(buffer size, 0) and the
-// buffer in the high... see VM_QUERYITEM below).
+// mp1 = position; answers the value. Text items: mp2 = PVSTEXT, whose buffer receives the text
+// (cut to fit, ended by a zero), and the answer is the text's full length.
 constexpr ULONG VM_QUERYITEM = 0x0376;
 // Answers MRFROM2SHORT(row, column) of the selected item, 0 when none.
 constexpr ULONG VM_QUERYSELECTEDITEM = 0x0377;

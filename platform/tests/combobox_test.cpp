@@ -154,4 +154,23 @@ TEST_F(ComboBoxTest, DropDownStyleTakesTypedText) {
     EXPECT_EQ(codes(9).size(), 4u) << "CBN_EFCHANGE for each change";
 }
 
+TEST_F(ComboBoxTest, SimpleStyleShowsItsListBelowTheEntry) {
+    HWND combo = make(WC_COMBOBOX, CBS_SIMPLE, 120, 150, 9);
+    for (const char* s : {"one", "two"})
+        WinSendMsg(combo, LM_INSERTITEM, MPFROMSHORT(LIT_END), const_cast<char*>(s));
+    HWND list = WinWindowFromID(combo, 2);
+    ASSERT_NE(list, 0u);
+    EXPECT_TRUE(WinIsWindowShowing(list));
+    SWP swp{};
+    WinQueryWindowPos(combo, &swp);
+    EXPECT_EQ(swp.cy, 150) << "keeps its height";
+    RECTL r{};
+    WinQueryWindowRect(list, &r);
+    POINTL p = screen(list, 20, r.yTop - 1 - kvwin::ctl::lineHeight() * 3 / 2);
+    clearEvents();
+    headless().click(1, p.x, p.y);
+    pumpMessages();
+    EXPECT_EQ(textOf(combo), "two");
+}
+
 } // namespace
