@@ -108,6 +108,7 @@ struct ListBox {
         if (t == top) return;
         top = t;
         invalidate();
+        ctl::notify(hwnd, LN_SCROLL, MPFROMHWND(hwnd));
     }
     void showItem(int i) {
         if (!valid(i)) return;

@@ -193,6 +193,21 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionAndEnterOrDoubleClickNotifyEnter) {
     EXPECT_EQ(codes(7), (std::vector<USHORT>{LN_SELECT, LN_ENTER}));
 }
 
+TEST_F(ListBoxTest, ColoursComeFromPresentationParameters) {
+    HWND lb = make(WC_LISTBOX, 0, 200, 100);
+    fill(lb, 3);
+    LONG back = CLR_YELLOW;
+    LONG hilite = 0x123456;
+    WinSetPresParam(lb, PP_BACKGROUNDCOLORINDEX, sizeof back, &back);
+    WinSetPresParam(lb, PP_HILITEBACKGROUNDCOLOR, sizeof hilite, &hilite);
+    WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE));
+    WinUpdateWindow(lb);
+    LONG h = kvwin::ctl::lineHeight();
+    EXPECT_EQ(headless().pixel(lb, 150, 98 - h / 2), 0xFFFF00u);
+    EXPECT_EQ(headless().pixel(lb, 150, 98 - h - h / 2), 0x123456u);
+    EXPECT_EQ(headless().pixel(lb, 150, 5), 0xFFFF00u) << "below the items";
+}
+
 TEST_F(ListBoxTest, PointerMovesAreReportedToTheOwner) {
     HWND lb = make(WC_LISTBOX, 0, 200, 300, 42);
     POINTL p = screen(lb, 50, 50);
