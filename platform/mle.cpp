@@ -187,12 +187,14 @@ struct Mle {
             LONG base = yTop - h + ctl::descender();
             size_t a0 = std::clamp(selFrom, from, end);
             size_t a1 = std::clamp(selTo, from, end);
+            ctl::text(hps, a.xLeft, base, s, c.fore);
             if (a1 > a0) {
+                // The selected part again, in the highlight colours.
                 LONG x0 = a.xLeft + ctl::textWidth(hps, s.substr(0, a0 - from));
                 LONG x1 = a.xLeft + ctl::textWidth(hps, s.substr(0, a1 - from));
                 ctl::fill(hps, RECTL{x0, yTop - h, x1, yTop}, c.hiliteBack);
+                ctl::text(hps, x0, base, s.substr(a0 - from, a1 - a0), c.hiliteFore);
             }
-            ctl::text(hps, a.xLeft, base, s, c.fore);
             if (focused && lineOf(cursor) == line) {
                 LONG x = a.xLeft + ctl::textWidth(hps, s.substr(0, std::min(cursor, end) - from));
                 ctl::fill(hps, RECTL{x, yTop - h, x + 1, yTop}, c.fore);
