@@ -29,6 +29,7 @@ struct Combo {
     HWND list = 0;
     LONG listHeight = 0;
     bool dropped = false;
+    bool pressOnItem = false; // button 1 went down on an item of the dropped list
     bool focused = false;
     size_t caret = 0;
 
@@ -82,9 +83,14 @@ struct Combo {
             SHORT sel = static_cast<SHORT>(
                 SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)));
             if (sel >= 0) WinSendMsg(list, LM_SETTOPINDEX, MPFROMSHORT(sel), nullptr);
+            // Every click goes to the list while it is open (a pointer grab on a display): one
+            // outside closes it.
+            WinSetCapture(HWND_DESKTOP, list);
         } else {
+            if (WinQueryCapture(HWND_DESKTOP) == list) WinSetCapture(HWND_DESKTOP, 0);
             WinShowWindow(list, FALSE);
         }
+        pressOnItem = false;
         dropped = on;
         RECTL b = buttonRect();
         WinInvalidateRect(hwnd, &b, FALSE);
@@ -199,13 +205,26 @@ struct Combo {
     }
 };
 
-// The drop-down list: a release of button 1 settles the choice.
+// The drop-down list: a press outside closes it; a release after a press on an item settles the
+// choice.
 MRESULT dropListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     HWND owner = WinQueryWindow(hwnd, QW_OWNER);
     Combo* cb = owner ? ctl::dataOf<Combo>(owner) : nullptr;
     PFNWP base = listBoxProc.load();
-    MRESULT r = base ? base(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
-    if (msg == WM_BUTTON1UP && cb && cb->dropped) cb->choose();
+    if (!base) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    if (cb && cb->dropped && (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK)) {
+        RECTL r{};
+        WinQueryWindowRect(hwnd, &r);
+        POINTL pt = ctl::mousePos(mp1);
+        if (!WinPtInRect(0, &r, &pt)) {
+            cb->show(false);
+            return MRFROMLONG(TRUE);
+        }
+        cb->pressOnItem =
+            static_cast<SHORT>(SHORT1FROMMR(base(hwnd, ctl::kLmItemAt, mp1, nullptr))) >= 0;
+    }
+    MRESULT r = base(hwnd, msg, mp1, mp2);
+    if (msg == WM_BUTTON1UP && cb && cb->dropped && cb->pressOnItem) cb->choose();
     return r;
 }
 

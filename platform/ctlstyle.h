@@ -19,6 +19,9 @@ constexpr ULONG kWordsSize = kDataWord + sizeof(void*);
 // activation); handle a key the combo box passes on (answers TRUE when it used it).
 constexpr ULONG kLmPopup = 0x016F;
 constexpr ULONG kLmKey = 0x017F;
+// Private list box message: the item under the point mp1 (MPFROM2SHORT(x, y)), or LIT_NONE when
+// there is none there (the scroll strip, below the last item).
+constexpr ULONG kLmItemAt = 0x017E;
 
 template <typename T>
 T* dataOf(HWND hwnd) {

@@ -577,6 +577,13 @@ MRESULT listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case ctl::kLmPopup:
         lb->popup = true;
         return MRFROMLONG(TRUE);
+    case ctl::kLmItemAt: {
+        POINTL pt = ctl::mousePos(mp1);
+        if (lb->needsStrip() && pt.x >= lb->stripRect().xLeft) return MRFROMSHORT(LIT_NONE);
+        RECTL r = lb->rect();
+        if (pt.x < r.xLeft || pt.x >= r.xRight) return MRFROMSHORT(LIT_NONE);
+        return MRFROMSHORT(static_cast<SHORT>(lb->itemAt(pt)));
+    }
     case ctl::kLmKey:
         return lb->key(mp1, mp2);
     case LM_QUERYTOPINDEX:

@@ -81,6 +81,26 @@ TEST_F(DropDownTest, ChoosingByMouse) {
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), combo) << "the list takes no focus";
 }
 
+TEST_F(DropDownTest, AClickOutsideClosesTheListWithoutChoosing) {
+    WinSendMsg(combo, LM_SELECTITEM, MPFROMSHORT(0), MPFROMLONG(TRUE));
+    clickButton();
+    ASSERT_TRUE(WinIsWindowVisible(list));
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), list);
+    clearEvents();
+    POINTL far = screen(owner, 400, 300);
+    headless().click(1, far.x, far.y);
+    pumpMessages();
+    EXPECT_FALSE(WinIsWindowVisible(list));
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
+    EXPECT_EQ(textOf(combo), "A:");
+    EXPECT_TRUE(codes(9).empty());
+    // The button opens and closes it again.
+    clickButton();
+    EXPECT_TRUE(WinIsWindowVisible(list));
+    clickButton();
+    EXPECT_FALSE(WinIsWindowVisible(list));
+}
+
 TEST_F(DropDownTest, ChoosingByKeyboard) {
     WinSetFocus(HWND_DESKTOP, combo);
     WinSendMsg(combo, LM_SELECTITEM, MPFROMSHORT(0), MPFROMLONG(TRUE));
