@@ -144,7 +144,7 @@ struct ListBox {
         oi.fsStateOld = wasSelected;
         oi.rclItem = r;
         oi.idItem = i;
-        oi.hItem = static_cast<ULONG>(reinterpret_cast<uintptr_t>(items[i].handle));
+        oi.hItem = reinterpret_cast<uintptr_t>(items[i].handle);
         GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_DEFAULT, 0, 0, nullptr);
         MRESULT drawn = owner ? WinSendMsg(owner, WM_DRAWITEM,
                                            MPFROMSHORT(static_cast<SHORT>(ctl::idOf(hwnd))), &oi)
@@ -288,7 +288,12 @@ struct ListBox {
         items.insert(items.begin() + at, std::move(item));
         if (at <= cursor && count() > 1) ++cursor;
         if (at <= anchor && count() > 1) ++anchor;
-        if (at < top + visibleCount() + 1) invalidate();
+        if (at < top + visibleCount() + 1) {
+            invalidate();
+        } else if (needsStrip()) {
+            RECTL strip = stripRect(); // the thumb shrinks
+            WinInvalidateRect(hwnd, &strip, FALSE);
+        }
         return MRFROMSHORT(static_cast<SHORT>(at));
     }
 

@@ -77,9 +77,9 @@ struct OWNERITEM {
     ULONG fsAttribute;
     ULONG fsStateOld; // the selection state shown before
     ULONG fsAttributeOld;
-    RECTL rclItem; // in the list box's coordinates
-    LONG idItem;   // the item index
-    ULONG hItem;   // the item handle (low 32 bits)
+    RECTL rclItem;   // in the list box's coordinates
+    LONG idItem;     // the item index
+    uintptr_t hItem; // the item handle (LM_SETITEMHANDLE)
 };
 using POWNERITEM = OWNERITEM*;
 
