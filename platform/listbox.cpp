@@ -34,6 +34,7 @@ struct ListBox {
     bool measured = false;
     bool tracking = false;
     bool focused = false;
+    bool stripPending = false; // the scroll strip waits for a paint
     bool popup = false; // the drop-down list of a combo box: takes neither focus nor activation
 
     int count() const { return static_cast<int>(items.size()); }
@@ -161,6 +162,7 @@ struct ListBox {
         RECTL upd{};
         HPS hps = WinBeginPaint(hwnd, 0, &upd);
         if (!hps) return;
+        stripPending = false;
         ctl::useRgb(hps);
         ctl::Colors c = ctl::colorsOf(hwnd);
         RECTL r = rect();
@@ -290,7 +292,8 @@ struct ListBox {
         if (at <= anchor && count() > 1) ++anchor;
         if (at < top + visibleCount() + 1) {
             invalidate();
-        } else if (needsStrip()) {
+        } else if (!stripPending && needsStrip()) {
+            stripPending = true;
             RECTL strip = stripRect(); // the thumb shrinks
             WinInvalidateRect(hwnd, &strip, FALSE);
         }
