@@ -2,6 +2,7 @@
 // and retrieval in the order sent, posted and input, paint, timer.
 
 #include "platform/driver.h"
+#include "platform/pmlist.h"
 #include "platform/winmgr.h"
 
 namespace kvwin {
@@ -196,6 +197,7 @@ using namespace kvwin;
 
 HAB WinInitialize(ULONG) {
     driver();
+    registerListControls();
     ThreadQueue& me = currentThread();
     Lock lk(wmMutex());
     desktopLocked();

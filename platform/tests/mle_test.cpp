@@ -1,0 +1,160 @@
+// The multi-line edit: the import/export protocol, limits, read-only views, scrolling and the
+// MLN_ notifications.
+
+#include <cstring>
+#include <string>
+
+#include "platform/tests/listctl_test.h"
+
+namespace {
+
+class MleTest : public ListCtlTest {
+protected:
+    HWND mle = 0;
+    char buffer[64] = {};
+    void SetUp() override {
+        ListCtlTest::SetUp();
+        mle = make(WC_MLE, MLS_VSCROLL | MLS_BORDER, 200, 100, 5);
+        ASSERT_NE(mle, 0u);
+        WinSendMsg(mle, MLM_SETIMPORTEXPORT, buffer, MPFROMLONG(sizeof buffer));
+        WinSendMsg(mle, MLM_FORMAT, MPFROMLONG(MLFIE_NOTRANS), nullptr);
+        clearEvents();
+    }
+    LONG ask(ULONG msg, LONG a = 0) {
+        return LONGFROMMR(WinSendMsg(mle, msg, MPFROMLONG(a), nullptr));
+    }
+    // Imports text at *at the way the program does: through the buffer.
+    LONG importAt(const std::string& s, LONG* at) {
+        std::memcpy(buffer, s.data(), s.size());
+        return LONGFROMMR(WinSendMsg(mle, MLM_IMPORT, at, MPFROMLONG(static_cast<LONG>(s.size()))));
+    }
+    // Reads the text back line by line through the buffer.
+    std::string exportLines() {
+        std::string out;
+        for (LONG i = 0; i < ask(MLM_QUERYLINECOUNT); ++i) {
+            LONG pos = ask(MLM_CHARFROMLINE, i);
+            ULONG len = static_cast<ULONG>(ask(MLM_QUERYLINELENGTH, pos));
+            std::memset(buffer, 0, sizeof buffer);
+            LONG n = LONGFROMMR(WinSendMsg(mle, MLM_EXPORT, &pos, &len));
+            out.append(buffer, static_cast<size_t>(n));
+        }
+        return out;
+    }
+};
+
+TEST_F(MleTest, ImportExportRoundTripLineByLine) {
+    LONG at = 0;
+    EXPECT_EQ(importAt("alpha\n", &at), 6);
+    EXPECT_EQ(at, 6) << "advanced past the text";
+    at = -1; // the end
+    EXPECT_EQ(importAt("b\n", &at), 2);
+    at = 0;
+    importAt("first\n", &at);
+    EXPECT_EQ(ask(MLM_QUERYLINECOUNT), 3);
+    EXPECT_EQ(ask(MLM_QUERYTEXTLENGTH), 14);
+    EXPECT_EQ(ask(MLM_CHARFROMLINE, 1), 6);
+    EXPECT_EQ(ask(MLM_QUERYLINELENGTH, 7), 6) << "the line end counts";
+    EXPECT_EQ(exportLines(), "first\nalpha\nb\n");
+    EXPECT_EQ(codes(5), (std::vector<USHORT>{MLN_CHANGE, MLN_CHANGE, MLN_CHANGE}));
+
+    // Exporting more than the buffer holds stops at the buffer and says what is left.
+    LONG pos = 0;
+    ULONG len = 14;
+    WinSendMsg(mle, MLM_SETIMPORTEXPORT, buffer, MPFROMLONG(4));
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(mle, MLM_EXPORT, &pos, &len)), 4);
+    EXPECT_EQ(pos, 4);
+    EXPECT_EQ(len, 10u);
+
+    // The text format writes "\r\n" outside and reads it back as "\n".
+    WinSendMsg(mle, MLM_SETIMPORTEXPORT, buffer, MPFROMLONG(sizeof buffer));
+    WinSendMsg(mle, MLM_FORMAT, MPFROMLONG(MLFIE_CFTEXT), nullptr);
+    pos = 0;
+    len = 14;
+    std::memset(buffer, 0, sizeof buffer);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(mle, MLM_EXPORT, &pos, &len)), 17);
+    EXPECT_STREQ(buffer, "first\r\nalpha\r\nb\r\n");
+    EXPECT_EQ(ask(MLM_DELETE, 0), 0);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(mle, MLM_DELETE, MPFROMLONG(0), MPFROMLONG(100))), 14);
+    at = 0;
+    importAt("x\r\ny\r\n", &at);
+    EXPECT_EQ(ask(MLM_QUERYTEXTLENGTH), 4);
+    EXPECT_EQ(at, 4);
+}
+
+TEST_F(MleTest, TextLimitRefusesAndReportsOverflow) {
+    EXPECT_TRUE(WinSendMsg(mle, MLM_SETTEXTLIMIT, MPFROMLONG(8), nullptr));
+    LONG at = 0;
+    EXPECT_EQ(importAt("12345\n", &at), 6);
+    clearEvents();
+    EXPECT_EQ(importAt("678\n", &at), 0);
+    EXPECT_EQ(at, 6) << "unchanged";
+    EXPECT_EQ(codes(5), std::vector<USHORT>{MLN_OVERFLOW});
+    EXPECT_EQ(ask(MLM_QUERYTEXTLENGTH), 6);
+    EXPECT_FALSE(WinSendMsg(mle, MLM_SETTEXTLIMIT, MPFROMLONG(3), nullptr))
+        << "below the text already there";
+}
+
+TEST_F(MleTest, ReadOnlyStopsTheUserButNotTheProgram) {
+    WinSetFocus(HWND_DESKTOP, mle);
+    headless().typeText("ab");
+    pumpMessages();
+    EXPECT_EQ(ask(MLM_QUERYTEXTLENGTH), 2);
+    WinSendMsg(mle, MLM_SETREADONLY, MPFROMLONG(TRUE), nullptr);
+    headless().typeText("cd");
+    headless().virtualKey(VK_BACKSPACE);
+    pumpMessages();
+    EXPECT_EQ(ask(MLM_QUERYTEXTLENGTH), 2);
+    LONG at = -1;
+    EXPECT_EQ(importAt("\nmore\n", &at), 6);
+    EXPECT_EQ(ask(MLM_QUERYTEXTLENGTH), 8);
+    EXPECT_TRUE(ask(MLM_QUERYREADONLY));
+
+    // The style alone makes a read-only view too.
+    HWND view = make(WC_MLE, MLS_READONLY, 100, 50, 6);
+    WinSetFocus(HWND_DESKTOP, view);
+    headless().typeText("x");
+    pumpMessages();
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(view, MLM_QUERYTEXTLENGTH, nullptr, nullptr)), 0);
+}
+
+TEST_F(MleTest, KeysEditAndSelect) {
+    WinSetFocus(HWND_DESKTOP, mle);
+    headless().typeText("hello");
+    headless().virtualKey(VK_ENTER);
+    headless().typeText("world");
+    headless().virtualKey(VK_HOME, KC_SHIFT);
+    headless().virtualKey(VK_DELETE);
+    headless().typeText("there");
+    pumpMessages();
+    EXPECT_EQ(exportLines(), "hello\nthere");
+    WinSendMsg(mle, MLM_SETSEL, MPFROMLONG(1), MPFROMLONG(4));
+    EXPECT_EQ(ask(MLM_QUERYSEL, MLFQS_MINSEL), 1);
+    EXPECT_EQ(ask(MLM_QUERYSEL, MLFQS_MAXSEL), 4);
+    WinSendMsg(mle, MLM_INSERT, const_cast<char*>("EL"), nullptr);
+    EXPECT_EQ(exportLines(), "hELo\nthere");
+}
+
+TEST_F(MleTest, ScrollsToTheLastLines) {
+    LONG at = -1;
+    for (int i = 0; i < 40; ++i) importAt("line " + std::to_string(i) + "\n", &at);
+    EXPECT_EQ(ask(MLM_QUERYLINECOUNT), 40);
+    clearEvents();
+    LONG start = ask(MLM_CHARFROMLINE, 40 - 3);
+    WinSendMsg(mle, MLM_SETFIRSTCHAR, MPFROMLONG(start), nullptr);
+    EXPECT_EQ(ask(MLM_QUERYFIRSTCHAR), start);
+    EXPECT_EQ(codes(5), std::vector<USHORT>{MLN_VSCROLL});
+    WinSendMsg(mle, MLM_SETFIRSTCHAR, MPFROMLONG(100000), nullptr);
+    EXPECT_EQ(ask(MLM_QUERYFIRSTCHAR), ask(MLM_CHARFROMLINE, 39));
+    WinUpdateWindow(mle); // paints the last lines and the strip without trouble
+}
+
+TEST_F(MleTest, WindowTextIsTheWholeText) {
+    WinSetWindowText(mle, "one\ntwo");
+    EXPECT_EQ(ask(MLM_QUERYLINECOUNT), 2);
+    char buf[16];
+    EXPECT_EQ(WinQueryWindowText(mle, sizeof buf, buf), 7);
+    EXPECT_STREQ(buf, "one\ntwo");
+    EXPECT_EQ(WinQueryWindowTextLength(mle), 7);
+}
+
+} // namespace
