@@ -242,6 +242,25 @@ TEST_F(MenuTest, MenuMessagesEditItemsAndSearchSubmenus) {
               1);
 }
 
+TEST_F(MenuTest, SystemMenuCloseClosesTheFrame) {
+    HWND sys = WinWindowFromID(frame, FID_SYSMENU);
+    ASSERT_NE(sys, 0u);
+    click(itemCentre(sys, SC_SYSMENU));
+    MENUITEM mi{};
+    WinSendMsg(sys, MM_QUERYITEM, MPFROM2SHORT(static_cast<SHORT>(SC_SYSMENU), FALSE), &mi);
+    ASSERT_TRUE(WinIsWindowVisible(mi.hwndSubMenu));
+    click(itemCentre(mi.hwndSubMenu, SC_CLOSE));
+    bool sysCommand = false, close = false;
+    for (const auto& m : loggedMessages(frame)) {
+        sysCommand |= m.msg == WM_SYSCOMMAND && SHORT1FROMMP(m.mp1) == SC_CLOSE;
+        close |= m.msg == WM_CLOSE;
+    }
+    EXPECT_TRUE(sysCommand);
+    EXPECT_TRUE(close);
+    auto msgs = messagesOf(client);
+    EXPECT_NE(std::find(msgs.begin(), msgs.end(), WM_CLOSE), msgs.end());
+}
+
 TEST_F(MenuTest, LoadMenuFailsForAMissingTemplate) {
     EXPECT_EQ(WinLoadMenu(HWND_DESKTOP, 0, 999), 0u);
     EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_RESOURCE_NOT_FOUND);

@@ -63,8 +63,13 @@ TEST_F(MessageBoxTest, KeysAnswerTheShownBox) {
 
 TEST_F(MessageBoxTest, NoQueueAndNoOwnerMeansError) {
     WinSetFocus(HWND_DESKTOP, 0);
-    ULONG answer = 0;
-    std::thread worker([&] { answer = WinMessageBox(HWND_DESKTOP, 0, "x", "y", 0, MB_OK); });
+    std::atomic<ULONG> answer{0};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        answer = WinMessageBox(HWND_DESKTOP, 0, "x", "y", 0, MB_OK);
+        done = true;
+    });
+    while (!done) pumpMessages(); // were a window active, its thread would be asked
     worker.join();
     EXPECT_EQ(answer, MBID_ERROR);
 }
