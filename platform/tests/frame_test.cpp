@@ -153,6 +153,13 @@ TEST_F(FrameTest, FramePassesCommandsScrollsAndActivationToItsClient) {
     auto msgs = messagesOf(client);
     EXPECT_EQ(msgs, (std::vector<ULONG>{WM_COMMAND, WM_CONTROL, WM_VSCROLL, WM_HSCROLL}));
 
+    // Owner-draw requests of frame controls go on to the client; the client's own stay with the
+    // frame, their owner.
+    clearReceived();
+    WinSendMsg(frame, WM_DRAWITEM, MPFROMSHORT(static_cast<SHORT>(FID_MENU)), nullptr);
+    WinSendMsg(frame, WM_MEASUREITEM, MPFROMSHORT(static_cast<SHORT>(FID_CLIENT)), nullptr);
+    EXPECT_EQ(messagesOf(client), (std::vector<ULONG>{WM_DRAWITEM}));
+
     // Activation reaches the frame first, then the client; the title bar follows it.
     logWindow(frame);
     clearReceived();

@@ -185,6 +185,19 @@ TEST_F(MenuTest, DisabledItemsAndARefusingOwnerPostNoCommand) {
     EXPECT_EQ(h.back().msg, WM_MENUEND);
 }
 
+TEST_F(MenuTest, AltAloneEntersAndLeavesMenuMode) {
+    key(VK_ALT);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYSELITEMID, nullptr, nullptr)), IDM_FILE);
+    key(VK_RIGHT);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYSELITEMID, nullptr, nullptr)), IDM_WINDOW);
+    key(VK_ALT);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYSELITEMID, nullptr, nullptr)),
+              static_cast<USHORT>(MIT_NONE));
+    auto h = heard();
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(h.back(), (Heard{WM_MENUSELECT, IDM_WINDOW, 0}));
+}
+
 TEST_F(MenuTest, MnemonicsOpenAndChoose) {
     headless().key('w', KC_ALT | KC_CHAR);
     pumpMessages();
