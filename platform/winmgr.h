@@ -194,8 +194,10 @@ LONG defaultColorRgb(LONG index);
 // ---- Input (wininput.cpp, winfocus.cpp) ----
 // The pointer position on the screen.
 POINTL pointerPosLocked();
-// Where keys go: the focus window, else the active window.
+// Where keys go: the key grab (an open menu), else the focus window, else the active window.
 HWND keyTargetLocked();
+// While a menu is open its keys go to it without moving the focus (0 ends the grab).
+void setKeyGrabLocked(HWND hwnd);
 
 // ---- Text cursor (wincursor.cpp) ----
 // The cursor steps aside while a window of its top-level window paints.
