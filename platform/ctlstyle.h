@@ -95,6 +95,8 @@ MRESULT spinProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT sliderProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT scrollProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT dialogFrameProc(HWND, ULONG, MPARAM, MPARAM);
+// Makes a window of the dialog class made by hand a dialog that WinProcessDlg can run.
+void dlgAdopt(HWND dlg);
 // The class of the layer's dialog windows.
 constexpr const char* kDialogClass = "#kvdialog";
 

@@ -273,6 +273,11 @@ void markDismissed(HWND dlg, ULONG result) {
 
 namespace kvctl {
 
+void dlgAdopt(HWND dlg) {
+    std::lock_guard<std::mutex> g(dialogsMutex);
+    dialogs()[dlg] = DlgState{};
+}
+
 MRESULT dialogFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_PAINT:

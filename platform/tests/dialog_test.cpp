@@ -388,3 +388,78 @@ TEST_F(DialogTest, DialogWithEveryControlLooksAsTheReference) {
 }
 
 } // namespace
+
+namespace {
+
+class FileDialogTest : public WinTest {
+protected:
+    void SetUp() override {
+        WinTest::SetUp();
+        kvwin::clearFileDialogsShown();
+        dir = std::filesystem::path(testing::TempDir()) / "kv_filedlg";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "sub");
+        for (const char* name : {"a.txt", "b.kvset", "C.KVSET"})
+            std::fclose(std::fopen((dir / name).c_str(), "w"));
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        WinTest::TearDown();
+    }
+    FILEDLG dialog(ULONG fl, const std::string& initial) {
+        FILEDLG f{};
+        f.cbSize = sizeof f;
+        f.fl = fl | FDS_CENTER;
+        std::snprintf(f.szFullFile, sizeof f.szFullFile, "%s", initial.c_str());
+        return f;
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(FileDialogTest, ListsTheDirectoryByThePatternAndAnswersAFullName) {
+    FILEDLG f = dialog(FDS_SAVEAS_DIALOG, (dir / "*.kvset").string());
+    char title[] = "Save Settings", ok[] = "Sa~ve";
+    f.pszTitle = title;
+    f.pszOKButton = ok;
+    kvwin::scriptFileDialog(true, "new.kvset");
+    EXPECT_NE(WinFileDlg(HWND_DESKTOP, 0, &f), 0u);
+    EXPECT_EQ(f.lReturn, DID_OK);
+    EXPECT_EQ(std::string(f.szFullFile),
+              (std::filesystem::weakly_canonical(dir) / "new.kvset").string());
+    const auto shown = kvwin::fileDialogsShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Save Settings");
+    EXPECT_EQ(shown[0].okText, "Sa~ve");
+    EXPECT_TRUE(shown[0].saveAs);
+    EXPECT_EQ(shown[0].pattern, "*.kvset");
+    EXPECT_EQ(shown[0].entries, (std::vector<std::string>{"../", "sub/", "C.KVSET", "b.kvset"}));
+}
+
+TEST_F(FileDialogTest, CancelLeavesTheNameAsItWas) {
+    const std::string initial = (dir / "*.txt").string();
+    FILEDLG f = dialog(FDS_OPEN_DIALOG, initial);
+    kvwin::scriptFileDialog(false, "");
+    EXPECT_NE(WinFileDlg(HWND_DESKTOP, 0, &f), 0u);
+    EXPECT_EQ(f.lReturn, DID_CANCEL);
+    EXPECT_EQ(std::string(f.szFullFile), initial);
+    // Unscripted, a headless dialog is cancelled rather than waiting for nobody.
+    EXPECT_NE(WinFileDlg(HWND_DESKTOP, 0, &f), 0u);
+    EXPECT_EQ(f.lReturn, DID_CANCEL);
+}
+
+TEST_F(FileDialogTest, TypedNamesLongerThanTheOldLimitAreAnswered) {
+    FILEDLG f = dialog(FDS_OPEN_DIALOG, dir.string()); // a directory alone lists everything
+    const std::string longName = std::string(300, 'n') + ".dat";
+    kvwin::scriptFileDialog([&](HWND) {
+        headless().typeText("sub/" + longName);
+        headless().virtualKey(VK_ENTER); // the entry field leaves Enter to the default button
+    });
+    EXPECT_NE(WinFileDlg(HWND_DESKTOP, 0, &f), 0u);
+    EXPECT_EQ(f.lReturn, DID_OK);
+    EXPECT_EQ(std::string(f.szFullFile),
+              (std::filesystem::weakly_canonical(dir) / "sub" / longName).string());
+    ASSERT_EQ(kvwin::fileDialogsShown().size(), 1u);
+    EXPECT_EQ(kvwin::fileDialogsShown()[0].pattern, "*");
+}
+
+} // namespace
