@@ -462,7 +462,7 @@ ULONG WinProcessDlg(HWND hwndDlg) {
         if (!WinIsWindow(0, hwndDlg)) break;
         if (!WinGetMsg(hab, &qmsg, 0, 0, 0)) {
             // The program is ending: the loop gives way and the quit stays for the main loop.
-            WinPostQueueMsg(WinQueryWindowULong(hwndDlg, QWL_HMQ), WM_QUIT, qmsg.mp1, qmsg.mp2);
+            WinPostMsg(0, WM_QUIT, qmsg.mp1, qmsg.mp2);
             result = DID_CANCEL;
             break;
         }

@@ -196,6 +196,16 @@ TEST_F(DialogTest, ModalLoopEndsWithEnterEscapeAndDisablesTheOwner) {
     }
 }
 
+TEST_F(DialogTest, QuitEndsTheModalLoopAndStaysForTheMainLoop) {
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, loggingDlgProc, 0, DLG_PROMPT, nullptr);
+    ASSERT_NE(dlg, 0u);
+    WinPostMsg(0, WM_QUIT, nullptr, nullptr);
+    EXPECT_EQ(WinProcessDlg(dlg), ULONG(DID_CANCEL));
+    QMSG q{};
+    ASSERT_TRUE(WinPeekMsg(0, &q, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(WinProcessDlg(HWND_DESKTOP), ULONG(DID_ERROR));
+}
+
 TEST_F(DialogTest, WinDlgBoxAnswersTheDismissValue) {
     struct Local {
         static MRESULT proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -221,6 +231,90 @@ TEST_F(DialogTest, ControlsAskTheirOwnerForThePointer) {
         ASSERT_FALSE(dialogLog.pointerIds.empty()) << id;
         EXPECT_EQ(dialogLog.pointerIds.back(), id); // the spin button's entry asks with its id
     }
+}
+
+// ---- Buttons and static texts ----
+
+TEST_F(DialogTest, CheckBoxesCycleTheirStatesAndNotifyTheOwner) {
+    HWND dlg = open(DLG_ALL);
+    struct Case {
+        ULONG id;
+        std::vector<SHORT> states; // after each press
+    };
+    for (const Case& c : {Case{ID_KEEP, {1, 0, 1}}, Case{ID_CHECK3, {1, 2, 0}},
+                          Case{2039, {0, 0, 0}}}) { // a plain CHECKBOX leaves it to the program
+        HWND box = WinWindowFromID(dlg, c.id);
+        ASSERT_NE(box, 0u) << c.id;
+        WinSendMsg(box, BM_SETCHECK, MPFROMSHORT(0), nullptr);
+        WinSetFocus(HWND_DESKTOP, box);
+        dialogLog.controls.clear();
+        for (SHORT expected : c.states) {
+            key(VK_SPACE);
+            EXPECT_EQ(
+                static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr))),
+                expected)
+                << c.id;
+        }
+        EXPECT_EQ(dialogLog.controls.size(), c.states.size());
+        for (const auto& [id, code] : dialogLog.controls) EXPECT_EQ(code, BN_CLICKED);
+    }
+    // BM_SETCHECK on a radio button leaves its siblings alone.
+    WinSendDlgItemMsg(dlg, ID_RADIO1, BM_SETCHECK, MPFROMSHORT(1), nullptr);
+    WinSendDlgItemMsg(dlg, ID_RADIO2, BM_SETCHECK, MPFROMSHORT(1), nullptr);
+    EXPECT_EQ(SHORT1FROMMR(WinSendDlgItemMsg(dlg, ID_RADIO1, BM_QUERYCHECK, nullptr, nullptr)), 1);
+}
+
+std::vector<USERBUTTON> userPaints;
+MRESULT userOwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == BN_PAINT) {
+        const USERBUTTON* ub = static_cast<const USERBUTTON*>(mp2);
+        userPaints.push_back(*ub);
+        RECTL r{0, 0, 8, 8};
+        WinFillRect(ub->hps, &r, CLR_RED);
+        return reinterpret_cast<MRESULT>(TRUE);
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(DialogTest, UserButtonsArePaintedByTheirOwnerWithTheirState) {
+    static bool registered = WinRegisterClass(0, "UserOwner", userOwnerProc, 0, 8);
+    (void)registered;
+    HWND owner = WinCreateWindow(HWND_DESKTOP, "UserOwner", "", WS_VISIBLE, 100, 100, 100, 100, 0,
+                                 HWND_TOP, 0, nullptr, nullptr);
+    HWND button = WinCreateWindow(owner, WC_BUTTON, "", WS_VISIBLE | BS_USERBUTTON, 10, 10, 40, 40,
+                                  owner, HWND_TOP, 7, nullptr, nullptr);
+    userPaints.clear();
+    WinUpdateWindow(owner);
+    ASSERT_FALSE(userPaints.empty());
+    EXPECT_EQ(userPaints.back().hwnd, button);
+    EXPECT_EQ(userPaints.back().fsState & BDS_HILITED, 0u);
+    EXPECT_EQ(headless().pixel(button, 2, 2), 0xFF0000u);
+    headless().mouseDown(1, 100 + 10 + 20, 100 + 10 + 20);
+    pumpMessages();
+    WinUpdateWindow(owner);
+    EXPECT_TRUE(userPaints.back().fsState & BDS_HILITED);
+    EXPECT_EQ(userPaints.back().fsStateOld & BDS_HILITED, 0u);
+    headless().mouseUp(1, 100 + 10 + 20, 100 + 10 + 20);
+    pumpMessages();
+}
+
+TEST_F(DialogTest, StaticTextHonoursColourPresentationParametersAndMnemonics) {
+    HWND owner = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 200, 100);
+    HWND text = WinCreateWindow(owner, WC_STATIC, "~Name:", WS_VISIBLE | SS_TEXT | DT_MNEMONIC, 10,
+                                10, 100, 20, owner, HWND_TOP, 3, nullptr, nullptr);
+    LONG index = CLR_BLUE;
+    WinSetPresParam(text, PP_BACKGROUNDCOLORINDEX, sizeof index, &index);
+    WinUpdateWindow(owner);
+    EXPECT_EQ(headless().pixel(text, 98, 18), 0x0000FFu);
+    LONG rgb = 0x123456;
+    WinSetPresParam(text, PP_BACKGROUNDCOLOR, sizeof rgb, &rgb);
+    WinRemovePresParam(text, PP_BACKGROUNDCOLORINDEX);
+    WinUpdateWindow(owner);
+    EXPECT_EQ(headless().pixel(text, 98, 18), 0x123456u);
+    EXPECT_TRUE(WinSendMsg(text, WM_MATCHMNEMONIC, MPFROMSHORT('n'), nullptr));
+    EXPECT_FALSE(WinSendMsg(text, WM_MATCHMNEMONIC, MPFROMSHORT('a'), nullptr));
+    WinSetWindowBits(text, QWL_STYLE, 0, DT_MNEMONIC);
+    EXPECT_FALSE(WinSendMsg(text, WM_MATCHMNEMONIC, MPFROMSHORT('n'), nullptr));
 }
 
 // ---- Entry field ----
