@@ -1,0 +1,16 @@
+#include "graphics/graphicsclasses.h"
+
+#include "foundation/classregistry.h"
+#include "graphics/colortable.h"
+#include "graphics/plot.h"
+
+void registerGraphicsClasses() {
+    registerClass(Graphic::ClassId, Graphic::newFromStream);
+    registerClass(GraphicList::ClassId, GraphicList::newFromStream);
+    registerClass(MultiGraphic::ClassId, MultiGraphic::newFromStream);
+    registerClass(GrText::ClassId, GrText::newFromStream);
+    registerClass(XAxis::ClassId, XAxis::newFromStream);
+    registerClass(YAxis::ClassId, YAxis::newFromStream);
+    registerClass(Plot::ClassId, Plot::newFromStream);
+    registerClass(ColorTable::ClassId, ColorTable::newFromStream);
+}
