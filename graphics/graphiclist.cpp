@@ -28,7 +28,7 @@ bool GraphicList::acceptsItem(const BaseObj& item) const {
 
 void GraphicList::insert(BaseObj* item) {
     if (!items_.empty() && items_.back() == item) return;
-    growForInsertion();
+    if (items_.size() >= limit_) growForInsertion();
     items_.push_back(item);
 }
 

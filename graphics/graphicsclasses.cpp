@@ -13,4 +13,6 @@ void registerGraphicsClasses() {
     registerClass(YAxis::ClassId, YAxis::newFromStream);
     registerClass(Plot::ClassId, Plot::newFromStream);
     registerClass(ColorTable::ClassId, ColorTable::newFromStream);
+    // Text lines come last: without them no text, and so no axis, could be written or read.
+    registerClass(GrTextLine::ClassId, GrTextLine::newFromStream);
 }

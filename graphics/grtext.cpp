@@ -60,6 +60,10 @@ ObjStream& GrTextLine::write(ObjStream& s) const {
     return s;
 }
 
+BaseObj* GrTextLine::newFromStream(ObjStream& s) {
+    return streamFactory<GrTextLine>(s);
+}
+
 void GrTextLine::describe(Str& out) const {
     out.assign("Text: \"");
     out.append(textValue.text());

@@ -27,6 +27,7 @@ public:
     // A character-font array that is no short array, or of the wrong length, is dropped (-2).
     ObjStream& read(ObjStream& s) override;
     ObjStream& write(ObjStream& s) const override;
+    static BaseObj* newFromStream(ObjStream& s);
     bool draw(HPS hps) override;
     const char* typeName() const override { return "GrTextLine"; }
     void describe(Str& out) const override;
