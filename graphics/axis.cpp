@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
@@ -239,7 +240,17 @@ double Axis::toValue(int pixel) const {
 }
 
 const char* Axis::formatLabel(float value) const {
-    return (flags & Scientific) ? scientificText(value, decimals) : numberText(value, decimals);
+    // Drawn labels need neither the formatter's column padding nor six decimals on large round
+    // values, and an exponent label needs a decimal to tell 1.2E5 from 1E5.
+    std::string text;
+    if (flags & Scientific) {
+        text = scientificText(value, decimals > 0 ? decimals : 1);
+    } else {
+        const Decomposed d = decompose(value);
+        text = numberText(value, decimals < 0 && d.exponent > 2 ? 0 : decimals);
+    }
+    std::erase(text, ' ');
+    return setTextBuffer(std::move(text));
 }
 
 bool Axis::positiveRange(double& low, double& high) const {

@@ -156,8 +156,7 @@ TEST_F(Records, TruncatedAndGarbage) {
         std::mt19937 random(7);
         for (int round = 0; round < 300; ++round) {
             std::string bad = record;
-            for (int k = 0; k < 4; ++k)
-                bad[random() % bad.size()] = static_cast<char>(random());
+            for (int k = 0; k < 4; ++k) bad[random() % bad.size()] = static_cast<char>(random());
             ObjMStream in(bad);
             std::unique_ptr<BaseObj> obj(in.readObject());
             if (auto* g = dynamic_cast<MultiGraphic*>(obj.get())) {
