@@ -46,10 +46,8 @@ void MultiGraphic::moveBy(int32_t dx, int32_t dy) {
 }
 
 void MultiGraphic::moveTo(int32_t px, int32_t py) {
-    const int32_t dx = coord::sub(px, x), dy = coord::sub(py, y);
-    Graphic::moveTo(px, py);
-    for (int i = 0; i < members.count(); ++i)
-        if (Graphic* g = member(i)) g->moveBy(dx, dy);
+    // The members follow corner 1 by the same offset.
+    MultiGraphic::moveBy(coord::sub(px, x), coord::sub(py, y));
 }
 
 bool MultiGraphic::layout() {
