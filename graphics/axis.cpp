@@ -1,5 +1,6 @@
 #include "graphics/axis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -242,12 +243,14 @@ double Axis::toValue(int pixel) const {
 const char* Axis::formatLabel(float value) const {
     // Drawn labels need neither the formatter's column padding nor six decimals on large round
     // values, and an exponent label needs a decimal to tell 1.2E5 from 1E5.
+    // A stored or edited precision beyond what a float holds is taken as that.
+    const int places = std::min(decimals, 15);
     std::string text;
     if (flags & Scientific) {
-        text = scientificText(value, decimals > 0 ? decimals : 1);
+        text = scientificText(value, places > 0 ? places : 1);
     } else {
         const Decomposed d = decompose(value);
-        text = numberText(value, decimals < 0 && d.exponent > 2 ? 0 : decimals);
+        text = numberText(value, places < 0 && d.exponent > 2 ? 0 : std::max(places, -1));
     }
     std::erase(text, ' ');
     return setTextBuffer(std::move(text));

@@ -24,6 +24,7 @@ ObjStream& MultiGraphic::read(ObjStream& s) {
         Graphic* g = loaded.graphicAt(0);
         loaded.atRemove(0);
         g->parent = nullptr;
+        g->stateFlags &= ~Shared; // nobody else holds it: the composite must delete it
         add(g);
     }
     return s;

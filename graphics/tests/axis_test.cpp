@@ -129,6 +129,14 @@ TEST_F(AxisTest, GivenIntervalsAndBadSteps) {
     EXPECT_EQ(marksOf(x()).labels.size(), 1u);
 }
 
+TEST_F(AxisTest, HugePrecisionIsBounded) {
+    x().flags &= ~Axis::AutoInterval;
+    x().majorIntervals = 2;
+    x().decimals = 2000000000; // as a damaged record may hold
+    ASSERT_TRUE(graph.layoutArea(0, 1, 0, 1));
+    EXPECT_EQ(marksOf(x()).labels.front().size(), 17u); // "0." and 15 decimals
+}
+
 TEST_F(AxisTest, SingleValueRangeIsRefused) {
     x().flags &= ~Axis::AutoRange;
     x().setRange(3, 3);

@@ -184,6 +184,14 @@ TEST_F(Records, BadCountsAreRefused) {
     std::unique_ptr<BaseObj> g(b.readObject());
     EXPECT_EQ(b.status, ObjStream::ReadFailed);
 
+    // A member stored as shared still belongs to the composite read (and is deleted with it).
+    Bytes shared;
+    shared.i32(313).graphic(0, 0, 0, 0, 0, 0x15).list(1).i32(311).graphic(0, 0, 1, 1, 0, 0x35);
+    ObjMStream d(shared.data);
+    std::unique_ptr<BaseObj> composite(d.readObject());
+    ASSERT_EQ(d.status, 0);
+    EXPECT_FALSE(static_cast<MultiGraphic*>(composite.get())->member(0)->stateFlags & 0x20);
+
     // A text whose member is no line.
     Bytes wrong;
     wrong.i32(317).graphic(0, 0, 0, 0, 0, 0x1D).list(1).i32(311).graphic(0, 0, 1, 1, 0, 0x15);
