@@ -419,7 +419,7 @@ void Axis::makeLinearTicks() {
             Str label(formatLabel(static_cast<float>(v)));
             majors.addTick(footOf(pixel), direction, majorLength, 15, label.text());
             double mv = v;
-            for (int k = 1; k < minorIntervals && k < MaxMarks; ++k) {
+            for (int k = 1; k < minorIntervals && marks < MaxMarks; ++k, ++marks) {
                 mv += minorStep;
                 if (toPixel(mv, pixel))
                     minors.addTick(footOf(pixel), direction, minorLength, 0, "");

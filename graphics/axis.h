@@ -49,7 +49,7 @@ public:
     static constexpr uint32_t AutoInterval = 0x100;
     static constexpr uint32_t AutoFormat = 0x200;
     static constexpr uint32_t Scientific = 0x400;
-    // The builders stop after this many marks, whatever the settings.
+    // The builders stop after this many marks (major and minor), whatever the settings.
     static constexpr int MaxMarks = 2000;
     // The zoom state's size in bytes.
     static constexpr int StateBytes = 58;
