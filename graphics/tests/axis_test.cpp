@@ -129,6 +129,15 @@ TEST_F(AxisTest, GivenIntervalsAndBadSteps) {
     EXPECT_EQ(marksOf(x()).labels.size(), 1u);
 }
 
+TEST_F(AxisTest, MarksAreBounded) {
+    x().flags = Axis::AxisLine | Axis::MajorOnAxis | Axis::MinorOnAxis | Axis::MinorOnOpposite;
+    x().setRange(0, 1);
+    x().majorIntervals = 30000;
+    x().minorIntervals = 30000;
+    ASSERT_TRUE(graph.layoutArea(0, 1, 0, 1));
+    EXPECT_LE(x().ticks.count(), 2 * Axis::MaxMarks + 2);
+}
+
 TEST_F(AxisTest, HugePrecisionIsBounded) {
     x().flags &= ~Axis::AutoInterval;
     x().majorIntervals = 2;
