@@ -1,0 +1,83 @@
+#include "graphics/tick.h"
+
+#include <cstdlib>
+
+#include "platform/pmgpi.h"
+
+Tick::Tick(const Point& at, const Point& direction, int length, int labelOffset, const char* text)
+    : label(text) {
+    const Point across = direction.transposed();
+    points[0] = at;
+    points[1] = at.plus(across.scaled(length));
+    points[2] = at.minus(across.scaled(labelOffset));
+}
+
+Tick::Tick(const Point& from, const Point& to) {
+    points[0] = from;
+    points[1] = to;
+}
+
+Tick* Tick::mirrored(const Point& offset) const {
+    const Point base = foot().x == tip().x ? Point(foot().x, 0) : Point(0, foot().y);
+    const Point newFoot = offset.plus(base);
+    return new Tick(newFoot, newFoot.plus(foot()).minus(tip()));
+}
+
+void Tick::draw(HPS hps) const {
+    const POINTL a{points[0].x, points[0].y}, b{points[1].x, points[1].y};
+    GpiMove(hps, &a);
+    GpiLine(hps, &b);
+    if (!label.isEmpty()) {
+        const POINTL at{points[2].x, points[2].y};
+        GpiCharStringAt(hps, &at, label.length(), label.text());
+    }
+}
+
+void Tick::snapTo(bool horizontal, int value, int tolerance) {
+    const int c = horizontal ? foot().x : foot().y;
+    if (std::abs(static_cast<long long>(c) - value) > tolerance) return;
+    for (Point& p : points) (horizontal ? p.x : p.y) = value;
+}
+
+void TickList::addTick(const Point& at, const Point& direction, int length, int labelOffset,
+                       const char* text) {
+    insert(new Tick(at, direction, length, labelOffset, text));
+}
+
+void TickList::draw(HPS hps) {
+    for (int i = 0; i < count(); ++i) tick(i)->draw(hps);
+    built = 1;
+}
+
+void TickList::addMirrored(const Point& offset, TickList* out) {
+    TickList* target = out ? out : this;
+    const int n = count();
+    for (int i = 0; i < n; ++i) target->insert(tick(i)->mirrored(offset));
+}
+
+void TickList::takeAll(TickList& other) {
+    for (int i = 0; i < other.count(); ++i) insert(other.at(i));
+    while (other.count() > 0) other.atRemove(other.count() - 1);
+}
+
+void TickList::snapAll(bool horizontal, int value, int tolerance) {
+    for (int i = 0; i < count(); ++i) tick(i)->snapTo(horizontal, value, tolerance);
+}
+
+std::vector<int> logMultipliers(int n) {
+    static const std::vector<int> rows[10] = {
+        {1},
+        {1, 10},
+        {1, 3, 10},
+        {1, 3, 7, 10},
+        {1, 2, 3, 5, 10},
+        {1, 2, 3, 5, 7, 10},
+        {1, 2, 3, 5, 7, 9, 10},
+        {1, 2, 3, 4, 5, 7, 9, 10},
+        {1, 2, 3, 4, 5, 6, 7, 8, 10},
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+    };
+    if (n > 9) n = 9;
+    if (n < 0) n = 0;
+    return rows[n];
+}

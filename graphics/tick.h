@@ -1,0 +1,52 @@
+#pragma once
+
+#include <vector>
+
+#include "foundation/collection.h"
+#include "foundation/point.h"
+#include "foundation/str.h"
+#include "platform/pmdef.h"
+
+// One tick mark of an axis: its foot on the axis line, its tip and its label position (not stored).
+class Tick : public BaseObj {
+public:
+    Point points[3];
+    Str label;
+
+    // Foot at `at`; the mark runs across the axis (the direction transposed) by length, the label
+    // sits labelOffset on the other side.
+    Tick(const Point& at, const Point& direction, int length, int labelOffset, const char* text);
+    Tick(const Point& from, const Point& to);
+    Tick(const Tick&) = default;
+
+    BaseObj* clone() const override { return new Tick(*this); }
+
+    const Point& foot() const { return points[0]; }
+    const Point& tip() const { return points[1]; }
+    // The same mark on the opposite side (at the offset), pointing the other way, unlabelled.
+    Tick* mirrored(const Point& offset) const;
+    void draw(HPS hps) const;
+    // Puts a mark within tolerance of value exactly on it.
+    void snapTo(bool horizontal, int value, int tolerance);
+};
+
+// The marks of one axis, owned.
+class TickList : public Collection {
+public:
+    int32_t built = 0;
+
+    TickList() : Collection(10, 10) {}
+    TickList(const TickList& other) : Collection(other), built(other.built) {}
+
+    Tick* tick(int i) const { return static_cast<Tick*>(at(i)); }
+    void addTick(const Point& at, const Point& direction, int length, int labelOffset,
+                 const char* text);
+    void draw(HPS hps);
+    void addMirrored(const Point& offset, TickList* out);
+    // Takes over every tick of other, which is left empty.
+    void takeAll(TickList& other);
+    void snapAll(bool horizontal, int value, int tolerance);
+};
+
+// The multipliers of one decade for n marks (n above 9 taken as 9, below 0 as 0).
+std::vector<int> logMultipliers(int n);
