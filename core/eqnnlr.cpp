@@ -93,6 +93,18 @@ bool EqnNLR::evaluate(int i) {
     return true;
 }
 
+bool EqnNLR::holdsParameter(int j) const {
+    if (j < 0 || j >= nParams()) return false;
+    const EqnParam& p = *freeParam(j);
+    if (!p.hasConstraint()) return false;
+    const double aj = a()[j];
+    const double h = stepFor(aj);
+    // The step moves a parameter roughly along the gradient.
+    if (beta()[j] > 0.0) return !allowedValue(p, aj + h);
+    if (beta()[j] < 0.0) return !allowedValue(p, aj - h);
+    return false;
+}
+
 void EqnNLR::evaluateRuns(std::vector<double>& out) {
     const int n = nPoints();
     out.assign(n, 0.0);

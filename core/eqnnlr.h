@@ -62,6 +62,8 @@ protected:
     // ymod[i] and dyda from the evaluation of the present parameters; false at the first point
     // where an evaluation failed (and every later one).
     bool evaluate(int i) override;
+    // A parameter at the edge of its constraint whose gradient points out of the range.
+    bool holdsParameter(int j) const override;
 
 private:
     // Evaluates values and derivatives of every weighted point at the present a.

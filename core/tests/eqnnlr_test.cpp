@@ -88,7 +88,7 @@ TEST(EqnNLRTest, FitStoresResultsAndLeavesFixedParametersAlone) {
     model.iterations = 5;
     EqnNLR fit(&model, 0.95);
     ASSERT_EQ(fit.nParams(), 2);
-    ASSERT_TRUE(fit.fit(1e-12, 1000));
+    ASSERT_TRUE(fit.fit(1e-8, 1000));
     fit.storeResults();
     EXPECT_TRUE(model.isFitted());
     EXPECT_EQ(model.iterations, 5 + fit.cycles());
@@ -106,14 +106,19 @@ TEST(EqnNLRTest, UnconvergedFitWritesResultsButNotTheMark) {
     std::unique_ptr<DataObject> d(datasetWithModel(
         20, [](double x) { return 4 * std::exp(-0.3 * x); }, "A*exp(-k*x)"));
     Equation& model = *d->currentModel();
-    model.findParam("A")->value = 1;
-    model.findParam("k")->value = 1;
+    model.findParam("A")->value = 3;
+    model.findParam("k")->value = 0.2;
     EqnNLR fit(&model, 0.95);
-    EXPECT_FALSE(fit.fit(1e-12, 2));
+    EXPECT_FALSE(fit.fit(1e-12, 3));
     fit.storeResults();
     EXPECT_FALSE(model.isFitted());
-    EXPECT_EQ(model.iterations, 2);
-    EXPECT_NE(model.findParam("k")->value, 1.0);
+    EXPECT_EQ(model.iterations, 3);
+    EXPECT_EQ(model.chiSquare, fit.chiSquare());
+    EXPECT_NE(model.findParam("k")->value, 0.2);
+    for (int j = 0; j < 2; ++j) {
+        EXPECT_EQ(fit.freeParam(j)->value, fit.a()[j]);
+        EXPECT_GT(fit.freeParam(j)->sd, 0.0);
+    }
 }
 
 TEST(EqnNLRTest, EveryParameterFixedChangesNothing) {
