@@ -177,8 +177,9 @@ void EqnNLR::evaluateBlock() {
     blockReady_ = true;
 }
 
-void EqnNLR::storeResults() {
-    if (!model_) return;
+bool EqnNLR::storeResults() {
+    // Without a start there are no results, and the curvature would give deviations of nothing.
+    if (!model_ || lambda() < 0.0 || chiSquare() < 0.0) return false;
     model_->iterations += cycles();
     model_->chiSquare = chiSquare();
     model_->relativeChange = relChange();
@@ -198,4 +199,5 @@ void EqnNLR::storeResults() {
         }
     }
     if (converged()) model_->setFitted(true);
+    return true;
 }

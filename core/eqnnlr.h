@@ -34,8 +34,10 @@ public:
     // After a fit: adds the cycles to the model's iterations, stores chi-square and the relative
     // change, and gives every free parameter its fitted value, standard deviation and confidence
     // limit (NaN when the curvature gives none), every other parameter deviation and limit 0.
-    // Marks the model fitted when the fit converged; otherwise leaves the mark as it was.
-    void storeResults();
+    // Marks the model fitted when the fit converged; otherwise leaves the mark as it was. A fit
+    // that never started (the model cannot be evaluated at its start values) writes nothing and
+    // answers false.
+    bool storeResults();
 
     Equation* model() const { return model_; }
     XYBas* dataset() const { return dataset_; }

@@ -226,6 +226,35 @@ TEST(EqnNLRTest, TrialsOutsideTheDomainAreWorseSteps) {
     EXPECT_NEAR(model.findParam("c")->value, 0.5, 1e-6);
 }
 
+TEST(EqnNLRTest, OmittedPointsAreNeverEvaluated) {
+    // log(x - c) fails at x = 0 from c = 0, but that point is omitted.
+    std::unique_ptr<DataObject> d(datasetWithModel(
+        10, [](double x) { return x > 0 ? 2 * std::log(x + 0.5) : 0.0; }, "a*log(x-c)"));
+    ASSERT_TRUE(d->omitted.addRange(-0.5f, 0.5f));
+    Equation& model = *d->currentModel();
+    model.findParam("a")->value = 1;
+    model.findParam("c")->value = 0;
+    EqnNLR fit(&model, 0.95);
+    EXPECT_TRUE(fit.fit(1e-12, 1000));
+    ASSERT_TRUE(fit.storeResults());
+    EXPECT_NEAR(model.findParam("c")->value, -0.5, 1e-6);
+}
+
+TEST(EqnNLRTest, FitThatCannotStartStoresNothing) {
+    std::unique_ptr<DataObject> d(datasetWithModel(
+        10, [](double x) { return x; }, "a*log(x-c)"));
+    Equation& model = *d->currentModel();
+    model.findParam("a")->value = 1;
+    model.findParam("c")->value = 20; // beyond every x
+    model.chiSquare = 0.25;
+    EqnNLR fit(&model, 0.95);
+    EXPECT_FALSE(fit.fit(1e-12, 1000));
+    EXPECT_FALSE(fit.storeResults());
+    EXPECT_EQ(model.chiSquare, 0.25);
+    EXPECT_EQ(model.findParam("c")->value, 20.0);
+    EXPECT_EQ(model.findParam("c")->sd, 0.0);
+}
+
 TEST(EqnNLRTest, FittedModelIsSavedAndLoadedBack) {
     ScriptedCoreUi ui;
     ScopedCoreUi scoped{ui};
