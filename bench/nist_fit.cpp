@@ -3,7 +3,9 @@
 // on the same data, the same model function and the same start. Both evaluate the model through
 // the expression language where it can say the model (Roszman1 and Nelson use compiled C++). The
 // table after the runs gives the times, their ratio and the digits each reached in the parameters,
-// the residual sum of squares and the standard deviations.
+// the residual sum of squares and the standard deviations. A third column fits each problem the
+// language can state the way a user does: the model typed into an Equation on a dataset sorted by
+// x, fitted by EqnNLR (the dataset and model are built inside the timed loop).
 #include <benchmark/benchmark.h>
 
 #include <gsl/gsl_blas.h>
@@ -19,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "core/tests/coretestsupport.h"
 #include "core/tests/nistproblem.h"
+#include "core/tests/nistuserpath.h"
 #include "foundation/typedarrays.h"
 
 namespace {
@@ -37,8 +41,8 @@ struct Outcome {
 struct Row {
     std::string problem;
     int start = 0;
-    Outcome ours, gsl;
-    double oursTime = 0, gslTime = 0; // microseconds per fit
+    Outcome ours, gsl, user;
+    double oursTime = 0, gslTime = 0, userTime = 0; // microseconds per fit
 };
 
 std::vector<Row>& rows() {
@@ -70,6 +74,14 @@ Outcome fitWithEngine(const nist::Problem& problem, int start, nist::ModelFuncti
     fit.confidenceLimits(sd, cl, 0.95);
     Outcome out = digitsOf(problem, fit.a().data(), sd.data(), fit.oldChiSquare());
     out.iterations = fit.cycles();
+    return out;
+}
+
+Outcome fitUserPath(const nist::Problem& problem, int start, const char* text) {
+    const nist::UserPathResult r = nist::fitUserPath(problem, text, start);
+    if (!r.built) return {};
+    Outcome out = digitsOf(problem, r.params.data(), r.sd.data(), r.rss);
+    out.iterations = r.cycles;
     return out;
 }
 
@@ -146,7 +158,7 @@ void registerFits() {
                 continue;
             }
             const std::size_t row = rows().size();
-            rows().push_back({model.name, start, {}, {}, 0, 0});
+            rows().push_back({model.name, start, {}, {}, {}, 0, 0, 0});
             const std::string name = std::string(model.name) + "/start" + std::to_string(start);
             benchmark::RegisterBenchmark((name + "/kalvor").c_str(), [problem, start, row, &model](
                                                                          benchmark::State& state) {
@@ -161,6 +173,13 @@ void registerFits() {
                 Outcome out;
                 for (auto _ : state) out = fitWithGsl(*problem, start, *function);
                 rows()[row].gsl = out;
+            })->Unit(benchmark::kMicrosecond);
+            if (!*model.text) continue;
+            benchmark::RegisterBenchmark((name + "/user").c_str(), [problem, start, row, &model](
+                                                                       benchmark::State& state) {
+                Outcome out;
+                for (auto _ : state) out = fitUserPath(*problem, start, model.text);
+                rows()[row].user = out;
             })->Unit(benchmark::kMicrosecond);
         }
     }
@@ -178,32 +197,41 @@ public:
                 const std::string prefix = row.problem + "/start" + std::to_string(row.start) + "/";
                 if (name == prefix + "kalvor") row.oursTime = micros;
                 if (name == prefix + "gsl") row.gslTime = micros;
+                if (name == prefix + "user") row.userTime = micros;
             }
         }
     }
 };
 
 void printTable() {
-    std::printf("\n%-9s %5s | %10s %6s %5s %5s %5s | %10s %6s %5s %5s %5s | %6s\n", "problem",
-                "start", "kalvor us", "cycles", "par", "rss", "sd", "gsl us", "iters", "par", "rss",
-                "sd", "ratio");
+    std::printf("\n%-9s %5s | %10s %6s %5s %5s %5s | %10s %6s %5s %5s %5s | %10s %6s %5s %5s %5s "
+                "| %6s %6s\n",
+                "problem", "start", "kalvor us", "cycles", "par", "rss", "sd", "user us", "cycles",
+                "par", "rss", "sd", "gsl us", "iters", "par", "rss", "sd", "ratio", "user");
     for (const Row& row : rows()) {
         if (!row.ours.ran && !row.gsl.ran) continue;
-        std::printf("%-9s %5d | %10.1f %6lld %5.1f %5.1f %5.1f | %10.1f %6lld %5.1f %5.1f %5.1f | "
-                    "%6.2f\n",
-                    row.problem.c_str(), row.start, row.oursTime, row.ours.iterations,
-                    row.ours.params, row.ours.rss, row.ours.sd, row.gslTime, row.gsl.iterations,
-                    row.gsl.params, row.gsl.rss, row.gsl.sd,
-                    row.gslTime > 0 ? row.oursTime / row.gslTime : 0.0);
+        std::printf("%-9s %5d | %10.1f %6lld %5.1f %5.1f %5.1f | ", row.problem.c_str(), row.start,
+                    row.oursTime, row.ours.iterations, row.ours.params, row.ours.rss, row.ours.sd);
+        if (row.user.ran)
+            std::printf("%10.1f %6lld %5.1f %5.1f %5.1f | ", row.userTime, row.user.iterations,
+                        row.user.params, row.user.rss, row.user.sd);
+        else
+            std::printf("%10s %6s %5s %5s %5s | ", "-", "-", "-", "-", "-");
+        std::printf("%10.1f %6lld %5.1f %5.1f %5.1f | %6.2f %6.2f\n", row.gslTime,
+                    row.gsl.iterations, row.gsl.params, row.gsl.rss, row.gsl.sd,
+                    row.gslTime > 0 ? row.oursTime / row.gslTime : 0.0,
+                    row.gslTime > 0 && row.user.ran ? row.userTime / row.gslTime : 0.0);
     }
-    std::printf("ratio: kalvor time / gsl time; par, rss, sd: correct significant digits (at most "
-                "15; par and sd the least over the parameters)\n");
+    std::printf("kalvor: the engine with the model function; user: a model typed into an Equation "
+                "and fitted by EqnNLR; ratio, user: their time / gsl time; par, rss, sd: correct "
+                "significant digits (at most 15; par and sd the least over the parameters)\n");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     gsl_set_error_handler_off(); // a failed fit is a figure in the table, not the end
+    ensureCoreStartup();
     registerFits();
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;

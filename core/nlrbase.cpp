@@ -110,6 +110,13 @@ bool NLRBase::step(double& chiSquareOut) {
     for (int j = 0; j < nParams_; ++j) covar_.at(j, j) *= 1.0 + lambda_;
     da_.setShape(nParams_, 1);
     for (int j = 0; j < nParams_; ++j) da_.at(j) = beta_[j];
+    // A held parameter drops out of the system: its increment is 0.
+    for (int j = 0; j < nParams_; ++j) {
+        if (!holdsParameter(j)) continue;
+        for (int k = 0; k < nParams_; ++k) covar_.at(j, k) = covar_.at(k, j) = 0.0;
+        covar_.at(j, j) = 1.0;
+        da_.at(j) = 0.0;
+    }
     // A damped system that cannot be solved gives no increment: the step fails, and the larger
     // damping of the next one makes the diagonal dominate.
     if (!covar_.gaussJordan(da_)) {

@@ -111,6 +111,13 @@ protected:
     virtual bool evaluate(int i) = 0;
     // Called by fit at the start of every cycle.
     virtual void onCycle() {}
+    // Whether parameter j stays where it is in the next step: a parameter held at the edge of
+    // its allowed range while the gradient (beta[j]) points out of it. The step then solves for
+    // the other parameters alone. Here none is held.
+    virtual bool holdsParameter(int j) const {
+        (void)j;
+        return false;
+    }
 
     // For subclasses: the arrays they fill.
     DoubleArray& xData() { return x_; }

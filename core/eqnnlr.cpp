@@ -1,0 +1,203 @@
+#include "core/eqnnlr.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/dataobject.h"
+#include "core/eqnparam.h"
+#include "core/eqntree.h"
+#include "core/equation.h"
+#include "core/xybas.h"
+
+namespace {
+
+// Whether the parameter's constraint lets it take the value v.
+bool allowedValue(const EqnParam& p, double v) {
+    if (!p.hasConstraint()) return true;
+    EqnParam probe;
+    probe.constraintType = p.constraintType;
+    probe.limit1 = p.limit1;
+    probe.limit2 = p.limit2;
+    probe.value = v;
+    probe.applyConstraint();
+    return probe.value == v;
+}
+
+} // namespace
+
+EqnNLR::EqnNLR(Equation* model, double pValue)
+    : model_(model), dataset_(model ? model->dataset : nullptr), pValue_(pValue) {
+    if (!model_) return;
+    // The parse marks the parameters the text no longer names, which the fit leaves out.
+    model_->tree(true);
+    model_->freeParams(freeParams_);
+    int last = 0;
+    if (!model_->windowIndices(first_, last)) first_ = 0;
+    resize(model_->windowCount(), freeParams_.count());
+    setRelChange(model_->relativeChange);
+}
+
+EqnParam* EqnNLR::freeParam(int j) const {
+    return static_cast<EqnParam*>(freeParams_.at(j));
+}
+
+double EqnNLR::stepFor(double a) {
+    return RelativeStep * (a != 0.0 ? std::fabs(a) : 1.0);
+}
+
+bool EqnNLR::loadData() {
+    for (int i = 0; i < nPoints(); ++i) {
+        xData()[i] = dataset_->x(first_ + i);
+        yData()[i] = dataset_->y(first_ + i);
+    }
+    blockReady_ = false;
+    return true;
+}
+
+bool EqnNLR::loadParameters() {
+    if (model_) model_->tree(true);
+    for (int j = 0; j < nParams(); ++j) params()[j] = freeParam(j)->value;
+    blockReady_ = false;
+    return true;
+}
+
+bool EqnNLR::loadWeights() {
+    // The omitted ranges exist to leave points out of curve-fitting.
+    const auto* data = dynamic_cast<const DataObject*>(dataset_);
+    for (int i = 0; i < nPoints(); ++i) {
+        const bool omitted = data && data->omitted.contains(static_cast<float>(x()[i]));
+        sigmaData()[i] = omitted ? 0.0 : 1.0;
+    }
+    blockReady_ = false;
+    return true;
+}
+
+void EqnNLR::storeParameters() {
+    for (int j = 0; j < nParams(); ++j) {
+        EqnParam& p = *freeParam(j);
+        p.value = params()[j];
+        p.applyConstraint();
+        params()[j] = p.value;
+    }
+    evaluateBlock();
+}
+
+bool EqnNLR::evaluate(int i) {
+    const int m = nParams();
+    bool current = blockReady_ && static_cast<int>(blockParams_.size()) == m;
+    for (int j = 0; j < m && current; ++j) current = blockParams_[j] == a()[j];
+    if (!current) storeParameters();
+    if (i < 0 || i >= failAt_) return false;
+    ymodData()[i] = values_[i];
+    for (int j = 0; j < m; ++j) dyda()[j] = slopes_[j][i];
+    return true;
+}
+
+bool EqnNLR::holdsParameter(int j) const {
+    if (j < 0 || j >= nParams()) return false;
+    const EqnParam& p = *freeParam(j);
+    if (!p.hasConstraint()) return false;
+    const double aj = a()[j];
+    const double h = stepFor(aj);
+    // The step moves a parameter roughly along the gradient.
+    if (beta()[j] > 0.0) return !allowedValue(p, aj + h);
+    if (beta()[j] < 0.0) return !allowedValue(p, aj - h);
+    return false;
+}
+
+void EqnNLR::evaluateRuns(std::vector<double>& out) {
+    const int n = nPoints();
+    out.assign(n, 0.0);
+    EqnTree* tree = model_->tree(false);
+    int& index = model_->pointIndex;
+    int start = 0;
+    while (start < failAt_) {
+        while (start < failAt_ && !(sigma()[start] > 0.0)) ++start;
+        int end = start;
+        while (end < failAt_ && sigma()[end] > 0.0) ++end;
+        if (start >= end) break;
+        if (!tree->evaluateRange(&index, first_ + start, first_ + end - 1, out.data() + start)) {
+            // Find the failing point one by one; the failure must not stick to the tree.
+            tree->clearEvaluationError();
+            for (int i = start; i < end; ++i) {
+                index = first_ + i;
+                if (!tree->evaluate(out[i])) {
+                    tree->clearEvaluationError();
+                    failAt_ = i;
+                    break;
+                }
+            }
+        }
+        start = end;
+    }
+}
+
+void EqnNLR::evaluateBlock() {
+    const int n = nPoints();
+    const int m = nParams();
+    failAt_ = n;
+    if (!model_ || n == 0) {
+        failAt_ = model_ ? n : 0;
+        blockReady_ = true;
+        blockParams_.assign(a().data(), a().data() + m);
+        return;
+    }
+    evaluateRuns(values_);
+    slopes_.resize(m);
+    for (int j = 0; j < m; ++j) {
+        EqnParam& p = *freeParam(j);
+        const double aj = params()[j];
+        const double h = stepFor(aj);
+        const double up = aj + h;
+        const double down = aj - h;
+        bool useUp = allowedValue(p, up);
+        bool useDown = allowedValue(p, down);
+        if (!useUp && !useDown) useUp = useDown = true;
+        if (useUp) {
+            p.value = up;
+            evaluateRuns(plus_);
+        }
+        if (useDown) {
+            p.value = down;
+            evaluateRuns(minus_);
+        }
+        p.value = aj;
+        std::vector<double>& slope = slopes_[j];
+        slope.assign(n, 0.0);
+        for (int i = 0; i < failAt_; ++i) {
+            if (useUp && useDown)
+                slope[i] = (plus_[i] - minus_[i]) / (up - down);
+            else if (useUp)
+                slope[i] = (plus_[i] - values_[i]) / (up - aj);
+            else
+                slope[i] = (values_[i] - minus_[i]) / (aj - down);
+        }
+    }
+    blockParams_.assign(a().data(), a().data() + m);
+    blockReady_ = true;
+}
+
+bool EqnNLR::storeResults() {
+    // Without a start there are no results, and the curvature would give deviations of nothing.
+    if (!model_ || lambda() < 0.0 || chiSquare() < 0.0) return false;
+    model_->iterations += cycles();
+    model_->chiSquare = chiSquare();
+    model_->relativeChange = relChange();
+    DoubleArray sd;
+    DoubleArray cl;
+    confidenceLimits(sd, cl, pValue_);
+    for (int i = 0; i < model_->paramCount(); ++i) {
+        EqnParam& p = *model_->param(i);
+        const int j = freeParams_.indexOf(&p);
+        if (j >= 0 && j < nParams()) {
+            p.value = a()[j];
+            p.sd = sd[j];
+            p.cl = cl[j];
+        } else {
+            p.sd = 0.0;
+            p.cl = 0.0;
+        }
+    }
+    if (converged()) model_->setFitted(true);
+    return true;
+}

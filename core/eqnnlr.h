@@ -1,0 +1,89 @@
+#pragma once
+
+#include <vector>
+
+#include "core/nlrbase.h"
+#include "foundation/collection.h"
+
+class EqnParam;
+class Equation;
+class XYBas;
+
+// The fit of one model to the dataset it belongs to: the model's free parameters (not fixed, and
+// named by its text) are fitted to the points of its x window, unweighted, with every point in an
+// omitted x range left out (sigma 0). Model values come from the model's expression tree,
+// evaluated over the whole window at once for each parameter vector; partial derivatives from
+// central differences with a step relative to each parameter's size. A parameter with a
+// constraint is held inside it in the parameter vector itself, and at the edge of its range is
+// differenced on the allowed side only, so the fitted and stored values obey the constraint.
+//
+// Engine point i is dataset point first + i, first being the start of the model's x window. The
+// model and its dataset must outlive the adapter; fixed parameters are never touched.
+class EqnNLR : public NLRBase {
+public:
+    // The relative step of the central differences: the step of parameter a is this times |a|,
+    // or this itself when a is 0.
+    static constexpr double RelativeStep = 6e-6;
+
+    // Parses the model's text when needed, then sizes the engine to the model's window (n, 0
+    // when the window is not valid) and its free parameters (m). pValue is the probability of
+    // the confidence limits; relChange starts as the model's stored relative change.
+    EqnNLR(Equation* model, double pValue);
+    ~EqnNLR() override = default;
+
+    // After a fit: adds the cycles to the model's iterations, stores chi-square and the relative
+    // change, and gives every free parameter its fitted value, standard deviation and confidence
+    // limit (NaN when the curvature gives none), every other parameter deviation and limit 0.
+    // Marks the model fitted when the fit converged; otherwise leaves the mark as it was. A fit
+    // that never started (the model cannot be evaluated at its start values) writes nothing and
+    // answers false.
+    bool storeResults();
+
+    Equation* model() const { return model_; }
+    XYBas* dataset() const { return dataset_; }
+    // The free parameters in the model's order (not owned).
+    const Collection& freeParams() const { return freeParams_; }
+    EqnParam* freeParam(int j) const;
+    // The dataset index of engine point 0.
+    int firstPoint() const { return first_; }
+    double pValue() const { return pValue_; }
+
+    // The step of the central difference for a parameter of value a.
+    static double stepFor(double a);
+
+protected:
+    // x and y of the window's points.
+    bool loadData() override;
+    // The tree rebuilt from the text; a := the free parameters' values.
+    bool loadParameters() override;
+    // 1 for every point of the window, 0 for a point in an omitted x range.
+    bool loadWeights() override;
+    // Moves a into the constraints, hands it to the model and evaluates the model and its
+    // derivatives over the window for the next accumulation pass.
+    void storeParameters() override;
+    // ymod[i] and dyda from the evaluation of the present parameters; false at the first point
+    // where an evaluation failed (and every later one).
+    bool evaluate(int i) override;
+    // A parameter at the edge of its constraint whose gradient points out of the range.
+    bool holdsParameter(int j) const override;
+
+private:
+    // Evaluates values and derivatives of every weighted point at the present a.
+    void evaluateBlock();
+    // Evaluates the model into out over the runs of weighted points; lowers failAt_ to the first
+    // point that failed.
+    void evaluateRuns(std::vector<double>& out);
+
+    Equation* model_;
+    XYBas* dataset_;
+    Collection freeParams_;
+    double pValue_;
+    int first_ = 0;
+    // The parameters the block below was evaluated at.
+    std::vector<double> blockParams_;
+    bool blockReady_ = false;
+    std::vector<double> values_;              // model value per point
+    std::vector<std::vector<double>> slopes_; // slopes_[j][i]: derivative by parameter j
+    std::vector<double> plus_, minus_;        // scratch: the model at the perturbed parameter
+    int failAt_ = 0;                          // the first point whose evaluation failed (n: none)
+};

@@ -1,0 +1,293 @@
+#include "core/eqnnlr.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/coreui.h"
+#include "core/dataobject.h"
+#include "core/eqnparam.h"
+#include "core/eqntree.h"
+#include "core/equation.h"
+#include "core/experiment.h"
+#include "core/tests/coretestsupport.h"
+#include "foundation/stringcol.h"
+
+namespace {
+
+// Exposes the engine's per-point evaluation.
+class ProbedFit : public EqnNLR {
+public:
+    using EqnNLR::EqnNLR;
+    using EqnNLR::evaluate;
+    bool prepare() { return start(); }
+    double slope(int j) { return dyda()[j]; }
+};
+
+// A dataset of x = 0 .. n-1 and y = f(x) (x scaled by xScale), holding the model of that text as
+// its current one.
+DataObject* datasetWithModel(int n, const std::function<double(double)>& f, const char* text,
+                             double xScale = 1.0) {
+    ensureCoreStartup();
+    auto* d = new DataObject();
+    d->name = "run";
+    DoubleArray xs(n);
+    DoubleArray ys(n);
+    for (int i = 0; i < n; ++i) {
+        xs[i] = i * xScale;
+        ys[i] = f(xs[i]);
+    }
+    d->xArray = xs;
+    d->yArray = ys;
+    d->updateRange();
+    d->models.resetWindows();
+    d->models.selectOrAdd("Model", text);
+    return d;
+}
+
+TEST(EqnNLRTest, WindowPointsAndDerivatives) {
+    std::unique_ptr<DataObject> d(datasetWithModel(
+        12, [](double x) { return 3 * x + 1; }, "m*x + b"));
+    Equation& model = *d->currentModel();
+    model.xFrom = 2.0f;
+    model.xTo = 9.0f;
+    model.findParam("m")->value = 2.5;
+    model.findParam("b")->value = 0.0; // the step of a parameter at 0 is not 0
+    ProbedFit fit(&model, 0.95);
+    ASSERT_EQ(fit.nPoints(), 8);
+    ASSERT_EQ(fit.nParams(), 2);
+    ASSERT_TRUE(fit.prepare());
+    EXPECT_EQ(fit.x()[0], 2.0);
+    EXPECT_EQ(fit.y()[7], 28.0);
+    const int m = fit.freeParam(0) == model.findParam("m") ? 0 : 1;
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(fit.evaluate(i));
+        // The block evaluation gives exactly the tree's value at the point.
+        model.pointIndex = 2 + i;
+        double single = 0.0;
+        ASSERT_TRUE(model.tree(false)->evaluate(single));
+        EXPECT_EQ(fit.ymod()[i], single);
+        EXPECT_NEAR(fit.slope(m), fit.x()[i], 1e-9 * (1 + fit.x()[i]));
+        EXPECT_NEAR(fit.slope(1 - m), 1.0, 1e-9);
+    }
+}
+
+TEST(EqnNLRTest, FitStoresResultsAndLeavesFixedParametersAlone) {
+    std::unique_ptr<DataObject> d(datasetWithModel(
+        20, [](double x) { return 4 * std::exp(-0.3 * x) + 0.5 + 0.01 * std::sin(7 * x); },
+        "A*exp(-k*x) + C"));
+    Equation& model = *d->currentModel();
+    model.findParam("A")->value = 3;
+    model.findParam("k")->value = 0.2;
+    model.findParam("C")->value = 0.5;
+    model.findParam("C")->fixed = 1;
+    model.findParam("C")->sd = 9; // left from an earlier fit
+    model.iterations = 5;
+    EqnNLR fit(&model, 0.95);
+    ASSERT_EQ(fit.nParams(), 2);
+    ASSERT_TRUE(fit.fit(1e-8, 1000));
+    fit.storeResults();
+    EXPECT_TRUE(model.isFitted());
+    EXPECT_EQ(model.iterations, 5 + fit.cycles());
+    EXPECT_EQ(model.chiSquare, fit.chiSquare());
+    EXPECT_NEAR(model.findParam("A")->value, 4.0, 0.01);
+    EXPECT_NEAR(model.findParam("k")->value, 0.3, 0.001);
+    EXPECT_GT(model.findParam("k")->sd, 0.0);
+    EXPECT_GT(model.findParam("k")->cl, model.findParam("k")->sd);
+    EXPECT_EQ(model.findParam("C")->value, 0.5);
+    EXPECT_EQ(model.findParam("C")->sd, 0.0);
+    EXPECT_EQ(model.findParam("C")->cl, 0.0);
+}
+
+TEST(EqnNLRTest, UnconvergedFitWritesResultsButNotTheMark) {
+    std::unique_ptr<DataObject> d(datasetWithModel(
+        20, [](double x) { return 4 * std::exp(-0.3 * x); }, "A*exp(-k*x)"));
+    Equation& model = *d->currentModel();
+    model.findParam("A")->value = 3;
+    model.findParam("k")->value = 0.2;
+    EqnNLR fit(&model, 0.95);
+    EXPECT_FALSE(fit.fit(1e-12, 3));
+    fit.storeResults();
+    EXPECT_FALSE(model.isFitted());
+    EXPECT_EQ(model.iterations, 3);
+    EXPECT_EQ(model.chiSquare, fit.chiSquare());
+    EXPECT_NE(model.findParam("k")->value, 0.2);
+    for (int j = 0; j < 2; ++j) {
+        EXPECT_EQ(fit.freeParam(j)->value, fit.a()[j]);
+        EXPECT_GT(fit.freeParam(j)->sd, 0.0);
+    }
+}
+
+TEST(EqnNLRTest, EveryParameterFixedChangesNothing) {
+    std::unique_ptr<DataObject> d(datasetWithModel(
+        10, [](double x) { return 2 * x; }, "m*x + b"));
+    Equation& model = *d->currentModel();
+    model.findParam("m")->value = 1.5;
+    model.findParam("m")->fixed = 1;
+    model.findParam("b")->fixed = 1;
+    EqnNLR fit(&model, 0.95);
+    EXPECT_EQ(fit.nParams(), 0);
+    EXPECT_FALSE(fit.fit(1e-10, 100));
+    fit.storeResults();
+    EXPECT_EQ(model.findParam("m")->value, 1.5);
+    EXPECT_EQ(model.findParam("b")->value, 0.0);
+}
+
+TEST(EqnNLRTest, SmallParametersFitToFullAccuracy) {
+    // A rate constant of 1e-6 and an amplitude of 5e-4: an absolute difference step would drown
+    // the one and bias the other.
+    std::unique_ptr<DataObject> d(datasetWithModel(
+        30, [](double x) { return 5e-4 * std::exp(-1e-6 * x); }, "A*exp(-k*x)", 1e5));
+    Equation& model = *d->currentModel();
+    model.findParam("A")->value = 4e-4;
+    model.findParam("k")->value = 2e-6;
+    EqnNLR fit(&model, 0.95);
+    fit.fit(1e-14, 1000);
+    fit.storeResults();
+    EXPECT_NEAR(model.findParam("A")->value, 5e-4, 5e-4 * 1e-8);
+    EXPECT_NEAR(model.findParam("k")->value, 1e-6, 1e-6 * 1e-8);
+}
+
+TEST(EqnNLRTest, ConstraintsBindTheFittedValues) {
+    // The best line through y = 2x + 1 with b <= 0 is b = 0 and the slope of a line through the
+    // origin, sum(xy) / sum(xx).
+    std::unique_ptr<DataObject> d(datasetWithModel(
+        10, [](double x) { return 2 * x + 1; }, "a*x + b"));
+    Equation& model = *d->currentModel();
+    model.findParam("a")->value = 1;
+    model.findParam("b")->value = -2;
+    model.findParam("b")->setConstraint(EqnParam::AtMost, 0.0, 0.0);
+    double sxy = 0, sxx = 0;
+    for (int i = 0; i < 10; ++i) {
+        sxy += i * (2.0 * i + 1);
+        sxx += i * i;
+    }
+    ProbedFit fit(&model, 0.95);
+    fit.fit(1e-12, 1000);
+    fit.storeResults();
+    EXPECT_EQ(model.findParam("b")->value, 0.0);
+    EXPECT_NEAR(model.findParam("a")->value, sxy / sxx, 1e-9);
+    // At the bound the derivative is taken on the allowed side: still exact for a linear model.
+    ASSERT_TRUE(fit.prepare());
+    const int b = fit.freeParam(0) == model.findParam("b") ? 0 : 1;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(fit.evaluate(i));
+        EXPECT_NEAR(fit.slope(b), 1.0, 1e-9);
+    }
+}
+
+TEST(EqnNLRTest, OmittedPointsAreLeftOut) {
+    std::unique_ptr<DataObject> d(datasetWithModel(
+        10, [](double x) { return 2 * x + 1; }, "m*x + b"));
+    d->yArray[4] = 100; // an outlier in the omitted range
+    d->yArray[5] = -50;
+    ASSERT_TRUE(d->omitted.addRange(3.5f, 5.5f));
+    Equation& model = *d->currentModel();
+    EqnNLR fit(&model, 0.95);
+    ASSERT_EQ(fit.nPoints(), 10);
+    fit.fit(1e-12, 1000);
+    fit.storeResults();
+    EXPECT_EQ(fit.sigma()[4], 0.0);
+    EXPECT_EQ(fit.sigma()[3], 1.0);
+    EXPECT_NEAR(model.findParam("m")->value, 2.0, 1e-9);
+    EXPECT_NEAR(model.findParam("b")->value, 1.0, 1e-9);
+}
+
+TEST(EqnNLRTest, ParametersTheTextNoLongerNamesStayOut) {
+    std::unique_ptr<DataObject> d(datasetWithModel(
+        10, [](double x) { return 2 * x + 1; }, "m*x + b + c"));
+    Equation& model = *d->currentModel();
+    model.text = "m*x + b";
+    model.findParam("c")->value = 7;
+    EqnNLR fit(&model, 0.95);
+    EXPECT_EQ(fit.nParams(), 2);
+    EXPECT_TRUE(fit.fit(1e-12, 1000));
+    fit.storeResults();
+    EXPECT_NEAR(model.findParam("m")->value, 2.0, 1e-9);
+    EXPECT_EQ(model.paramCount(), 3);
+    EXPECT_EQ(model.findParam("c")->value, 7.0);
+    EXPECT_TRUE(model.isFitted());
+}
+
+TEST(EqnNLRTest, TrialsOutsideTheDomainAreWorseSteps) {
+    std::unique_ptr<DataObject> d(datasetWithModel(
+        10, [](double x) { return 2 * std::log(x + 0.5); }, "a*log(x+c)"));
+    Equation& model = *d->currentModel();
+    model.findParam("a")->value = 1;
+    model.findParam("c")->value = 2;
+    EqnNLR fit(&model, 0.95);
+    EXPECT_TRUE(fit.fit(1e-12, 1000));
+    EXPECT_FALSE(fit.error());
+    fit.storeResults();
+    EXPECT_NEAR(model.findParam("a")->value, 2.0, 1e-6);
+    EXPECT_NEAR(model.findParam("c")->value, 0.5, 1e-6);
+}
+
+TEST(EqnNLRTest, OmittedPointsAreNeverEvaluated) {
+    // log(x - c) fails at x = 0 from c = 0, but that point is omitted.
+    std::unique_ptr<DataObject> d(datasetWithModel(
+        10, [](double x) { return x > 0 ? 2 * std::log(x + 0.5) : 0.0; }, "a*log(x-c)"));
+    ASSERT_TRUE(d->omitted.addRange(-0.5f, 0.5f));
+    Equation& model = *d->currentModel();
+    model.findParam("a")->value = 1;
+    model.findParam("c")->value = 0;
+    EqnNLR fit(&model, 0.95);
+    EXPECT_TRUE(fit.fit(1e-12, 1000));
+    ASSERT_TRUE(fit.storeResults());
+    EXPECT_NEAR(model.findParam("c")->value, -0.5, 1e-6);
+}
+
+TEST(EqnNLRTest, FitThatCannotStartStoresNothing) {
+    std::unique_ptr<DataObject> d(datasetWithModel(
+        10, [](double x) { return x; }, "a*log(x-c)"));
+    Equation& model = *d->currentModel();
+    model.findParam("a")->value = 1;
+    model.findParam("c")->value = 20; // beyond every x
+    model.chiSquare = 0.25;
+    EqnNLR fit(&model, 0.95);
+    EXPECT_FALSE(fit.fit(1e-12, 1000));
+    EXPECT_FALSE(fit.storeResults());
+    EXPECT_EQ(model.chiSquare, 0.25);
+    EXPECT_EQ(model.findParam("c")->value, 20.0);
+    EXPECT_EQ(model.findParam("c")->sd, 0.0);
+}
+
+TEST(EqnNLRTest, FittedModelIsSavedAndLoadedBack) {
+    ScriptedCoreUi ui;
+    ScopedCoreUi scoped{ui};
+    ScratchDir dir{"eqnnlr"};
+    const std::string path = dir.file("fitted.expm");
+    auto e = std::make_unique<Experiment>();
+    e->name = path.c_str();
+    DataObject* d = datasetWithModel(
+        15, [](double x) { return 4 * std::exp(-0.3 * x) + 0.02 * std::cos(5 * x); },
+        "A*exp(-k*x)");
+    e->insert(d);
+    Equation& model = *d->currentModel();
+    model.findParam("A")->value = 3;
+    model.findParam("k")->value = 0.2;
+    EqnNLR fit(&model, 0.95);
+    ASSERT_TRUE(fit.fit(1e-12, 1000));
+    fit.storeResults();
+    ASSERT_TRUE(e->save());
+
+    std::unique_ptr<Experiment> loaded(Experiment::open(path.c_str(), false));
+    ASSERT_NE(loaded, nullptr);
+    const Equation& back = *loaded->datasetAt(0)->currentModel();
+    EXPECT_STREQ(back.text.text(), "A*exp(-k*x)");
+    EXPECT_TRUE(back.isFitted());
+    EXPECT_EQ(back.iterations, model.iterations);
+    EXPECT_EQ(back.chiSquare, model.chiSquare);
+    ASSERT_EQ(back.paramCount(), model.paramCount());
+    for (int i = 0; i < model.paramCount(); ++i) {
+        EXPECT_STREQ(back.param(i)->name.text(), model.param(i)->name.text());
+        EXPECT_EQ(back.param(i)->value, model.param(i)->value);
+        EXPECT_EQ(back.param(i)->sd, model.param(i)->sd);
+        EXPECT_EQ(back.param(i)->cl, model.param(i)->cl);
+    }
+}
+
+} // namespace
