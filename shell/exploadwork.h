@@ -13,7 +13,9 @@ class Stringcol;
 // as an experiment; those that open are collected in order, each given its remembered window
 // rectangle when there is one. The thread that runs it posts the result to its window as
 // UM_OPEN_EXPERIMENTS and then resets the window's status line; the work itself touches nothing
-// but its own names and the files it reads, so it may run in any thread.
+// but its own names and the files it reads, so it may run in any thread. An unreadable file's
+// error box is asked for through coreUi() from that thread, so the window layer's CoreUi must
+// hand it to the user-interface thread.
 class ExpLoadWork {
 public:
     // The thread's name.
