@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/coreui.h"
+#include "foundation/str.h"
+
+class Collection;
+class Stringcol;
+
+// The work of loading experiment files in the background ("ExpLoader"): each named file is opened
+// as an experiment; those that open are collected in order, each given its remembered window
+// rectangle when there is one. The thread that runs it posts the result to its window as
+// UM_OPEN_EXPERIMENTS and then resets the window's status line; the work itself touches nothing
+// but its own names and the files it reads, so it may run in any thread. An unreadable file's
+// error box is asked for through coreUi() from that thread, so the window layer's CoreUi must
+// hand it to the user-interface thread.
+class ExpLoadWork {
+public:
+    // The thread's name.
+    static constexpr const char* ThreadName = "ExpLoader";
+
+    // Takes the names over (the given list is emptied into the work's own and deleted). rects,
+    // when not empty, pairs with the names by position.
+    ExpLoadWork(Stringcol* names, bool readOnly, std::vector<WindowRect> rects);
+    ~ExpLoadWork();
+    ExpLoadWork(const ExpLoadWork&) = delete;
+    ExpLoadWork& operator=(const ExpLoadWork&) = delete;
+
+    // A new work, or null when names is null.
+    static std::unique_ptr<ExpLoadWork> make(Stringcol* names, bool readOnly,
+                                             std::vector<WindowRect> rects = {});
+    // The work for one file.
+    static std::unique_ptr<ExpLoadWork> forFile(const char* path, bool readOnly);
+    // The status line while files load: "Loading experiment", "s" for more than one, "...".
+    static Str statusText(int fileCount);
+    Str statusText() const;
+
+    // Opens every file in order (an unreadable one has its error box asked for and is skipped).
+    // Answers a new owning collection of the experiments that opened, or null when none did.
+    std::unique_ptr<Collection> run();
+
+    const Stringcol& names() const { return *names_; }
+    bool readOnly() const { return readOnly_; }
+    const std::vector<WindowRect>& rects() const { return rects_; }
+
+private:
+    bool readOnly_;
+    std::unique_ptr<Stringcol> names_;
+    std::vector<WindowRect> rects_;
+};

@@ -1,0 +1,51 @@
+#include "shell/filehistory.h"
+
+#include <fstream>
+#include <string>
+#include <strings.h>
+
+#include "foundation/filetests.h"
+#include "foundation/objstream.h"
+#include "shell/atomicfile.h"
+
+ExpmFileHistory::ExpmFileHistory(const char* historyFile, int capacity, int baseId)
+    : MenuList(capacity, baseId), historyFile_(historyFile ? historyFile : "") {}
+
+ExpmFileHistory::~ExpmFileHistory() {
+    // A list that was never loaded would only erase the file it never read.
+    if (loaded()) save();
+}
+
+Str ExpmFileHistory::pathIn(const char* directory) {
+    Str path(directory ? directory : "");
+    if (!path.isEmpty()) path = path.withBackslash();
+    path.append(FileName);
+    return path;
+}
+
+bool ExpmFileHistory::isValid(const char* name) const {
+    return name && *name && fileExists(name);
+}
+
+void ExpmFileHistory::load() {
+    if (historyFile_.isEmpty()) return;
+    std::ifstream in(historyFile_.text(), std::ios::binary);
+    std::string line;
+    while (count() < capacity_ && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        bool seen = false;
+        for (int i = 0; i < count() && !seen; ++i)
+            seen = strcasecmp(entryAt(i)->fileName.text(), line.c_str()) == 0;
+        if (!seen) insertName(line.c_str(), -1);
+    }
+}
+
+bool ExpmFileHistory::save() const {
+    if (historyFile_.isEmpty()) return false;
+    return writeFileAtomically(historyFile_.text(), [&](ObjFStream& stream) {
+        for (int i = 0; i < count(); ++i) {
+            stream.stream() << entryAt(i)->fileName.text() << '\n';
+        }
+        return !stream.stream().fail();
+    });
+}

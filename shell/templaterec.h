@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "foundation/baseobj.h"
+#include "foundation/bitlist.h"
+#include "foundation/str.h"
+
+// One sample group of a microtitre-plate template (class id 3101): the sample number (1 to 99, or
+// 100 for the Control), the wells that hold it (a well set of highest index 96: bit i is the well
+// of index row * 12 + column), the value the user gave the sample, and two texts built from these.
+//
+// Stored record: sample number (1 byte), name and well text (Str records), the well set (Bitlist
+// record), the value (float32).
+class TemplateRec : public BaseObj {
+public:
+    static constexpr int32_t ClassId = 3101;
+    static constexpr uint8_t ControlSample = 100;
+    static constexpr int WellCount = 96;
+    static constexpr int Columns = 12;
+
+    uint8_t sampleNumber = 0;
+    Str name;
+    Str wellText;
+    Bitlist wells;
+    float value = 0.0f;
+
+    // Sample number 0, empty texts, no wells, value 0.
+    TemplateRec();
+    explicit TemplateRec(uint8_t sample);
+    TemplateRec(const TemplateRec&) = default;
+
+    int32_t classId() const override { return ClassId; }
+    BaseObj* clone() const override { return new TemplateRec(*this); }
+    ObjStream& read(ObjStream& s) override;
+    ObjStream& write(ObjStream& s) const override;
+    // The stream factory of class id 3101.
+    static BaseObj* newFromStream(ObjStream& s);
+
+    // Whether the plate shows the well of this index (it has a well window and the well is not
+    // marked deleted).
+    using WellShown = std::function<bool(int index)>;
+    // Rebuilds the well text ("No wells.", "Well " or "Wells " and the identifiers of the wells
+    // shown, separated by ", "; a well not shown leaves the separator before it) and the name
+    // ("Control", or "Sample " and the number).
+    void updateTexts(const WellShown& shown);
+    // The 1-based bounding rows and columns of the wells; false (outputs 8, 1, 12, 1) when empty.
+    bool bounds(uint8_t& rowMin, uint8_t& rowMax, uint8_t& colMin, uint8_t& colMax) const;
+    // The identifier of a well: its row letter A to H and its column number 1 to 12 ("B7").
+    static Str wellId(int index);
+};
