@@ -49,8 +49,12 @@ public:
     // object done and killed; no message is posted. Nothing when done or not started.
     void kill();
     bool setPriority(int priorityClass, int delta);
-    // Runs the work in the calling thread (no thread, no wait, no message), keeping its answer.
-    void runHere() { result_ = run(); }
+    // Runs the work in the calling thread (no thread, no wait, no message), keeping its answer;
+    // the object is done afterwards.
+    void runHere() {
+        result_ = run();
+        markDone();
+    }
     // Waits until the thread that ran has ended; nothing for one that never started. Called by the
     // owner after the done flag was seen, and by the destructor.
     void join();
