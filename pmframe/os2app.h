@@ -78,6 +78,9 @@ public:
     // The handle stored under id; 0 when none.
     LHANDLE resource(int id) const;
 
+protected:
+    void setInstanceKind(int32_t kind) { kind_ = kind; }
+
 private:
     int argc_ = 0;
     char** argv_ = nullptr;

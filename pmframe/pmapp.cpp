@@ -19,7 +19,9 @@ PmApp::PmApp(int argc, char** argv) : OS2App(argc, argv) {
     if (hasOption("-nqt", false, false)) setThreadsAllowed(false);
 }
 
-PmApp::PmApp() : OS2App() {}
+PmApp::PmApp() : OS2App() {
+    setInstanceKind(SecondaryPmApp);
+}
 
 PmApp::~PmApp() {
     delete mainWindow_.exchange(nullptr);
