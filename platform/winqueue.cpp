@@ -2,6 +2,7 @@
 // and retrieval in the order sent, posted and input, paint, timer.
 
 #include "platform/driver.h"
+#include "platform/pmdlg.h"
 #include "platform/winmgr.h"
 
 namespace kvwin {
@@ -180,6 +181,8 @@ using namespace kvwin;
 
 HAB WinInitialize(ULONG) {
     driver();
+    // The standard control classes exist for every program that starts the layer.
+    registerControlClasses();
     ThreadQueue& me = currentThread();
     Lock lk(wmMutex());
     desktopLocked();

@@ -1,0 +1,377 @@
+// The shared drawing style of the controls.
+
+#include "platform/ctlstyle.h"
+
+#include <cairo.h>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/pssurface.h"
+
+namespace kvctl {
+
+namespace {
+
+constexpr LONG kFontLcid = 254;
+constexpr LONG kDefaultPoints = 8;
+constexpr const char* kDefaultFace = "Helv";
+
+struct FontSpec {
+    LONG points = kDefaultPoints;
+    std::string face = kDefaultFace;
+};
+
+// "8.Helv" as a presentation parameter; anything unreadable gives the default font.
+FontSpec fontSpecOf(HWND hwnd) {
+    FontSpec spec;
+    char buf[64] = {};
+    ULONG found = 0;
+    if (!hwnd || !WinQueryPresParam(hwnd, PP_FONTNAMESIZE, 0, &found, sizeof buf - 1, buf, 0))
+        return spec;
+    std::string_view s(buf, strnlen(buf, sizeof buf));
+    size_t dot = s.find('.');
+    if (dot == std::string_view::npos || dot == 0) return spec;
+    LONG pts = 0;
+    for (char c : s.substr(0, dot)) {
+        if (c < '0' || c > '9') return spec;
+        pts = pts * 10 + (c - '0');
+        if (pts > 200) return spec;
+    }
+    if (pts == 0 || dot + 1 >= s.size()) return spec;
+    spec.points = pts;
+    spec.face = std::string(s.substr(dot + 1));
+    return spec;
+}
+
+CtlFont selectFont(HPS hps, const FontSpec& spec) {
+    GpiSetCharSet(hps, 0);
+    GpiDeleteSetId(hps, kFontLcid);
+    FATTRS fat{};
+    fat.usRecordLength = sizeof fat;
+    std::strncpy(fat.szFacename, spec.face.c_str(), sizeof fat.szFacename - 1);
+    GpiCreateLogFont(hps, nullptr, kFontLcid, &fat);
+    GpiSetCharSet(hps, kFontLcid);
+    // Points at 96 dots per inch, in 16.16 fixed point.
+    const FIXED em = static_cast<FIXED>(spec.points * 96 * 65536 / 72);
+    SIZEF box{em, em};
+    GpiSetCharBox(hps, &box);
+    FONTMETRICS fm{};
+    CtlFont f;
+    if (GpiQueryFontMetrics(hps, sizeof fm, &fm)) {
+        f.ascent = fm.lMaxAscender;
+        f.descent = fm.lMaxDescender;
+        f.height = std::max<LONG>(fm.lMaxBaselineExt, f.ascent + f.descent);
+        f.aveWidth = std::max<LONG>(fm.lAveCharWidth, 1);
+    }
+    if (f.height <= 0) f = CtlFont{10, 3, 13, 6};
+    return f;
+}
+
+// A small surface of the process for measuring texts outside painting.
+struct Measurer {
+    std::mutex lock;
+    std::recursive_mutex surfaceLock;
+    cairo_surface_t* surface = nullptr;
+    HPS hps = 0;
+    Measurer() {
+        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 4);
+        PsTarget t;
+        t.surface = surface;
+        t.surfaceHeight = 4;
+        t.clipAll = true;
+        t.lock = &surfaceLock;
+        hps = psCreateOnSurface(t);
+    }
+};
+
+Measurer& measurer() {
+    static Measurer* m = new Measurer(); // lives as long as the process
+    return *m;
+}
+
+} // namespace
+
+LONG ctlIndexToRgb(LONG index) {
+    static constexpr LONG table[16] = {0xFFFFFF, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF,
+                                       0xFFFF00, 0x000000, 0x808080, 0x000080, 0x800000, 0x800080,
+                                       0x008000, 0x008080, 0x808000, 0xCCCCCC};
+    if (index == CLR_WHITE) return 0xFFFFFF;
+    if (index == CLR_BLACK || index == CLR_DEFAULT) return 0x000000;
+    if (index >= 0 && index < 16) return table[index];
+    return 0x000000;
+}
+
+LONG ctlColor(HWND hwnd, ULONG ppRgb, ULONG ppIndex, LONG sysColor) {
+    ULONG found = 0;
+    LONG value = 0;
+    if (hwnd &&
+        WinQueryPresParam(hwnd, ppRgb, ppIndex, &found, sizeof value, &value, 0) == sizeof value) {
+        return found == ppIndex ? ctlIndexToRgb(value) : (value & 0xFFFFFF);
+    }
+    if (sysColor >= 0) return sysColor;
+    return WinQuerySysColor(HWND_DESKTOP, sysColor, 0);
+}
+
+LONG ctlForeground(HWND hwnd, LONG sysColor) {
+    return ctlColor(hwnd, PP_FOREGROUNDCOLOR, PP_FOREGROUNDCOLORINDEX, sysColor);
+}
+
+LONG ctlBackground(HWND hwnd, LONG sysColor) {
+    return ctlColor(hwnd, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, sysColor);
+}
+
+CtlFont ctlPrepare(HPS hps, HWND hwnd) {
+    GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+    return selectFont(hps, fontSpecOf(hwnd));
+}
+
+CtlFont ctlFontOf(HWND hwnd) {
+    const FontSpec spec = fontSpecOf(hwnd);
+    Measurer& m = measurer();
+    std::lock_guard<std::mutex> g(m.lock);
+    return selectFont(m.hps, spec);
+}
+
+LONG ctlMeasure(HWND hwnd, std::string_view text) {
+    const FontSpec spec = fontSpecOf(hwnd);
+    Measurer& m = measurer();
+    std::lock_guard<std::mutex> g(m.lock);
+    selectFont(m.hps, spec);
+    return ctlTextWidth(m.hps, text);
+}
+
+LONG ctlTextWidth(HPS hps, std::string_view text) {
+    if (text.empty()) return 0;
+    POINTL box[TXTBOX_COUNT]{};
+    if (!GpiQueryTextBox(hps, static_cast<LONG>(text.size()), text.data(), TXTBOX_COUNT, box))
+        return 0;
+    return box[TXTBOX_CONCAT].x;
+}
+
+void ctlFill(HPS hps, const RECTL& r, LONG rgb) {
+    if (r.xRight > r.xLeft && r.yTop > r.yBottom) gpiFillRect(hps, r, rgb);
+}
+
+void ctlFrame(HPS hps, const RECTL& r, LONG rgb) {
+    ctlFill(hps, {r.xLeft, r.yBottom, r.xRight, r.yBottom + 1}, rgb);
+    ctlFill(hps, {r.xLeft, r.yTop - 1, r.xRight, r.yTop}, rgb);
+    ctlFill(hps, {r.xLeft, r.yBottom, r.xLeft + 1, r.yTop}, rgb);
+    ctlFill(hps, {r.xRight - 1, r.yBottom, r.xRight, r.yTop}, rgb);
+}
+
+void ctl3DFrame(HPS hps, const RECTL& r, bool sunken, LONG width) {
+    const LONG light = WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONLIGHT, 0);
+    const LONG dark = WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0);
+    const LONG topLeft = sunken ? dark : light;
+    const LONG bottomRight = sunken ? light : dark;
+    for (LONG i = 0; i < width; ++i) {
+        const RECTL q{r.xLeft + i, r.yBottom + i, r.xRight - i, r.yTop - i};
+        ctlFill(hps, {q.xLeft, q.yTop - 1, q.xRight, q.yTop}, topLeft);
+        ctlFill(hps, {q.xLeft, q.yBottom, q.xLeft + 1, q.yTop}, topLeft);
+        ctlFill(hps, {q.xLeft + 1, q.yBottom, q.xRight, q.yBottom + 1}, bottomRight);
+        ctlFill(hps, {q.xRight - 1, q.yBottom, q.xRight, q.yTop - 1}, bottomRight);
+    }
+}
+
+void ctlFocusRect(HPS hps, const RECTL& r) {
+    const LONG c = 0x000000;
+    for (LONG x = r.xLeft; x < r.xRight; x += 2) {
+        ctlFill(hps, {x, r.yBottom, x + 1, r.yBottom + 1}, c);
+        ctlFill(hps, {x, r.yTop - 1, x + 1, r.yTop}, c);
+    }
+    for (LONG y = r.yBottom; y < r.yTop; y += 2) {
+        ctlFill(hps, {r.xLeft, y, r.xLeft + 1, y + 1}, c);
+        ctlFill(hps, {r.xRight - 1, y, r.xRight, y + 1}, c);
+    }
+}
+
+char ctlMnemonic(std::string_view text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '~') continue;
+        if (text[i + 1] == '~') {
+            ++i;
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(text[i + 1]);
+        return static_cast<char>(c < 128 ? std::tolower(c) : c);
+    }
+    return 0;
+}
+
+bool ctlMatchesMnemonic(std::string_view text, unsigned ch) {
+    const char m = ctlMnemonic(text);
+    if (!m || ch == 0 || ch > 255) return false;
+    const unsigned lower =
+        ch < 128 ? static_cast<unsigned>(std::tolower(static_cast<int>(ch))) : ch;
+    return static_cast<unsigned char>(m) == lower;
+}
+
+std::string ctlStripMnemonic(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '~') {
+            if (i + 1 < text.size() && text[i + 1] == '~') {
+                out += '~';
+                ++i;
+            }
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+namespace {
+
+// The text of one line and, when the line holds it, the index of the mnemonic character.
+struct Line {
+    std::string text;
+    long mnemonic = -1;
+};
+
+std::vector<Line> layoutLines(HPS hps, std::string_view text, ULONG dt, LONG width) {
+    Line all;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((dt & DT_MNEMONIC) && text[i] == '~') {
+            if (i + 1 < text.size() && text[i + 1] == '~') {
+                all.text += '~';
+                ++i;
+            } else if (all.mnemonic < 0 && i + 1 < text.size()) {
+                all.mnemonic = static_cast<long>(all.text.size());
+            }
+            continue;
+        }
+        all.text += text[i];
+    }
+    if (!(dt & DT_WORDBREAK)) return {all};
+    std::vector<Line> lines;
+    size_t start = 0;
+    const std::string& s = all.text;
+    while (start < s.size()) {
+        size_t end = s.size();
+        if (ctlTextWidth(hps, std::string_view(s).substr(start)) > width) {
+            // The longest run of words that fits; a single long word is cut where it must.
+            size_t fit = start;
+            size_t lastSpace = std::string::npos;
+            while (fit < s.size() &&
+                   ctlTextWidth(hps, std::string_view(s).substr(start, fit - start + 1)) <= width) {
+                if (s[fit] == ' ') lastSpace = fit;
+                ++fit;
+            }
+            end = lastSpace != std::string::npos && lastSpace > start ? lastSpace
+                                                                      : std::max(fit, start + 1);
+        }
+        Line line;
+        line.text = s.substr(start, end - start);
+        if (all.mnemonic >= static_cast<long>(start) && all.mnemonic < static_cast<long>(end))
+            line.mnemonic = all.mnemonic - static_cast<long>(start);
+        lines.push_back(std::move(line));
+        start = end;
+        while (start < s.size() && s[start] == ' ') ++start;
+    }
+    if (lines.empty()) lines.push_back(Line{});
+    return lines;
+}
+
+} // namespace
+
+RECTL ctlDrawText(HPS hps, const CtlFont& font, const RECTL& r, std::string_view text, ULONG dt,
+                  LONG rgb) {
+    const std::vector<Line> lines = layoutLines(hps, text, dt, r.xRight - r.xLeft);
+    const LONG blockHeight = font.height * static_cast<LONG>(lines.size());
+    LONG top = r.yTop;
+    if (dt & DT_VCENTER)
+        top = r.yTop - ((r.yTop - r.yBottom) - blockHeight) / 2;
+    else if (dt & DT_BOTTOM)
+        top = r.yBottom + blockHeight;
+    GpiSetColor(hps, rgb);
+    RECTL bounds{r.xRight, top - blockHeight, r.xLeft, top};
+    LONG lineTop = top;
+    for (const Line& line : lines) {
+        const LONG w = ctlTextWidth(hps, line.text);
+        LONG x = r.xLeft;
+        if (dt & DT_CENTER)
+            x = r.xLeft + ((r.xRight - r.xLeft) - w) / 2;
+        else if (dt & DT_RIGHT)
+            x = r.xRight - w;
+        const LONG baseline = lineTop - font.ascent;
+        if (!line.text.empty()) {
+            POINTL at{x, baseline};
+            GpiCharStringAt(hps, &at, static_cast<LONG>(line.text.size()), line.text.data());
+        }
+        if (line.mnemonic >= 0 && line.mnemonic < static_cast<long>(line.text.size())) {
+            const LONG x0 =
+                x + ctlTextWidth(hps, std::string_view(line.text).substr(0, line.mnemonic));
+            const LONG x1 =
+                x + ctlTextWidth(hps, std::string_view(line.text).substr(0, line.mnemonic + 1));
+            ctlFill(hps, {x0, baseline - 2, std::max(x1, x0 + 1), baseline - 1}, rgb);
+        }
+        bounds.xLeft = std::min(bounds.xLeft, x);
+        bounds.xRight = std::max(bounds.xRight, x + w);
+        lineTop -= font.height;
+    }
+    return bounds;
+}
+
+void ctlPointerMoved(HWND hwnd, LONG iptr) {
+    const HPOINTER def = WinQuerySysPointer(HWND_DESKTOP, iptr, FALSE);
+    HWND owner = ctlOwner(hwnd);
+    MRESULT r =
+        owner ? WinSendMsg(owner, WM_CONTROLPOINTER, MPFROMSHORT(static_cast<SHORT>(ctlId(hwnd))),
+                           reinterpret_cast<MPARAM>(def))
+              : reinterpret_cast<MRESULT>(def);
+    HPOINTER shown = reinterpret_cast<HPOINTER>(r);
+    WinSetPointer(HWND_DESKTOP, shown ? shown : def);
+}
+
+MRESULT ctlNotify(HWND hwnd, USHORT code, MPARAM mp2) {
+    HWND owner = ctlOwner(hwnd);
+    if (!owner) return nullptr;
+    return WinSendMsg(owner, WM_CONTROL,
+                      MPFROM2SHORT(static_cast<SHORT>(ctlId(hwnd)), static_cast<SHORT>(code)), mp2);
+}
+
+ULONG ctlStyle(HWND hwnd) {
+    return WinQueryWindowULong(hwnd, QWL_STYLE);
+}
+
+ULONG ctlId(HWND hwnd) {
+    return WinQueryWindowUShort(hwnd, QWS_ID);
+}
+
+HWND ctlOwner(HWND hwnd) {
+    HWND o = WinQueryWindow(hwnd, QW_OWNER);
+    return o == HWND_DESKTOP ? 0 : o;
+}
+
+std::string ctlText(HWND hwnd) {
+    LONG n = WinQueryWindowTextLength(hwnd);
+    std::string s(static_cast<size_t>(std::max<LONG>(n, 0)) + 1, '\0');
+    LONG got = WinQueryWindowText(hwnd, static_cast<LONG>(s.size()), s.data());
+    s.resize(static_cast<size_t>(std::max<LONG>(got, 0)));
+    return s;
+}
+
+namespace {
+std::mutex clipMutex;
+std::string& clipBuffer() {
+    static std::string buffer;
+    return buffer;
+}
+} // namespace
+
+bool ctlClipboardText(std::string& out) {
+    std::lock_guard<std::mutex> g(clipMutex);
+    out = clipBuffer();
+    return !out.empty();
+}
+
+void ctlSetClipboardText(std::string_view text) {
+    std::lock_guard<std::mutex> g(clipMutex);
+    clipBuffer().assign(text);
+}
+
+} // namespace kvctl

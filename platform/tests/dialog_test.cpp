@@ -1,0 +1,390 @@
+// Dialogs built from the test script, driven by synthetic keys in the headless backend; the entry
+// field's paste path; a picture of the dialog with every control.
+
+#include <cairo.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/ctlstyle.h"
+#include "platform/pmdlg.h"
+#include "platform/resource.h"
+#include "platform/tests/data/testres.h"
+#include "platform/tests/recorder.h"
+#include "platform/winmgr.h"
+
+namespace {
+
+struct DialogLog {
+    bool itemsAtInit = false;
+    std::vector<USHORT> commands;
+    std::vector<std::pair<USHORT, USHORT>> controls; // id, code
+    std::vector<USHORT> pointerIds;
+};
+DialogLog dialogLog;
+
+MRESULT loggingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG:
+        dialogLog.itemsAtInit = WinWindowFromID(hwnd, DID_OK) != 0;
+        break;
+    case WM_COMMAND:
+        dialogLog.commands.push_back(SHORT1FROMMP(mp1));
+        break;
+    case WM_CONTROL:
+        dialogLog.controls.emplace_back(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+        break;
+    case WM_CONTROLPOINTER:
+        dialogLog.pointerIds.push_back(SHORT1FROMMP(mp1));
+        break;
+    default:
+        break;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+class DialogTest : public WinTest {
+protected:
+    void SetUp() override {
+        WinTest::SetUp();
+        dialogLog = DialogLog{};
+    }
+    // Loads a dialog, shows and activates it.
+    HWND open(ULONG id, HWND owner = 0) {
+        HWND dlg = WinLoadDlg(HWND_DESKTOP, owner, loggingDlgProc, 0, id, nullptr);
+        if (dlg) {
+            WinShowWindow(dlg, TRUE);
+            WinSetActiveWindow(HWND_DESKTOP, dlg);
+            pumpMessages();
+        }
+        return dlg;
+    }
+    ULONG focusId() { return WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID); }
+    void key(USHORT vk, USHORT kc = 0) {
+        headless().virtualKey(vk, kc);
+        pumpMessages();
+    }
+    void type(char c, USHORT kc = 0) {
+        headless().key(static_cast<UCHAR>(c), kc);
+        pumpMessages();
+    }
+};
+
+TEST_F(DialogTest, ItemsExistAtInitAndTheFirstTabStopTakesTheFocus) {
+    HWND dlg = open(DLG_PROMPT);
+    ASSERT_NE(dlg, 0u);
+    EXPECT_TRUE(dialogLog.itemsAtInit);
+    EXPECT_EQ(focusId(), 10002u); // the entry field; the label before it is no tab stop
+    char title[32] = {};
+    WinQueryWindowText(dlg, sizeof title, title);
+    EXPECT_STREQ(title, "Prompt");
+    // Dialog units follow the dialog font: 200 x 60 units are wider than tall, and in proportion.
+    SWP swp{};
+    WinQueryWindowPos(dlg, &swp);
+    POINTL size{200, 60};
+    WinMapDlgPoints(dlg, &size, 1, TRUE);
+    EXPECT_EQ(swp.cx, size.x);
+    EXPECT_EQ(swp.cy, size.y);
+    EXPECT_GT(swp.cx, 200);
+}
+
+TEST_F(DialogTest, MissingTemplateGivesDidErrorWithTheErrorSet) {
+    WinGetLastError(0);
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, loggingDlgProc, 0, 4242, nullptr), DID_ERROR);
+    EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_RESOURCE_NOT_FOUND);
+    EXPECT_EQ(WinLoadDlg(HWND_DESKTOP, 0, loggingDlgProc, 0, 4242, nullptr), 0u);
+}
+
+TEST_F(DialogTest, UnregisteredItemClassesAreLeftOutAndReported) {
+    WinGetLastError(0);
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, loggingDlgProc, 0, DLG_ALL, nullptr);
+    ASSERT_NE(dlg, 0u);
+    CLASSINFO ci{};
+    const bool haveListBox = WinQueryClassInfo(0, WC_LISTBOX, &ci);
+    WinGetLastError(0);
+    if (!haveListBox) {
+        EXPECT_EQ(WinWindowFromID(dlg, ID_FILES), 0u);
+    }
+    for (ULONG id :
+         std::vector<ULONG>{ID_KEEP, ID_ENTRY, ID_SPIN, ID_PROGRESS, ID_SCROLL, ID_USER, DID_OK})
+        EXPECT_NE(WinWindowFromID(dlg, id), 0u) << id;
+    HWND again = WinLoadDlg(HWND_DESKTOP, 0, loggingDlgProc, 0, DLG_ALL, nullptr);
+    ASSERT_NE(again, 0u);
+    if (!haveListBox) {
+        EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_INVALID_CLASS);
+    }
+}
+
+TEST_F(DialogTest, TabAndShiftTabVisitTheTabStopsInTemplateOrder) {
+    HWND dlg = open(DLG_ALL);
+    ASSERT_NE(dlg, 0u);
+    const ResDlgTemplate* t = resFindDialog(0, DLG_ALL);
+    std::vector<ULONG> expected;
+    for (const ResDlgItem& item : t->items) {
+        HWND w = WinWindowFromID(dlg, item.id);
+        if (w && (item.style & WS_TABSTOP) && !(item.style & WS_DISABLED))
+            expected.push_back(item.id);
+    }
+    ASSERT_GE(expected.size(), 5u);
+    EXPECT_EQ(focusId(), expected[0]);
+    std::vector<ULONG> seen{focusId()};
+    for (size_t i = 1; i < expected.size(); ++i) {
+        key(VK_TAB);
+        seen.push_back(focusId());
+    }
+    EXPECT_EQ(seen, expected);
+    key(VK_TAB);
+    EXPECT_EQ(focusId(), expected[0]); // wraps around
+    key(VK_TAB, KC_SHIFT);
+    EXPECT_EQ(focusId(), expected.back());
+    key(VK_BACKTAB);
+    EXPECT_EQ(focusId(), expected[expected.size() - 2]);
+}
+
+TEST_F(DialogTest, ArrowsMoveWithinTheGroupAndChooseAutomaticRadioButtons) {
+    HWND dlg = open(DLG_ALL);
+    ASSERT_NE(dlg, 0u);
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, ID_RADIO1));
+    key(VK_DOWN);
+    EXPECT_EQ(focusId(), ULONG(ID_RADIO2));
+    EXPECT_EQ(SHORT1FROMMR(WinSendDlgItemMsg(dlg, ID_RADIO2, BM_QUERYCHECK, nullptr, nullptr)), 1);
+    key(VK_UP);
+    EXPECT_EQ(focusId(), ULONG(ID_RADIO1));
+}
+
+TEST_F(DialogTest, MnemonicsPressButtonsAndLabelsMoveTheFocus) {
+    HWND dlg = open(DLG_ALL);
+    ASSERT_NE(dlg, 0u);
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, ID_KEEP)); // a check box: letters are free
+    type('R');                                                // "Me~rge into copy of"
+    EXPECT_EQ(focusId(), ULONG(ID_RADIO2));
+    EXPECT_EQ(SHORT1FROMMR(WinSendDlgItemMsg(dlg, ID_RADIO2, BM_QUERYCHECK, nullptr, nullptr)), 1);
+    EXPECT_EQ(SHORT1FROMMR(WinSendDlgItemMsg(dlg, ID_RADIO1, BM_QUERYCHECK, nullptr, nullptr)), 0);
+    type('a'); // "~All Files": a push button is pressed
+    ASSERT_FALSE(dialogLog.commands.empty());
+    EXPECT_EQ(dialogLog.commands.back(), ID_ALL);
+    // A static label hands the focus to the next item that takes it.
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, ID_KEEP));
+    type('v'); // "Dri~ves:"
+    EXPECT_NE(focusId(), ULONG(ID_KEEP));
+    EXPECT_TRUE(
+        WinSendMsg(WinWindowFromID(dlg, 0xFFFF), WM_MATCHMNEMONIC, MPFROMSHORT('V'), nullptr));
+}
+
+TEST_F(DialogTest, ModalLoopEndsWithEnterEscapeAndDisablesTheOwner) {
+    HWND owner = makeWindow(HWND_DESKTOP, WS_VISIBLE, 10, 10, 300, 200);
+    struct Case {
+        ULONG dialog;
+        USHORT vk;
+        ULONG expected;
+    };
+    for (const Case& c : {Case{DLG_PROMPT, VK_ENTER, DID_OK}, Case{DLG_PROMPT, VK_ESC, DID_CANCEL},
+                          Case{DLG_EMPTY, VK_ESC, DID_CANCEL}}) {
+        HWND dlg = WinLoadDlg(HWND_DESKTOP, owner, loggingDlgProc, 0, c.dialog, nullptr);
+        ASSERT_NE(dlg, 0u);
+        bool ownerDisabled = false;
+        kvwin::postCall(dlg, [&, dlg] {
+            ownerDisabled = !WinIsWindowEnabled(owner);
+            (void)dlg;
+            headless().virtualKey(c.vk);
+        });
+        EXPECT_EQ(WinProcessDlg(dlg), c.expected) << c.dialog;
+        EXPECT_TRUE(ownerDisabled);
+        EXPECT_TRUE(WinIsWindowEnabled(owner));
+        EXPECT_FALSE(WinIsWindowVisible(dlg));
+        WinDestroyWindow(dlg);
+    }
+}
+
+TEST_F(DialogTest, WinDlgBoxAnswersTheDismissValue) {
+    struct Local {
+        static MRESULT proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+            if (msg == WM_INITDLG) WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(77), nullptr);
+            return WinDefDlgProc(hwnd, msg, mp1, mp2);
+        }
+    };
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, Local::proc, 0, DLG_PROMPT, nullptr), 77u);
+}
+
+TEST_F(DialogTest, ControlsAskTheirOwnerForThePointer) {
+    HWND dlg = open(DLG_ALL);
+    ASSERT_NE(dlg, 0u);
+    for (ULONG id : std::vector<ULONG>{ID_KEEP, ID_ENTRY, ID_SCROLL, ID_PROGRESS, ID_SPIN}) {
+        dialogLog.pointerIds.clear();
+        HWND item = WinWindowFromID(dlg, id);
+        SWP swp{};
+        WinQueryWindowPos(item, &swp);
+        POINTL p{swp.x + 3, swp.y + swp.cy / 2};
+        WinMapWindowPoints(dlg, HWND_DESKTOP, &p, 1);
+        headless().mouseMove(p.x, p.y);
+        pumpMessages();
+        ASSERT_FALSE(dialogLog.pointerIds.empty()) << id;
+        EXPECT_EQ(dialogLog.pointerIds.back(), id); // the spin button's entry asks with its id
+    }
+}
+
+// ---- Entry field ----
+
+std::vector<ULONG> subclassSaw;
+PFNWP entryPrevious = nullptr;
+MRESULT entrySubclass(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == EM_PASTE || msg == WM_CHAR) subclassSaw.push_back(msg);
+    return entryPrevious(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(DialogTest, EntryFieldPastesThroughEmPasteSeenByASubclassWithinTheLimit) {
+    HWND frame = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 300, 100);
+    HWND entry = WinCreateWindow(frame, WC_ENTRYFIELD, "ab", WS_VISIBLE | ES_MARGIN, 10, 10, 200,
+                                 20, frame, HWND_TOP, 5, nullptr, nullptr);
+    ASSERT_NE(entry, 0u);
+    subclassSaw.clear();
+    entryPrevious = WinSubclassWindow(entry, entrySubclass);
+    WinSetFocus(HWND_DESKTOP, entry);
+    WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(6), nullptr);
+    WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(2, 2), nullptr);
+    kvctl::ctlSetClipboardText("cdefgh\nsecond line");
+    key(VK_INSERT, KC_SHIFT);
+    EXPECT_EQ(kvctl::ctlText(entry), "abcdef"); // one line, cut at the limit
+    ASSERT_FALSE(subclassSaw.empty());
+    EXPECT_NE(std::find(subclassSaw.begin(), subclassSaw.end(), EM_PASTE), subclassSaw.end());
+
+    // Typing, selection and deletion.
+    WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(1, 4), nullptr);
+    type('X');
+    EXPECT_EQ(kvctl::ctlText(entry), "aXef");
+    key(VK_BACKSPACE);
+    key(VK_HOME);
+    key(VK_DELETE);
+    EXPECT_EQ(kvctl::ctlText(entry), "ef");
+    subclassSaw.clear();
+    type('v', KC_CTRL); // Ctrl+V pastes through EM_PASTE too
+    EXPECT_NE(std::find(subclassSaw.begin(), subclassSaw.end(), EM_PASTE), subclassSaw.end());
+    EXPECT_EQ(kvctl::ctlText(entry), "cdefef");
+    // A longer text set by the program is kept whole.
+    WinSetWindowText(entry, "0123456789");
+    EXPECT_EQ(kvctl::ctlText(entry), "0123456789");
+    WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(0, 3), nullptr);
+    WinSendMsg(entry, EM_COPY, nullptr, nullptr);
+    std::string clip;
+    kvctl::ctlClipboardText(clip);
+    EXPECT_EQ(clip, "012");
+}
+
+// ---- Spin button, slider, scroll bar ----
+
+TEST_F(DialogTest, SpinButtonKeepsItsLimitsAndAnswersFalseForBadText) {
+    HWND dlg = open(DLG_ALL);
+    HWND spin = WinWindowFromID(dlg, ID_SPIN);
+    ASSERT_NE(spin, 0u);
+    WinSendMsg(spin, SPBM_SETLIMITS, MPFROMLONG(10), MPFROMLONG(-5));
+    EXPECT_TRUE(WinSendMsg(spin, SPBM_SETCURRENTVALUE, MPFROMLONG(9), nullptr));
+    EXPECT_FALSE(WinSendMsg(spin, SPBM_SETCURRENTVALUE, MPFROMLONG(11), nullptr));
+    WinSetFocus(HWND_DESKTOP, spin);
+    key(VK_UP);
+    LONG v = 0;
+    EXPECT_TRUE(WinSendMsg(spin, SPBM_QUERYVALUE, &v, MPFROM2SHORT(0, SPBQ_UPDATEIFVALID)));
+    EXPECT_EQ(v, 10);
+    type('x'); // refused in a numeric spin button
+    EXPECT_EQ(kvctl::ctlText(spin), "10");
+    WinSetWindowText(spin, "abc");
+    v = 0;
+    EXPECT_FALSE(WinSendMsg(spin, SPBM_QUERYVALUE, &v, MPFROM2SHORT(0, SPBQ_UPDATEIFVALID)));
+    EXPECT_EQ(v, 10);
+}
+
+TEST_F(DialogTest, SliderServesAsAProgressBar) {
+    HWND dlg = open(DLG_ALL);
+    HWND slider = WinWindowFromID(dlg, ID_PROGRESS);
+    ASSERT_NE(slider, 0u);
+    const MPARAM arm = MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE);
+    WinSendMsg(slider, SLM_SETSLIDERINFO, arm, MPFROMLONG(50));
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(slider, SLM_QUERYSLIDERINFO, arm, nullptr)), 50);
+    WinSendMsg(slider, SLM_SETSLIDERINFO, arm, MPFROMLONG(500)); // 101 increments: 0-100
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(slider, SLM_QUERYSLIDERINFO, arm, nullptr)), 100);
+}
+
+std::vector<std::pair<USHORT, SHORT>> scrolls;
+MRESULT scrollOwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_VSCROLL || msg == WM_HSCROLL)
+        scrolls.emplace_back(SHORT2FROMMP(mp2), static_cast<SHORT>(SHORT1FROMMP(mp2)));
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(DialogTest, ScrollBarTranslatesVirtualKeysForItsOwner) {
+    static bool registered = WinRegisterClass(0, "ScrollOwner", scrollOwnerProc, 0, 8);
+    (void)registered;
+    HWND owner = WinCreateWindow(HWND_DESKTOP, "ScrollOwner", "", WS_VISIBLE, 0, 0, 100, 200, 0,
+                                 HWND_TOP, 0, nullptr, nullptr);
+    HWND sb = WinCreateWindow(owner, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT, 80, 0, 20, 200, owner,
+                              HWND_TOP, 9, nullptr, nullptr);
+    WinSendMsg(sb, SBM_SETSCROLLBAR, MPFROMSHORT(5), MPFROM2SHORT(0, 20));
+    scrolls.clear();
+    const std::pair<USHORT, std::pair<USHORT, SHORT>> cases[] = {
+        {VK_UP, {SB_LINEUP, 5}},           {VK_DOWN, {SB_LINEDOWN, 5}},
+        {VK_PAGEUP, {SB_PAGEUP, 5}},       {VK_PAGEDOWN, {SB_PAGEDOWN, 5}},
+        {VK_HOME, {SB_SLIDERPOSITION, 0}}, {VK_END, {SB_SLIDERPOSITION, 20}}};
+    for (const auto& [vk, expected] : cases) {
+        scrolls.clear();
+        WinSendMsg(sb, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY),
+                   MPFROM2SHORT(0, static_cast<SHORT>(vk)));
+        ASSERT_EQ(scrolls.size(), 1u) << vk;
+        EXPECT_EQ(scrolls[0], expected) << vk;
+    }
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sb, SBM_QUERYPOS, nullptr, nullptr)),
+              5); // it never moves itself
+}
+
+// ---- The look ----
+
+// The share of pixels that differ by more than a little in any channel.
+double differingShare(cairo_surface_t* a, cairo_surface_t* b) {
+    const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+    if (w != cairo_image_surface_get_width(b) || h != cairo_image_surface_get_height(b)) return 1.0;
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    long differing = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* ra = reinterpret_cast<const uint32_t*>(
+            cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a));
+        const uint32_t* rb = reinterpret_cast<const uint32_t*>(
+            cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b));
+        for (int x = 0; x < w; ++x) {
+            for (int sh = 0; sh < 24; sh += 8) {
+                const int ca = (ra[x] >> sh) & 0xFF, cb = (rb[x] >> sh) & 0xFF;
+                if (std::abs(ca - cb) > 48) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    }
+    return static_cast<double>(differing) / (w * h);
+}
+
+TEST_F(DialogTest, DialogWithEveryControlLooksAsTheReference) {
+    HWND dlg = open(DLG_ALL);
+    ASSERT_NE(dlg, 0u);
+    WinSendDlgItemMsg(dlg, ID_KEEP, BM_SETCHECK, MPFROMSHORT(1), nullptr);
+    WinSendDlgItemMsg(dlg, ID_CHECK3, BM_SETCHECK, MPFROMSHORT(2), nullptr);
+    WinSendDlgItemMsg(dlg, ID_RADIO2, BM_SETCHECK, MPFROMSHORT(1), nullptr);
+    WinSetDlgItemText(dlg, ID_ENTRY, "entry text");
+    WinSendDlgItemMsg(dlg, ID_PROGRESS, SLM_SETSLIDERINFO,
+                      MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(40));
+    WinSendDlgItemMsg(dlg, ID_SCROLL, SBM_SETSCROLLBAR, MPFROMSHORT(30), MPFROM2SHORT(0, 100));
+    WinSendDlgItemMsg(dlg, ID_SCROLL, SBM_SETTHUMBSIZE, MPFROM2SHORT(20, 100), nullptr);
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, DID_OK));
+    pumpMessages();
+    WinUpdateWindow(dlg);
+    const std::string shot = testing::TempDir() + "dialog_all.png";
+    ASSERT_TRUE(headless().savePng(dlg, shot));
+    const std::string reference =
+        (std::filesystem::path(__FILE__).parent_path() / "data" / "dialog_all.png").string();
+    if (!std::filesystem::exists(reference)) GTEST_SKIP() << "no reference image; made " << shot;
+    cairo_surface_t* a = cairo_image_surface_create_from_png(shot.c_str());
+    cairo_surface_t* b = cairo_image_surface_create_from_png(reference.c_str());
+    EXPECT_LT(differingShare(a, b), 0.03);
+    cairo_surface_destroy(a);
+    cairo_surface_destroy(b);
+}
+
+} // namespace
