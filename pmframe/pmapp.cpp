@@ -9,7 +9,8 @@
 namespace {
 
 PmApp* currentApp = nullptr;
-PmWindowCol* activeRecord = nullptr;
+// Written on WM_ACTIVATE by the windows of any thread.
+std::atomic<PmWindowCol*> activeRecord{nullptr};
 
 } // namespace
 
@@ -81,7 +82,8 @@ PmWindowCol* PmApp::activeWindow() {
 }
 
 HWND PmApp::activeHwnd() {
-    return activeRecord ? activeRecord->window() : 0;
+    PmWindowCol* active = activeRecord.load();
+    return active ? active->window() : 0;
 }
 
 void PmApp::setActiveWindow(PmWindowCol* window) {
@@ -89,5 +91,5 @@ void PmApp::setActiveWindow(PmWindowCol* window) {
 }
 
 void PmApp::forgetWindow(PmWindowCol* window) {
-    if (activeRecord == window) activeRecord = nullptr;
+    activeRecord.compare_exchange_strong(window, nullptr);
 }
