@@ -253,6 +253,80 @@
     X(MIA_CHECKED, 0x2000)                                                                         \
     X(MIA_DISABLED, 0x4000)                                                                        \
     X(MIA_HILITED, 0x8000)                                                                         \
+    /* frame control ids */                                                                        \
+    X(FID_SYSMENU, 0x8002)                                                                         \
+    X(FID_TITLEBAR, 0x8003)                                                                        \
+    X(FID_MINMAX, 0x8004)                                                                          \
+    X(FID_MENU, 0x8005)                                                                            \
+    X(FID_VERTSCROLL, 0x8006)                                                                      \
+    X(FID_HORZSCROLL, 0x8007)                                                                      \
+    X(FID_CLIENT, 0x8008)                                                                          \
+    /* menu window styles */                                                                       \
+    X(MS_ACTIONBAR, 0x0010)                                                                        \
+    X(MS_TITLEBUTTON, 0x0020)                                                                      \
+    X(MS_VERTICALFLIP, 0x0040)                                                                     \
+    /* pop-up menu flags */                                                                        \
+    X(PU_NONE, 0x0000)                                                                             \
+    X(PU_POSITIONONITEM, 0x0001)                                                                   \
+    X(PU_HCONSTRAIN, 0x0002)                                                                       \
+    X(PU_VCONSTRAIN, 0x0004)                                                                       \
+    X(PU_MOUSEBUTTON1DOWN, 0x0008)                                                                 \
+    X(PU_MOUSEBUTTON2DOWN, 0x0010)                                                                 \
+    X(PU_MOUSEBUTTON3DOWN, 0x0018)                                                                 \
+    X(PU_SELECTITEM, 0x0020)                                                                       \
+    X(PU_MOUSEBUTTON1, 0x0040)                                                                     \
+    X(PU_MOUSEBUTTON2, 0x0080)                                                                     \
+    X(PU_MOUSEBUTTON3, 0x0100)                                                                     \
+    X(PU_KEYBOARD, 0x0200)                                                                         \
+    /* system commands */                                                                          \
+    X(SC_SIZE, 0x8000)                                                                             \
+    X(SC_MOVE, 0x8001)                                                                             \
+    X(SC_MINIMIZE, 0x8002)                                                                         \
+    X(SC_MAXIMIZE, 0x8003)                                                                         \
+    X(SC_CLOSE, 0x8004)                                                                            \
+    X(SC_NEXT, 0x8005)                                                                             \
+    X(SC_APPMENU, 0x8006)                                                                          \
+    X(SC_SYSMENU, 0x8007)                                                                          \
+    X(SC_RESTORE, 0x8008)                                                                          \
+    /* message boxes: buttons, icons, default button, modality; answers */                         \
+    X(MB_OK, 0x0000)                                                                               \
+    X(MB_OKCANCEL, 0x0001)                                                                         \
+    X(MB_RETRYCANCEL, 0x0002)                                                                      \
+    X(MB_ABORTRETRYIGNORE, 0x0003)                                                                 \
+    X(MB_YESNO, 0x0004)                                                                            \
+    X(MB_YESNOCANCEL, 0x0005)                                                                      \
+    X(MB_CANCEL, 0x0006)                                                                           \
+    X(MB_ENTER, 0x0007)                                                                            \
+    X(MB_ENTERCANCEL, 0x0008)                                                                      \
+    X(MB_NOICON, 0x0000)                                                                           \
+    X(MB_ICONQUESTION, 0x0010)                                                                     \
+    X(MB_QUERY, 0x0010)                                                                            \
+    X(MB_ICONEXCLAMATION, 0x0020)                                                                  \
+    X(MB_WARNING, 0x0020)                                                                          \
+    X(MB_ICONASTERISK, 0x0030)                                                                     \
+    X(MB_INFORMATION, 0x0030)                                                                      \
+    X(MB_ICONHAND, 0x0040)                                                                         \
+    X(MB_ERROR, 0x0040)                                                                            \
+    X(MB_DEFBUTTON1, 0x0000)                                                                       \
+    X(MB_DEFBUTTON2, 0x0100)                                                                       \
+    X(MB_DEFBUTTON3, 0x0200)                                                                       \
+    X(MB_APPLMODAL, 0x0000)                                                                        \
+    X(MB_SYSTEMMODAL, 0x1000)                                                                      \
+    X(MB_HELP, 0x2000)                                                                             \
+    X(MB_MOVEABLE, 0x4000)                                                                         \
+    X(MBID_OK, 1)                                                                                  \
+    X(MBID_CANCEL, 2)                                                                              \
+    X(MBID_ABORT, 3)                                                                               \
+    X(MBID_RETRY, 4)                                                                               \
+    X(MBID_IGNORE, 5)                                                                              \
+    X(MBID_YES, 6)                                                                                 \
+    X(MBID_NO, 7)                                                                                  \
+    X(MBID_HELP, 8)                                                                                \
+    X(MBID_ENTER, 9)                                                                               \
+    X(MBID_ERROR, 0xFFFF)                                                                          \
+    /* clipboard formats and format information */                                                 \
+    X(CF_TEXT, 1)                                                                                  \
+    X(CFI_POINTER, 0x0400)                                                                         \
     /* presentation parameters */                                                                  \
     X(PP_FONTHANDLE, 16)                                                                           \
     /* colours: indexes of the default colour table and the negative special indexes */            \

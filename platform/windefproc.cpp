@@ -109,6 +109,9 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     case WM_CONTROLPOINTER:
         return mp2;
+    case WM_MENUSELECT:
+        // A chosen menu item posts its WM_COMMAND unless the owner answers otherwise.
+        return reinterpret_cast<MRESULT>(TRUE);
     case WM_ADJUSTWINDOWPOS:
     case WM_ERASEBACKGROUND:
     case WM_HITTEST:

@@ -78,7 +78,14 @@ HWND captureLocked() {
     return captureHwnd;
 }
 
+HWND keyGrabHwnd = 0;
+
+void setKeyGrabLocked(HWND hwnd) {
+    keyGrabHwnd = hwnd;
+}
+
 HWND keyTargetLocked() {
+    if (keyGrabHwnd && findLocked(keyGrabHwnd)) return keyGrabHwnd;
     if (focusHwnd && findLocked(focusHwnd)) return focusHwnd;
     return activeHwnd && findLocked(activeHwnd) ? activeHwnd : 0;
 }

@@ -184,8 +184,10 @@ void desktopResized(SIZEL size);
 } // namespace kvwin
 
 namespace kvwin {
-// Where keys go: the focus window, else the active window.
+// Where keys go: the key grab (an open menu), else the focus window, else the active window.
 HWND keyTargetLocked();
+// While a menu is open its keys go to it without moving the focus (0 ends the grab).
+void setKeyGrabLocked(HWND hwnd);
 } // namespace kvwin
 
 namespace kvwin {

@@ -1,0 +1,21 @@
+#pragma once
+
+// Test helpers for frames and menus: a log of what a subclassed frame (or any window) receives.
+
+#include <vector>
+
+#include "platform/pmframe.h"
+
+struct LoggedMsg {
+    HWND hwnd;
+    ULONG msg;
+    MPARAM mp1;
+    MPARAM mp2;
+};
+
+// Subclasses hwnd so that every message it gets is logged before the previous procedure runs.
+void logWindow(HWND hwnd);
+std::vector<LoggedMsg> loggedMessages(HWND hwnd);
+void clearLog();
+// The answer the logged windows give to WM_MENUSELECT(id, TRUE) (default: TRUE).
+void setMenuSelectAnswer(bool agree);

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/pmframe.h"
+#include "platform/tests/data/testres.h"
+#include "platform/tests/framelog.h"
+#include "platform/tests/recorder.h"
+
+namespace {
+
+constexpr ULONG kStdFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX;
+
+// What the owner heard of the menu, as (message, item id, flag) in order.
+struct Heard {
+    ULONG msg;
+    USHORT id;
+    USHORT flag;
+    bool operator==(const Heard&) const = default;
+};
+
+void PrintTo(const Heard& h, std::ostream* os) {
+    const char* name = h.msg == WM_INITMENU     ? "WM_INITMENU"
+                       : h.msg == WM_MENUSELECT ? "WM_MENUSELECT"
+                       : h.msg == WM_MENUEND    ? "WM_MENUEND"
+                                                : messageName(h.msg);
+    *os << name << "(" << h.id << "," << h.flag << ")";
+}
+
+// A client that paints itself white, for the picture.
+MRESULT paintedClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) {
+        RECTL r{};
+        HPS hps = WinBeginPaint(hwnd, 0, &r);
+        WinFillRect(hps, &r, CLR_WHITE);
+        WinEndPaint(hps);
+        return nullptr;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class MenuTest : public WinTest {
+protected:
+    HWND frame = 0, client = 0, bar = 0;
+
+    void SetUp() override {
+        WinTest::SetUp();
+        clearLog();
+        WinRegisterClass(0, "PaintedClient", paintedClientProc, 0, 8);
+        WinGetLastError(0);
+        ULONG fcf = kStdFlags;
+        const char* cls =
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                        .find("Reference") != std::string::npos
+                ? "PaintedClient"
+                : kRecorder;
+        frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, cls, "Kalvor", 0, 0, MENU_MAIN, &client);
+        ASSERT_NE(frame, 0u);
+        WinSetWindowPos(frame, HWND_TOP, 100, 100, 400, 300,
+                        SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+        WinSetFocus(HWND_DESKTOP, client);
+        bar = WinWindowFromID(frame, FID_MENU);
+        ASSERT_NE(bar, 0u);
+        logWindow(frame);
+        pumpMessages();
+        clearLog();
+        clearReceived();
+    }
+
+    // The menu messages the frame got and the commands the client got, in order.
+    std::vector<Heard> heard() {
+        std::vector<Heard> out;
+        for (const auto& m : loggedMessages(frame)) {
+            if (m.msg == WM_INITMENU || m.msg == WM_MENUSELECT || m.msg == WM_MENUEND)
+                out.push_back({m.msg, SHORT1FROMMP(m.mp1), SHORT2FROMMP(m.mp1)});
+            if (m.msg == WM_COMMAND)
+                out.push_back({m.msg, SHORT1FROMMP(m.mp1), SHORT1FROMMP(m.mp2)});
+        }
+        return out;
+    }
+
+    // The centre of an item on the screen.
+    POINTL itemCentre(HWND menu, USHORT id) {
+        RECTL r{};
+        EXPECT_TRUE(
+            WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(static_cast<SHORT>(id), FALSE), &r));
+        POINTL p{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+        WinMapWindowPoints(menu, HWND_DESKTOP, &p, 1);
+        return p;
+    }
+
+    HWND submenu(USHORT id) {
+        MENUITEM mi{};
+        WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(static_cast<SHORT>(id), TRUE), &mi);
+        return mi.hwndSubMenu;
+    }
+
+    void key(USHORT vk) {
+        headless().virtualKey(vk);
+        pumpMessages();
+    }
+    void click(POINTL p) {
+        headless().mouseMove(p.x, p.y);
+        headless().click(1, p.x, p.y);
+        pumpMessages();
+    }
+};
+
+TEST_F(MenuTest, KeyboardF10DownEnterChoosesTheFirstItem) {
+    key(VK_F10);
+    key(VK_DOWN);
+    EXPECT_TRUE(WinIsWindowVisible(submenu(IDM_FILE)));
+    key(VK_ENTER);
+    std::vector<Heard> want{{WM_MENUSELECT, IDM_FILE, 0}, {WM_INITMENU, IDM_FILE, 0},
+                            {WM_MENUSELECT, IDM_OPEN, 0}, {WM_MENUSELECT, IDM_OPEN, 1},
+                            {WM_MENUEND, IDM_FILE, 0},    {WM_COMMAND, IDM_OPEN, CMDSRC_MENU}};
+    EXPECT_EQ(heard(), want);
+    EXPECT_FALSE(WinIsWindowVisible(submenu(IDM_FILE)));
+    // The command reached the client through the frame.
+    auto msgs = messagesOf(client);
+    EXPECT_NE(std::find(msgs.begin(), msgs.end(), WM_COMMAND), msgs.end());
+    // The keys go to the client again.
+    clearReceived();
+    headless().key('x');
+    pumpMessages();
+    msgs = messagesOf(client);
+    EXPECT_NE(std::find(msgs.begin(), msgs.end(), WM_CHAR), msgs.end());
+}
+
+TEST_F(MenuTest, InitMenuCarriesThePulldownWindow) {
+    key(VK_F10);
+    key(VK_RIGHT);
+    key(VK_DOWN);
+    HWND pull = submenu(IDM_WINDOW);
+    bool found = false;
+    for (const auto& m : loggedMessages(frame))
+        if (m.msg == WM_INITMENU) {
+            EXPECT_EQ(SHORT1FROMMP(m.mp1), IDM_WINDOW);
+            EXPECT_EQ(HWNDFROMMP(m.mp2), pull);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+    key(VK_ESC);
+    EXPECT_FALSE(WinIsWindowVisible(pull));
+    key(VK_ESC);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYSELITEMID, nullptr, nullptr)),
+              static_cast<USHORT>(MIT_NONE));
+}
+
+TEST_F(MenuTest, MouseOpensThePulldownAndChoosesAnItem) {
+    click(itemCentre(bar, IDM_FILE));
+    HWND pull = submenu(IDM_FILE);
+    ASSERT_TRUE(WinIsWindowVisible(pull));
+    POINTL open = itemCentre(pull, IDM_OPEN);
+    headless().mouseMove(open.x, open.y);
+    pumpMessages();
+    click(open);
+    std::vector<Heard> want{{WM_MENUSELECT, IDM_FILE, 0}, {WM_INITMENU, IDM_FILE, 0},
+                            {WM_MENUSELECT, IDM_OPEN, 0}, {WM_MENUSELECT, IDM_OPEN, 1},
+                            {WM_MENUEND, IDM_FILE, 0},    {WM_COMMAND, IDM_OPEN, CMDSRC_MENU}};
+    EXPECT_EQ(heard(), want);
+    EXPECT_FALSE(WinIsWindowVisible(pull));
+}
+
+TEST_F(MenuTest, DisabledItemsAndARefusingOwnerPostNoCommand) {
+    click(itemCentre(bar, IDM_FILE));
+    HWND pull = submenu(IDM_FILE);
+    click(itemCentre(pull, IDM_QUIT)); // disabled in the script
+    EXPECT_TRUE(WinIsWindowVisible(pull));
+    WinEnableMenuItem(bar, IDM_QUIT, TRUE);
+    setMenuSelectAnswer(false);
+    click(itemCentre(pull, IDM_QUIT));
+    EXPECT_FALSE(WinIsWindowVisible(pull));
+    for (const Heard& h : heard()) EXPECT_NE(h.msg, WM_COMMAND);
+    // A click outside every menu ends menu mode without a choice.
+    clearLog();
+    click(itemCentre(bar, IDM_FILE));
+    click(POINTL{5, 5});
+    EXPECT_FALSE(WinIsWindowVisible(pull));
+    auto h = heard();
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(h.back().msg, WM_MENUEND);
+}
+
+TEST_F(MenuTest, MnemonicsOpenAndChoose) {
+    headless().key('w', KC_ALT | KC_CHAR);
+    pumpMessages();
+    EXPECT_TRUE(WinIsWindowVisible(submenu(IDM_WINDOW)));
+    key(VK_ESC);
+    key(VK_ESC);
+    clearLog();
+    headless().key('f', KC_ALT | KC_CHAR);
+    pumpMessages();
+    headless().key('o');
+    pumpMessages();
+    auto h = heard();
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(h.back(), (Heard{WM_COMMAND, IDM_OPEN, CMDSRC_MENU}));
+}
+
+TEST_F(MenuTest, MenuMessagesEditItemsAndSearchSubmenus) {
+    MENUITEM mi{};
+    ASSERT_TRUE(WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(IDM_RECALL, TRUE), &mi));
+    HWND recall = mi.hwndSubMenu;
+    ASSERT_NE(recall, 0u);
+    EXPECT_TRUE(mi.afStyle & MIS_SUBMENU);
+    EXPECT_FALSE(WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(IDM_RECALL, FALSE), &mi));
+
+    for (USHORT id : {4360, 4361}) {
+        MENUITEM add{MIT_END, MIS_TEXT, 0, id, 0, 0};
+        std::string text = "~" + std::to_string(id - 4359) + " data.exp";
+        EXPECT_EQ(SHORT1FROMMR(WinSendMsg(recall, MM_INSERTITEM, &add, text.data())), id - 4360);
+    }
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(recall, MM_QUERYITEMCOUNT, nullptr, nullptr)), 2);
+    char buf[40] = {};
+    WinSendMsg(bar, MM_QUERYITEMTEXT, MPFROM2SHORT(4361, sizeof buf), buf);
+    EXPECT_STREQ(buf, "~2 data.exp");
+    WinSendMsg(bar, MM_SETITEMTEXT, MPFROMSHORT(4361), const_cast<char*>("~2 other.exp"));
+    WinSendMsg(recall, MM_QUERYITEMTEXT, MPFROM2SHORT(4361, sizeof buf), buf);
+    EXPECT_STREQ(buf, "~2 other.exp");
+
+    // Deleting without a search does not reach into submenus.
+    WinSendMsg(bar, MM_DELETEITEM, MPFROM2SHORT(4360, FALSE), nullptr);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(recall, MM_QUERYITEMCOUNT, nullptr, nullptr)), 2);
+    WinSendMsg(recall, MM_DELETEITEM, MPFROM2SHORT(4360, FALSE), nullptr);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(recall, MM_QUERYITEMCOUNT, nullptr, nullptr)), 1);
+
+    // Attributes, searched through the submenus; the pull-down's own item too.
+    EXPECT_TRUE(WinIsMenuItemChecked(bar, IDM_CASCADE));
+    EXPECT_FALSE(WinIsMenuItemEnabled(bar, IDM_CASCADE));
+    WinEnableMenuItem(bar, IDM_CASCADE, TRUE);
+    WinCheckMenuItem(bar, IDM_CASCADE, FALSE);
+    EXPECT_TRUE(WinIsMenuItemEnabled(bar, IDM_CASCADE));
+    EXPECT_FALSE(WinIsMenuItemChecked(bar, IDM_CASCADE));
+    WinEnableMenuItem(bar, IDM_WINDOW, FALSE);
+    EXPECT_FALSE(WinIsMenuItemEnabled(bar, IDM_WINDOW));
+    EXPECT_EQ(SHORT1FROMMR(
+                  WinSendMsg(bar, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(IDM_WINDOW, FALSE), nullptr)),
+              1);
+}
+
+TEST_F(MenuTest, LoadMenuFailsForAMissingTemplate) {
+    EXPECT_EQ(WinLoadMenu(HWND_DESKTOP, 0, 999), 0u);
+    EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_RESOURCE_NOT_FOUND);
+}
+
+TEST_F(MenuTest, PopupMenuCommandsGoToItsOwner) {
+    HWND popup = WinLoadMenu(HWND_DESKTOP, 0, MENU_POPUP);
+    ASSERT_NE(popup, 0u);
+    EXPECT_FALSE(WinIsWindowVisible(popup));
+    logWindow(client);
+    ASSERT_TRUE(WinPopupMenu(client, client, popup, 50, 200, 0,
+                             PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 |
+                                 PU_KEYBOARD));
+    EXPECT_TRUE(WinIsWindowVisible(popup));
+    click(itemCentre(popup, 32805));
+    EXPECT_FALSE(WinIsWindowVisible(popup));
+    bool command = false;
+    for (const auto& m : loggedMessages(client))
+        command |= m.msg == WM_COMMAND && SHORT1FROMMP(m.mp1) == 32805;
+    EXPECT_TRUE(command);
+
+    // Escape closes it with WM_MENUEND and no command.
+    clearLog();
+    WinPopupMenu(client, client, popup, 50, 200, 0, PU_KEYBOARD);
+    key(VK_ESC);
+    EXPECT_FALSE(WinIsWindowVisible(popup));
+    bool ended = false;
+    for (const auto& m : loggedMessages(client)) {
+        ended |= m.msg == WM_MENUEND;
+        EXPECT_NE(m.msg, WM_COMMAND);
+    }
+    EXPECT_TRUE(ended);
+}
+
+// Fraction of pixels whose channels differ by more than tolerance.
+double imageDifference(const std::string& a, const std::string& b, int tolerance) {
+    cairo_surface_t* sa = cairo_image_surface_create_from_png(a.c_str());
+    cairo_surface_t* sb = cairo_image_surface_create_from_png(b.c_str());
+    double result = 1.0;
+    if (cairo_surface_status(sa) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_status(sb) == CAIRO_STATUS_SUCCESS &&
+        cairo_image_surface_get_width(sa) == cairo_image_surface_get_width(sb) &&
+        cairo_image_surface_get_height(sa) == cairo_image_surface_get_height(sb)) {
+        cairo_surface_flush(sa);
+        cairo_surface_flush(sb);
+        int w = cairo_image_surface_get_width(sa), h = cairo_image_surface_get_height(sa);
+        long differing = 0;
+        for (int y = 0; y < h; ++y) {
+            auto* ra = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(sa) +
+                                                         y * cairo_image_surface_get_stride(sa));
+            auto* rb = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(sb) +
+                                                         y * cairo_image_surface_get_stride(sb));
+            for (int x = 0; x < w; ++x)
+                for (int s = 0; s < 24; s += 8)
+                    if (std::abs(static_cast<int>((ra[x] >> s) & 0xFF) -
+                                 static_cast<int>((rb[x] >> s) & 0xFF)) > tolerance) {
+                        ++differing;
+                        break;
+                    }
+        }
+        result = static_cast<double>(differing) / (static_cast<double>(w) * h);
+    }
+    cairo_surface_destroy(sa);
+    cairo_surface_destroy(sb);
+    return result;
+}
+
+TEST_F(MenuTest, FrameWithOpenMenuLooksLikeTheReference) {
+    WinCheckMenuItem(bar, IDM_OPEN, TRUE);
+    key(VK_F10);
+    key(VK_DOWN);
+    key(VK_DOWN);
+    pumpMessages();
+    std::string out = ::testing::TempDir() + "frame_menu.png";
+    ASSERT_TRUE(headless().savePng(HWND_DESKTOP, out));
+    if (const char* keep = std::getenv("KALVOR_KEEP_PNG")) headless().savePng(HWND_DESKTOP, keep);
+    std::string reference = std::string(KALVOR_TEST_DATA_DIR) + "/frame_menu.png";
+    // Font rendering may differ a little between machines.
+    EXPECT_LT(imageDifference(out, reference, 48), 0.02);
+    key(VK_ESC);
+    key(VK_ESC);
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "platform/pmframe.h"
+#include "platform/pmsem.h"
+#include "platform/tests/recorder.h"
+
+namespace {
+
+class MessageBoxTest : public WinTest {
+protected:
+    void SetUp() override {
+        WinTest::SetUp();
+        kvwin::clearMessageBoxes();
+    }
+    void TearDown() override {
+        kvwin::clearMessageBoxes();
+        WinTest::TearDown();
+    }
+};
+
+TEST_F(MessageBoxTest, ScriptedAnswerIsGivenAndWhatWasShownIsRecorded) {
+    HWND owner = makeWindow(HWND_DESKTOP, WS_VISIBLE, 10, 10, 200, 100);
+    kvwin::scriptMessageBoxAnswer(MBID_NO);
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, owner, "Save now?", "Kalvor Message", 0,
+                            MB_YESNOCANCEL | MB_QUERY),
+              MBID_NO);
+    auto shown = kvwin::messageBoxesShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Kalvor Message");
+    EXPECT_EQ(shown[0].text, "Save now?");
+    EXPECT_EQ(shown[0].style, MB_YESNOCANCEL | MB_QUERY);
+    EXPECT_EQ(shown[0].owner, owner);
+}
+
+TEST_F(MessageBoxTest, KeysAnswerTheShownBox) {
+    struct Case {
+        ULONG style;
+        USHORT vk;
+        UCHAR ch;
+        ULONG answer;
+    };
+    const Case cases[] = {
+        {MB_YESNOCANCEL | MB_QUERY, VK_ESC, 0, MBID_CANCEL},
+        {MB_OK | MB_ERROR, VK_ESC, 0, MBID_OK},
+        {MB_OK | MB_INFORMATION, VK_ENTER, 0, MBID_OK},
+        {MB_YESNO | MB_DEFBUTTON2, VK_ENTER, 0, MBID_NO},
+        {MB_YESNO, 0, 'y', MBID_YES},
+        {MB_YESNOCANCEL, VK_RIGHT, 0, 0}, // moves on; Enter below answers
+    };
+    HWND owner = makeWindow(HWND_DESKTOP, WS_VISIBLE, 10, 10, 200, 100);
+    for (const Case& c : cases) {
+        if (!c.answer) continue;
+        kvwin::scriptMessageBoxKey(c.vk, c.ch);
+        EXPECT_EQ(WinMessageBox(HWND_DESKTOP, owner, "Text", "Title", 0, c.style), c.answer)
+            << "style " << c.style;
+        EXPECT_TRUE(WinIsWindowEnabled(owner)); // enabled again after the box
+    }
+}
+
+TEST_F(MessageBoxTest, NoQueueAndNoOwnerMeansError) {
+    WinSetFocus(HWND_DESKTOP, 0);
+    ULONG answer = 0;
+    std::thread worker([&] { answer = WinMessageBox(HWND_DESKTOP, 0, "x", "y", 0, MB_OK); });
+    worker.join();
+    EXPECT_EQ(answer, MBID_ERROR);
+}
+
+// A worker without a queue asks; the main thread, waiting for a mutex the worker holds, shows the
+// box; the worker gets the answer and lets the mutex go.
+TEST_F(MessageBoxTest, WorkerBoxIsServedWhileTheMainThreadWaitsForAMutex) {
+    HWND owner = makeWindow(HWND_DESKTOP, WS_VISIBLE, 10, 10, 200, 100);
+    HMTX mtx = 0;
+    ASSERT_EQ(DosCreateMutexSem(nullptr, &mtx, 0, FALSE), 0u);
+    std::atomic<bool> holding{false};
+    std::atomic<ULONG> answer{0};
+    kvwin::scriptMessageBoxKey(VK_ESC);
+    std::thread worker([&] {
+        DosRequestMutexSem(mtx, SEM_INDEFINITE_WAIT);
+        holding = true;
+        answer = WinMessageBox(HWND_DESKTOP, owner, "Cancel all imports?", "Kalvor Message", 0,
+                               MB_YESNOCANCEL | MB_QUERY);
+        DosReleaseMutexSem(mtx);
+    });
+    while (!holding) std::this_thread::yield();
+    EXPECT_EQ(WinRequestMutexSem(mtx, SEM_INDEFINITE_WAIT), 0u);
+    worker.join();
+    DosReleaseMutexSem(mtx);
+    DosCloseMutexSem(mtx);
+    EXPECT_EQ(answer.load(), MBID_CANCEL);
+    auto shown = kvwin::messageBoxesShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Cancel all imports?");
+}
+
+TEST_F(MessageBoxTest, ClipboardTextCrossesAsUtf8) {
+    EXPECT_FALSE(WinSetClipbrdData(0, reinterpret_cast<LHANDLE>("x"), CF_TEXT, CFI_POINTER));
+    ASSERT_TRUE(WinOpenClipbrd(0));
+    WinEmptyClipbrd(0);
+    EXPECT_EQ(WinQueryClipbrdData(0, CF_TEXT), 0u);
+    const char text[] = "k = 1.5 \xE6s\r\nline 2";
+    EXPECT_TRUE(WinSetClipbrdData(0, reinterpret_cast<LHANDLE>(text), CF_TEXT, CFI_POINTER));
+    WinCloseClipbrd(0);
+    EXPECT_EQ(kvwin::driver().clipboardText(), "k = 1.5 \xC2\xB5s\nline 2");
+
+    kvwin::driver().setClipboardText("25 \xC2\xB0"
+                                     "C");
+    ASSERT_TRUE(WinOpenClipbrd(0));
+    const char* back = reinterpret_cast<const char*>(WinQueryClipbrdData(0, CF_TEXT));
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back, "25 \xF8"
+                       "C");
+    WinCloseClipbrd(0);
+    EXPECT_EQ(WinQueryClipbrdData(0, CF_TEXT), 0u); // closed
+}
+
+} // namespace
