@@ -1,5 +1,6 @@
 #include "pmframe/pmapp.h"
 
+#include "platform/pmframe.h"
 #include "pmframe/pmclasses.h"
 #include "pmframe/pmmessages.h"
 #include "pmframe/pmwinbase.h"
@@ -59,7 +60,9 @@ int32_t PmApp::run() {
     return 1;
 }
 
-void PmApp::showStartupReport(const Str&) {}
+void PmApp::showStartupReport(const Str& text) {
+    WinMessageBox(HWND_DESKTOP, mainHwnd_, text.text(), "Kalvor Error", 0, MB_OK | MB_ERROR);
+}
 
 PmApp* PmApp::current() {
     return currentApp;

@@ -51,7 +51,7 @@ public:
     static void forgetWindow(PmWindowCol* window);
 
 protected:
-    // Shows the damaged-settings report; a message box owned by the main window here.
+    // Shows the damaged-settings report: an error box ("Kalvor Error") owned by the main window.
     virtual void showStartupReport(const Str& text);
 
 private:

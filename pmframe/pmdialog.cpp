@@ -1,6 +1,7 @@
 #include "pmframe/pmdialog.h"
 
 #include "platform/pmdlg.h"
+#include "platform/pmframe.h"
 #include "pmframe/pmapp.h"
 
 PmDialog::PmDialog(int templateId, HWND owner, const char* title)
@@ -114,7 +115,10 @@ bool PmDialog::cancel(int) {
     return validate(2, message);
 }
 
-void PmDialog::showValidationError(const Str&) {}
+void PmDialog::showValidationError(const Str& message) {
+    WinMessageBox(HWND_DESKTOP, ownerWindow_, message.text(), "Validation Error", 0,
+                  MB_OK | MB_ERROR);
+}
 
 void PmDialog::setDefaultProc() {
     previous_ = WinDefDlgProc;

@@ -1,6 +1,7 @@
 #include "pmframe/pmwindow.h"
 
 #include "platform/pmdos.h"
+#include "platform/pmframe.h"
 
 PmWindow::PmWindow(const char* className, const char* title) : PmWindowCol(title) {
     className_ = className ? className : "";
@@ -21,6 +22,25 @@ MRESULT PmWindow::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
 bool PmWindow::canClose(int reason) {
     if (!threads_.allDone()) return false;
     return PmWindowCol::canClose(reason);
+}
+
+bool PmWindow::create(ULONG frameFlags, ULONG frameStyle, HMODULE module) {
+    registerClass(); // an existing class is fine
+    setDefaultProc();
+    frameFlags_ = frameFlags;
+    const HWND parent = parent_ ? parent_ : HWND_DESKTOP;
+    HWND client = 0;
+    setCreatingObject(this);
+    frame_ = WinCreateStdWindow(parent, frameStyle, &frameFlags_, className_.text(), title_.text(),
+                                classStyle_, module, itemId_, &client);
+    setCreatingObject(nullptr);
+    if (!frame_) {
+        setFlag(WF_CREATEFAILED, true);
+        return false;
+    }
+    if (client) window_ = client;
+    if (hasFlag(WF_PLACE)) onPlace();
+    return true;
 }
 
 void PmWindow::setDefaultProc() {

@@ -19,6 +19,11 @@ public:
     // False while a listed thread is not done (nothing is shown); otherwise PmWindowCol's answer.
     bool canClose(int reason) override;
 
+    // Registers the client class (an existing one is fine) and makes the frame with the frame
+    // controls of frameFlags (FCF_), the client of the class and, by the window's item id, its
+    // menu, icon and accelerators; the client's WM_CREATE binds this object. With flag bit 3 the
+    // window is placed at once. False, with flag bit 16, when no frame was made.
+    bool create(ULONG frameFlags, ULONG frameStyle, HMODULE module) override;
     // The default procedure of the client: WinDefWindowProc.
     virtual void setDefaultProc();
     // The completion of a listed thread (in the window's thread): waits for its done flag and for
