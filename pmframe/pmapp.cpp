@@ -28,8 +28,12 @@ PmApp::PmApp() : OS2App() {
 PmApp::~PmApp() {
     delete mainWindow_.exchange(nullptr);
     mainHwnd_ = 0;
-    if (hmq_) WinDestroyMsgQueue(hmq_);
-    if (hab_) WinTerminate(hab_);
+    // Only a connection this application started is ended: an application run in a thread that
+    // had its queue already (a thread window run inline under "-nqt") leaves that thread's alone.
+    if (hmq_) {
+        WinDestroyMsgQueue(hmq_);
+        if (hab_) WinTerminate(hab_);
+    }
     if (currentApp == this) currentApp = nullptr;
 }
 

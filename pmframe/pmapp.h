@@ -19,7 +19,8 @@ public:
     PmApp(int argc, char** argv);
     // A secondary application; the current application stays as it is.
     PmApp();
-    // Deletes the main window object, then the queue and the anchor block when they exist.
+    // Deletes the main window object, then ends the queue and the anchor block when run made the
+    // queue (not when the thread had one already).
     ~PmApp() override;
 
     // The main window object (owned by the application); none here.

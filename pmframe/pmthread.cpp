@@ -12,6 +12,13 @@ PmWinBase* PmThreadApp::createMainWindow() {
 PmThread::PmThread(const char* name, HWND owner, int code, void* userData, WindowMaker makeWindow)
     : Thread(name, owner, code, userData, nullptr), makeWindow_(makeWindow) {}
 
+PmThread::~PmThread() {
+    join();
+    std::lock_guard<std::mutex> lock(appMutex_);
+    delete app_;
+    app_ = nullptr;
+}
+
 int32_t PmThread::run() {
     auto* app = new PmThreadApp(*this);
     {

@@ -26,6 +26,9 @@ public:
 
     // makeWindow makes the thread's main window (in the thread); it gets the user data.
     PmThread(const char* name, HWND owner, int code, void* userData, WindowMaker makeWindow);
+    // An application left by a run that never finished (the work ran in the caller's thread) is
+    // deleted here.
+    ~PmThread() override;
 
     // Runs a PmThreadApp in the thread: queue, main window, loop; answers the loop's result.
     int32_t run() override;

@@ -205,3 +205,38 @@ TEST_F(ThreadTest, ThreadWindowRunsItsOwnLoopAndQuitsWhenAsked) {
 }
 
 } // namespace
+
+namespace {
+
+// A thread window that ends its loop as soon as it exists.
+class QuittingWindow : public PmWindowCol {
+public:
+    static std::atomic<TID> createdIn;
+    QuittingWindow() { setPreviousProc(WinDefWindowProc); }
+    MRESULT onCreate() override {
+        createdIn = currentThreadId();
+        WinPostMsg(window_, WM_QUIT, nullptr, nullptr);
+        return nullptr;
+    }
+};
+std::atomic<TID> QuittingWindow::createdIn{0};
+
+PmWinBase* makeQuittingWindow(void*) {
+    auto* w = new QuittingWindow;
+    createFor(*w, HWND_OBJECT);
+    return w;
+}
+
+TEST_F(ThreadTest, WithoutThreadsAThreadWindowRunsInlineAndLeavesTheCallersQueue) {
+    setThreadsAllowed(false);
+    QuittingWindow::createdIn = 0;
+    window_->startThread(new PmThread("Plate", 0, 0, nullptr, makeQuittingWindow));
+    EXPECT_EQ(QuittingWindow::createdIn.load(), currentThreadId());
+    EXPECT_EQ(window_->threads().count(), 0);
+    // The caller's queue still works.
+    EXPECT_TRUE(WinPostMsg(0, WM_USER + 3, nullptr, nullptr));
+    QMSG q{};
+    EXPECT_TRUE(WinPeekMsg(hab_, &q, 0, WM_USER + 3, WM_USER + 3, PM_REMOVE));
+}
+
+} // namespace
