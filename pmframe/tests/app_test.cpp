@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/classregistry.h"
+#include "platform/pmframe.h"
 #include "pmframe/pmapp.h"
 #include "pmframe/pmclasses.h"
 #include "pmframe/pmwindowcol.h"
@@ -244,6 +245,45 @@ TEST_F(PmAppTest, AGoodStoreIsNotReported) {
     WinPostMsg(0, WM_QUIT, nullptr, nullptr);
     EXPECT_EQ(app.run(), 1);
     EXPECT_TRUE(app.reports.empty());
+}
+
+// The application's own report box.
+class BoxApp : public PmApp {
+public:
+    using PmApp::PmApp;
+    // Quits one message later, so that the report posted by run comes first.
+    class Main : public PmWindowCol {
+    public:
+        Main() { setPreviousProc(WinDefWindowProc); }
+        MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override {
+            if (msg == WM_USER + 1) WinPostMsg(window_, WM_QUIT, nullptr, nullptr);
+            return PmWindowCol::windowProc(msg, mp1, mp2);
+        }
+    };
+    PmWinBase* createMainWindow() override {
+        auto* w = new Main;
+        createFor(*w, HWND_DESKTOP);
+        WinPostMsg(w->window(), WM_USER + 1, nullptr, nullptr);
+        return w;
+    }
+};
+
+TEST_F(PmAppTest, TheDamagedStoreReportIsAnErrorBoxOverTheMainWindow) {
+    testsupport::TempDir dir("damagedbox");
+    const std::string ini = dir.file("prog.ini");
+    testsupport::writeFile(ini, "garbage");
+    Args args({"prog"});
+    BoxApp app(args.argc(), args.argv());
+    app.openSettings(ini.c_str());
+    kvwin::clearMessageBoxes();
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    EXPECT_EQ(app.run(), 1);
+    const auto shown = kvwin::messageBoxesShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Kalvor Error");
+    EXPECT_EQ(shown[0].owner, PmApp::mainHwnd());
+    EXPECT_NE(shown[0].text.find(ini), std::string::npos);
+    kvwin::clearMessageBoxes();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/pmdlg.h"
+#include "platform/pmframe.h"
 #include "pmframe/pmapp.h"
 #include "pmframe/pmdialog.h"
 #include "pmframe/tests/data/pmframe_testres.h"
@@ -137,6 +138,42 @@ TEST_F(DialogTest, MemberControlsAreLeftToTheDialogsOwnDestruction) {
         EXPECT_EQ(dlg.runModal(), DID_OK);
         EXPECT_EQ(dlg.first.asked, std::vector<int>{1});
     } // no double deletion (the sanitizer build checks)
+}
+
+} // namespace
+
+namespace {
+
+// The dialog's own box, as the program shows it.
+class BoxedDialog : public PmDialog {
+public:
+    BoxedDialog(HWND owner) : PmDialog(DLG_TWO_ITEMS, owner, "Boxed") {}
+    void initDialog() override {
+        PmDialog::initDialog();
+        WinPostMsg(window(), WM_COMMAND, MPFROMSHORT(DID_OK), nullptr);
+        WinPostMsg(window(), WM_COMMAND, MPFROMSHORT(ID_OTHER), nullptr);
+    }
+};
+
+TEST_F(DialogTest, TheValidationErrorBoxIsOwnedByTheDialogsOwner) {
+    WinRegisterClass(hab_, "KvBoxOwner", WinDefWindowProc, 0, sizeof(void*));
+    const HWND owner = WinCreateWindow(HWND_DESKTOP, "KvBoxOwner", "", WS_VISIBLE, 0, 0, 100, 100,
+                                       0, HWND_TOP, 0, nullptr, nullptr);
+    kvwin::clearMessageBoxes();
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    BoxedDialog dlg(owner);
+    auto* first = new Validator(ID_FIRST, "Enter a number between 1 and 96.");
+    first->refuse = {1};
+    dlg.addChild(first);
+    EXPECT_EQ(dlg.runModal(), ID_OTHER);
+    const auto shown = kvwin::messageBoxesShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Validation Error");
+    EXPECT_EQ(shown[0].text, "Enter a number between 1 and 96.");
+    EXPECT_EQ(shown[0].style, MB_OK | MB_ERROR);
+    EXPECT_EQ(shown[0].owner, owner);
+    kvwin::clearMessageBoxes();
+    WinDestroyWindow(owner);
 }
 
 } // namespace
