@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "foundation/str.h"
+#include "platform/pmdef.h"
+
+class BaseObj;
+class SystemObj;
+
+// The application object below the window system: the command line, option queries, the
+// process-wide settings store and the table of loaded resources (menus, pointers). Exactly one
+// primary application lives per run, made first by the program entry; it registers the class
+// library's persistent classes. Secondary copies (the applications of window threads) only share
+// the primary one's command line.
+class OS2App {
+public:
+    enum InstanceKind : int32_t { Primary = 0, SecondaryApp = 1, SecondaryPmApp = 2 };
+
+    // The primary application: keeps argc and argv (not copied; argv[0] is the program's path),
+    // becomes the global application and registers the class library's classes.
+    OS2App(int argc, char** argv);
+    // A secondary copy with the global application's command line (none without one).
+    OS2App();
+    OS2App(const OS2App&) = delete;
+    OS2App& operator=(const OS2App&) = delete;
+    // A secondary copy only leaves. The primary clears the global application, deletes the
+    // settings store (saved when it changed) and the resource table, and frees the class registry.
+    virtual ~OS2App();
+
+    // Application-wide requests by number (what, arg, object); 0 here.
+    virtual int32_t request(int what, int arg, void* object);
+
+    // The global (primary) application, or null.
+    static OS2App* app();
+    // The number of living secondary copies.
+    static int secondaryCount();
+
+    int argc() const { return argc_; }
+    char** argv() const { return argv_; }
+    int32_t instanceKind() const { return kind_; }
+    // A copy of argv[i]; empty for an index outside 0..argc-1.
+    Str arg(int i) const;
+    // A copy of argv[0].
+    Str programName() const;
+    // True when an argument (argv[0] included) equals option: the whole text, or with prefix its
+    // first strlen(option) characters; letters compared without case unless caseSensitive. False
+    // for a null or empty option.
+    bool hasOption(const char* option, bool caseSensitive, bool prefix) const;
+
+    // The settings store's file: the name of the running executable with ".ini" in place of its
+    // extension, in the program's files directory (programFile).
+    Str settingsFileName() const;
+    // The full path of a file kept beside the program (see programfiles.h for the directory).
+    Str programFile(const char* name) const;
+
+    // Builds the settings store from fileName (settingsFileName when null) and makes it the
+    // process-wide store, replacing (and saving) an earlier one. Called once by the application.
+    void openSettings(const char* fileName);
+    // The process-wide settings store, or null.
+    static SystemObj* settings();
+    // The store's message about a damaged file it set aside; empty when there is none.
+    static Str settingsDamageReport();
+
+    // The settings store's operations (see systemobj.h); without a store: null, false, false,
+    // false and null.
+    std::unique_ptr<BaseObj> getSetting(int32_t key) const;
+    bool loadSetting(int32_t key, BaseObj& into) const;
+    bool putSetting(int32_t key, const BaseObj& object);
+    bool putSettingBytes(int32_t key, const void* data, int32_t size);
+    const uint8_t* settingBytes(int32_t key) const;
+
+    // Stores a loaded resource handle under its id. When the id is present already, the first
+    // handle stays and is answered (the new one is neither stored nor freed); otherwise 0.
+    LHANDLE addResource(LHANDLE handle, int id);
+    // The handle stored under id; 0 when none.
+    LHANDLE resource(int id) const;
+
+protected:
+    void setInstanceKind(int32_t kind) { kind_ = kind; }
+
+private:
+    int argc_ = 0;
+    char** argv_ = nullptr;
+    int32_t kind_ = Primary;
+};
+
+// The global application's answer to a request; 0 when there is no application.
+int32_t appRequest(int what, int arg, void* object);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <mutex>
+
+#include "pmframe/pmapp.h"
+#include "pmframe/thread.h"
+
+class PmThread;
+
+// The application of a window thread: a secondary PmApp whose main window comes from its thread.
+class PmThreadApp : public PmApp {
+public:
+    explicit PmThreadApp(PmThread& thread) : thread_(thread) {}
+    // The owning thread's createWindow.
+    PmWinBase* createMainWindow() override;
+
+private:
+    PmThread& thread_;
+};
+
+// A thread that runs a window of its own with its own message queue and loop (until WM_QUIT
+// reaches that loop). Its "done" question asks the window whether it may close.
+class PmThread : public Thread {
+public:
+    using WindowMaker = PmWinBase* (*)(void* userData);
+
+    // makeWindow makes the thread's main window (in the thread); it gets the user data.
+    PmThread(const char* name, HWND owner, int code, void* userData, WindowMaker makeWindow);
+    // An application left by a run that never finished (the work ran in the caller's thread) is
+    // deleted here.
+    ~PmThread() override;
+
+    // Runs a PmThreadApp in the thread: queue, main window, loop; answers the loop's result.
+    int32_t run() override;
+    // Deletes the application (its window and queue go with it, in this thread), then as Thread.
+    void finish() override;
+    // While the window exists: its canClose(UM_THREAD_DONE), asked in the calling thread (a thread
+    // window ends its own loop when asked); afterwards the done flag.
+    bool isDone() override;
+    // The thread's main window: the maker's window; none without maker.
+    virtual PmWinBase* createWindow();
+    // The main window object of the running application, or null.
+    PmWinBase* window();
+
+private:
+    WindowMaker makeWindow_;
+    std::mutex appMutex_;
+    PmThreadApp* app_ = nullptr;
+};

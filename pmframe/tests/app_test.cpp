@@ -1,0 +1,289 @@
+// The application objects: command line and options, the files beside the program, resources,
+// requests, class registrations, and the message loop with its start-up report.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/classregistry.h"
+#include "platform/pmframe.h"
+#include "pmframe/pmapp.h"
+#include "pmframe/pmclasses.h"
+#include "pmframe/pmwindowcol.h"
+#include "pmframe/programfiles.h"
+#include "pmframe/systemobj.h"
+#include "pmframe/tests/testsupport.h"
+#include "pmframe/tests/windowsupport.h"
+#include "pmframe/thread.h"
+
+namespace {
+
+using windowsupport::createFor;
+using windowsupport::WindowTest;
+
+// A command line the tests own.
+struct Args {
+    std::vector<std::string> texts;
+    std::vector<char*> ptrs;
+    explicit Args(std::vector<std::string> t) : texts(std::move(t)) {
+        for (auto& s : texts) ptrs.push_back(s.data());
+        ptrs.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(texts.size()); }
+    char** argv() { return ptrs.data(); }
+};
+
+TEST(OS2AppTest, ArgumentsAndOptions) {
+    Args args({"/opt/kalvor/kalvor", "-NQT", "data.expm"});
+    OS2App app(args.argc(), args.argv());
+    EXPECT_EQ(OS2App::app(), &app);
+    EXPECT_STREQ(app.arg(2).text(), "data.expm");
+    EXPECT_STREQ(app.arg(3).text(), "");
+    EXPECT_STREQ(app.arg(8).text(), "");
+    EXPECT_STREQ(app.arg(-1).text(), "");
+    EXPECT_STREQ(app.programName().text(), "/opt/kalvor/kalvor");
+
+    struct Case {
+        const char* option;
+        bool caseSensitive;
+        bool prefix;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"-nqt", false, false, true},  {"-nqt", true, false, false},
+        {"-NQT", true, false, true},   {"-nq", false, false, false},
+        {"-nq", false, true, true},    {"-nqt2", false, true, false},
+        {"nqt", false, false, false},  {"", false, false, false},
+        {nullptr, false, true, false}, {"/OPT/KALVOR/KALVOR", false, false, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app.hasOption(c.option, c.caseSensitive, c.prefix), c.expected)
+            << (c.option ? c.option : "(null)") << " " << c.caseSensitive << c.prefix;
+
+    Args longer({"prog", "-nqt2"});
+    OS2App other(longer.argc(), longer.argv());
+    EXPECT_FALSE(other.hasOption("-nqt", false, false));
+    EXPECT_TRUE(other.hasOption("-nqt", false, true));
+}
+
+TEST(OS2AppTest, SecondaryCopiesShareTheCommandLineAndLeaveTheGlobalsAlone) {
+    Args args({"prog", "x"});
+    OS2App app(args.argc(), args.argv());
+    app.openSettings(testsupport::TempDir("secondary").file("s.ini").c_str());
+    {
+        OS2App copy;
+        EXPECT_EQ(copy.instanceKind(), OS2App::SecondaryApp);
+        EXPECT_STREQ(copy.arg(1).text(), "x");
+        EXPECT_EQ(OS2App::secondaryCount(), 1);
+    }
+    EXPECT_EQ(OS2App::secondaryCount(), 0);
+    EXPECT_EQ(OS2App::app(), &app);
+    EXPECT_NE(OS2App::settings(), nullptr);
+    EXPECT_FALSE(classRegistryEmpty());
+}
+
+TEST(OS2AppTest, ResourcesKeepTheFirstHandleOfAnId) {
+    Args args({"prog"});
+    OS2App app(args.argc(), args.argv());
+    EXPECT_EQ(app.addResource(0x51, 10002), 0u);
+    EXPECT_EQ(app.addResource(0x52, 10002), 0x51u);
+    EXPECT_EQ(app.resource(10002), 0x51u);
+    EXPECT_EQ(app.resource(4), 0u);
+}
+
+class AskingApp : public OS2App {
+public:
+    using OS2App::OS2App;
+    int32_t request(int what, int arg, void*) override { return what == 1002 ? arg + 1 : 0; }
+};
+
+TEST(OS2AppTest, RequestsGoToTheGlobalApplication) {
+    EXPECT_EQ(appRequest(1002, 5, nullptr), 0);
+    Args args({"prog"});
+    {
+        AskingApp app(args.argc(), args.argv());
+        EXPECT_EQ(appRequest(1002, 5, nullptr), 6);
+        EXPECT_EQ(appRequest(1001, 5, nullptr), 0);
+    }
+    EXPECT_EQ(appRequest(1002, 5, nullptr), 0);
+    EXPECT_EQ(OS2App::app(), nullptr);
+    EXPECT_TRUE(classRegistryEmpty());
+}
+
+TEST(OS2AppTest, WithoutStoreTheSettingsAnswerNothing) {
+    Args args({"prog"});
+    OS2App app(args.argc(), args.argv());
+    Str value("v");
+    EXPECT_FALSE(app.putSetting(5, value));
+    EXPECT_FALSE(app.loadSetting(5, value));
+    EXPECT_EQ(app.getSetting(5), nullptr);
+    EXPECT_FALSE(app.putSettingBytes(5, "ab", 2));
+    EXPECT_EQ(app.settingBytes(5), nullptr);
+}
+
+TEST(ProgramFilesTest, TheSettingsFileLivesBesideTheRunningProgram) {
+    Args args({"C:\\APPS\\PROG.EXE"});
+    OS2App app(args.argc(), args.argv());
+    const std::filesystem::path exe = executablePath("");
+    ASSERT_FALSE(exe.empty());
+    const std::string expected = (exe.parent_path() / exe.stem()).string() + ".ini";
+    EXPECT_EQ(app.settingsFileName().text(), expected);
+    EXPECT_EQ(app.programFile("kalvor.paths").text(),
+              (exe.parent_path() / "kalvor.paths").string());
+}
+
+TEST(ProgramFilesTest, AnUnwritableProgramDirectoryFallsBackToTheUserConfiguration) {
+    testsupport::TempDir home("home");
+    const std::string missing = home.file("no/such/dir");
+    struct Case {
+        std::string xdg;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {home.file("xdg"), home.file("xdg") + "/kalvor/"},
+        {"relative/ignored", home.path.string() + "/.config/kalvor/"},
+        {"", home.path.string() + "/.config/kalvor/"},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = filesDirectoryFor(missing, c.xdg, home.path.string());
+        EXPECT_EQ(dir, c.expected) << c.xdg;
+        EXPECT_TRUE(std::filesystem::is_directory(dir));
+    }
+    // A writable program directory is used as it is.
+    EXPECT_EQ(filesDirectoryFor(home.path.string(), "", ""), home.path.string() + "/");
+    // Nowhere else to go: the program directory all the same.
+    EXPECT_EQ(filesDirectoryFor(missing, "", ""), missing + "/");
+}
+
+// ---- PmApp ----
+
+int registrations = 0;
+void countRegistration() {
+    ++registrations;
+}
+
+// An application whose main window is a plain collection window on the desktop.
+class TestApp : public PmApp {
+public:
+    using PmApp::PmApp;
+    bool makeWindow = true;
+    std::vector<std::string> reports;
+    PmWinBase* createMainWindow() override {
+        if (!makeWindow) return nullptr;
+        auto* w = new PmWindowCol("Main");
+        w->setPreviousProc(WinDefWindowProc);
+        createFor(*w, HWND_DESKTOP);
+        return w;
+    }
+
+protected:
+    void showStartupReport(const Str& text) override {
+        reports.emplace_back(text.text());
+        WinPostMsg(mainHwnd(), WM_CLOSE, nullptr, nullptr); // ends the loop
+    }
+};
+
+using PmAppTest = WindowTest;
+
+TEST_F(PmAppTest, ConstructionRegistersTheWindowClassesAndReadsTheThreadSwitch) {
+    clearPmClassRegistrations();
+    addPmClassRegistration(countRegistration);
+    addPmClassRegistration(countRegistration); // once only
+    addPmClassRegistration(nullptr);
+    registrations = 0;
+    setThreadsAllowed(true);
+    {
+        Args args({"prog", "-NqT"});
+        PmApp app(args.argc(), args.argv());
+        EXPECT_EQ(PmApp::current(), &app);
+        EXPECT_EQ(registrations, 1);
+        EXPECT_FALSE(threadsAllowed());
+        PmApp secondary;
+        EXPECT_EQ(PmApp::current(), &app);
+        EXPECT_EQ(secondary.instanceKind(), OS2App::SecondaryPmApp);
+    }
+    EXPECT_EQ(PmApp::current(), nullptr);
+    setThreadsAllowed(true);
+    {
+        Args args({"prog", "-nqt2"});
+        PmApp app(args.argc(), args.argv());
+        EXPECT_TRUE(threadsAllowed());
+    }
+    clearPmClassRegistrations();
+}
+
+TEST_F(PmAppTest, RunWithoutMainWindowAnswersZeroAtOnce) {
+    Args args({"prog"});
+    TestApp app(args.argc(), args.argv());
+    app.makeWindow = false;
+    WinPostMsg(0, WM_USER + 9, nullptr, nullptr);
+    EXPECT_EQ(app.run(), 0);
+    QMSG q{};
+    EXPECT_TRUE(WinPeekMsg(hab_, &q, 0, WM_USER + 9, WM_USER + 9, PM_REMOVE)); // not fetched
+}
+
+TEST_F(PmAppTest, LoopRunsUntilTheMainWindowClosesAndReportsADamagedStoreOnce) {
+    testsupport::TempDir dir("damaged");
+    const std::string ini = dir.file("prog.ini");
+    testsupport::writeFile(ini, "garbage that is no store");
+    Args args({"prog"});
+    TestApp app(args.argc(), args.argv());
+    app.openSettings(ini.c_str());
+    ASSERT_TRUE(OS2App::settings()->damaged());
+    EXPECT_EQ(app.run(), 1);
+    ASSERT_EQ(app.reports.size(), 1u);
+    EXPECT_NE(app.reports[0].find("could not be read"), std::string::npos);
+    EXPECT_NE(PmApp::mainWindow(), nullptr);
+    EXPECT_EQ(PmApp::mainHwnd(), app.mainWindowObject()->window());
+}
+
+TEST_F(PmAppTest, AGoodStoreIsNotReported) {
+    testsupport::TempDir dir("good");
+    Args args({"prog"});
+    TestApp app(args.argc(), args.argv());
+    app.openSettings(dir.file("prog.ini").c_str());
+    WinPostMsg(0, WM_QUIT, nullptr, nullptr);
+    EXPECT_EQ(app.run(), 1);
+    EXPECT_TRUE(app.reports.empty());
+}
+
+// The application's own report box.
+class BoxApp : public PmApp {
+public:
+    using PmApp::PmApp;
+    // Quits one message later, so that the report posted by run comes first.
+    class Main : public PmWindowCol {
+    public:
+        Main() { setPreviousProc(WinDefWindowProc); }
+        MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override {
+            if (msg == WM_USER + 1) WinPostMsg(window_, WM_QUIT, nullptr, nullptr);
+            return PmWindowCol::windowProc(msg, mp1, mp2);
+        }
+    };
+    PmWinBase* createMainWindow() override {
+        auto* w = new Main;
+        createFor(*w, HWND_DESKTOP);
+        WinPostMsg(w->window(), WM_USER + 1, nullptr, nullptr);
+        return w;
+    }
+};
+
+TEST_F(PmAppTest, TheDamagedStoreReportIsAnErrorBoxOverTheMainWindow) {
+    testsupport::TempDir dir("damagedbox");
+    const std::string ini = dir.file("prog.ini");
+    testsupport::writeFile(ini, "garbage");
+    Args args({"prog"});
+    BoxApp app(args.argc(), args.argv());
+    app.openSettings(ini.c_str());
+    kvwin::clearMessageBoxes();
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    EXPECT_EQ(app.run(), 1);
+    const auto shown = kvwin::messageBoxesShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Kalvor Error");
+    EXPECT_EQ(shown[0].owner, PmApp::mainHwnd());
+    EXPECT_NE(shown[0].text.find(ini), std::string::npos);
+    kvwin::clearMessageBoxes();
+}
+
+} // namespace
