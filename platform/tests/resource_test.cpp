@@ -112,9 +112,8 @@ TEST(ResourceTables, ItemStylesAddToTheDefaultsOfTheirStatement) {
         {ID_RADIO2, styleOf("BS_AUTORADIOBUTTON") | tab | visible},
         {ID_CHECK3, styleOf("BS_AUTO3STATE") | tab | visible},
         {ID_ENTRY, styleOf("ES_MARGIN") | styleOf("ES_AUTOSCROLL") | tab | visible},
-        {ID_MLE,
-         styleOf("MLS_BORDER") | styleOf("MLS_VSCROLL") | styleOf("MLS_WORDWRAP") |
-             styleOf("MLS_IGNORETAB") | tab | visible},
+        {ID_MLE, styleOf("MLS_BORDER") | styleOf("MLS_VSCROLL") | styleOf("MLS_WORDWRAP") |
+                     styleOf("MLS_IGNORETAB") | tab | visible},
         {ID_SPIN, styleOf("SPBS_MASTER") | styleOf("SPBS_NUMERICONLY") | tab | visible},
         {ID_COLORS, styleOf("VS_RGB") | styleOf("VS_BORDER") | tab | visible},
         {ID_PROGRESS, styleOf("SLS_READONLY") | tab | visible},
