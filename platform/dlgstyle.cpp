@@ -25,36 +25,36 @@ struct FontSpec {
 
 // "8.Helv" as a presentation parameter; anything unreadable gives the default font.
 FontSpec fontSpecOf(HWND hwnd) {
-    FontSpec spec;
+    FontSpec wanted;
     char buf[64] = {};
     ULONG found = 0;
     if (!hwnd || !WinQueryPresParam(hwnd, PP_FONTNAMESIZE, 0, &found, sizeof buf - 1, buf, 0))
-        return spec;
+        return wanted;
     std::string_view s(buf, strnlen(buf, sizeof buf));
     size_t dot = s.find('.');
-    if (dot == std::string_view::npos || dot == 0) return spec;
+    if (dot == std::string_view::npos || dot == 0) return wanted;
     LONG pts = 0;
     for (char c : s.substr(0, dot)) {
-        if (c < '0' || c > '9') return spec;
+        if (c < '0' || c > '9') return wanted;
         pts = pts * 10 + (c - '0');
-        if (pts > 200) return spec;
+        if (pts > 200) return wanted;
     }
-    if (pts == 0 || dot + 1 >= s.size()) return spec;
-    spec.points = pts;
-    spec.face = std::string(s.substr(dot + 1));
-    return spec;
+    if (pts == 0 || dot + 1 >= s.size()) return wanted;
+    wanted.points = pts;
+    wanted.face = std::string(s.substr(dot + 1));
+    return wanted;
 }
 
-CtlFont selectFont(HPS hps, const FontSpec& spec) {
+CtlFont selectFont(HPS hps, const FontSpec& wanted) {
     GpiSetCharSet(hps, 0);
     GpiDeleteSetId(hps, kFontLcid);
     FATTRS fat{};
     fat.usRecordLength = sizeof fat;
-    std::strncpy(fat.szFacename, spec.face.c_str(), sizeof fat.szFacename - 1);
+    std::strncpy(fat.szFacename, wanted.face.c_str(), sizeof fat.szFacename - 1);
     GpiCreateLogFont(hps, nullptr, kFontLcid, &fat);
     GpiSetCharSet(hps, kFontLcid);
     // Points at 96 dots per inch, in 16.16 fixed point.
-    const FIXED em = static_cast<FIXED>(spec.points * 96 * 65536 / 72);
+    const FIXED em = static_cast<FIXED>(wanted.points * 96 * 65536 / 72);
     SIZEF box{em, em};
     GpiSetCharBox(hps, &box);
     FONTMETRICS fm{};
@@ -128,17 +128,17 @@ CtlFont ctlPrepare(HPS hps, HWND hwnd) {
 }
 
 CtlFont ctlFontOf(HWND hwnd) {
-    const FontSpec spec = fontSpecOf(hwnd);
+    const FontSpec wanted = fontSpecOf(hwnd);
     Measurer& m = measurer();
     std::lock_guard<std::mutex> g(m.lock);
-    return selectFont(m.hps, spec);
+    return selectFont(m.hps, wanted);
 }
 
 LONG ctlMeasure(HWND hwnd, std::string_view text) {
-    const FontSpec spec = fontSpecOf(hwnd);
+    const FontSpec wanted = fontSpecOf(hwnd);
     Measurer& m = measurer();
     std::lock_guard<std::mutex> g(m.lock);
-    selectFont(m.hps, spec);
+    selectFont(m.hps, wanted);
     return ctlTextWidth(m.hps, text);
 }
 

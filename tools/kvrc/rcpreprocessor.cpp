@@ -189,12 +189,12 @@ void Preprocessor::directive(const Token& hash) {
     }
 
     if (d == "include") {
-        std::string spec = lexer.restOfLine();
-        bool quoted = spec.size() >= 2 && spec.front() == '"' && spec.back() == '"';
-        bool angled = spec.size() >= 2 && spec.front() == '<' && spec.back() == '>';
+        std::string target = lexer.restOfLine();
+        bool quoted = target.size() >= 2 && target.front() == '"' && target.back() == '"';
+        bool angled = target.size() >= 2 && target.front() == '<' && target.back() == '>';
         if (!quoted && !angled)
             fail(name, "#include needs a file name in quotes or angle brackets");
-        std::string file = spec.substr(1, spec.size() - 2);
+        std::string file = target.substr(1, target.size() - 2);
         if (files_.size() >= maxIncludeDepth) fail(name, "#include nested too deeply");
         std::vector<fs::path> places;
         if (quoted) places.push_back(fs::path(lexer.fileName()).parent_path());
