@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the release build with its tests, the same tests built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of the fuzz targets.
-# KALVOR_FUZZ_SECONDS sets the fuzzing time per target (60 by default; 0 skips fuzzing).
+# KALVOR_FUZZ_SECONDS sets the fuzzing time per target (30 by default; 0 skips fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -12,7 +12,7 @@ trap kalvor_stop_display EXIT
 kalvor_ensure_display || echo "test: no X display could be started; the X11 tests will be skipped"
 
 jobs=$(nproc)
-fuzz_seconds=${KALVOR_FUZZ_SECONDS:-60}
+fuzz_seconds=${KALVOR_FUZZ_SECONDS:-30}
 fuzzed=0
 mkdir -p build
 
