@@ -3,6 +3,8 @@
 // lines; the ratios are printed at the end.
 
 #include <benchmark/benchmark.h>
+
+#include "bench/ratioreporter.h"
 #include <cairo.h>
 
 #include <cmath>
@@ -111,28 +113,10 @@ BENCHMARK(BM_CairoPolyLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GpiPolyLineThick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoPolyLineThick)->Unit(benchmark::kMillisecond);
 
-// Prints as usual and remembers the time per iteration of each benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatio() const {
-        ratio("GpiPolyLine / Cairo, one-pixel lines", "BM_GpiPolyLine", "BM_CairoPolyLine");
-        ratio("GpiPolyLine / Cairo, thick lines", "BM_GpiPolyLineThick", "BM_CairoPolyLineThick");
-    }
-
-private:
-    void ratio(const char* label, const std::string& gpi, const std::string& cairo) const {
-        const auto g = times_.find(gpi), c = times_.find(cairo);
-        if (g != times_.end() && c != times_.end() && c->second > 0)
-            std::printf("%s: %.3f\n", label, g->second / c->second);
-    }
-    std::map<std::string, double> times_;
-};
+void printRatio(const RatioReporter& r, const char* label, const char* gpi, const char* cairo) {
+    if (r.mean(gpi) > 0 && r.mean(cairo) > 0)
+        std::printf("%s: %.3f\n", label, r.mean(gpi) / r.mean(cairo));
+}
 
 } // namespace
 
@@ -140,7 +124,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
+    printRatio(reporter, "GpiPolyLine / Cairo, one-pixel lines", "BM_GpiPolyLine",
+               "BM_CairoPolyLine");
+    printRatio(reporter, "GpiPolyLine / Cairo, thick lines", "BM_GpiPolyLineThick",
+               "BM_CairoPolyLineThick");
     benchmark::Shutdown();
     return 0;
 }

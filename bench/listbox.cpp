@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ratioreporter.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -92,32 +94,18 @@ BENCHMARK(BM_ListBoxFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListBoxScroll)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void print() const {
-        auto perItem = [&](const char* name) {
-            auto it = times_.find(name);
-            return it == times_.end() ? 0.0 : it->second * 1e6 / kItems; // ms -> ns per item
-        };
-        double lb = perItem("BM_ListBoxFill");
-        double vec = perItem("BM_VectorFill");
-        double scroll = perItem("BM_ListBoxScroll");
-        if (lb > 0) std::printf("List box fill: %.1f ns per item\n", lb);
-        if (vec > 0) std::printf("std::vector fill: %.1f ns per item\n", vec);
-        if (lb > 0 && vec > 0) std::printf("List box / vector: %.1f\n", lb / vec);
-        if (scroll > 0)
-            std::printf("List box scroll, painted by pages: %.1f ns per item\n", scroll);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
+void printPerItem(const RatioReporter& r) {
+    auto perItem = [&](const char* name) {
+        return r.mean(name) * 1e6 / kItems; // ms -> ns per item
+    };
+    double lb = perItem("BM_ListBoxFill");
+    double vec = perItem("BM_VectorFill");
+    double scroll = perItem("BM_ListBoxScroll");
+    if (lb > 0) std::printf("List box fill: %.1f ns per item\n", lb);
+    if (vec > 0) std::printf("std::vector fill: %.1f ns per item\n", vec);
+    if (lb > 0 && vec > 0) std::printf("List box / vector: %.1f\n", lb / vec);
+    if (scroll > 0) std::printf("List box scroll, painted by pages: %.1f ns per item\n", scroll);
+}
 
 } // namespace
 
@@ -125,7 +113,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print();
+    printPerItem(reporter);
     benchmark::Shutdown();
     return 0;
 }

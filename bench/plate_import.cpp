@@ -3,6 +3,8 @@
 // with std::from_chars alone. The ratio of the two is printed after the runs.
 #include <benchmark/benchmark.h>
 
+#include "bench/ratioreporter.h"
+
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -86,29 +88,6 @@ void BM_ReadBytesAndFromChars(benchmark::State& state) {
 
 BENCHMARK(BM_PlateFileToDatasets)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ReadBytesAndFromChars)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-// The console report, remembering the mean real time per iteration of each benchmark.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::pair<double, int>> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            auto& t = times[run.run_name.function_name];
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                t.first += run.GetAdjustedRealTime();
-                ++t.second;
-            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean") {
-                t = {run.GetAdjustedRealTime(), 1};
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double mean(const std::string& name) const {
-        auto it = times.find(name);
-        return it == times.end() || it->second.second == 0 ? 0.0
-                                                           : it->second.first / it->second.second;
-    }
-};
 
 } // namespace
 

@@ -3,6 +3,8 @@
 // ratio of each stream to its plain counterpart is printed.
 #include <benchmark/benchmark.h>
 
+#include "bench/ratioreporter.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -100,31 +102,6 @@ BENCHMARK(BM_MemcpyThereAndBack)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ObjMStreamWriteRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FwriteFread)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ObjFStreamWriteRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-// The console report, remembering the mean real time per iteration of each benchmark (over its
-// repetitions) for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::pair<double, int>> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            auto& t = times[run.run_name.function_name];
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                t.first += run.GetAdjustedRealTime();
-                ++t.second;
-            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean") {
-                // Only the aggregates are reported: the mean stands for the repetitions.
-                t = {run.GetAdjustedRealTime(), 1};
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double mean(const std::string& name) const {
-        auto it = times.find(name);
-        return it == times.end() || it->second.second == 0 ? 0.0
-                                                           : it->second.first / it->second.second;
-    }
-};
 
 } // namespace
 
