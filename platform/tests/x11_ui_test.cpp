@@ -1,0 +1,190 @@
+// A frame window with an action bar and a modal dialog on a real display (an Xvfb in CI), driven
+// by pointer input faked through the X server; skipped without DISPLAY.
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "platform/pmdlg.h"
+#include "platform/pmframe.h"
+#include "platform/tests/data/testres.h"
+#include "platform/tests/wm_recorder.h"
+#include "platform/winmgr.h"
+#include "platform/x11driver.h"
+
+// Last: Xlib's macros clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+constexpr ULONG kClickTimer = 1;
+constexpr ULONG kGiveUpTimer = 2;
+constexpr ULONG kGaveUp = 999;
+
+// What the dialog procedure needs to click one of its buttons through the X server.
+struct DialogDriver {
+    kvwin::X11Driver* x11 = nullptr;
+    Display* display = nullptr;
+    LONG screenCy = 0;
+    ULONG button = 0;
+    int clicks = 0;
+};
+DialogDriver* dialogDriver = nullptr;
+
+// The centre of a window in desktop coordinates.
+POINTL centreOnDesktop(HWND hwnd) {
+    SWP swp{};
+    WinQueryWindowPos(hwnd, &swp);
+    POINTL p{swp.cx / 2, swp.cy / 2};
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
+    return p;
+}
+
+// Moves the X pointer to a desktop point (y up) and clicks button 1 there.
+void fakeClick(Display* display, LONG screenCy, POINTL p) {
+    XTestFakeMotionEvent(display, -1, static_cast<int>(p.x), static_cast<int>(screenCy - 1 - p.y),
+                         CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+// Whether the server shows the window.
+bool mappedOnScreen(kvwin::X11Driver* x11, Display* display, HWND hwnd) {
+    x11->sync();
+    XWindowAttributes a{};
+    ::Window xw = x11->xWindowOf(hwnd);
+    return xw && XGetWindowAttributes(display, xw, &a) && a.map_state == IsViewable;
+}
+
+// Once the modal loop runs, clicks the chosen button; gives up after five seconds so that a lost
+// click fails the test instead of hanging it.
+MRESULT clickingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG:
+        WinStartTimer(0, hwnd, kClickTimer, 100);
+        WinStartTimer(0, hwnd, kGiveUpTimer, 5000);
+        break;
+    case WM_TIMER:
+        if (SHORT1FROMMP(mp1) == kGiveUpTimer) {
+            WinDismissDlg(hwnd, kGaveUp);
+            return nullptr;
+        }
+        if (SHORT1FROMMP(mp1) == kClickTimer &&
+            mappedOnScreen(dialogDriver->x11, dialogDriver->display, hwnd)) {
+            WinStopTimer(0, hwnd, kClickTimer);
+            ++dialogDriver->clicks;
+            fakeClick(dialogDriver->display, dialogDriver->screenCy,
+                      centreOnDesktop(WinWindowFromID(hwnd, dialogDriver->button)));
+        }
+        return nullptr;
+    default:
+        break;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+class X11UiTest : public WmTest {
+protected:
+    void SetUp() override {
+        WmTest::SetUp();
+        const char* d = std::getenv("DISPLAY");
+        if (!d || !*d) GTEST_SKIP() << "no display";
+        auto x = kvwin::X11Driver::open(d);
+        if (!x) GTEST_SKIP() << "cannot open the display";
+        x11 = x.get();
+        kvwin::setDriver(std::move(x));
+        kvwin::desktopResized(x11->desktopSize());
+        screenCy = x11->desktopSize().cy;
+        input = XOpenDisplay(d);
+        ASSERT_NE(input, nullptr);
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(input, &event, &error, &major, &minor))
+            GTEST_SKIP() << "the server has no XTEST";
+    }
+    void TearDown() override {
+        if (x11) {
+            WmTest::TearDown();
+            kvwin::setDriver(std::make_unique<kvwin::HeadlessDriver>());
+            kvwin::desktopResized(SIZEL{1024, 768});
+            if (input) XCloseDisplay(input);
+        }
+    }
+
+    // Dispatches the queue until the condition holds, for at most five seconds.
+    bool pumpUntil(const std::function<bool()>& done) {
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+             std::chrono::steady_clock::now() < end;) {
+            pumpMessages();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    bool viewable(HWND hwnd) { return mappedOnScreen(x11, input, hwnd); }
+
+    bool clientHeardCommand(HWND client, USHORT id) {
+        for (const Received& r : received())
+            if (r.hwnd == client && r.msg == WM_COMMAND && SHORT1FROMMP(r.mp1) == id) return true;
+        return false;
+    }
+
+    kvwin::X11Driver* x11 = nullptr;
+    Display* input = nullptr;
+    LONG screenCy = 0;
+};
+
+TEST_F(X11UiTest, MenuChoiceAndDialogButtonByPointer) {
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;
+    HWND client = 0;
+    HWND frame =
+        WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Kalvor", 0, 0, MENU_MAIN, &client);
+    ASSERT_NE(frame, 0u);
+    WinSetWindowPos(frame, HWND_TOP, 80, 120, 400, 300,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+    ASSERT_TRUE(pumpUntil([&] { return viewable(frame); })) << "the frame never mapped";
+
+    // A click on "File" in the action bar drops its pull-down as a window of its own.
+    HWND bar = WinWindowFromID(frame, FID_MENU);
+    ASSERT_NE(bar, 0u);
+    MENUITEM file{};
+    ASSERT_TRUE(WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(IDM_FILE, FALSE), &file));
+    HWND pull = file.hwndSubMenu;
+    ASSERT_NE(pull, 0u);
+    RECTL r{};
+    ASSERT_TRUE(WinSendMsg(bar, MM_QUERYITEMRECT, MPFROM2SHORT(IDM_FILE, FALSE), &r));
+    POINTL p{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+    WinMapWindowPoints(bar, HWND_DESKTOP, &p, 1);
+    clearReceived();
+    fakeClick(input, screenCy, p);
+    ASSERT_TRUE(pumpUntil([&] { return WinIsWindowVisible(pull) && viewable(pull); }))
+        << "the pull-down never showed";
+
+    // A click on "Open..." closes it and the client gets the command.
+    ASSERT_TRUE(WinSendMsg(pull, MM_QUERYITEMRECT, MPFROM2SHORT(IDM_OPEN, FALSE), &r));
+    p = {(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+    WinMapWindowPoints(pull, HWND_DESKTOP, &p, 1);
+    fakeClick(input, screenCy, p);
+    EXPECT_TRUE(pumpUntil([&] { return clientHeardCommand(client, IDM_OPEN); }))
+        << "no WM_COMMAND for the item";
+    EXPECT_TRUE(pumpUntil([&] { return !WinIsWindowVisible(pull) && !viewable(pull); }));
+
+    // A modal dialog owned by the frame ends with the id of the button clicked on the screen.
+    for (ULONG button : {ULONG{DID_CANCEL}, ULONG{DID_OK}}) {
+        DialogDriver driver{x11, input, screenCy, button, 0};
+        dialogDriver = &driver;
+        ULONG result = WinDlgBox(HWND_DESKTOP, frame, clickingDlgProc, 0, DLG_PROMPT, nullptr);
+        dialogDriver = nullptr;
+        EXPECT_EQ(driver.clicks, 1);
+        EXPECT_EQ(result, button);
+        // The owner is usable again once the dialog has gone.
+        EXPECT_TRUE(WinIsWindowEnabled(frame));
+    }
+    WinDestroyWindow(frame);
+    x11->sync();
+}
+
+} // namespace
