@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/drawtext.h"
 #include "platform/pssurface.h"
 
 namespace kvctl {
@@ -143,11 +144,7 @@ LONG ctlMeasure(HWND hwnd, std::string_view text) {
 }
 
 LONG ctlTextWidth(HPS hps, std::string_view text) {
-    if (text.empty()) return 0;
-    POINTL box[TXTBOX_COUNT]{};
-    if (!GpiQueryTextBox(hps, static_cast<LONG>(text.size()), text.data(), TXTBOX_COUNT, box))
-        return 0;
-    return box[TXTBOX_CONCAT].x;
+    return kvwin::textAdvance(hps, text);
 }
 
 void ctlFill(HPS hps, const RECTL& r, LONG rgb) {
@@ -224,70 +221,37 @@ std::string ctlStripMnemonic(std::string_view text) {
     return out;
 }
 
-namespace {
-
-// The text of one line and, when the line holds it, the index of the mnemonic character.
-struct Line {
-    std::string text;
-    long mnemonic = -1;
-};
-
-std::vector<Line> layoutLines(HPS hps, std::string_view text, ULONG dt, LONG width) {
-    Line all;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((dt & DT_MNEMONIC) && text[i] == '~') {
-            if (i + 1 < text.size() && text[i + 1] == '~') {
-                all.text += '~';
-                ++i;
-            } else if (all.mnemonic < 0 && i + 1 < text.size()) {
-                all.mnemonic = static_cast<long>(all.text.size());
-            }
-            continue;
-        }
-        all.text += text[i];
-    }
-    if (!(dt & DT_WORDBREAK)) return {all};
-    std::vector<Line> lines;
-    size_t start = 0;
-    const std::string& s = all.text;
-    while (start < s.size()) {
-        size_t end = s.size();
-        if (ctlTextWidth(hps, std::string_view(s).substr(start)) > width) {
-            // The longest run of words that fits; a single long word is cut where it must.
-            size_t fit = start;
-            size_t lastSpace = std::string::npos;
-            while (fit < s.size() &&
-                   ctlTextWidth(hps, std::string_view(s).substr(start, fit - start + 1)) <= width) {
-                if (s[fit] == ' ') lastSpace = fit;
-                ++fit;
-            }
-            end = lastSpace != std::string::npos && lastSpace > start ? lastSpace
-                                                                      : std::max(fit, start + 1);
-        }
-        Line line;
-        line.text = s.substr(start, end - start);
-        if (all.mnemonic >= static_cast<long>(start) && all.mnemonic < static_cast<long>(end))
-            line.mnemonic = all.mnemonic - static_cast<long>(start);
-        lines.push_back(std::move(line));
-        start = end;
-        while (start < s.size() && s[start] == ' ') ++start;
-    }
-    if (lines.empty()) lines.push_back(Line{});
-    return lines;
-}
-
-} // namespace
-
 RECTL ctlDrawText(HPS hps, const CtlFont& font, const RECTL& r, std::string_view text, ULONG dt,
                   LONG rgb) {
-    const std::vector<Line> lines = layoutLines(hps, text, dt, r.xRight - r.xLeft);
+    // The lines are laid out first, since the vertical alignment places the whole block.
+    struct Line {
+        std::string_view text;
+        long mnemonic = -1;
+    };
+    const kvwin::MarkedText marked = kvwin::stripMarks(text, (dt & DT_MNEMONIC) != 0);
+    const std::string_view all = marked.text;
+    std::vector<Line> lines;
+    if (!(dt & DT_WORDBREAK)) {
+        lines.push_back({all, marked.mnemonic});
+    } else {
+        size_t start = 0;
+        while (start < all.size()) {
+            const size_t end = kvwin::breakLine(hps, all, start, r.xRight - r.xLeft);
+            const long m = marked.mnemonic;
+            const bool here = m >= static_cast<long>(start) && m < static_cast<long>(end);
+            lines.push_back(
+                {all.substr(start, end - start), here ? m - static_cast<long>(start) : -1});
+            start = end;
+            while (start < all.size() && all[start] == ' ') ++start;
+        }
+        if (lines.empty()) lines.push_back({});
+    }
     const LONG blockHeight = font.height * static_cast<LONG>(lines.size());
     LONG top = r.yTop;
     if (dt & DT_VCENTER)
         top = r.yTop - ((r.yTop - r.yBottom) - blockHeight) / 2;
     else if (dt & DT_BOTTOM)
         top = r.yBottom + blockHeight;
-    GpiSetColor(hps, rgb);
     RECTL bounds{r.xRight, top - blockHeight, r.xLeft, top};
     LONG lineTop = top;
     for (const Line& line : lines) {
@@ -297,18 +261,7 @@ RECTL ctlDrawText(HPS hps, const CtlFont& font, const RECTL& r, std::string_view
             x = r.xLeft + ((r.xRight - r.xLeft) - w) / 2;
         else if (dt & DT_RIGHT)
             x = r.xRight - w;
-        const LONG baseline = lineTop - font.ascent;
-        if (!line.text.empty()) {
-            POINTL at{x, baseline};
-            GpiCharStringAt(hps, &at, static_cast<LONG>(line.text.size()), line.text.data());
-        }
-        if (line.mnemonic >= 0 && line.mnemonic < static_cast<long>(line.text.size())) {
-            const LONG x0 =
-                x + ctlTextWidth(hps, std::string_view(line.text).substr(0, line.mnemonic));
-            const LONG x1 =
-                x + ctlTextWidth(hps, std::string_view(line.text).substr(0, line.mnemonic + 1));
-            ctlFill(hps, {x0, baseline - 2, std::max(x1, x0 + 1), baseline - 1}, rgb);
-        }
+        kvwin::drawLine(hps, line.text, line.mnemonic, {x, lineTop - font.ascent}, rgb);
         bounds.xLeft = std::min(bounds.xLeft, x);
         bounds.xRight = std::max(bounds.xRight, x + w);
         lineTop -= font.height;

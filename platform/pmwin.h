@@ -757,6 +757,32 @@ constexpr ULONG DB_DLGBORDER = 0x0200;
 BOOL WinDrawBorder(HPS hps, const RECTL* prcl, LONG cx, LONG cy, LONG clrFore, LONG clrBack,
                    ULONG flCmd);
 
+// Draws one line of text (cchText characters, -1: up to its zero) in the rectangle, placed by
+// the DT_ flags of platform/pmstyles.h: DT_LEFT/CENTER/RIGHT, DT_TOP/VCENTER/BOTTOM. The text is
+// drawn in clrFore in the space's current font, and not clipped to the rectangle.
+// DT_WORDBREAK draws only the whole words that fit in the width (a first word too long for it is
+// cut, so that every call makes progress); DT_MNEMONIC underlines the character after the first
+// single '~' ("~~" is one '~'); DT_ERASERECT fills the rectangle with clrBack first;
+// DT_TEXTATTRS takes the space's colour and background colour instead of clrFore and clrBack;
+// DT_HALFTONE draws halfway between them; DT_UNDERSCORE and DT_STRIKEOUT line the text;
+// DT_QUERYEXTENT draws nothing and sets the rectangle to the text's extent (one line high).
+// Answers how many characters of the text the line took, with the spaces after a word break;
+// 0 on failure.
+LONG WinDrawText(HPS hps, LONG cchText, PCSZ lpchText, PRECTL prcl, LONG clrFore, LONG clrBack,
+                 ULONG flCmd);
+
+constexpr ULONG DBM_NORMAL = 0x0000;
+constexpr ULONG DBM_INVERT = 0x0001;
+constexpr ULONG DBM_STRETCH = 0x0004;
+constexpr ULONG DBM_IMAGEATTRS = 0x0008;
+// Draws the part pwrcSrc of the bitmap (null: all of it; bitmap pixels, y up) with its lower-left
+// corner at *pptlDst, at its own size; with DBM_STRETCH pptlDst points to a RECTL the part is
+// stretched to (an empty one draws nothing). DBM_INVERT draws the inverse colours. clrFore,
+// clrBack and DBM_IMAGEATTRS colour monochrome bitmaps, which this layer does not make: its
+// bitmaps keep their own colours.
+BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPOINTL pptlDst, LONG clrFore,
+                   LONG clrBack, ULONG fl);
+
 // ---- Other queries ----
 HWND WinQueryDesktopWindow(HAB hab, HDC hdc);
 HWND WinQueryObjectWindow(HWND hwndDesktop);
