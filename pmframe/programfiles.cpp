@@ -42,7 +42,7 @@ std::string filesDirectoryFor(const std::string& programDirectory, const std::st
                               const std::string& home) {
     if (writableDirectory(programDirectory)) return withSlash(programDirectory);
     std::string configHome;
-    // The base directory specification ignores relative values.
+    // XDG_CONFIG_HOME counts only when it is an absolute path.
     if (!xdgConfigHome.empty() && xdgConfigHome.front() == '/')
         configHome = xdgConfigHome;
     else if (!home.empty())
