@@ -26,6 +26,12 @@ bool GraphicList::acceptsItem(const BaseObj& item) const {
     return dynamic_cast<const Graphic*>(&item) != nullptr;
 }
 
+BaseObj* GraphicList::readItem(ObjStream& s) {
+    BaseObj* item = Collection::readItem(s);
+    if (auto* g = dynamic_cast<Graphic*>(item)) g->stateFlags &= ~Graphic::Shared;
+    return item;
+}
+
 void GraphicList::insert(BaseObj* item) {
     if (!items_.empty() && items_.back() == item) return;
     if (items_.size() >= limit_) growForInsertion();

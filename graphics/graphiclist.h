@@ -23,6 +23,8 @@ public:
     BaseObj* clone() const override { return new GraphicList(*this); }
     static BaseObj* newFromStream(ObjStream& s);
     bool acceptsItem(const BaseObj& item) const override;
+    // A graphic read from a stream belongs to this list, whatever its stored state says.
+    BaseObj* readItem(ObjStream& s) override;
     void insert(BaseObj* item) override;
 
     Graphic* graphicAt(int i) const;

@@ -80,8 +80,9 @@ PixelRect pixelRect(const PresentationSpace& ps, LONG x0, LONG y0, LONG x1, LONG
     }
     const LONG left = std::min(x0, x1), right = std::max(x0, x1);
     const LONG bottom = std::min(y0, y1), top = std::max(y0, y1);
-    return {ps.sx(left), ps.sy(top + 1), static_cast<double>(right - left) + 1,
-            static_cast<double>(top - bottom) + 1};
+    // Far corners may span more than a LONG holds: measure in double.
+    return {ps.sx(left), ps.sy(top + 1.0), static_cast<double>(right) - left + 1,
+            static_cast<double>(top) - bottom + 1};
 }
 
 void appendToPath(PresentationSpace& ps, const POINTL& to) {

@@ -292,6 +292,13 @@ void fontMetrics(const std::string& family, bool bold, bool italic, double emX, 
 
 } // namespace gpi
 
+// GCC says __SANITIZE_ADDRESS__, clang (the fuzz build) __has_feature(address_sanitizer).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
+#define __SANITIZE_ADDRESS__ 1
+#endif
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig keeps parts of its configuration for the life of the process and never frees them;
 // every program that draws text would otherwise be reported as leaking. Defined here so that it
