@@ -10,29 +10,9 @@
 
 namespace {
 
-struct Case {
-    std::string name;
-    int start;
-};
-
-// The least digits a fit must reach: in the parameters, in the residual sum of squares and in the
-// standard deviations.
-struct Digits {
-    double params = 6.0, rss = 6.0, sd = 3.0;
-};
-
-// The known exceptions, with the figures they reach.
-Digits requiredDigits(const Case& c) {
-    // From start 1 the damped system of MGH17 is nearly singular (exp(-x*b4) vanishes beyond the
-    // first point) and the multiplicative damping cannot tame it: ten failures in a row at the
-    // start, 0 digits, 11 cycles.
-    if (c.name == "MGH17" && c.start == 1) return {0.0, 0.0, 0.0};
-    // Lanczos1's certified RSS of 1.4e-25 is below what double precision computes from its data:
-    // 3.8 (start 1) and 2.7 (start 2) digits in the RSS, 4.1 and 3.0 in the standard deviations;
-    // the parameters reach 10.5.
-    if (c.name == "Lanczos1") return {10.0, 2.5, 2.5};
-    return {};
-}
+using nist::Case;
+using nist::Digits;
+using nist::requiredDigits;
 
 std::vector<Case> cases() {
     std::vector<Case> out;

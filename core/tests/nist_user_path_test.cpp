@@ -11,26 +11,9 @@
 
 namespace {
 
-struct Case {
-    std::string name;
-    int start;
-};
-
-// The least digits a fit must reach: in the parameters, the residual sum of squares and the
-// standard deviations.
-struct Digits {
-    double params = 6.0, rss = 6.0, sd = 3.0;
-};
-
-// The known exceptions, with the figures they reach.
-Digits requiredDigits(const Case& c) {
-    // From start 1 MGH17's damped system is nearly singular (exp(-x*b4) vanishes beyond the first
-    // point) and the multiplicative damping cannot tame it: the fit stalls at the start.
-    if (c.name == "MGH17" && c.start == 1) return {0.0, 0.0, 0.0};
-    // Lanczos1's certified RSS of 1.4e-25 is below what double precision computes from its data.
-    if (c.name == "Lanczos1") return {10.0, 2.5, 2.5};
-    return {};
-}
+using nist::Case;
+using nist::Digits;
+using nist::requiredDigits;
 
 // Every problem the language can state (not Roszman1, which needs arctan, nor Nelson, which has
 // two predictors): from start 2, and the lower and average difficulty ones from start 1 too.
