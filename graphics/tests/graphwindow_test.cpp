@@ -382,6 +382,46 @@ TEST_F(GraphWindowTest, DroppedColourTakesThisWindowsIndex) {
     EXPECT_FALSE(window->holds(nullptr));
 }
 
+// An x axis that counts the editor's openings.
+class EditedAxis : public XAxis {
+public:
+    EditedAxis() : XAxis(0, 10, "X") {}
+    bool edit() override {
+        ++opened;
+        return true;
+    }
+    int opened = 0;
+};
+
+TEST_F(GraphWindowTest, EditWithNothingSelectedOpensTheAxisEditor) {
+    auto* axis = new EditedAxis;
+    plot().remove(plot().xAxis);
+    delete plot().xAxis;
+    plot().xAxis = axis;
+    plot().add(axis);
+    WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_PLOT_EDIT), nullptr);
+    WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_GRAPH_EDITPLOT), nullptr);
+    WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_GRAPH_EDITGRAPH), nullptr);
+    WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_PLOT_EDITAXES), nullptr);
+    EXPECT_EQ(axis->opened, 4);
+    click(Point(300, 120)); // the plot selected: its edit is the axis editor too
+    WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_PLOT_EDIT), nullptr);
+    EXPECT_EQ(axis->opened, 5);
+}
+
+TEST_F(GraphWindowTest, AFrameThatCannotBeMadeIsReported) {
+    TestWindow w;
+    w.setParent(0xDEAD00); // no such window
+    kvwin::clearMessageBoxes();
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    EXPECT_FALSE(w.create(FCF_TITLEBAR, 0));
+    const auto shown = kvwin::messageBoxesShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Error:");
+    EXPECT_EQ(shown[0].text.rfind("Error code: ", 0), 0u);
+    EXPECT_EQ(w.currentGraph(), nullptr);
+}
+
 // The colours come from settings key 301.
 TEST(GraphWindowColours, LoadedFromTheSettingsStore) {
     const HAB hab = WinInitialize(0);
