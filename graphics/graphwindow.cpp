@@ -173,6 +173,7 @@ bool GraphWindow::holds(const Graphic* g) const {
 }
 
 void GraphWindow::dropColor(ColorDrop& drop) {
+    if (colors.used == 0) releasePS(getPS()); // an empty table takes the space's defaults first
     const int index = colors.indexOf(drop.rgb());
     if (selection.count() == 0) {
         if (graph) {
