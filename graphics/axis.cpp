@@ -78,7 +78,10 @@ TickPlan autoLinearTicks(double from, double to) {
 bool autoLogTicks(double from, double to, TickPlan& plan) {
     const Decomposed a = decompose(from), b = decompose(to);
     if (a.sign <= 0 || b.sign <= 0) return false;
-    plan.first = std::ceil(a.mantissa) * std::pow(10.0, a.exponent);
+    // The marks are multiples of decades: they start at the decade that holds `from` (marks below
+    // it fall outside the axis and are not drawn). Starting at ceil(mantissa) x 10^exponent would
+    // make 3e10 the base and label 4e10, 1.2e11, 4e11, ...
+    plan.first = std::pow(10.0, std::floor(std::log10(from)));
     const int n = std::abs(b.exponent - a.exponent);
     plan.minorIntervals = 0;
     if (n == 0) {
