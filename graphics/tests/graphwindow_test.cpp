@@ -352,6 +352,38 @@ TEST_F(GraphWindowTest, CommandsOnTheSelection) {
     EXPECT_EQ(opened, &window->colorTable());
 }
 
+TEST_F(GraphWindowTest, SwitchingSelectionsOffRestoresTheZoom) {
+    band(Point(150, 130), Point(250, 210), KC_CTRL);
+    ASSERT_TRUE(plot().zoom.saved);
+    click(Point(300, 120));
+    WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_PLOT_SELECTIONS), nullptr);
+    EXPECT_FALSE(plot().zoom.saved);
+    EXPECT_EQ(plot().xAxis->to, 10);
+    // Off: a rubber band still zooms, Escape still restores.
+    band(Point(150, 130), Point(250, 210), KC_CTRL);
+    EXPECT_TRUE(plot().zoom.saved);
+    escape();
+    EXPECT_FALSE(plot().zoom.saved);
+}
+
+TEST_F(GraphWindowTest, ContextMenuShowsTheGraphMenu) {
+    char program[] = "kv_graphics_tests";
+    char* argv[] = {program, nullptr};
+    OS2App app(1, argv);
+    const HWND menu = WinCreateMenu(HWND_DESKTOP, 0, client(), IDR_GRAPH_POPUP);
+    MENUITEM item{MIT_END, MIS_TEXT, 0, IDM_PLOT_REFRESH, NULLHANDLE, 0};
+    WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&item), MPFROMP(const_cast<char*>("~Refresh")));
+    app.addResource(menu, IDR_GRAPH_POPUP);
+    press(2, Point(150, 150), 0);
+    release(2, Point(150, 150), 100, 0);
+    EXPECT_TRUE(WinIsWindowVisible(menu));
+    EXPECT_TRUE(beepLog().empty());
+    h().virtualKey(VK_ESC); // leaves the menu
+    pumpWaiting();
+    EXPECT_FALSE(WinIsWindowVisible(menu));
+    WinDestroyWindow(menu);
+}
+
 TEST_F(GraphWindowTest, ContextMenuWithoutMenuBeeps) {
     press(2, Point(150, 150), 0);
     release(2, Point(150, 150), 100, 0);
