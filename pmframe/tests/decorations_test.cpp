@@ -1,6 +1,7 @@
 // Frame decorations: the frame object's layout with a status line and a clock, status help on menu
 // highlight, the clock's timer and the boxed fields of the multi-field status line.
 
+#include <filesystem>
 #include <string>
 
 #include "platform/headless.h"
@@ -322,6 +323,34 @@ TEST_F(DecorationsTest, DeletingTheWindowLeavesNoBoundFrame) {
     EXPECT_EQ(WinQueryWindowPtr(other.frame(), QWP_USER), nullptr);
     WinSendMsg(other.frame(), WM_QUERYFRAMECTLCOUNT, nullptr, nullptr);
     EXPECT_EQ(other.statusBarIfAny(), nullptr);
+}
+
+// A picture of both kinds of status line and the clock, to be looked at.
+TEST_F(DecorationsTest, PictureOfTheDecorations) {
+    MenuWindow w;
+    ASSERT_TRUE(w.create(kMenuFrame, WS_VISIBLE, 0));
+    WinSetWindowPos(w.frame(), HWND_TOP, 20, 400, 500, 200,
+                    SWP_MOVE | SWP_SIZE | SWP_ACTIVATE | SWP_SHOW);
+    w.statusBar();
+    w.clock();
+    w.showStatusHelp(DECOR_OPEN, nullptr);
+
+    PmWindow graph("KvDecorClient", "Graph");
+    ASSERT_TRUE(graph.create(FCF_TITLEBAR | FCF_SIZEBORDER, WS_VISIBLE, 0));
+    WinSetWindowPos(graph.frame(), HWND_TOP, 20, 100, 500, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    auto* bar = new PolyStatusBar(graph.frameWindow(), 2);
+    bar->setFieldWidth(0, 145);
+    bar->setNumberField(0);
+    bar->setTextField(1);
+    bar->fitFields();
+    graph.addFrameControl(bar);
+    pumpWaiting();
+    bar->showStatusHelp(0, "Drag to zoom.");
+    bar->showNumbers(1500.0, 0.5, 5);
+
+    const auto dir = std::filesystem::current_path();
+    EXPECT_TRUE(headless().savePng(w.frame(), (dir / "decorations_status.png").string()));
+    EXPECT_TRUE(headless().savePng(graph.frame(), (dir / "decorations_fields.png").string()));
 }
 
 } // namespace
