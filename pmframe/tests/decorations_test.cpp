@@ -325,6 +325,28 @@ TEST_F(DecorationsTest, DeletingTheWindowLeavesNoBoundFrame) {
     EXPECT_EQ(other.statusBarIfAny(), nullptr);
 }
 
+// A status line whose window cannot be made.
+class WindowlessBar : public StatusBar {
+public:
+    using StatusBar::StatusBar;
+    bool createWindow() override { return false; }
+};
+
+TEST_F(DecorationsTest, AControlWithoutWindowStillCountsAndTakesItsRoom) {
+    MenuWindow w;
+    ASSERT_TRUE(w.create(kMenuFrame, WS_VISIBLE, 0));
+    const HWND frame = w.frame();
+    WinSetWindowPos(frame, 0, 0, 0, 400, 300, SWP_SIZE);
+    const LONG ownCount = LONGFROMMR(WinSendMsg(frame, WM_QUERYFRAMECTLCOUNT, nullptr, nullptr));
+    const SWP clientBefore = posOf(w.window());
+    auto* bar = new WindowlessBar(w.frameWindow());
+    w.addFrameControl(bar);
+    EXPECT_EQ(bar->window(), 0u);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(frame, WM_QUERYFRAMECTLCOUNT, nullptr, nullptr)), ownCount + 1);
+    EXPECT_EQ(posOf(w.window()).cy, clientBefore.cy - posOf(WinWindowFromID(frame, FID_MENU)).cy);
+    EXPECT_TRUE(w.showStatusHelp(0, "nowhere to show"));
+}
+
 // A picture of both kinds of status line and the clock, to be looked at.
 TEST_F(DecorationsTest, PictureOfTheDecorations) {
     MenuWindow w;
