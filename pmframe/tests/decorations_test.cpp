@@ -325,6 +325,39 @@ TEST_F(DecorationsTest, DeletingTheWindowLeavesNoBoundFrame) {
     EXPECT_EQ(other.statusBarIfAny(), nullptr);
 }
 
+// A frame object of the window's own, as the main window makes one.
+class OwnFrame : public FrameWindow {
+public:
+    int drawItems = 0;
+    using FrameWindow::FrameWindow;
+    MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override {
+        if (msg == WM_DRAWITEM) ++drawItems;
+        return FrameWindow::windowProc(msg, mp1, mp2);
+    }
+};
+
+TEST_F(DecorationsTest, AWindowMayPutItsOwnFrameObjectInPlace) {
+    MenuWindow w;
+    ASSERT_TRUE(w.create(kMenuFrame, WS_VISIBLE, 0));
+    WinSetWindowPos(w.frame(), 0, 0, 0, 400, 300, SWP_SIZE);
+    w.clock();
+    auto own = std::make_unique<OwnFrame>(w.frame(), &w);
+    OwnFrame* frameObject = own.get();
+    w.setFrameWindow(std::move(own));
+    EXPECT_EQ(w.frameWindow(), frameObject);
+    EXPECT_EQ(w.clockIfAny(), nullptr); // went with the old frame object
+    EXPECT_EQ(WinWindowFromID(w.frame(), FID_CLOCK), 0u);
+    EXPECT_EQ(WinQueryWindowPtr(w.frame(), QWP_USER), static_cast<PmMinWindow*>(frameObject));
+
+    PmWinBase* bar = w.statusBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->owner(), frameObject);
+    WinSendMsg(w.frame(), WM_DRAWITEM, MPFROMSHORT(FID_CLIENT), nullptr);
+    EXPECT_EQ(frameObject->drawItems, 1);
+    WinSendMsg(w.frame(), WM_MENUSELECT, MPFROM2SHORT(DECOR_SAVE, FALSE), nullptr);
+    EXPECT_EQ(std::string(static_cast<StatusBar*>(bar)->text().text()), "Save the file.");
+}
+
 // A status line whose window cannot be made.
 class WindowlessBar : public StatusBar {
 public:
