@@ -19,26 +19,13 @@
 #include "platform/pmstyles.h"
 #include "plotfixture.h"
 #include "pmframe/os2app.h"
+#include "pmframe/statusbar.h"
 #include "pmframe/tests/windowsupport.h"
 #include "resources/kalvorres.h"
 
 namespace {
 
 using windowsupport::pumpWaiting;
-
-// The status line as a test sees it.
-class StatusStub : public GraphStatusLine {
-public:
-    PmWinBase* barObject() override { return nullptr; }
-    void showNumbers(double x, double y) override {
-        numbers = numberString(x, 2) + ", " + numberString(y, 2);
-    }
-    void clearNumbers() override { numbers.clear(); }
-    void showText(int, const char* t) override { text = t ? t : ""; }
-
-    std::string text;
-    std::string numbers;
-};
 
 // A graph window whose plot shows the data range 0 to 10 on both axes.
 class TestWindow : public GraphWindow {
@@ -48,10 +35,16 @@ public:
         auto* g = new RangeGraph(&host());
         return g;
     }
+    // The number field is drawn, not stored: the test keeps what was shown.
+    void showCoordinates(double x, double y, bool blank) override {
+        GraphWindow::showCoordinates(x, y, blank);
+        numbers = blank ? "" : numberString(x, 2) + ", " + numberString(y, 2);
+    }
     void addPlotRange() {
         auto* p = static_cast<RangeGraph*>(currentGraph())->plot();
         p->x2 = 10, p->y2 = 10;
     }
+    std::string numbers;
 };
 
 // A dropped colour that logs what it recolours.
@@ -79,9 +72,6 @@ class GraphWindowTest : public windowsupport::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        GraphWindow::hooks().makeStatusLine = [](GraphWindow&) {
-            return std::make_unique<StatusStub>();
-        };
         makeWindow();
     }
     void TearDown() override {
@@ -101,7 +91,7 @@ protected:
     }
 
     static kvwin::HeadlessDriver& h() { return *kvwin::headlessDriver(); }
-    StatusStub& status() { return *static_cast<StatusStub*>(window->statusLine()); }
+    std::string statusText() const { return window->statusLine()->text().text(); }
     Plot& plot() { return *window->currentPlot(); }
     HWND client() const { return window->window(); }
 
@@ -174,7 +164,14 @@ TEST_F(GraphWindowTest, CreationMakesGraphPlotAndStatus) {
     EXPECT_EQ(window->mouseTracker().window, client());
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client());
     EXPECT_EQ(window->fontList().count(), 2); // the system font and Helvetica 16
-    EXPECT_EQ(status().text, "Ready");
+    EXPECT_EQ(statusText(), "Ready");
+    // The two-field status line sits in the frame: numbers left, texts right.
+    const PolyStatusBar* bar = window->statusLine();
+    EXPECT_EQ(window->statusBar(), bar);
+    EXPECT_EQ(bar->fieldWidth(0), 145);
+    EXPECT_EQ(bar->numberField(), 0);
+    EXPECT_EQ(bar->textField(), 1);
+    EXPECT_EQ(WinQueryWindow(bar->window(), QW_PARENT), window->frame());
     EXPECT_EQ(GraphWindow::fromHandle(client()), window.get());
     // The axes were laid out over the client at the first paint.
     EXPECT_EQ(plot().xAxis->from, 0);
@@ -190,11 +187,11 @@ TEST_F(GraphWindowTest, ClickSelectsShiftAddsEscapeClears) {
     click(a->center());
     EXPECT_TRUE(sel.holds(a));
     EXPECT_EQ(sel.count(), 1);
-    EXPECT_EQ(status().text, "1 items selected.");
+    EXPECT_EQ(statusText(), "1 items selected.");
     click(b->center(), KC_SHIFT);
     EXPECT_EQ(sel.count(), 2);
     EXPECT_TRUE(a->isSelected() && b->isSelected());
-    EXPECT_EQ(status().text, "2 items selected.");
+    EXPECT_EQ(statusText(), "2 items selected.");
     click(b->center()); // without Shift the hit replaces the selection
     EXPECT_EQ(sel.count(), 1);
     EXPECT_TRUE(sel.holds(b));
@@ -206,12 +203,12 @@ TEST_F(GraphWindowTest, ClickSelectsShiftAddsEscapeClears) {
     escape();
     EXPECT_EQ(sel.count(), 0);
     EXPECT_FALSE(a->isSelected());
-    EXPECT_EQ(status().text, "0 items selected.");
+    EXPECT_EQ(statusText(), "0 items selected.");
     // The pointer's data position follows in the number field.
     const POINTL s = screen(Point(plot().xAxis->pixelStart, plot().yAxis->pixelStart));
     h().mouseMove(s.x, s.y, now);
     pumpWaiting();
-    EXPECT_EQ(status().numbers, "0.00, 0.00");
+    EXPECT_EQ(window->numbers, "0.00, 0.00");
 }
 
 TEST_F(GraphWindowTest, PressDurationsDecideBetweenClickAndRubberBand) {
@@ -245,7 +242,7 @@ TEST_F(GraphWindowTest, DragButtonMovesSelectedMovableText) {
 
     // A grab outside every selected object moves nothing.
     drag(Point(300, 250), Point(320, 260));
-    EXPECT_EQ(status().text, "To drag, grab within a selected object.");
+    EXPECT_EQ(statusText(), "To drag, grab within a selected object.");
     ASSERT_EQ(beepLog().size(), 1u);
     EXPECT_EQ(beepLog()[0].frequency, 1200u);
 
@@ -254,7 +251,7 @@ TEST_F(GraphWindowTest, DragButtonMovesSelectedMovableText) {
     click(Point(300, 120));
     ASSERT_TRUE(window->selectList().holds(&plot()));
     drag(Point(300, 120), Point(320, 140));
-    EXPECT_EQ(status().text, "No draggable objects have been selected.");
+    EXPECT_EQ(statusText(), "No draggable objects have been selected.");
     EXPECT_EQ(window->selectList().count(), 0);
 }
 
@@ -268,7 +265,7 @@ TEST_F(GraphWindowTest, CtrlRubberBandZoomsAndEscapeRestores) {
     EXPECT_DOUBLE_EQ(plot().xAxis->to, x2);
     EXPECT_DOUBLE_EQ(plot().yAxis->from, y1);
     EXPECT_DOUBLE_EQ(plot().yAxis->to, y2);
-    EXPECT_EQ(status().text, "Escape cancels zoom.");
+    EXPECT_EQ(statusText(), "Escape cancels zoom.");
     EXPECT_EQ(window->selectList().count(), 0); // Ctrl never selects
     EXPECT_FALSE(window->mouseTracker().hasRectangle());
 
@@ -288,7 +285,7 @@ TEST_F(GraphWindowTest, AltRubberBandMeasuresAndStaysDrawn) {
                                  ", " + numberString(plot().yAxis->toValue(a.y), 2) + ")(" +
                                  numberString(plot().xAxis->toValue(b.x), 2) + ", " +
                                  numberString(plot().yAxis->toValue(b.y), 2) + ")]";
-    EXPECT_EQ(status().text, expected);
+    EXPECT_EQ(statusText(), expected);
     EXPECT_TRUE(window->mouseTracker().boxShown());
     EXPECT_NE(snapshot("gw_measure_box.png"), before);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -308,7 +305,7 @@ TEST_F(GraphWindowTest, PlainRubberBandSelectsWhatLiesInside) {
     EXPECT_EQ(window->selectList().count(), 1);
     band(b->corner1().minus(Point(20, 20)), b->corner2.plus(Point(20, 20)), KC_SHIFT);
     EXPECT_EQ(window->selectList().count(), 2);
-    EXPECT_EQ(status().text, "2 items selected.");
+    EXPECT_EQ(statusText(), "2 items selected.");
 }
 
 TEST_F(GraphWindowTest, CommandsOnTheSelection) {
@@ -470,9 +467,6 @@ TEST(GraphWindowColours, LoadedFromTheSettingsStore) {
         for (int i = 0; i < 16; ++i) table.append(i == 9 ? 0x00C000 : 0x101010 * i);
         ASSERT_TRUE(app.putSetting(301, table));
 
-        GraphWindow::hooks().makeStatusLine = [](GraphWindow&) {
-            return std::make_unique<StatusStub>();
-        };
         GraphWindow w("Colours");
         ASSERT_TRUE(w.create(FCF_TITLEBAR, 0));
         pumpWaiting();
@@ -480,7 +474,6 @@ TEST(GraphWindowColours, LoadedFromTheSettingsStore) {
         EXPECT_EQ(w.colorTable().rgbAt(9), 0x00C000);
         // The background (index 9) fills the client.
         EXPECT_EQ(kvwin::headlessDriver()->pixel(w.window(), 1, 1), 0x00C000u);
-        GraphWindow::hooks() = GraphWindowHooks{};
         std::filesystem::remove(ini);
     }
     WinDestroyMsgQueue(hmq);
