@@ -286,8 +286,11 @@ MRESULT GraphWindow::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         return PmWindow::windowProc(msg, mp1, mp2);
     case WM_BUTTON1UP: {
         const MRESULT result = PmWindow::windowProc(msg, mp1, mp2);
+        // Only a release that ends a rubber band uses the rectangle: a stray release must not
+        // apply a rectangle kept from before (a measurement) a second time.
+        const bool ended = mouse.tracking();
         mouse.buttonUp(mp1);
-        if (mouse.time > RubberBandMs && mouse.hasRectangle()) endRubberBand();
+        if (ended && mouse.time > RubberBandMs && mouse.hasRectangle()) endRubberBand();
         return result;
     }
     case WM_BUTTON1CLICK:

@@ -292,6 +292,9 @@ TEST_F(GraphWindowTest, AltRubberBandMeasuresAndStaysDrawn) {
     EXPECT_TRUE(window->selectionRect(x1, y1, x2, y2));
     EXPECT_LT(x1, x2);
     EXPECT_FALSE(plot().zoom.saved);
+    // A release without a press of this window does not measure again.
+    WinSendMsg(client(), WM_BUTTON1UP, MPFROM2SHORT(10, 10), nullptr);
+    EXPECT_TRUE(window->mouseTracker().boxShown());
     escape();
     EXPECT_FALSE(window->mouseTracker().boxShown());
     EXPECT_EQ(snapshot("gw_measure_after.png"), before);
