@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/tests/wm_recorder.h"
+#include "platform/tests/x11_fixture.h"
 #include "platform/winmgr.h"
-#include "platform/x11driver.h"
 
 // Last: Xlib's macros (None, Bool) clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -33,29 +32,9 @@ MRESULT stripesProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return recorderBase(hwnd, msg, mp1, mp2);
 }
 
-class WmX11Test : public WmTest {
+class WmX11Test : public X11Test {
 protected:
-    void SetUp() override {
-        WmTest::SetUp();
-        const char* d = std::getenv("DISPLAY");
-        if (!d || !*d) GTEST_SKIP() << "no display";
-        auto x = kvwin::X11Driver::open(d);
-        if (!x) GTEST_SKIP() << "cannot open the display";
-        x11 = x.get();
-        kvwin::setDriver(std::move(x));
-        kvwin::desktopResized(x11->desktopSize());
-        reader = XOpenDisplay(d);
-    }
-    void TearDown() override {
-        if (x11) {
-            WmTest::TearDown();
-            kvwin::setDriver(std::make_unique<kvwin::HeadlessDriver>());
-            kvwin::desktopResized(SIZEL{1024, 768});
-            if (reader) XCloseDisplay(reader);
-        }
-    }
-    kvwin::X11Driver* x11 = nullptr;
-    Display* reader = nullptr;
+    WmX11Test() : X11Test(true) {}
 };
 
 TEST_F(WmX11Test, AWindowShowsWhatTheHeadlessRasterHolds) {
@@ -71,14 +50,14 @@ TEST_F(WmX11Test, AWindowShowsWhatTheHeadlessRasterHolds) {
     // Placed with the y axis flipped: PM's y = 60 is 60 pixels above the screen's bottom edge.
     int rx = 0, ry = 0;
     ::Window child;
-    XTranslateCoordinates(reader, xw, DefaultRootWindow(reader), 0, 0, &rx, &ry, &child);
+    XTranslateCoordinates(display, xw, DefaultRootWindow(display), 0, 0, &rx, &ry, &child);
     EXPECT_EQ(rx, 50);
     EXPECT_EQ(ry, x11->desktopSize().cy - 60 - 40);
 
     std::vector<ULONG> expected;
     LONG cx = 0, cy = 0;
     ASSERT_TRUE(kvwin::windowImage(w, expected, cx, cy));
-    XImage* img = XGetImage(reader, xw, 0, 0, 80, 40, AllPlanes, ZPixmap);
+    XImage* img = XGetImage(display, xw, 0, 0, 80, 40, AllPlanes, ZPixmap);
     ASSERT_NE(img, nullptr);
     int wrong = 0;
     for (int y = 0; y < 40; ++y)
@@ -93,10 +72,10 @@ TEST_F(WmX11Test, AWindowShowsWhatTheHeadlessRasterHolds) {
     // A click through the X server arrives with PM coordinates.
     clearReceived();
     WinSetFocus(HWND_DESKTOP, w);
-    XTestFakeMotionEvent(reader, -1, 50 + 30, x11->desktopSize().cy - 60 - 5, CurrentTime);
-    XTestFakeButtonEvent(reader, 1, True, CurrentTime);
-    XTestFakeButtonEvent(reader, 1, False, CurrentTime);
-    XFlush(reader);
+    XTestFakeMotionEvent(display, -1, 50 + 30, x11->desktopSize().cy - 60 - 5, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
     bool clicked = false;
     for (int i = 0; i < 200 && !clicked; ++i) {
         pumpMessages();
@@ -140,8 +119,8 @@ TEST_F(WmX11Test, TheHostMovingAWindowMovesItInTheLayer) {
     x11->sync();
     ::Window xw = x11->xWindowOf(w);
     LONG screenCy = x11->desktopSize().cy;
-    XMoveResizeWindow(reader, xw, 200, screenCy - 300 - 50, 80, 50);
-    XSync(reader, False);
+    XMoveResizeWindow(display, xw, 200, screenCy - 300 - 50, 80, 50);
+    XSync(display, False);
     SWP swp{};
     for (int i = 0; i < 200; ++i) {
         pumpMessages();
@@ -154,7 +133,7 @@ TEST_F(WmX11Test, TheHostMovingAWindowMovesItInTheLayer) {
     EXPECT_EQ(swp.cx, 80);
     EXPECT_EQ(swp.cy, 50);
     XWindowAttributes a{};
-    XGetWindowAttributes(reader, x11->xWindowOf(menu), &a);
+    XGetWindowAttributes(display, x11->xWindowOf(menu), &a);
     EXPECT_TRUE(a.override_redirect);
 }
 
