@@ -285,6 +285,14 @@ struct X11Driver::Impl {
             inputChar(static_cast<USHORT>(kc | KC_CHAR), static_cast<USHORT>(cp), 0, scan, time);
     }
 
+    bool isAutoRepeatRelease(const XKeyEvent& release) {
+        if (XEventsQueued(dpy, QueuedAfterReading) == 0) return false;
+        XEvent next;
+        XPeekEvent(dpy, &next);
+        return next.type == KeyPress && next.xkey.keycode == release.keycode &&
+               next.xkey.time == release.time && next.xkey.window == release.window;
+    }
+
     void event(XEvent& ev) {
         HWND hwnd = 0;
         if (auto it = byX.find(ev.xany.window); it != byX.end()) hwnd = it->second;
@@ -297,6 +305,13 @@ struct X11Driver::Impl {
             // X button 1 is button 1, X button 3 the drag button (2), X button 2 button 3.
             static const int map[4] = {0, 1, 3, 2};
             unsigned b = ev.xbutton.button;
+            if (b >= 4 && b <= 7) {
+                // The wheel: 4 up, 5 down, 6 left, 7 right; one notch per press.
+                if (ev.type == ButtonPress)
+                    inputWheel(screenPoint(ev.xbutton.x_root, ev.xbutton.y_root),
+                               b == 4 || b == 7 ? 1 : -1, b >= 6);
+                break;
+            }
             if (b < 1 || b > 3) break;
             inputMouseButton(map[b], ev.type == ButtonPress,
                              screenPoint(ev.xbutton.x_root, ev.xbutton.y_root),
@@ -308,8 +323,12 @@ struct X11Driver::Impl {
                            static_cast<ULONG>(ev.xmotion.time), kcOf(ev.xmotion.state));
             break;
         case KeyPress:
+            key(ev.xkey, true);
+            break;
         case KeyRelease:
-            key(ev.xkey, ev.type == KeyPress);
+            // The server repeats a held key as a release and a press with the same time: the
+            // release is dropped, and the press, of a key still down, arrives as a repeat.
+            if (!isAutoRepeatRelease(ev.xkey)) key(ev.xkey, false);
             break;
         case FocusIn:
             if (hwnd && WinQueryActiveWindow(HWND_DESKTOP) != hwnd)

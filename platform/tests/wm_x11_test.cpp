@@ -4,13 +4,16 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/pmdlg.h"
 #include "platform/tests/x11_fixture.h"
 #include "platform/winmgr.h"
 
 // Last: Xlib's macros (None, Bool) clash with names in the headers above.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -135,6 +138,63 @@ TEST_F(WmX11Test, TheHostMovingAWindowMovesItInTheLayer) {
     XWindowAttributes a{};
     XGetWindowAttributes(display, x11->xWindowOf(menu), &a);
     EXPECT_TRUE(a.override_redirect);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WmX11Test, AHeldKeyRepeatsWithPrevDownAndTheWheelScrolls) {
+    HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 40, 40, 120, 80);
+    ASSERT_TRUE(pumpUntil([&] { return viewable(w); }));
+    WinSetFocus(HWND_DESKTOP, w);
+    pumpMessages();
+    x11->sync();
+    clearReceived();
+    // Held down, the key repeats through the server (quickly, for the test's sake).
+    unsigned delay = 0, interval = 0;
+    XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval);
+    XkbSetAutoRepeatRate(display, XkbUseCoreKbd, 40, 20);
+    const KeyCode a = XKeysymToKeycode(display, XK_a);
+    XTestFakeKeyEvent(display, a, True, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    XTestFakeKeyEvent(display, a, False, CurrentTime);
+    XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delay, interval);
+    XFlush(display);
+    std::vector<USHORT> flags;
+    EXPECT_TRUE(pumpUntil([&] {
+        flags.clear();
+        for (const Received& r : received())
+            if (r.hwnd == w && r.msg == WM_CHAR && SHORT1FROMMP(r.mp2) == 'a') {
+                EXPECT_EQ(CHAR3FROMMP(r.mp1), 1);
+                flags.push_back(SHORT1FROMMP(r.mp1) & (KC_PREVDOWN | KC_KEYUP));
+            }
+        return !flags.empty() && flags.back() == KC_KEYUP;
+    }));
+    ASSERT_GE(flags.size(), 3u) << "a press, repeats, a release";
+    EXPECT_EQ(flags.front(), 0);
+    for (size_t i = 1; i + 1 < flags.size(); ++i) EXPECT_EQ(flags[i], KC_PREVDOWN) << i;
+
+    // The wheel (buttons 4 and 5) over a window without scroll bars scrolls it a line.
+    clearReceived();
+    XTestFakeMotionEvent(display, -1, 40 + 60, screenCy - 40 - 40, CurrentTime);
+    for (unsigned button : {4u, 5u}) {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+    }
+    XFlush(display);
+    std::vector<USHORT> commands;
+    EXPECT_TRUE(pumpUntil([&] {
+        commands.clear();
+        for (const Received& r : received())
+            if (r.hwnd == w && r.msg == WM_VSCROLL) commands.push_back(SHORT2FROMMP(r.mp2));
+        return commands.size() >= 2;
+    }));
+    EXPECT_EQ(commands, (std::vector<USHORT>{SB_LINEUP, SB_LINEDOWN}));
+    for (const Received& r : received())
+        EXPECT_TRUE(r.msg != WM_BUTTON1DOWN && r.msg != WM_BUTTON2DOWN && r.msg != WM_BUTTON3DOWN)
+            << "the wheel is no button";
 }
 
 } // namespace
