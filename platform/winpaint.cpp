@@ -15,6 +15,9 @@ namespace {
 
 HWND lockedWindow = 0;
 
+// Beyond any window's edge.
+constexpr LONG kFarAway = 1 << 28;
+
 bool underLock(const Window* w) {
     for (; w; w = w->parent)
         if (w->updateDisabled || (lockedWindow && w->hwnd == lockedWindow)) return true;
@@ -111,27 +114,28 @@ void presentLocked(Window* w, const RectRegion& rgn) {
     driver().present(top->hwnd, rectOffset(rgn.bounds(), o.x, o.y));
 }
 
-bool windowImage(HWND hwnd, std::vector<ULONG>& pixels, LONG& cx, LONG& cy) {
+bool windowImagePart(HWND hwnd, RECTL& part, std::vector<ULONG>& pixels, LONG* windowCy) {
     Lock lk(wmMutex());
     Window* w = findLocked(hwnd);
     if (!w) return false;
-    Window* top = topLevelOf(w);
-    cx = w->cx;
-    cy = w->cy;
+    if (windowCy) *windowCy = w->cy;
+    part = rectIntersect(part, RECTL{0, 0, w->cx, w->cy});
+    const LONG cx = part.xRight - part.xLeft, cy = part.yTop - part.yBottom;
     pixels.assign(static_cast<size_t>(cx) * static_cast<size_t>(cy), 0xFFFFFF);
-    if (!top || !isTopLevel(top) || !top->surface) return true;
+    Window* top = topLevelOf(w);
+    if (!top || !isTopLevel(top) || !top->surface || pixels.empty()) return true;
     TopSurface& s = *top->surface;
     std::lock_guard<std::recursive_mutex> g(s.lock);
     cairo_surface_flush(s.surface);
     const unsigned char* data = cairo_image_surface_get_data(s.surface);
     int stride = cairo_image_surface_get_stride(s.surface);
     POINTL o = originInTopLocked(w);
-    // Row 0 of pixels is the window's top row, as in an image file.
+    // Row 0 of pixels is the part's top row, as in an image file.
     for (LONG row = 0; row < cy; ++row) {
-        LONG sy = s.cy - 1 - (o.y + cy - 1 - row);
+        LONG sy = s.cy - 1 - (o.y + part.yTop - 1 - row);
         if (sy < 0 || sy >= s.cy) continue;
         for (LONG col = 0; col < cx; ++col) {
-            LONG sx = o.x + col;
+            LONG sx = o.x + part.xLeft + col;
             if (sx < 0 || sx >= s.cx) continue;
             uint32_t px;
             std::memcpy(&px, data + sy * stride + sx * 4, 4);
@@ -139,6 +143,14 @@ bool windowImage(HWND hwnd, std::vector<ULONG>& pixels, LONG& cx, LONG& cy) {
                 px & 0xFFFFFF;
         }
     }
+    return true;
+}
+
+bool windowImage(HWND hwnd, std::vector<ULONG>& pixels, LONG& cx, LONG& cy) {
+    RECTL part{0, 0, kFarAway, kFarAway};
+    if (!windowImagePart(hwnd, part, pixels)) return false;
+    cx = part.xRight - part.xLeft;
+    cy = part.yTop - part.yBottom;
     return true;
 }
 

@@ -5,8 +5,10 @@
 #include <thread>
 
 #include "platform/pmdlg.h"
+#include "platform/pssurface.h"
 #include "platform/tests/x11_fixture.h"
 #include "platform/winmgr.h"
+#include "platform/winsurface.h"
 
 // Last: Xlib's macros (None, Bool) clash with names in the headers above.
 #include <X11/XKBlib.h>
@@ -195,6 +197,57 @@ TEST_F(WmX11Test, AHeldKeyRepeatsWithPrevDownAndTheWheelScrolls) {
     for (const Received& r : received())
         EXPECT_TRUE(r.msg != WM_BUTTON1DOWN && r.msg != WM_BUTTON2DOWN && r.msg != WM_BUTTON3DOWN)
             << "the wheel is no button";
+}
+
+} // namespace
+
+namespace {
+
+// Paints nothing: what its surface holds is left as it is.
+MRESULT quietProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) {
+        WinEndPaint(WinBeginPaint(hwnd, 0, nullptr));
+        return nullptr;
+    }
+    return recorderBase(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(WmX11Test, OnlyTheDamagedPartReachesTheScreen) {
+    HWND w = makeWindow(HWND_DESKTOP, 0, 50, 60, 80, 40);
+    recorderBase = WinSubclassWindow(w, quietProc);
+    WinShowWindow(w, TRUE);
+    ASSERT_TRUE(pumpUntil([&] { return viewable(w); }));
+    ::Window xw = x11->xWindowOf(w);
+    auto shown = [&](int x, int y) { // X coordinates: y down from the top edge
+        XImage* img = XGetImage(display, xw, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!img) return ~0ul;
+        unsigned long px = XGetPixel(img, 0, 0) & 0xFFFFFF;
+        XDestroyImage(img);
+        return px;
+    };
+    // Whatever the mapping exposes has been shown before the test draws.
+    ASSERT_TRUE(pumpUntil([&] {
+        x11->sync();
+        return shown(40, 20) == 0xFFFFFFu;
+    }));
+    // A space on a window context draws on the surface and shows nothing by itself.
+    HPS hps = winCreateDCPs(WinOpenWindowDC(w));
+    ASSERT_TRUE(hps);
+    RECTL all{0, 0, 80, 40};
+    WinFillRect(hps, &all, 4); // green
+    winForgetPs(hps);
+    psDestroy(hps);
+    // A paint of a part shows that part alone.
+    RECTL part{30, 20, 40, 30};
+    WinInvalidateRect(w, &part, FALSE);
+    EXPECT_TRUE(pumpUntil([&] {
+        x11->sync();
+        return shown(35, 40 - 25) == 0x00FF00u;
+    }));
+    EXPECT_EQ(shown(30, 40 - 30), 0x00FF00u) << "the part's upper-left pixel";
+    EXPECT_EQ(shown(39, 40 - 21), 0x00FF00u) << "its lower-right pixel";
+    for (auto [x, y] : {std::pair{29, 15}, {40, 15}, {35, 9}, {35, 20}, {5, 35}})
+        EXPECT_EQ(shown(x, y), 0xFFFFFFu) << x << "," << y << " is not damaged";
 }
 
 } // namespace
