@@ -1,8 +1,12 @@
 // The X11 backend against a real display (an Xvfb in CI); skipped without DISPLAY.
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/pmdlg.h"
 #include "platform/pssurface.h"
@@ -248,6 +252,106 @@ TEST_F(WmX11Test, OnlyTheDamagedPartReachesTheScreen) {
     EXPECT_EQ(shown(39, 40 - 21), 0x00FF00u) << "its lower-right pixel";
     for (auto [x, y] : {std::pair{29, 15}, {40, 15}, {35, 9}, {35, 20}, {5, 35}})
         EXPECT_EQ(shown(x, y), 0xFFFFFFu) << x << "," << y << " is not damaged";
+}
+
+} // namespace
+
+namespace {
+
+// A property of an X window as bytes (format 8) or 32-bit items (format 32, as longs).
+std::vector<long> property32(Display* d, ::Window w, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> out;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 64, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 32)
+            out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+        XFree(data);
+    }
+    return out;
+}
+
+TEST_F(WmX11Test, TopLevelWindowsCarryTheirTitleOwnerAndNoDecorations) {
+    HWND owner = makeWindow(HWND_DESKTOP, WS_VISIBLE, 10, 10, 60, 40);
+    pumpMessages();
+    x11->sync();
+    HWND owned = makeWindow(HWND_DESKTOP, 0, 100, 10, 60, 40, owner);
+    WinSetWindowText(owned, "k \xEE 1");
+    WinShowWindow(owned, TRUE);
+    ASSERT_TRUE(pumpUntil([&] { return viewable(owned); }));
+    ::Window xw = x11->xWindowOf(owned);
+
+    // The title, in UTF-8 (0xEE is the code page's epsilon), is what the switch list shows.
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(display, xw, XInternAtom(display, "_NET_WM_NAME", False), 0, 64,
+                                 False, XInternAtom(display, "UTF8_STRING", False), &type, &format,
+                                 &count, &after, &data),
+              Success);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), "k \xCE\xB5 1");
+    XFree(data);
+
+    ::Window transientFor = 0;
+    ASSERT_TRUE(XGetTransientForHint(display, xw, &transientFor));
+    EXPECT_EQ(transientFor, x11->xWindowOf(owner));
+
+    std::vector<long> hints = property32(display, xw, "_MOTIF_WM_HINTS");
+    ASSERT_GE(hints.size(), 3u);
+    EXPECT_TRUE(hints[0] & 2) << "decorations are given";
+    EXPECT_EQ(hints[2], 0) << "and there are none";
+}
+
+TEST_F(WmX11Test, TheDragButtonDragsAWindowOfAnotherThread) {
+    // The window lives on a thread of its own: its input goes to that thread's queue.
+    std::atomic<HWND> w{0};
+    HMQ hmq = 0;
+    std::thread owner([&] {
+        HAB hab = WinInitialize(0);
+        hmq = WinCreateMsgQueue(hab, 0);
+        w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 200, 200, 100, 100);
+        QMSG q{};
+        while (WinGetMsg(hab, &q, 0, 0, 0)) WinDispatchMsg(hab, &q);
+        WinDestroyWindow(w);
+        WinDestroyMsgQueue(hmq);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return w && viewable(w); }));
+    const ULONG interesting[] = {WM_BUTTON2DOWN, WM_BEGINDRAG,    WM_BUTTON2UP,
+                                 WM_ENDDRAG,     WM_BUTTON2CLICK, WM_CONTEXTMENU,
+                                 WM_BUTTON3DOWN, WM_BUTTON3UP,    WM_BUTTON3CLICK};
+    auto seen = [&] {
+        std::vector<ULONG> out;
+        for (const Received& r : received())
+            if (r.hwnd == w && std::find(std::begin(interesting), std::end(interesting), r.msg) !=
+                                   std::end(interesting))
+                out.push_back(r.msg);
+        return out;
+    };
+    clearReceived();
+    // X button 3, moved while down: a drag. Then X button 2 clicked: PM's button 3.
+    const int x = 250, y = screenCy - 1 - 250;
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 3, True, CurrentTime);
+    XTestFakeMotionEvent(display, -1, x + 20, y, CurrentTime);
+    XTestFakeButtonEvent(display, 3, False, CurrentTime);
+    XTestFakeButtonEvent(display, 2, True, CurrentTime);
+    XTestFakeButtonEvent(display, 2, False, CurrentTime);
+    XFlush(display);
+    const std::vector<ULONG> expected = {WM_BUTTON2DOWN, WM_BEGINDRAG, WM_BUTTON2UP,   WM_ENDDRAG,
+                                         WM_BUTTON3DOWN, WM_BUTTON3UP, WM_BUTTON3CLICK};
+    EXPECT_TRUE(pumpUntil([&] { return seen().size() >= expected.size(); }));
+    std::vector<std::string> got, want;
+    for (ULONG m : seen()) got.push_back(messageName(m));
+    for (ULONG m : expected) want.push_back(messageName(m));
+    EXPECT_EQ(got, want);
+    WinPostQueueMsg(hmq, WM_QUIT, nullptr, nullptr);
+    owner.join();
 }
 
 } // namespace
