@@ -334,6 +334,19 @@ TEST_F(WmPaintTest, InvalidateRegionAddsOnlyTheRegion) {
     EXPECT_FALSE(WinInvalidateRegion(w, rgn + 1, FALSE));
     GpiDestroyRegion(0, rgn);
     EXPECT_FALSE(WinInvalidateRegion(w, rgn, FALSE)) << "a destroyed region";
+
+    // On the desktop the rectangle is in screen coordinates and reaches each window under it.
+    HWND right = painter(HWND_DESKTOP, WS_VISIBLE, 200, 0, 50, 50, kRed);
+    pumpMessages();
+    paints.clear();
+    RECTL screen{95, 0, 205, 10};
+    WinInvalidateRect(HWND_DESKTOP, &screen, FALSE);
+    pumpMessages();
+    for (HWND h : {w, right}) {
+        p = paintsOf(h);
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_EQ(area(p[0].clip), 5 * 10);
+    }
 }
 
 TEST_F(WmPaintTest, LockedWindowsPaintOnceWhenUnlocked) {
