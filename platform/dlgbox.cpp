@@ -7,8 +7,9 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/dlgstyle.h"
+#include "platform/ctlclasses.h"
 #include "platform/resource.h"
+#include "platform/uistyle.h"
 #include "platform/winmgr.h"
 
 namespace {
@@ -242,22 +243,22 @@ void paintDialog(HWND hwnd) {
     if (!hps) return;
     RECTL rc{};
     WinQueryWindowRect(hwnd, &rc);
-    const kvctl::CtlFont font = kvctl::ctlPrepare(hps, hwnd);
-    kvctl::ctlFill(hps, rc, kvctl::ctlBackground(hwnd));
-    kvctl::ctl3DFrame(hps, rc, false, 2);
-    const std::string title = kvctl::ctlText(hwnd);
+    const kvui::Font font = kvui::prepare(hps, hwnd);
+    kvui::fill(hps, rc, kvui::background(hwnd));
+    kvui::edge(hps, rc, false, 2);
+    const std::string title = kvui::textOf(hwnd);
     if (WinQueryWindowULong(hwnd, QWL_STYLE) & FS_DLGBORDER) {
         const LONG th = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
         const bool active = WinQueryActiveWindow(HWND_DESKTOP) == hwnd;
         const RECTL bar{rc.xLeft + kBorder, rc.yTop - kBorder - th, rc.xRight - kBorder,
                         rc.yTop - kBorder};
-        kvctl::ctlFill(
+        kvui::fill(
             hps, bar,
             WinQuerySysColor(HWND_DESKTOP, active ? SYSCLR_ACTIVETITLE : SYSCLR_INACTIVETITLE, 0));
-        kvctl::ctlDrawText(
-            hps, font, bar, title, DT_CENTER | DT_VCENTER,
-            WinQuerySysColor(HWND_DESKTOP,
-                             active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_INACTIVETITLETEXT, 0));
+        kvui::drawText(hps, font, bar, title, DT_CENTER | DT_VCENTER,
+                       WinQuerySysColor(HWND_DESKTOP,
+                                        active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_INACTIVETITLETEXT,
+                                        0));
     }
     WinEndPaint(hps);
 }
@@ -328,7 +329,7 @@ MRESULT WinDefDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 BOOL WinMapDlgPoints(HWND hwndDlg, PPOINTL prgwptl, ULONG cwpt, BOOL fCalcWindowCoords) {
     if (!prgwptl) return FALSE;
-    const kvctl::CtlFont f = kvctl::ctlFontOf(hwndDlg);
+    const kvui::Font f = kvui::fontOf(hwndDlg);
     for (ULONG i = 0; i < cwpt; ++i) {
         POINTL& p = prgwptl[i];
         if (fCalcWindowCoords) {
@@ -526,7 +527,7 @@ void registerControlClasses() {
     static std::once_flag once;
     std::call_once(once, [] {
         using namespace kvctl;
-        constexpr ULONG words = kStateWord + kStateWords;
+        constexpr ULONG words = kvui::kControlWords;
         kvwin::registerSystemClass(WC_STATIC, staticProc, 0, words);
         kvwin::registerSystemClass(WC_BUTTON, buttonProc, 0, words);
         kvwin::registerSystemClass(WC_ENTRYFIELD, entryProc, 0, words);

@@ -14,7 +14,7 @@
 #include "platform/driver.h"
 #include "platform/framepriv.h"
 #include "platform/resource.h"
-#include "platform/uidraw.h"
+#include "platform/uistyle.h"
 #include "platform/winmgr.h"
 
 using namespace kvwin;

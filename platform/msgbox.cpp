@@ -11,7 +11,7 @@
 
 #include "platform/headless.h"
 #include "platform/pmframe.h"
-#include "platform/uidraw.h"
+#include "platform/uistyle.h"
 #include "platform/winmgr.h"
 
 using namespace kvwin;

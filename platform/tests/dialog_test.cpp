@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/dlgstyle.h"
+#include "platform/ctlclasses.h"
 #include "platform/pmdlg.h"
 #include "platform/resource.h"
 #include "platform/tests/data/testres.h"
 #include "platform/tests/wm_recorder.h"
+#include "platform/uistyle.h"
 #include "platform/winmgr.h"
 
 namespace {
@@ -338,25 +339,25 @@ TEST_F(DialogTest, EntryFieldPastesThroughEmPasteSeenByASubclassWithinTheLimit) 
     WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(2, 2), nullptr);
     kvctl::ctlSetClipboardText("cdefgh\nsecond line");
     key(VK_INSERT, KC_SHIFT);
-    EXPECT_EQ(kvctl::ctlText(entry), "abcdef"); // one line, cut at the limit
+    EXPECT_EQ(kvui::textOf(entry), "abcdef"); // one line, cut at the limit
     ASSERT_FALSE(subclassSaw.empty());
     EXPECT_NE(std::find(subclassSaw.begin(), subclassSaw.end(), EM_PASTE), subclassSaw.end());
 
     // Typing, selection and deletion.
     WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(1, 4), nullptr);
     type('X');
-    EXPECT_EQ(kvctl::ctlText(entry), "aXef");
+    EXPECT_EQ(kvui::textOf(entry), "aXef");
     key(VK_BACKSPACE);
     key(VK_HOME);
     key(VK_DELETE);
-    EXPECT_EQ(kvctl::ctlText(entry), "ef");
+    EXPECT_EQ(kvui::textOf(entry), "ef");
     subclassSaw.clear();
     type('v', KC_CTRL); // Ctrl+V pastes through EM_PASTE too
     EXPECT_NE(std::find(subclassSaw.begin(), subclassSaw.end(), EM_PASTE), subclassSaw.end());
-    EXPECT_EQ(kvctl::ctlText(entry), "cdefef");
+    EXPECT_EQ(kvui::textOf(entry), "cdefef");
     // A longer text set by the program is kept whole.
     WinSetWindowText(entry, "0123456789");
-    EXPECT_EQ(kvctl::ctlText(entry), "0123456789");
+    EXPECT_EQ(kvui::textOf(entry), "0123456789");
     WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(0, 3), nullptr);
     WinSendMsg(entry, EM_COPY, nullptr, nullptr);
     std::string clip;
@@ -379,7 +380,7 @@ TEST_F(DialogTest, SpinButtonKeepsItsLimitsAndAnswersFalseForBadText) {
     EXPECT_TRUE(WinSendMsg(spin, SPBM_QUERYVALUE, &v, MPFROM2SHORT(0, SPBQ_UPDATEIFVALID)));
     EXPECT_EQ(v, 10);
     type('x'); // refused in a numeric spin button
-    EXPECT_EQ(kvctl::ctlText(spin), "10");
+    EXPECT_EQ(kvui::textOf(spin), "10");
     WinSetWindowText(spin, "abc");
     v = 0;
     EXPECT_FALSE(WinSendMsg(spin, SPBM_QUERYVALUE, &v, MPFROM2SHORT(0, SPBQ_UPDATEIFVALID)));
