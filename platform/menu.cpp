@@ -638,6 +638,77 @@ void paintMenu(HWND hwnd) {
     WinEndPaint(hps);
 }
 
+// MM_SELECTITEM: highlights item id of the menu (or of a submenu with search; MIT_NONE takes the
+// highlight away) as the keyboard would: in menu mode the pull-downs on the way open and the
+// item's own pull-down too; outside it only the highlight shows. With dismiss a plain item is then
+// chosen, as Enter would choose it. False when there is no such item.
+bool selectItem(HWND hwnd, USHORT id, bool search, bool dismiss) {
+    if (static_cast<SHORT>(id) == MIT_NONE) {
+        int level = -1;
+        {
+            Guard g(menuMutex());
+            if (!dataOf(hwnd)) return false;
+            level = session().active ? levelOf(hwnd) : -1;
+        }
+        if (level >= 0) closeAbove(level);
+        {
+            Guard g(menuMutex());
+            if (MenuData* m = dataOf(hwnd)) m->hilite = -1;
+        }
+        invalidate(hwnd);
+        return true;
+    }
+    // The path of menus from hwnd down to the item.
+    std::vector<std::pair<HWND, int>> path;
+    {
+        Guard g(menuMutex());
+        HWND where = 0;
+        int index = -1;
+        if (!findItem(hwnd, id, search, &where, &index)) return false;
+        path.emplace_back(where, index);
+        for (HWND menu = where; menu != hwnd;) {
+            HWND parent = WinQueryWindow(menu, QW_OWNER);
+            MenuData* p = dataOf(parent);
+            if (!p) break;
+            int at = -1;
+            for (size_t i = 0; i < p->items.size(); ++i)
+                if (p->items[i].sub == menu) at = static_cast<int>(i);
+            if (at < 0) break;
+            path.emplace(path.begin(), parent, at);
+            menu = parent;
+        }
+    }
+    const int base = [&] {
+        Guard g(menuMutex());
+        return session().active ? levelOf(path.front().first) : -1;
+    }();
+    if (base < 0) {
+        // Outside menu mode: the highlight alone.
+        for (const auto& [menu, index] : path) {
+            {
+                Guard g(menuMutex());
+                if (MenuData* m = dataOf(menu)) m->hilite = index;
+            }
+            invalidate(menu);
+        }
+    } else {
+        for (size_t k = 0; k < path.size(); ++k) {
+            const int level = base + static_cast<int>(k);
+            if (chainAt(level) != path[k].first) break;
+            selectAt(level, path[k].second, true, true);
+        }
+    }
+    const auto& [menu, index] = path.back();
+    if (dismiss && !hasSubmenu(menu, index)) {
+        if (base < 0) {
+            HWND root = path.front().first;
+            beginSession(root, WinQueryWindow(root, QW_OWNER), 0);
+        }
+        choose(menu, index, false);
+    }
+    return true;
+}
+
 MRESULT insertItem(HWND hwnd, const MENUITEM* mi, PCSZ text) {
     if (!mi) return MRFROMSHORT(MIT_ERROR);
     Item it;
@@ -727,6 +798,9 @@ MRESULT menuMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case MM_ENDMENUMODE:
         endSession();
         return reinterpret_cast<MRESULT>(TRUE);
+    case MM_SELECTITEM:
+        return reinterpret_cast<MRESULT>(
+            selectItem(hwnd, id, search, SHORT2FROMMP(mp2) != 0) ? TRUE : FALSE);
     case KVM_MENUMNEMONIC: {
         int index = itemByMnemonic(hwnd, static_cast<char>(SHORT1FROMMP(mp1)));
         if (index < 0) return nullptr;
@@ -816,8 +890,6 @@ MRESULT menuMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         *r = it.rect;
         return reinterpret_cast<MRESULT>(TRUE);
     }
-    case MM_SELECTITEM:
-        return reinterpret_cast<MRESULT>(TRUE);
     default:
         return nullptr;
     }

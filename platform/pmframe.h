@@ -73,7 +73,9 @@ constexpr ULONG MM_STARTMENUMODE = 0x0185;
 constexpr ULONG MM_ENDMENUMODE = 0x0186;
 // MM_REMOVEITEM(id, search): like MM_DELETEITEM but the submenu window is kept.
 constexpr ULONG MM_REMOVEITEM = 0x0188;
-// MM_SELECTITEM(id, search; fDismissed): highlights the item (opening its pull-down).
+// MM_SELECTITEM(id, search; MPFROM2SHORT(0, fDismissed)): highlights the item (MIT_NONE: none) and
+// answers TRUE when it exists. In menu mode the pull-downs on the way and the item's own open, as
+// with the keyboard; with fDismissed a plain item is then chosen (WM_MENUSELECT, WM_COMMAND).
 constexpr ULONG MM_SELECTITEM = 0x0189;
 // MM_QUERYSELITEMID(0, search): the id of the highlighted item, MIT_NONE when none.
 constexpr ULONG MM_QUERYSELITEMID = 0x018A;

@@ -255,6 +255,47 @@ TEST_F(MenuTest, MenuMessagesEditItemsAndSearchSubmenus) {
               1);
 }
 
+TEST_F(MenuTest, SelectItemHighlightsOpensAndChooses) {
+    // Outside menu mode the item shows highlighted, and no pull-down opens.
+    EXPECT_FALSE(WinSendMsg(bar, MM_SELECTITEM, MPFROM2SHORT(999, TRUE), nullptr));
+    ASSERT_TRUE(WinSendMsg(bar, MM_SELECTITEM, MPFROM2SHORT(IDM_WINDOW, FALSE), nullptr));
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYSELITEMID, nullptr, nullptr)), IDM_WINDOW);
+    WinUpdateWindow(frame);
+    RECTL r{};
+    WinSendMsg(bar, MM_QUERYITEMRECT, MPFROM2SHORT(IDM_WINDOW, FALSE), &r);
+    const ULONG hilite =
+        static_cast<ULONG>(WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENUHILITEBGND, 0));
+    EXPECT_EQ(headless().pixel(bar, r.xLeft + 2, (r.yBottom + r.yTop) / 2), hilite);
+    EXPECT_FALSE(WinIsWindowVisible(submenu(IDM_WINDOW)));
+    WinSendMsg(bar, MM_SELECTITEM, MPFROM2SHORT(MIT_NONE, FALSE), nullptr);
+    WinUpdateWindow(frame);
+    EXPECT_NE(headless().pixel(bar, r.xLeft + 2, (r.yBottom + r.yTop) / 2), hilite);
+
+    // In menu mode an item of a pull-down opens its way there, as the keyboard would.
+    key(VK_F10);
+    clearLog();
+    ASSERT_TRUE(WinSendMsg(bar, MM_SELECTITEM, MPFROM2SHORT(IDM_OPEN, TRUE), nullptr));
+    HWND pull = submenu(IDM_FILE);
+    EXPECT_TRUE(WinIsWindowVisible(pull));
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(pull, MM_QUERYSELITEMID, nullptr, nullptr)), IDM_OPEN);
+    auto h = heard();
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(h.back(), (Heard{WM_MENUSELECT, IDM_OPEN, 0}));
+    key(VK_ESC);
+    key(VK_ESC);
+
+    // Dismissing chooses the item: the owner is asked and the command follows.
+    clearLog();
+    ASSERT_TRUE(
+        WinSendMsg(bar, MM_SELECTITEM, MPFROM2SHORT(IDM_OPEN, TRUE), MPFROM2SHORT(0, TRUE)));
+    pumpMessages();
+    h = heard();
+    ASSERT_GE(h.size(), 2u);
+    EXPECT_EQ(h[h.size() - 2], (Heard{WM_MENUSELECT, IDM_OPEN, 1}));
+    EXPECT_EQ(h.back(), (Heard{WM_COMMAND, IDM_OPEN, CMDSRC_MENU}));
+    EXPECT_FALSE(WinIsWindowVisible(pull));
+}
+
 TEST_F(MenuTest, SystemMenuCloseClosesTheFrame) {
     HWND sys = WinWindowFromID(frame, FID_SYSMENU);
     ASSERT_NE(sys, 0u);
