@@ -27,6 +27,7 @@ constexpr int kFrameControls = 7; // FID_SYSMENU .. FID_CLIENT
 struct FrameData {
     ULONG fcf = 0;
     bool altAlone = false; // Alt went down and nothing else happened yet
+    HACCEL ownAccel = 0;   // the table FCF_ACCELTABLE loaded, destroyed with the frame
 };
 
 std::mutex& frameMutex() {
@@ -219,6 +220,16 @@ void createFrameControls(HWND frame, const FRAMECDATA& fc) {
             WinGetLastError(0);
         }
     }
+    if (fcf & FCF_ACCELTABLE) {
+        // Like the menu, a missing table leaves the frame without one.
+        if (HACCEL accel = WinLoadAccelTable(0, fc.hmodResources, fc.idResources)) {
+            WinSetAccelTable(0, accel, frame);
+            std::lock_guard<std::mutex> g(frameMutex());
+            frames()[frame].ownAccel = accel;
+        } else {
+            WinGetLastError(0);
+        }
+    }
     if (fcf & FCF_VERTSCROLL)
         WinCreateWindow(frame, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT, 0, 0, 0, 0, frame, HWND_TOP,
                         FID_VERTSCROLL, nullptr, nullptr);
@@ -404,6 +415,11 @@ MRESULT frameKey(HWND frame, MPARAM mp1, MPARAM mp2) {
         wasAlone = d.altAlone;
         d.altAlone = altDown;
     }
+    QMSG q{frame, WM_CHAR, mp1, mp2, 0, {0, 0}, 0};
+    if (WinTranslateAccel(0, frame, 0, &q)) {
+        WinPostMsg(q.hwnd, q.msg, q.mp1, q.mp2);
+        return reinterpret_cast<MRESULT>(TRUE);
+    }
     if (kc & KC_KEYUP) {
         if (altUp && (wasAlone || (kc & KC_LONEKEY)) && menu && !menuModeActive()) {
             WinSendMsg(menu, MM_STARTMENUMODE, MPFROMSHORT(FALSE), nullptr);
@@ -440,8 +456,14 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     }
     case WM_DESTROY: {
-        std::lock_guard<std::mutex> g(frameMutex());
-        frames().erase(hwnd);
+        WinSetAccelTable(0, 0, hwnd);
+        HACCEL own = 0;
+        {
+            std::lock_guard<std::mutex> g(frameMutex());
+            own = frames()[hwnd].ownAccel;
+            frames().erase(hwnd);
+        }
+        if (own) WinDestroyAccelTable(own);
         return nullptr;
     }
     case WM_QUERYFRAMECTLCOUNT:

@@ -113,6 +113,42 @@ BOOL WinCheckMenuItem(HWND hwndMenu, USHORT id, BOOL fCheck);
 BOOL WinIsMenuItemChecked(HWND hwndMenu, USHORT id);
 BOOL WinIsMenuItemEnabled(HWND hwndMenu, USHORT id);
 
+// ---- Accelerator tables ----
+
+// One key of a table (AF_ flags, the key, the command) and a table as WinCreateAccelTable takes it
+// and WinCopyAccelTable gives it: cAccel entries from aaccel on.
+struct ACCEL {
+    USHORT fs;
+    USHORT key;
+    USHORT cmd;
+};
+using PACCEL = ACCEL*;
+struct ACCELTABLE {
+    USHORT cAccel;
+    USHORT codepage;
+    ACCEL aaccel[1];
+};
+using PACCELTABLE = ACCELTABLE*;
+
+// A table made from the entries given, or from accelerator table idAccelTable of module hmod (0
+// with PMERR_RESOURCE_NOT_FOUND when missing). Tables live until WinDestroyAccelTable.
+HACCEL WinCreateAccelTable(HAB hab, PACCELTABLE pAccelTable);
+HACCEL WinLoadAccelTable(HAB hab, HMODULE hmod, ULONG idAccelTable);
+BOOL WinDestroyAccelTable(HACCEL haccel);
+// Copies the table into pAccelTable (cbCopyMax bytes at most; the whole table when null) and
+// answers the bytes it takes.
+ULONG WinCopyAccelTable(HACCEL haccel, PACCELTABLE pAccelTable, ULONG cbCopyMax);
+// Makes haccel the table of frame hwndFrame (0: of the calling thread's queue); 0 removes it.
+// FCF_ACCELTABLE gives a frame the table of its resource id when it is created.
+BOOL WinSetAccelTable(HAB hab, HACCEL haccel, HWND hwndFrame);
+HACCEL WinQueryAccelTable(HAB hab, HWND hwndFrame);
+// When *pqmsg is a WM_CHAR that a key of haccel (0: the table of the frame hwnd, then the queue's)
+// matches, turns it into WM_COMMAND, WM_SYSCOMMAND (AF_SYSCOMMAND) or WM_HELP (AF_HELP) for hwnd
+// with the command in mp1 and MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE) in mp2, and answers TRUE. A
+// key whose command is a disabled item of the frame's menus is left as it is (FALSE). A frame
+// translates the keys that reach it this way (those its windows leave) and posts the command.
+BOOL WinTranslateAccel(HAB hab, HWND hwnd, HACCEL haccel, PQMSG pqmsg);
+
 // ---- Message boxes ----
 
 // Shows a modal message box owned by hwndOwner (0: the active window) with the buttons and icon of

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 
@@ -294,6 +295,71 @@ TEST_F(MenuTest, SelectItemHighlightsOpensAndChooses) {
     EXPECT_EQ(h[h.size() - 2], (Heard{WM_MENUSELECT, IDM_OPEN, 1}));
     EXPECT_EQ(h.back(), (Heard{WM_COMMAND, IDM_OPEN, CMDSRC_MENU}));
     EXPECT_FALSE(WinIsWindowVisible(pull));
+}
+
+TEST_F(MenuTest, AcceleratorTableOfTheFrameSendsCommands) {
+    ULONG fcf = kStdFlags | FCF_ACCELTABLE;
+    HWND client2 = 0;
+    HWND frame2 =
+        WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Keys", 0, 0, MENU_MAIN, &client2);
+    ASSERT_NE(frame2, 0u);
+    WinSetWindowPos(frame2, HWND_TOP, 50, 50, 300, 200,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+    WinSetFocus(HWND_DESKTOP, client2);
+    HACCEL table = WinQueryAccelTable(0, frame2);
+    ASSERT_NE(table, 0u);
+    EXPECT_EQ(WinCopyAccelTable(table, nullptr, 0),
+              offsetof(ACCELTABLE, aaccel) + 4 * sizeof(ACCEL));
+    logWindow(frame2);
+    auto commands = [&] {
+        std::vector<Heard> out;
+        for (const auto& m : loggedMessages(frame2))
+            if (m.msg == WM_COMMAND || m.msg == WM_SYSCOMMAND)
+                out.push_back({m.msg, SHORT1FROMMP(m.mp1), SHORT1FROMMP(m.mp2)});
+        return out;
+    };
+    clearLog();
+    headless().key('O', KC_CTRL); // the case does not count with Ctrl
+    headless().key('t', KC_ALT);
+    headless().key('t');          // no Alt: an ordinary key
+    headless().virtualKey(VK_F3); // its item is disabled
+    pumpMessages();
+    WinEnableMenuItem(WinWindowFromID(frame2, FID_MENU), IDM_QUIT, TRUE);
+    headless().virtualKey(VK_F3);
+    pumpMessages();
+    std::vector<Heard> want{{WM_COMMAND, IDM_OPEN, CMDSRC_ACCELERATOR},
+                            {WM_COMMAND, IDM_TILE, CMDSRC_ACCELERATOR},
+                            {WM_COMMAND, IDM_QUIT, CMDSRC_ACCELERATOR}};
+    EXPECT_EQ(commands(), want);
+    auto msgs = messagesOf(client2);
+    EXPECT_NE(std::find(msgs.begin(), msgs.end(), WM_COMMAND), msgs.end());
+
+    // Shift+F9 is a system command: the frame minimises.
+    headless().virtualKey(VK_F9, KC_SHIFT);
+    pumpMessages();
+    EXPECT_TRUE(WinQueryWindowULong(frame2, QWL_STYLE) & WS_MINIMIZED);
+    WinDestroyWindow(frame2);
+    EXPECT_FALSE(WinDestroyAccelTable(table)); // it went with its frame
+}
+
+TEST_F(MenuTest, AcceleratorTablesMadeByTheProgramTranslateMessages) {
+    EXPECT_EQ(WinLoadAccelTable(0, 0, 999), 0u);
+    EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_RESOURCE_NOT_FOUND);
+    ACCELTABLE t{1, 437, {{AF_VIRTUALKEY | AF_CONTROL | AF_HELP, VK_F1, 77}}};
+    HACCEL h = WinCreateAccelTable(0, &t);
+    ASSERT_NE(h, 0u);
+    QMSG q{client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY | KC_CTRL), MPFROM2SHORT(0, VK_F1), 0, {}, 0};
+    EXPECT_FALSE(WinTranslateAccel(0, client, 0, &q)); // nobody has the table yet
+    ASSERT_TRUE(WinSetAccelTable(0, h, 0));            // the queue's table
+    EXPECT_TRUE(WinTranslateAccel(0, client, 0, &q));
+    EXPECT_EQ(q.msg, WM_HELP);
+    EXPECT_EQ(SHORT1FROMMP(q.mp1), 77);
+    QMSG up{
+        client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY | KC_CTRL | KC_KEYUP), MPFROM2SHORT(0, VK_F1), 0,
+        {},     0};
+    EXPECT_FALSE(WinTranslateAccel(0, client, h, &up));
+    EXPECT_TRUE(WinDestroyAccelTable(h));
+    EXPECT_EQ(WinQueryAccelTable(0, 0), 0u);
 }
 
 TEST_F(MenuTest, SystemMenuCloseClosesTheFrame) {
