@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <string>
@@ -379,6 +380,51 @@ TEST_F(MenuTest, SystemMenuCloseClosesTheFrame) {
     EXPECT_TRUE(close);
     auto msgs = messagesOf(client);
     EXPECT_NE(std::find(msgs.begin(), msgs.end(), WM_CLOSE), msgs.end());
+}
+
+TEST_F(MenuTest, SystemMenuMoveAndSizeTrackTheKeyboard) {
+    auto place = [&] {
+        SWP p{};
+        WinQueryWindowPos(frame, &p);
+        return std::array<LONG, 4>{p.x, p.y, p.cx, p.cy};
+    };
+    // Move, chosen in the system menu: arrows move the frame, Enter keeps the place.
+    HWND sys = WinWindowFromID(frame, FID_SYSMENU);
+    click(itemCentre(sys, SC_SYSMENU));
+    MENUITEM mi{};
+    WinSendMsg(sys, MM_QUERYITEM, MPFROM2SHORT(static_cast<SHORT>(SC_SYSMENU), FALSE), &mi);
+    click(itemCentre(mi.hwndSubMenu, SC_MOVE));
+    key(VK_RIGHT);
+    key(VK_RIGHT);
+    key(VK_UP);
+    headless().virtualKey(VK_LEFT, KC_CTRL); // one pixel
+    pumpMessages();
+    key(VK_ENTER);
+    EXPECT_EQ(place(), (std::array<LONG, 4>{115, 108, 400, 300}));
+    // The keys reach the client again.
+    clearReceived();
+    headless().key('x');
+    pumpMessages();
+    auto msgs = messagesOf(client);
+    EXPECT_NE(std::find(msgs.begin(), msgs.end(), WM_CHAR), msgs.end());
+
+    // Size (Alt+F8): the first arrow takes the edge it points at, the next ones move it.
+    headless().virtualKey(VK_F8, KC_ALT);
+    pumpMessages();
+    key(VK_RIGHT);
+    key(VK_DOWN);
+    key(VK_UP); // the bottom edge back up
+    key(VK_DOWN);
+    EXPECT_EQ(place(), (std::array<LONG, 4>{115, 100, 408, 308}));
+    key(VK_ESC); // back to where it was
+    EXPECT_EQ(place(), (std::array<LONG, 4>{115, 108, 400, 300}));
+
+    // A maximised frame is not moved.
+    WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(static_cast<SHORT>(SC_MAXIMIZE)), nullptr);
+    const auto maximised = place();
+    WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(static_cast<SHORT>(SC_MOVE)), nullptr);
+    key(VK_RIGHT);
+    EXPECT_EQ(place(), maximised);
 }
 
 TEST_F(MenuTest, LoadMenuFailsForAMissingTemplate) {
