@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ctlclasses.h"
+#include "platform/pmframe.h"
 #include "platform/resource.h"
 #include "platform/uistyle.h"
 #include "platform/winmgr.h"
@@ -524,6 +525,7 @@ ULONG WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG cchBufferMax, PSZ pch
 }
 
 void registerControlClasses() {
+    kvwin::installResourceImages();
     static std::once_flag once;
     std::call_once(once, [] {
         using namespace kvctl;

@@ -683,6 +683,7 @@ namespace kvwin {
 
 void registerFrameClasses() {
     static std::once_flag once;
+    installResourceImages();
     std::call_once(once, [] {
         registerSystemClass(WC_FRAME, frameProc, CS_FRAME | CS_CLIPCHILDREN, 8);
         registerSystemClass(WC_TITLEBAR, titleBarProc, 0, 16);

@@ -45,7 +45,7 @@ struct MENUITEM {
     USHORT afAttribute;
     USHORT id;
     HWND hwndSubMenu;
-    ULONG hItem;
+    uintptr_t hItem; // MIS_BITMAP: the HBITMAP; otherwise the program's own value
 };
 using PMENUITEM = MENUITEM*;
 
@@ -82,6 +82,7 @@ constexpr ULONG MM_QUERYSELITEMID = 0x018A;
 // MM_QUERYITEMTEXT(id, cch; buffer): answers the length copied.
 constexpr ULONG MM_QUERYITEMTEXT = 0x018B;
 constexpr ULONG MM_QUERYITEMTEXTLENGTH = 0x018C;
+// MM_SETITEMHANDLE(id; handle): the bitmap of a MIS_BITMAP item, the program's value otherwise.
 constexpr ULONG MM_SETITEMHANDLE = 0x018D;
 // MM_SETITEMTEXT(id; text); the item searched for in submenus too.
 constexpr ULONG MM_SETITEMTEXT = 0x018E;
@@ -149,6 +150,14 @@ HACCEL WinQueryAccelTable(HAB hab, HWND hwndFrame);
 // translates the keys that reach it this way (those its windows leave) and posts the command.
 BOOL WinTranslateAccel(HAB hab, HWND hwnd, HACCEL haccel, PQMSG pqmsg);
 
+// ---- Pointers from resources ----
+
+// A pointer from pointer resource idres of module hmod (an icon of that id will do), 0 with
+// PMERR_RESOURCE_NOT_FOUND when there is neither. WinSetPointer takes it; the backends show their
+// arrow for it (kvwin::pointerImage gives its image).
+HPOINTER WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);
+BOOL WinDestroyPointer(HPOINTER hptr);
+
 // ---- Message boxes ----
 
 // Shows a modal message box owned by hwndOwner (0: the active window) with the buttons and icon of
@@ -180,6 +189,10 @@ namespace kvwin {
 // Registers the frame, title bar, min/max, menu and message box classes (done by the calls above
 // on first use; idempotent).
 void registerFrameClasses();
+// Makes GpiLoadBitmap read the bitmap resources (WinInitialize and frame creation do it).
+void installResourceImages();
+// The image of a pointer WinLoadPointer made; NULLHANDLE for others.
+HBITMAP pointerImage(HPOINTER hptr);
 
 // ---- Message boxes in tests ----
 // What a message box showed, and how it was answered.

@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/pmframe.h"
+#include "platform/pmgpi.h"
+#include "platform/pmlist.h"
 #include "platform/tests/data/testres.h"
 #include "platform/tests/framelog.h"
 #include "platform/tests/wm_recorder.h"
@@ -40,6 +43,24 @@ MRESULT paintedClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinFillRect(hps, &r, CLR_WHITE);
         WinEndPaint(hps);
         return nullptr;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// An owner that measures its owner-drawn menu items 60 x 25 and fills them blue, leaving the
+// highlight to the menu; it keeps what it was asked to draw.
+std::vector<OWNERITEM> ownerDrawn;
+MRESULT ownerDrawProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_MEASUREITEM) {
+        auto* oi = static_cast<OWNERITEM*>(mp2);
+        oi->rclItem.xRight = oi->rclItem.xLeft + 60;
+        return MRFROMSHORT(25);
+    }
+    if (msg == WM_DRAWITEM) {
+        auto* oi = static_cast<OWNERITEM*>(mp2);
+        ownerDrawn.push_back(*oi);
+        WinFillRect(oi->hps, &oi->rclItem, CLR_BLUE);
+        return reinterpret_cast<MRESULT>(TRUE);
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -361,6 +382,71 @@ TEST_F(MenuTest, AcceleratorTablesMadeByTheProgramTranslateMessages) {
     EXPECT_FALSE(WinTranslateAccel(0, client, h, &up));
     EXPECT_TRUE(WinDestroyAccelTable(h));
     EXPECT_EQ(WinQueryAccelTable(0, 0), 0u);
+}
+
+TEST_F(MenuTest, OwnerDrawnAndBitmapItemsAreMeasuredAndDrawn) {
+    WinRegisterClass(0, "OwnerDrawOwner", ownerDrawProc, 0, 8);
+    HWND owner = WinCreateWindow(HWND_DESKTOP, "OwnerDrawOwner", "", WS_VISIBLE, 600, 400, 100, 100,
+                                 0, HWND_TOP, 1, nullptr, nullptr);
+    HWND menu = WinCreateMenu(HWND_DESKTOP, 0, owner, 500);
+    ASSERT_NE(menu, 0u);
+    MENUITEM drawn{MIT_END, MIS_OWNERDRAW, 0, 601, 0, 42};
+    WinSendMsg(menu, MM_INSERTITEM, &drawn, nullptr);
+    // A red bitmap of 20 x 10 pixels (rows of blue, green, red bytes, padded to 4 bytes).
+    BITMAPINFOHEADER2 header{sizeof(BITMAPINFOHEADER2), 20, 10, 1, 24};
+    std::vector<BYTE> pixels(60 * 10, 0);
+    for (size_t i = 2; i < pixels.size(); i += 3) pixels[i] = 0xFF;
+    HBITMAP red = GpiCreateBitmap(0, &header, CBM_INIT, pixels.data(), nullptr);
+    ASSERT_NE(red, 0u);
+    MENUITEM bitmap{MIT_END, MIS_BITMAP, 0, 602, 0, red};
+    WinSendMsg(menu, MM_INSERTITEM, &bitmap, nullptr);
+    MENUITEM text{MIT_END, MIS_TEXT, 0, 603, 0, 0};
+    WinSendMsg(menu, MM_INSERTITEM, &text, const_cast<char*>("~Text"));
+
+    ownerDrawn.clear();
+    ASSERT_TRUE(WinPopupMenu(owner, owner, menu, 10, 90, 0, PU_KEYBOARD)); // the first item lit
+    pumpMessages();
+    WinUpdateWindow(menu);
+    RECTL r1{}, r2{};
+    WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(601, FALSE), &r1);
+    WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(602, FALSE), &r2);
+    EXPECT_EQ(r1.yTop - r1.yBottom, 25);
+    EXPECT_EQ(r2.yTop - r2.yBottom, 14); // the bitmap and two pixels around it
+    EXPECT_GE(r1.xRight - r1.xLeft, 60);
+    ASSERT_FALSE(ownerDrawn.empty());
+    const OWNERITEM& lit = ownerDrawn.back();
+    EXPECT_EQ(lit.idItem, 601);
+    EXPECT_EQ(lit.hItem, 42u);
+    EXPECT_EQ(lit.hwnd, menu);
+    EXPECT_TRUE(lit.fsAttribute & MIA_HILITED);
+    EXPECT_FALSE(lit.fsAttributeOld & MIA_HILITED);
+    // The owner's blue, inverted by the menu for the highlight; the bitmap in red.
+    const LONG mid1 = (r1.yBottom + r1.yTop) / 2, mid2 = (r2.yBottom + r2.yTop) / 2;
+    EXPECT_EQ(headless().pixel(menu, r1.xLeft + 5, mid1), 0xFFFF00u);
+    EXPECT_EQ(headless().pixel(menu, r2.xLeft + 25, mid2), 0xFF0000u);
+
+    key(VK_DOWN); // the bitmap lit: shown inverted
+    WinUpdateWindow(menu);
+    EXPECT_EQ(headless().pixel(menu, r1.xLeft + 5, mid1), 0x0000FFu);
+    EXPECT_EQ(headless().pixel(menu, r2.xLeft + 25, mid2), 0x00FFFFu);
+    key(VK_ESC);
+    WinDestroyWindow(menu);
+    WinDestroyWindow(owner);
+    GpiDeleteBitmap(red);
+
+    // A template's bitmap item names its bitmap resource.
+    HWND loaded = WinLoadMenu(HWND_DESKTOP, 0, MENU_POPUP);
+    MENUITEM mi{};
+    ASSERT_TRUE(WinSendMsg(loaded, MM_QUERYITEM, MPFROM2SHORT(32806, FALSE), &mi));
+    EXPECT_TRUE(mi.afStyle & MIS_BITMAP);
+    BITMAPINFOHEADER2 info{};
+    info.cbFix = sizeof info;
+    ASSERT_TRUE(GpiQueryBitmapInfoHeader(mi.hItem, &info));
+    EXPECT_EQ(info.cx, 4u);
+    RECTL r{};
+    WinSendMsg(loaded, MM_QUERYITEMRECT, MPFROM2SHORT(32806, FALSE), &r);
+    EXPECT_EQ(r.yTop - r.yBottom, static_cast<LONG>(info.cy) + 4);
+    WinDestroyWindow(loaded);
 }
 
 TEST_F(MenuTest, SystemMenuCloseClosesTheFrame) {
