@@ -301,14 +301,13 @@ HWND WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild) {
     const LONG cx = 440, cy = 330;
     const LONG x = (WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) - cx) / 2;
     const LONG y = (WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) - cy) / 2;
-    HWND dlg = WinCreateWindow(HWND_DESKTOP, kvctl::kDialogClass, title.c_str(),
-                               FS_DLGBORDER | WS_CLIPCHILDREN | WS_SAVEBITS, x, y, cx, cy,
-                               hwndOwner, HWND_TOP, 0, nullptr, nullptr);
+    HWND dlg =
+        kvctl::dlgCreate(HWND_DESKTOP, hwndOwner, title.c_str(), WS_SAVEBITS,
+                         FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 0, 0, x, y, cx, cy, nullptr);
     if (!dlg) {
         pfild->lSRC = 2;
         return 0;
     }
-    kvctl::dlgAdopt(dlg);
     WinSetWindowPtr(dlg, kvui::kStateWord, &d);
     const ULONG label = SS_TEXT | DT_LEFT | DT_VCENTER | DT_MNEMONIC;
     makeItem(dlg, WC_STATIC, "", SS_TEXT | DT_LEFT | DT_VCENTER, 12, cy - 56, cx - 24, 18,

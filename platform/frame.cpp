@@ -376,7 +376,7 @@ void paintFrame(HWND frame) {
     {
         kvui::Painter p(hps);
         bool active = WinQueryActiveWindow(HWND_DESKTOP) == frame;
-        p.fill(r, kvui::sysRgb(SYSCLR_DIALOGBACKGROUND));
+        p.fill(r, kvui::background(frame)); // a dialog's presentation parameters too
         if (borderWidth(frame) > 0) {
             ULONG border = kvui::sysRgb(active ? SYSCLR_ACTIVEBORDER : SYSCLR_INACTIVEBORDER);
             LONG b = borderWidth(frame);
@@ -685,7 +685,8 @@ void registerFrameClasses() {
     static std::once_flag once;
     installResourceImages();
     std::call_once(once, [] {
-        registerSystemClass(WC_FRAME, frameProc, CS_FRAME | CS_CLIPCHILDREN, 8);
+        // Word 0 is the program's; word 8 the layer's own dialogs keep their state in.
+        registerSystemClass(WC_FRAME, frameProc, CS_FRAME | CS_CLIPCHILDREN, 16);
         registerSystemClass(WC_TITLEBAR, titleBarProc, 0, 16);
         registerSystemClass(kMinMaxClass, minMaxProc, 0, 8);
         registerMenuClass();

@@ -8,6 +8,7 @@
 
 #include "platform/ctlclasses.h"
 #include "platform/pmdlg.h"
+#include "platform/pmframe.h"
 #include "platform/resource.h"
 #include "platform/tests/data/testres.h"
 #include "platform/tests/wm_recorder.h"
@@ -193,6 +194,41 @@ TEST_F(DialogTest, ModalLoopEndsWithEnterEscapeAndDisablesTheOwner) {
         EXPECT_TRUE(ownerDisabled);
         EXPECT_TRUE(WinIsWindowEnabled(owner));
         EXPECT_FALSE(WinIsWindowVisible(dlg));
+        WinDestroyWindow(dlg);
+    }
+}
+
+TEST_F(DialogTest, DialogsAreFramesWithTheTemplatesFrameControls) {
+    HWND dlg = open(DLG_ALL);
+    ASSERT_NE(dlg, 0u);
+    char cls[16] = {};
+    WinQueryClassName(dlg, sizeof cls, cls);
+    EXPECT_STREQ(cls, WC_FRAME);
+    HWND title = WinWindowFromID(dlg, FID_TITLEBAR);
+    ASSERT_NE(title, 0u);
+    EXPECT_EQ(kvui::textOf(title), "Kalvor Datafile Selection");
+    EXPECT_TRUE(WinSendMsg(title, TBM_QUERYHILITE, nullptr, nullptr)); // the active look
+    EXPECT_NE(WinWindowFromID(dlg, FID_SYSMENU), 0u);
+    EXPECT_EQ(WinWindowFromID(dlg, FID_MINMAX), 0u); // not asked for
+    // The frame controls are no items: Tab and WinEnumDlgItem pass them by.
+    for (HWND w = WinEnumDlgItem(dlg, 0, EDI_FIRSTTABITEM), first = w; w;) {
+        EXPECT_LT(WinQueryWindowUShort(w, QWS_ID), FID_SYSMENU);
+        w = WinEnumDlgItem(dlg, w, EDI_NEXTTABITEM);
+        if (w == first) break;
+    }
+    WinDestroyWindow(dlg);
+
+    // The system menu's Close (and Alt+F4) cancel a modal dialog through WM_CLOSE.
+    for (bool menu : {true, false}) {
+        dlg = WinLoadDlg(HWND_DESKTOP, 0, loggingDlgProc, 0, DLG_ALL, nullptr);
+        kvwin::postCall(dlg, [this, dlg, menu] {
+            if (menu)
+                WinPostMsg(dlg, WM_SYSCOMMAND, MPFROMSHORT(static_cast<SHORT>(SC_CLOSE)),
+                           MPFROM2SHORT(CMDSRC_MENU, FALSE));
+            else
+                headless().virtualKey(VK_F4, KC_ALT);
+        });
+        EXPECT_EQ(WinProcessDlg(dlg), static_cast<ULONG>(DID_CANCEL)) << menu;
         WinDestroyWindow(dlg);
     }
 }
