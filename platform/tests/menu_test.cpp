@@ -545,6 +545,30 @@ TEST_F(MenuTest, PopupMenuCommandsGoToItsOwner) {
         EXPECT_NE(m.msg, WM_COMMAND);
     }
     EXPECT_TRUE(ended);
+
+    // Near the screen's corner the constraints keep it whole on the screen; without them it
+    // hangs over the edge.
+    auto placed = [&](LONG x, LONG y, ULONG fs) {
+        WinPopupMenu(HWND_DESKTOP, client, popup, x, y, 0, fs | PU_KEYBOARD);
+        SWP p{};
+        WinQueryWindowPos(popup, &p);
+        key(VK_ESC);
+        return p;
+    };
+    const LONG cxs = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    SWP p = placed(cxs - 5, 5, PU_HCONSTRAIN | PU_VCONSTRAIN);
+    EXPECT_EQ(p.x + p.cx, cxs);
+    EXPECT_EQ(p.y, 0);
+    p = placed(cxs - 5, 5, 0);
+    EXPECT_GT(p.x + p.cx, cxs);
+    EXPECT_LT(p.y, 0);
+    // PU_POSITIONONITEM puts the item at the point, PU_SELECTITEM lights it.
+    WinPopupMenu(HWND_DESKTOP, client, popup, 300, 300, 32805,
+                 PU_POSITIONONITEM | PU_SELECTITEM | PU_KEYBOARD);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(popup, MM_QUERYSELITEMID, nullptr, nullptr)), 32805);
+    POINTL centre = itemCentre(popup, 32805);
+    EXPECT_NEAR(centre.y, 300, 1);
+    key(VK_ESC);
 }
 
 // Fraction of pixels whose channels differ by more than tolerance.
