@@ -2,6 +2,7 @@
 // icons.
 
 #include "platform/ctlclasses.h"
+#include "platform/pmframe.h"
 #include "platform/uistyle.h"
 
 namespace kvctl {
@@ -69,7 +70,10 @@ void paintStatic(HWND hwnd) {
         if (text.size() > 1 && text[0] == '#') id = static_cast<ULONG>(std::atol(text.c_str() + 1));
         const LONG cx = rc.xRight > 1 ? rc.xRight : 0;
         const LONG cy = rc.yTop > 1 ? rc.yTop : 0;
-        HBITMAP bm = id ? GpiLoadBitmap(hps, 0, id, cx, cy) : 0;
+        // An icon item shows the icon (or pointer) of that id; a bitmap item the bitmap.
+        HBITMAP bm = !id                 ? 0
+                     : kind == SS_BITMAP ? GpiLoadBitmap(hps, 0, id, cx, cy)
+                                         : kvwin::loadIconImage(0, id, cx, cy);
         if (bm) {
             gpiDrawBitmap(hps, bm, nullptr, RECTL{0, 0, 0, 0}, false);
             GpiDeleteBitmap(bm);

@@ -191,6 +191,9 @@ namespace kvwin {
 void registerFrameClasses();
 // Makes GpiLoadBitmap read the bitmap resources (WinInitialize and frame creation do it).
 void installResourceImages();
+// A new bitmap of icon resource id (a pointer of that id will do), stretched to cx x cy (0, 0: its
+// own size); NULLHANDLE when there is neither.
+HBITMAP loadIconImage(HMODULE hmod, ULONG id, LONG cx, LONG cy);
 // The image of a pointer WinLoadPointer made; NULLHANDLE for others.
 HBITMAP pointerImage(HPOINTER hptr);
 

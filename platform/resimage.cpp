@@ -39,6 +39,11 @@ void installResourceImages() {
     });
 }
 
+HBITMAP loadIconImage(HMODULE hmod, ULONG id, LONG cx, LONG cy) {
+    HBITMAP image = imageBitmap(hmod, ResImageKind::Icon, id, cx, cy);
+    return image ? image : imageBitmap(hmod, ResImageKind::Pointer, id, cx, cy);
+}
+
 HBITMAP pointerImage(HPOINTER hptr) {
     Pointers& p = pointers();
     std::lock_guard<std::mutex> g(p.lock);

@@ -335,6 +335,29 @@ TEST_F(DialogTest, UserButtonsArePaintedByTheirOwnerWithTheirState) {
     pumpMessages();
 }
 
+TEST_F(DialogTest, IconAndBitmapStaticsShowTheirResources) {
+    HWND parent = makeWindow(HWND_DESKTOP, WS_VISIBLE, 100, 100, 100, 100);
+    // Icon 10003 is a pointer resource, bitmap 1306 a bitmap: both the same 4 x 3 picture.
+    HWND icon = WinCreateWindow(parent, WC_STATIC, "#10003", WS_VISIBLE | SS_ICON, 0, 0, 8, 6,
+                                parent, HWND_TOP, 1, nullptr, nullptr);
+    HWND bitmap = WinCreateWindow(parent, WC_STATIC, "#1306", WS_VISIBLE | SS_BITMAP, 20, 0, 8, 6,
+                                  parent, HWND_TOP, 2, nullptr, nullptr);
+    HWND missing = WinCreateWindow(parent, WC_STATIC, "#999", WS_VISIBLE | SS_ICON, 40, 0, 8, 6,
+                                   parent, HWND_TOP, 3, nullptr, nullptr);
+    WinUpdateWindow(parent);
+    const ULONG back = static_cast<ULONG>(kvui::background(icon));
+    bool drawn = false;
+    for (LONG y = 0; y < 6; ++y)
+        for (LONG x = 0; x < 8; ++x) {
+            drawn |= headless().pixel(icon, x, y) != back;
+            EXPECT_EQ(headless().pixel(icon, x, y), headless().pixel(bitmap, x, y))
+                << x << "," << y;
+        }
+    EXPECT_TRUE(drawn);
+    EXPECT_NE(headless().pixel(missing, 0, 0), back); // a frame stands in for the missing image
+    WinDestroyWindow(parent);
+}
+
 TEST_F(DialogTest, StaticTextHonoursColourPresentationParametersAndMnemonics) {
     HWND owner = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 200, 100);
     HWND text = WinCreateWindow(owner, WC_STATIC, "~Name:", WS_VISIBLE | SS_TEXT | DT_MNEMONIC, 10,
