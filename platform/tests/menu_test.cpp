@@ -434,6 +434,35 @@ TEST_F(MenuTest, OwnerDrawnAndBitmapItemsAreMeasuredAndDrawn) {
     WinDestroyWindow(owner);
     GpiDeleteBitmap(red);
 
+    // A frame's menus ask the client, through the frame.
+    ULONG fcf = kStdFlags;
+    HWND drawClient = 0;
+    HWND drawFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "OwnerDrawOwner", "Drawn", 0, 0,
+                                        MENU_MAIN, &drawClient);
+    ASSERT_NE(drawFrame, 0u);
+    WinSetWindowPos(drawFrame, HWND_TOP, 100, 100, 300, 200,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+    WinSetFocus(HWND_DESKTOP, drawClient);
+    HWND fileMenu = 0;
+    {
+        MENUITEM file{};
+        WinSendMsg(WinWindowFromID(drawFrame, FID_MENU), MM_QUERYITEM,
+                   MPFROM2SHORT(IDM_FILE, FALSE), &file);
+        fileMenu = file.hwndSubMenu;
+    }
+    MENUITEM extra{MIT_END, MIS_OWNERDRAW, 0, 4400, 0, 0};
+    WinSendMsg(fileMenu, MM_INSERTITEM, &extra, nullptr);
+    ownerDrawn.clear();
+    key(VK_F10);
+    key(VK_DOWN);
+    WinUpdateWindow(fileMenu);
+    ASSERT_FALSE(ownerDrawn.empty());
+    EXPECT_EQ(ownerDrawn.back().hwnd, fileMenu);
+    EXPECT_EQ(ownerDrawn.back().idItem, 4400);
+    key(VK_ESC);
+    key(VK_ESC);
+    WinDestroyWindow(drawFrame);
+
     // A template's bitmap item names its bitmap resource.
     HWND loaded = WinLoadMenu(HWND_DESKTOP, 0, MENU_POPUP);
     MENUITEM mi{};
