@@ -474,9 +474,9 @@ int nextSelectable(HWND menu, int index, int step) {
 int itemByMnemonic(HWND menu, char ch) {
     Guard g(menuMutex());
     MenuData* m = dataOf(menu);
-    char want = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     for (size_t i = 0; m && i < m->items.size(); ++i)
-        if (selectable(m->items[i]) && kvui::mnemonicOf(m->items[i].text) == want)
+        if (selectable(m->items[i]) &&
+            kvui::matchesMnemonic(m->items[i].text, static_cast<unsigned char>(ch)))
             return static_cast<int>(i);
     return -1;
 }
