@@ -10,9 +10,10 @@
 #include <atomic>
 #include <string>
 
-#include "platform/ctlstyle.h"
 #include "platform/driver.h"
+#include "platform/listpriv.h"
 #include "platform/pmlist.h"
+#include "platform/uistyle.h"
 #include "platform/winmgr.h"
 
 namespace kvwin {
@@ -37,7 +38,7 @@ struct Combo {
     bool editable() const { return !(kind() & CBS_DROPDOWNLIST); }
     bool simple() const { return kind() & CBS_SIMPLE; }
 
-    static LONG entryHeight() { return ctl::lineHeight() + 6; }
+    static LONG entryHeight() { return kvui::rowHeight() + 6; }
 
     std::string text() const {
         LONG n = WinQueryWindowTextLength(hwnd);
@@ -54,13 +55,13 @@ struct Combo {
     }
     RECTL buttonRect() const {
         RECTL r = rect();
-        return RECTL{r.xRight - ctl::kScrollWidth - 2, r.yTop - entryHeight(), r.xRight, r.yTop};
+        return RECTL{r.xRight - kvui::kScrollWidth - 2, r.yTop - entryHeight(), r.xRight, r.yTop};
     }
 
     void layout() {
         RECTL r = rect();
         LONG eh = entryHeight();
-        LONG buttonW = simple() ? 0 : ctl::kScrollWidth + 2;
+        LONG buttonW = simple() ? 0 : kvui::kScrollWidth + 2;
         WinSetWindowPos(entry, 0, 0, r.yTop - eh, r.xRight - buttonW, eh, SWP_MOVE | SWP_SIZE);
         if (simple())
             WinSetWindowPos(list, 0, 0, 0, r.xRight, std::max<LONG>(0, r.yTop - eh),
@@ -70,14 +71,14 @@ struct Combo {
     void show(bool on) {
         if (simple() || on == dropped) return;
         if (on) {
-            ctl::notify(hwnd, CBN_SHOWLIST, MPFROMHWND(hwnd));
+            kvui::notify(hwnd, CBN_SHOWLIST, MPFROMHWND(hwnd));
             RECTL r = rect();
             POINTL below{0, r.yTop - entryHeight()};
             WinMapWindowPoints(hwnd, HWND_DESKTOP, &below, 1);
             LONG lines = std::clamp<LONG>(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(
                                               list, LM_QUERYITEMCOUNT, nullptr, nullptr))),
                                           1, 8);
-            LONG h = listHeight > 0 ? listHeight : lines * ctl::lineHeight() + 2;
+            LONG h = listHeight > 0 ? listHeight : lines * kvui::rowHeight() + 2;
             WinSetWindowPos(list, HWND_TOP, below.x, below.y - h, r.xRight, h,
                             SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
             SHORT sel = static_cast<SHORT>(
@@ -99,7 +100,7 @@ struct Combo {
     // The user settled on the list's selection.
     void choose() {
         show(false);
-        ctl::notify(hwnd, CBN_ENTER, MPFROMHWND(hwnd));
+        kvui::notify(hwnd, CBN_ENTER, MPFROMHWND(hwnd));
     }
 
     void setText(const std::string& s) {
@@ -109,7 +110,7 @@ struct Combo {
     void listSelected() {
         SHORT sel = static_cast<SHORT>(
             SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)));
-        ctl::notify(hwnd, CBN_LBSELECT, MPFROMHWND(hwnd));
+        kvui::notify(hwnd, CBN_LBSELECT, MPFROMHWND(hwnd));
         if (sel < 0) return;
         char buf[512];
         WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(sel, sizeof buf), buf);
@@ -120,16 +121,16 @@ struct Combo {
     void paint() {
         HPS hps = WinBeginPaint(hwnd, 0, nullptr);
         if (!hps) return;
-        ctl::useRgb(hps);
-        ctl::Colors c = ctl::colorsOf(hwnd);
+        kvui::useRgb(hps);
+        kvui::Colors c = kvui::colorsOf(hwnd);
         if (!simple()) {
             RECTL b = buttonRect();
-            ctl::fill(hps, b, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0));
-            ctl::frame(hps, b, c.border);
+            kvui::fill(hps, b, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0));
+            kvui::frame(hps, b, c.border);
             LONG cx = (b.xLeft + b.xRight) / 2;
             LONG cy = (b.yBottom + b.yTop) / 2 + 2;
             for (LONG i = 0; i < 4; ++i)
-                ctl::fill(hps, RECTL{cx - 3 + i, cy - i, cx + 4 - i, cy - i + 1}, c.fore);
+                kvui::fill(hps, RECTL{cx - 3 + i, cy - i, cx + 4 - i, cy - i + 1}, c.fore);
         }
         WinEndPaint(hps);
     }
@@ -209,13 +210,13 @@ struct Combo {
 // choice.
 MRESULT dropListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     HWND owner = WinQueryWindow(hwnd, QW_OWNER);
-    Combo* cb = owner ? ctl::dataOf<Combo>(owner) : nullptr;
+    Combo* cb = owner ? kvui::stateOf<Combo>(owner) : nullptr;
     PFNWP base = listBoxProc.load();
     if (!base) return WinDefWindowProc(hwnd, msg, mp1, mp2);
     if (cb && cb->dropped && (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK)) {
         RECTL r{};
         WinQueryWindowRect(hwnd, &r);
-        POINTL pt = ctl::mousePos(mp1);
+        POINTL pt = kvui::mousePos(mp1);
         if (!WinPtInRect(0, &r, &pt)) {
             cb->show(false);
             return MRFROMLONG(TRUE);
@@ -230,7 +231,7 @@ MRESULT dropListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT entryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     HWND combo = WinQueryWindow(hwnd, QW_PARENT);
-    Combo* cb = ctl::dataOf<Combo>(combo);
+    Combo* cb = kvui::stateOf<Combo>(combo);
     switch (msg) {
     case WM_PAINT: {
         HPS hps = WinBeginPaint(hwnd, 0, nullptr);
@@ -238,25 +239,25 @@ MRESULT entryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (hps) WinEndPaint(hps);
             return nullptr;
         }
-        ctl::useRgb(hps);
-        ctl::Colors c = ctl::colorsOf(combo);
+        kvui::useRgb(hps);
+        kvui::Colors c = kvui::colorsOf(combo);
         RECTL r{};
         WinQueryWindowRect(hwnd, &r);
         bool hilite = cb->focused && !cb->editable();
-        ctl::fill(hps, r, hilite ? c.hiliteBack : c.back);
-        ctl::frame(hps, r, c.border);
+        kvui::fill(hps, r, hilite ? c.hiliteBack : c.back);
+        kvui::frame(hps, r, c.border);
         std::string s = cb->text();
-        LONG base = r.yBottom + (r.yTop - r.yBottom - ctl::lineHeight()) / 2 + ctl::descender();
-        ctl::text(hps, 4, base, s, hilite ? c.hiliteFore : c.fore);
+        LONG base = r.yBottom + (r.yTop - r.yBottom - kvui::rowHeight()) / 2 + kvui::rowBaseline();
+        kvui::text(hps, 4, base, s, hilite ? c.hiliteFore : c.fore);
         if (cb->focused && cb->editable()) {
-            LONG x = 4 + ctl::textWidth(hps, std::string_view(s).substr(0, cb->caret));
-            ctl::fill(hps, RECTL{x, r.yBottom + 3, x + 1, r.yTop - 3}, c.fore);
+            LONG x = 4 + kvui::textWidth(hps, std::string_view(s).substr(0, cb->caret));
+            kvui::fill(hps, RECTL{x, r.yBottom + 3, x + 1, r.yTop - 3}, c.fore);
         }
         WinEndPaint(hps);
         return nullptr;
     }
     case WM_MOUSEMOVE:
-        ctl::controlPointer(hwnd);
+        kvui::pointerMoved(hwnd);
         return MRFROMLONG(TRUE);
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK:
@@ -270,11 +271,11 @@ MRESULT entryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT comboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    Combo* cb = ctl::dataOf<Combo>(hwnd);
+    Combo* cb = kvui::stateOf<Combo>(hwnd);
     if (msg == WM_CREATE) {
         cb = new Combo;
         cb->hwnd = hwnd;
-        WinSetWindowPtr(hwnd, ctl::kDataWord, cb);
+        WinSetWindowPtr(hwnd, kvui::kStateWord, cb);
         auto* cs = static_cast<CREATESTRUCT*>(mp2);
         cb->entry = WinCreateWindow(hwnd, kEntryClass, "", WS_VISIBLE, 0, 0, 0, 0, hwnd, HWND_TOP,
                                     1, nullptr, nullptr);
@@ -309,7 +310,7 @@ MRESULT comboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     switch (msg) {
     case WM_DESTROY:
-        WinSetWindowPtr(hwnd, ctl::kDataWord, nullptr);
+        WinSetWindowPtr(hwnd, kvui::kStateWord, nullptr);
         if (!cb->simple()) WinDestroyWindow(cb->list);
         delete cb;
         return nullptr;
@@ -325,7 +326,7 @@ MRESULT comboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (p && (p->fsStatus & WPM_TEXT)) {
             cb->caret = std::min(cb->caret, cb->text().size());
             WinInvalidateRect(cb->entry, nullptr, FALSE);
-            ctl::notify(hwnd, CBN_EFCHANGE, MPFROMHWND(hwnd));
+            kvui::notify(hwnd, CBN_EFCHANGE, MPFROMHWND(hwnd));
         }
         return r;
     }
@@ -350,7 +351,7 @@ MRESULT comboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     }
     case WM_MOUSEMOVE:
-        ctl::controlPointer(hwnd);
+        kvui::pointerMoved(hwnd);
         return MRFROMLONG(TRUE);
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK:
@@ -358,7 +359,7 @@ MRESULT comboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetFocus(HWND_DESKTOP, hwnd);
         {
             RECTL b = cb->buttonRect();
-            POINTL pt = ctl::mousePos(mp1);
+            POINTL pt = kvui::mousePos(mp1);
             if (WinPtInRect(0, &b, &pt)) cb->show(!cb->dropped);
         }
         return MRFROMLONG(TRUE);
@@ -378,8 +379,8 @@ MRESULT comboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 } // namespace
 
 void registerComboBoxClass() {
-    registerSystemClass(kEntryClass, entryProc, CS_SIZEREDRAW, ctl::kWordsSize);
-    registerSystemClass(WC_COMBOBOX, comboProc, CS_SIZEREDRAW, ctl::kWordsSize);
+    registerSystemClass(kEntryClass, entryProc, CS_SIZEREDRAW, kvui::kControlWords);
+    registerSystemClass(WC_COMBOBOX, comboProc, CS_SIZEREDRAW, kvui::kControlWords);
 }
 
 } // namespace kvwin

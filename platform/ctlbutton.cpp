@@ -1,7 +1,8 @@
 // Buttons: push buttons (the default one drawn heavier), user buttons painted by their owner,
 // check boxes of two and three states and radio buttons.
 
-#include "platform/dlgstyle.h"
+#include "platform/ctlclasses.h"
+#include "platform/uistyle.h"
 
 namespace kvctl {
 
@@ -39,7 +40,7 @@ std::vector<HWND> radioGroup(HWND hwnd) {
     HWND first = WinEnumDlgItem(WinQueryWindow(hwnd, QW_PARENT), hwnd, EDI_FIRSTGROUPITEM);
     HWND w = first ? first : hwnd;
     for (int guard = 0; w && guard < 1000; ++guard) {
-        if (isRadio(kindOf(ctlStyle(w)))) {
+        if (isRadio(kindOf(kvui::styleOf(w)))) {
             char cls[16] = {};
             WinQueryClassName(w, sizeof cls, cls);
             if (std::string_view(cls) == WC_BUTTON) group.push_back(w);
@@ -56,78 +57,78 @@ void paintButton(HWND hwnd, ButtonState& s) {
     if (!hps) return;
     RECTL rc{};
     WinQueryWindowRect(hwnd, &rc);
-    const CtlFont font = ctlPrepare(hps, hwnd);
-    const ULONG style = ctlStyle(hwnd);
+    const kvui::Font font = kvui::prepare(hps, hwnd);
+    const ULONG style = kvui::styleOf(hwnd);
     const ULONG kind = kindOf(style);
     const bool enabled = WinIsWindowEnabled(hwnd);
-    const LONG fore = enabled ? ctlForeground(hwnd, SYSCLR_WINDOWTEXT)
+    const LONG fore = enabled ? kvui::foreground(hwnd, SYSCLR_WINDOWTEXT)
                               : WinQuerySysColor(HWND_DESKTOP, SYSCLR_DISABLEDTEXT, 0);
-    const std::string text = ctlText(hwnd);
+    const std::string text = kvui::textOf(hwnd);
 
     if (kind == BS_USERBUTTON) {
-        ctlFill(hps, rc, ctlBackground(hwnd, SYSCLR_BUTTONMIDDLE));
+        kvui::fill(hps, rc, kvui::background(hwnd, SYSCLR_BUTTONMIDDLE));
         USERBUTTON ub{hwnd, hps, 0, s.userStateOld};
         if (s.hilite) ub.fsState |= BDS_HILITED;
         if (!enabled) ub.fsState |= BDS_DISABLED;
         if (style & BS_DEFAULT) ub.fsState |= BDS_DEFAULT;
         s.userStateOld = ub.fsState;
-        ctlNotify(hwnd, BN_PAINT, &ub);
+        kvui::notify(hwnd, BN_PAINT, &ub);
     } else if (kind == BS_PUSHBUTTON) {
-        const LONG back = ctlBackground(hwnd, SYSCLR_BUTTONMIDDLE);
+        const LONG back = kvui::background(hwnd, SYSCLR_BUTTONMIDDLE);
         if (style & BS_NOBORDER) {
-            ctlFill(hps, rc, ctlBackground(hwnd));
+            kvui::fill(hps, rc, kvui::background(hwnd));
         } else {
-            ctlFill(hps, rc, back);
+            kvui::fill(hps, rc, back);
             RECTL face = rc;
             if (style & BS_DEFAULT) {
-                ctlFrame(hps, rc, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDEFAULT, 0));
+                kvui::frame(hps, rc, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDEFAULT, 0));
                 face = {rc.xLeft + 1, rc.yBottom + 1, rc.xRight - 1, rc.yTop - 1};
             }
-            ctl3DFrame(hps, face, s.hilite, 2);
+            kvui::edge(hps, face, s.hilite, 2);
         }
         RECTL label = rc;
         if (s.hilite) WinOffsetRect(0, &label, 1, -1);
         const RECTL drawn =
-            ctlDrawText(hps, font, label, text, DT_CENTER | DT_VCENTER | DT_MNEMONIC, fore);
+            kvui::drawText(hps, font, label, text, DT_CENTER | DT_VCENTER | DT_MNEMONIC, fore);
         if (s.focus)
-            ctlFocusRect(hps, {std::max(rc.xLeft + 3, drawn.xLeft - 2), drawn.yBottom - 1,
-                               std::min(rc.xRight - 3, drawn.xRight + 2), drawn.yTop + 1});
+            kvui::focusRect(hps, {std::max(rc.xLeft + 3, drawn.xLeft - 2), drawn.yBottom - 1,
+                                  std::min(rc.xRight - 3, drawn.xRight + 2), drawn.yTop + 1});
     } else {
-        ctlFill(hps, rc, ctlBackground(hwnd));
+        kvui::fill(hps, rc, kvui::background(hwnd));
         const LONG box = std::min<LONG>(font.height - 2, rc.yTop - rc.yBottom);
         const LONG by = rc.yBottom + (rc.yTop - rc.yBottom - box) / 2;
         const RECTL mark{rc.xLeft, by, rc.xLeft + box, by + box};
         const LONG ink = WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWTEXT, 0);
-        ctlFill(hps, mark,
-                s.hilite ? WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0)
-                         : WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOW, 0));
-        ctl3DFrame(hps, mark, true);
+        kvui::fill(hps, mark,
+                   s.hilite ? WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0)
+                            : WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOW, 0));
+        kvui::edge(hps, mark, true);
         if (isRadio(kind)) {
             if (s.check) {
                 const LONG inset = box / 3;
-                ctlFill(hps,
-                        {mark.xLeft + inset, mark.yBottom + inset, mark.xRight - inset,
-                         mark.yTop - inset},
-                        ink);
+                kvui::fill(hps,
+                           {mark.xLeft + inset, mark.yBottom + inset, mark.xRight - inset,
+                            mark.yTop - inset},
+                           ink);
             }
         } else if (s.check == 1) {
             // A check mark of two strokes.
             const LONG x0 = mark.xLeft + 2, y0 = mark.yBottom + box / 2;
             for (LONG i = 0; i < box / 3; ++i)
-                ctlFill(hps, {x0 + i, y0 - i - 1, x0 + i + 2, y0 - i + 1}, ink);
+                kvui::fill(hps, {x0 + i, y0 - i - 1, x0 + i + 2, y0 - i + 1}, ink);
             const LONG x1 = x0 + box / 3, y1 = y0 - box / 3;
             for (LONG i = 0; x1 + i < mark.xRight - 2; ++i)
-                ctlFill(hps, {x1 + i, y1 + i, x1 + i + 2, y1 + i + 2}, ink);
+                kvui::fill(hps, {x1 + i, y1 + i, x1 + i + 2, y1 + i + 2}, ink);
         } else if (s.check == 2) {
-            ctlFill(hps, {mark.xLeft + 3, mark.yBottom + 3, mark.xRight - 3, mark.yTop - 3},
-                    WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0));
+            kvui::fill(hps, {mark.xLeft + 3, mark.yBottom + 3, mark.xRight - 3, mark.yTop - 3},
+                       WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0));
         }
         const RECTL label{mark.xRight + 4, rc.yBottom, rc.xRight, rc.yTop};
         const RECTL drawn =
-            ctlDrawText(hps, font, label, text, DT_LEFT | DT_VCENTER | DT_MNEMONIC, fore);
+            kvui::drawText(hps, font, label, text, DT_LEFT | DT_VCENTER | DT_MNEMONIC, fore);
         if (s.focus)
-            ctlFocusRect(hps, {drawn.xLeft - 2, drawn.yBottom - 1,
-                               std::min(rc.xRight, drawn.xRight + 2), drawn.yTop + 1});
+            kvui::focusRect(hps, {drawn.xLeft - 2, drawn.yBottom - 1,
+                                  std::min(rc.xRight, drawn.xRight + 2), drawn.yTop + 1});
     }
     WinEndPaint(hps);
 }
@@ -146,11 +147,11 @@ void setHilite(HWND hwnd, ButtonState& s, bool on) {
 
 // What a completed press does.
 void clicked(HWND hwnd, ButtonState& s) {
-    const ULONG style = ctlStyle(hwnd);
+    const ULONG style = kvui::styleOf(hwnd);
     const ULONG kind = kindOf(style);
     if (isPush(kind)) {
-        if (HWND owner = ctlOwner(hwnd))
-            WinPostMsg(owner, WM_COMMAND, MPFROMSHORT(static_cast<SHORT>(ctlId(hwnd))),
+        if (HWND owner = kvui::ownerOf(hwnd))
+            WinPostMsg(owner, WM_COMMAND, MPFROMSHORT(static_cast<SHORT>(kvui::idOf(hwnd))),
                        MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
         return;
     }
@@ -159,12 +160,12 @@ void clicked(HWND hwnd, ButtonState& s) {
     if (kind == BS_AUTORADIOBUTTON) {
         for (HWND other : radioGroup(hwnd)) {
             if (other == hwnd) continue;
-            if (kindOf(ctlStyle(other)) == BS_AUTORADIOBUTTON)
+            if (kindOf(kvui::styleOf(other)) == BS_AUTORADIOBUTTON)
                 WinSendMsg(other, BM_SETCHECK, MPFROMSHORT(0), nullptr);
         }
         setCheck(hwnd, s, 1);
     }
-    ctlNotify(hwnd, BN_CLICKED, reinterpret_cast<MPARAM>(hwnd));
+    kvui::notify(hwnd, BN_CLICKED, reinterpret_cast<MPARAM>(hwnd));
 }
 
 bool inside(HWND hwnd, MPARAM mp1) {
@@ -177,15 +178,15 @@ bool inside(HWND hwnd, MPARAM mp1) {
 } // namespace
 
 MRESULT buttonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    ButtonState* s = ctlState<ButtonState>(hwnd);
+    ButtonState* s = kvui::stateOf<ButtonState>(hwnd);
     if (!s && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    const ULONG kind = kindOf(ctlStyle(hwnd));
+    const ULONG kind = kindOf(kvui::styleOf(hwnd));
     switch (msg) {
     case WM_CREATE:
-        ctlAttach<ButtonState>(hwnd);
+        kvui::attachState<ButtonState>(hwnd);
         return nullptr;
     case WM_DESTROY:
-        ctlDetach<ButtonState>(hwnd);
+        kvui::detachState<ButtonState>(hwnd);
         return nullptr;
     case WM_PAINT:
         paintButton(hwnd, *s);
@@ -206,14 +207,14 @@ MRESULT buttonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinInvalidateRect(hwnd, nullptr, FALSE);
         return nullptr;
     case WM_BUTTON1DOWN:
-        if (!(ctlStyle(hwnd) & BS_NOPOINTERFOCUS)) WinSetFocus(HWND_DESKTOP, hwnd);
+        if (!(kvui::styleOf(hwnd) & BS_NOPOINTERFOCUS)) WinSetFocus(HWND_DESKTOP, hwnd);
         s->mouseDown = true;
         WinSetCapture(HWND_DESKTOP, hwnd);
         setHilite(hwnd, *s, true);
         return reinterpret_cast<MRESULT>(TRUE);
     case WM_MOUSEMOVE:
         if (s->mouseDown) setHilite(hwnd, *s, inside(hwnd, mp1));
-        ctlPointerMoved(hwnd);
+        kvui::pointerMoved(hwnd);
         return reinterpret_cast<MRESULT>(TRUE);
     case WM_BUTTON1UP:
         if (!s->mouseDown) return reinterpret_cast<MRESULT>(TRUE);
@@ -272,11 +273,11 @@ MRESULT buttonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return reinterpret_cast<MRESULT>(TRUE);
     case WM_MATCHMNEMONIC:
         return reinterpret_cast<MRESULT>(
-            ctlMatchesMnemonic(ctlText(hwnd), SHORT1FROMMP(mp1)) ? TRUE : FALSE);
+            kvui::matchesMnemonic(kvui::textOf(hwnd), SHORT1FROMMP(mp1)) ? TRUE : FALSE);
     case WM_QUERYDLGCODE: {
         ULONG code = DLGC_BUTTON;
         if (isPush(kind))
-            code |= DLGC_PUSHBUTTON | ((ctlStyle(hwnd) & BS_DEFAULT) ? DLGC_DEFAULT : 0);
+            code |= DLGC_PUSHBUTTON | ((kvui::styleOf(hwnd) & BS_DEFAULT) ? DLGC_DEFAULT : 0);
         if (isRadio(kind)) code |= DLGC_RADIOBUTTON;
         if (isCheck(kind)) code |= DLGC_CHECKBOX;
         return MRFROMLONG(static_cast<LONG>(code));

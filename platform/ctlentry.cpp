@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/dlgstyle.h"
+#include "platform/ctlclasses.h"
+#include "platform/pmframe.h"
+#include "platform/uistyle.h"
 
 namespace kvctl {
 
@@ -30,12 +32,12 @@ struct EntryState {
 RECTL textArea(HWND hwnd) {
     RECTL rc{};
     WinQueryWindowRect(hwnd, &rc);
-    const LONG inset = (ctlStyle(hwnd) & ES_MARGIN) ? 3 : 1;
+    const LONG inset = (kvui::styleOf(hwnd) & ES_MARGIN) ? 3 : 1;
     return {rc.xLeft + inset, rc.yBottom + inset, rc.xRight - inset, rc.yTop - inset};
 }
 
 std::string shown(HWND hwnd, const EntryState& s) {
-    if (ctlStyle(hwnd) & ES_UNREADABLE) return std::string(s.text.size(), '*');
+    if (kvui::styleOf(hwnd) & ES_UNREADABLE) return std::string(s.text.size(), '*');
     return s.text;
 }
 
@@ -44,8 +46,8 @@ void placeCursor(HWND hwnd, EntryState& s) {
     const RECTL area = textArea(hwnd);
     const std::string t = shown(hwnd, s);
     const LONG x =
-        area.xLeft + ctlMeasure(hwnd, std::string_view(t).substr(s.first, s.cursor - s.first));
-    const CtlFont font = ctlFontOf(hwnd);
+        area.xLeft + kvui::measure(hwnd, std::string_view(t).substr(s.first, s.cursor - s.first));
+    const kvui::Font font = kvui::fontOf(hwnd);
     const LONG h = std::min<LONG>(font.height, area.yTop - area.yBottom);
     const LONG y = area.yBottom + (area.yTop - area.yBottom - h) / 2;
     WinCreateCursor(hwnd, x, y, s.insertMode ? 1 : 0, h, CURSOR_SOLID | CURSOR_FLASH, nullptr);
@@ -62,7 +64,7 @@ void refresh(HWND hwnd, EntryState& s) {
     const LONG width = std::max<LONG>(area.xRight - area.xLeft - 1, 1);
     const std::string t = shown(hwnd, s);
     while (s.first < s.cursor &&
-           ctlMeasure(hwnd, std::string_view(t).substr(s.first, s.cursor - s.first)) > width)
+           kvui::measure(hwnd, std::string_view(t).substr(s.first, s.cursor - s.first)) > width)
         ++s.first;
     WinInvalidateRect(hwnd, nullptr, FALSE);
     if (s.focus) {
@@ -74,7 +76,7 @@ void refresh(HWND hwnd, EntryState& s) {
 void edited(HWND hwnd, EntryState& s) {
     s.changed = true;
     refresh(hwnd, s);
-    ctlNotify(hwnd, EN_CHANGE, reinterpret_cast<MPARAM>(hwnd));
+    kvui::notify(hwnd, EN_CHANGE, reinterpret_cast<MPARAM>(hwnd));
 }
 
 // Replaces the selection by what fits of insert within the limit; false when nothing could go in.
@@ -85,7 +87,7 @@ bool replaceSelection(HWND hwnd, EntryState& s, std::string_view insert) {
                             ? static_cast<size_t>(s.limit) - kept
                             : 0;
     const size_t n = std::min(room, insert.size());
-    if (n < insert.size()) ctlNotify(hwnd, EN_OVERFLOW, reinterpret_cast<MPARAM>(hwnd));
+    if (n < insert.size()) kvui::notify(hwnd, EN_OVERFLOW, reinterpret_cast<MPARAM>(hwnd));
     if (n == 0 && a == b) return false;
     s.text.replace(a, b - a, insert.substr(0, n));
     s.cursor = s.anchor = a + n;
@@ -99,7 +101,7 @@ size_t indexAt(HWND hwnd, const EntryState& s, LONG x) {
     size_t i = s.first;
     LONG prev = 0;
     while (i < t.size()) {
-        const LONG w = ctlMeasure(hwnd, std::string_view(t).substr(s.first, i + 1 - s.first));
+        const LONG w = kvui::measure(hwnd, std::string_view(t).substr(s.first, i + 1 - s.first));
         if (area.xLeft + (prev + w) / 2 > x) break;
         prev = w;
         ++i;
@@ -118,29 +120,29 @@ void paintEntry(HWND hwnd, EntryState& s) {
     if (!hps) return;
     RECTL rc{};
     WinQueryWindowRect(hwnd, &rc);
-    const CtlFont font = ctlPrepare(hps, hwnd);
+    const kvui::Font font = kvui::prepare(hps, hwnd);
     const bool enabled = WinIsWindowEnabled(hwnd);
-    ctlFill(hps, rc, ctlBackground(hwnd, SYSCLR_ENTRYFIELD));
-    if (ctlStyle(hwnd) & ES_MARGIN) {
-        ctl3DFrame(hps, rc, true);
-        ctlFrame(hps, {rc.xLeft + 1, rc.yBottom + 1, rc.xRight - 1, rc.yTop - 1},
-                 WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0));
+    kvui::fill(hps, rc, kvui::background(hwnd, SYSCLR_ENTRYFIELD));
+    if (kvui::styleOf(hwnd) & ES_MARGIN) {
+        kvui::edge(hps, rc, true);
+        kvui::frame(hps, {rc.xLeft + 1, rc.yBottom + 1, rc.xRight - 1, rc.yTop - 1},
+                    WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0));
     }
     const RECTL area = textArea(hwnd);
     const std::string t = shown(hwnd, s);
     const std::string_view visible = std::string_view(t).substr(std::min(s.first, t.size()));
-    const LONG fore = enabled ? ctlForeground(hwnd, SYSCLR_WINDOWTEXT)
+    const LONG fore = enabled ? kvui::foreground(hwnd, SYSCLR_WINDOWTEXT)
                               : WinQuerySysColor(HWND_DESKTOP, SYSCLR_DISABLEDTEXT, 0);
     const LONG baseline =
         area.yBottom + (area.yTop - area.yBottom - font.height) / 2 + font.descent;
     if (s.selStart() != s.selEnd() && s.focus) {
         const size_t a = std::max(s.selStart(), s.first), b = std::max(s.selEnd(), s.first);
-        const LONG x0 = area.xLeft + ctlTextWidth(hps, visible.substr(0, a - s.first));
-        const LONG x1 = area.xLeft + ctlTextWidth(hps, visible.substr(0, b - s.first));
-        ctlFill(hps,
-                {x0, baseline - font.descent, std::min(x1, area.xRight), baseline + font.ascent},
-                ctlColor(hwnd, PP_HILITEBACKGROUNDCOLOR, PP_HILITEBACKGROUNDCOLORINDEX,
-                         SYSCLR_HILITEBACKGROUND));
+        const LONG x0 = area.xLeft + kvui::textWidth(hps, visible.substr(0, a - s.first));
+        const LONG x1 = area.xLeft + kvui::textWidth(hps, visible.substr(0, b - s.first));
+        kvui::fill(hps,
+                   {x0, baseline - font.descent, std::min(x1, area.xRight), baseline + font.ascent},
+                   kvui::presColor(hwnd, PP_HILITEBACKGROUNDCOLOR, PP_HILITEBACKGROUNDCOLORINDEX,
+                                   SYSCLR_HILITEBACKGROUND));
     }
     GpiSetColor(hps, fore);
     // The text is drawn in pieces so that the selection shows in its own colour.
@@ -151,7 +153,7 @@ void paintEntry(HWND hwnd, EntryState& s) {
         GpiSetColor(hps, colour);
         POINTL at{x, baseline};
         GpiCharStringAt(hps, &at, static_cast<LONG>(p.size()), p.data());
-        x += ctlTextWidth(hps, p);
+        x += kvui::textWidth(hps, p);
     };
     const size_t end = t.size();
     if (s.focus && s.selStart() != s.selEnd()) {
@@ -159,19 +161,19 @@ void paintEntry(HWND hwnd, EntryState& s) {
         const size_t b = std::clamp(s.selEnd(), s.first, end);
         piece(s.first, a, fore);
         piece(a, b,
-              ctlColor(hwnd, PP_HILITEFOREGROUNDCOLOR, PP_HILITEFOREGROUNDCOLORINDEX,
-                       SYSCLR_HILITEFOREGROUND));
+              kvui::presColor(hwnd, PP_HILITEFOREGROUNDCOLOR, PP_HILITEFOREGROUNDCOLORINDEX,
+                              SYSCLR_HILITEFOREGROUND));
         piece(b, end, fore);
     } else {
         piece(s.first, end, fore);
     }
     // Text running past the right edge is cut off by the margin.
-    if (ctlStyle(hwnd) & ES_MARGIN) {
-        ctlFill(hps, {area.xRight, rc.yBottom + 2, rc.xRight - 2, rc.yTop - 2},
-                ctlBackground(hwnd, SYSCLR_ENTRYFIELD));
-        ctlFrame(hps, {rc.xLeft + 1, rc.yBottom + 1, rc.xRight - 1, rc.yTop - 1},
-                 WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0));
-        ctl3DFrame(hps, rc, true);
+    if (kvui::styleOf(hwnd) & ES_MARGIN) {
+        kvui::fill(hps, {area.xRight, rc.yBottom + 2, rc.xRight - 2, rc.yTop - 2},
+                   kvui::background(hwnd, SYSCLR_ENTRYFIELD));
+        kvui::frame(hps, {rc.xLeft + 1, rc.yBottom + 1, rc.xRight - 1, rc.yTop - 1},
+                    WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0));
+        kvui::edge(hps, rc, true);
     }
     WinEndPaint(hps);
 }
@@ -305,11 +307,11 @@ void paste(HWND hwnd, EntryState& s) {
 } // namespace
 
 MRESULT entryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    EntryState* s = ctlState<EntryState>(hwnd);
+    EntryState* s = kvui::stateOf<EntryState>(hwnd);
     if (!s && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
     case WM_CREATE: {
-        s = ctlAttach<EntryState>(hwnd);
+        s = kvui::attachState<EntryState>(hwnd);
         const CREATESTRUCT* cs = static_cast<const CREATESTRUCT*>(mp2);
         if (cs && cs->pszText) s->text = cs->pszText;
         s->readOnly = cs && (cs->flStyle & ES_READONLY);
@@ -317,7 +319,7 @@ MRESULT entryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_DESTROY:
         if (s->focus) WinDestroyCursor(hwnd);
-        ctlDetach<EntryState>(hwnd);
+        kvui::detachState<EntryState>(hwnd);
         return nullptr;
     case WM_PAINT:
         paintEntry(hwnd, *s);
@@ -339,7 +341,7 @@ MRESULT entryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             WinDestroyCursor(hwnd);
         }
         WinInvalidateRect(hwnd, nullptr, FALSE);
-        ctlNotify(hwnd, s->focus ? EN_SETFOCUS : EN_KILLFOCUS, reinterpret_cast<MPARAM>(hwnd));
+        kvui::notify(hwnd, s->focus ? EN_SETFOCUS : EN_KILLFOCUS, reinterpret_cast<MPARAM>(hwnd));
         return nullptr;
     case WM_CHAR:
         if (onChar(hwnd, *s, mp1, mp2)) return reinterpret_cast<MRESULT>(TRUE);
@@ -356,7 +358,7 @@ MRESULT entryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_MOUSEMOVE:
         if (s->dragging)
             moveCursor(hwnd, *s, indexAt(hwnd, *s, static_cast<SHORT>(SHORT1FROMMP(mp1))), true);
-        ctlPointerMoved(hwnd, SPTR_TEXT);
+        kvui::pointerMoved(hwnd, SPTR_TEXT);
         return reinterpret_cast<MRESULT>(TRUE);
     case WM_BUTTON1UP:
         if (s->dragging) {
@@ -419,6 +421,23 @@ MRESULT entryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
+}
+
+bool ctlClipboardText(std::string& out) {
+    out.clear();
+    if (!WinOpenClipbrd(0)) return false;
+    if (const char* text = reinterpret_cast<const char*>(WinQueryClipbrdData(0, CF_TEXT)))
+        out = text;
+    WinCloseClipbrd(0);
+    return !out.empty();
+}
+
+void ctlSetClipboardText(std::string_view text) {
+    if (!WinOpenClipbrd(0)) return;
+    WinEmptyClipbrd(0);
+    const std::string copy(text);
+    WinSetClipbrdData(0, reinterpret_cast<LHANDLE>(copy.c_str()), CF_TEXT, CFI_POINTER);
+    WinCloseClipbrd(0);
 }
 
 } // namespace kvctl

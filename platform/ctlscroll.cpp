@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/dlgstyle.h"
+#include "platform/ctlclasses.h"
+#include "platform/uistyle.h"
 
 namespace kvctl {
 
@@ -22,7 +23,7 @@ struct ScrollState {
 };
 
 bool isVertical(HWND hwnd) {
-    return ctlStyle(hwnd) & SBS_VERT;
+    return kvui::styleOf(hwnd) & SBS_VERT;
 }
 
 // Lengths along the bar: the arrow size, the shaft, and the thumb's start and length.
@@ -62,10 +63,10 @@ LONG along(HWND hwnd, MPARAM mp1) {
 }
 
 void tell(HWND hwnd, USHORT cmd, SHORT pos) {
-    HWND owner = ctlOwner(hwnd);
+    HWND owner = kvui::ownerOf(hwnd);
     if (!owner) return;
     WinSendMsg(owner, isVertical(hwnd) ? WM_VSCROLL : WM_HSCROLL,
-               MPFROMSHORT(static_cast<SHORT>(ctlId(hwnd))),
+               MPFROMSHORT(static_cast<SHORT>(kvui::idOf(hwnd))),
                MPFROM2SHORT(pos, static_cast<SHORT>(cmd)));
 }
 
@@ -74,7 +75,7 @@ void paintScroll(HWND hwnd, const ScrollState& s) {
     if (!hps) return;
     RECTL rc{};
     WinQueryWindowRect(hwnd, &rc);
-    ctlPrepare(hps, hwnd);
+    kvui::prepare(hps, hwnd);
     const bool v = isVertical(hwnd);
     const Geometry g = geometry(hwnd, s, s.tracking ? s.trackPos : s.pos);
     // Converts a span along the bar (from the top or left) to a rectangle.
@@ -82,30 +83,30 @@ void paintScroll(HWND hwnd, const ScrollState& s) {
         return v ? RECTL{0, rc.yTop - from - len, rc.xRight, rc.yTop - from}
                  : RECTL{from, 0, from + len, rc.yTop};
     };
-    ctlFill(hps, rc, ctlBackground(hwnd, SYSCLR_SCROLLBAR));
+    kvui::fill(hps, rc, kvui::background(hwnd, SYSCLR_SCROLLBAR));
     const LONG face = WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0);
     const bool enabled = WinIsWindowEnabled(hwnd) && s.last > s.first;
     const LONG ink = enabled ? WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWTEXT, 0)
                              : WinQuerySysColor(HWND_DESKTOP, SYSCLR_DISABLEDTEXT, 0);
     for (int end = 0; end < 2; ++end) {
         const RECTL a = span(end == 0 ? 0 : g.length - g.arrow, g.arrow);
-        ctlFill(hps, a, face);
-        ctl3DFrame(hps, a, false);
+        kvui::fill(hps, a, face);
+        kvui::edge(hps, a, false);
         // A triangle pointing away from the shaft.
         const LONG cx = (a.xLeft + a.xRight) / 2, cy = (a.yBottom + a.yTop) / 2;
         const LONG h = std::max<LONG>(g.arrow / 4, 1);
         for (LONG i = 0; i < h; ++i) {
             const LONG w = (end == 0) ? i : h - 1 - i;
             if (v)
-                ctlFill(hps, {cx - w, cy + h / 2 - i, cx + w + 1, cy + h / 2 - i + 1}, ink);
+                kvui::fill(hps, {cx - w, cy + h / 2 - i, cx + w + 1, cy + h / 2 - i + 1}, ink);
             else
-                ctlFill(hps, {cx - h / 2 + i, cy - w, cx - h / 2 + i + 1, cy + w + 1}, ink);
+                kvui::fill(hps, {cx - h / 2 + i, cy - w, cx - h / 2 + i + 1, cy + w + 1}, ink);
         }
     }
     if (enabled && g.thumbLength > 0) {
         const RECTL t = span(g.thumbStart, g.thumbLength);
-        ctlFill(hps, t, face);
-        ctl3DFrame(hps, t, false);
+        kvui::fill(hps, t, face);
+        kvui::edge(hps, t, false);
     }
     WinEndPaint(hps);
 }
@@ -113,14 +114,14 @@ void paintScroll(HWND hwnd, const ScrollState& s) {
 } // namespace
 
 MRESULT scrollProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    ScrollState* s = ctlState<ScrollState>(hwnd);
+    ScrollState* s = kvui::stateOf<ScrollState>(hwnd);
     if (!s && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
     case WM_CREATE:
-        ctlAttach<ScrollState>(hwnd);
+        kvui::attachState<ScrollState>(hwnd);
         return nullptr;
     case WM_DESTROY:
-        ctlDetach<ScrollState>(hwnd);
+        kvui::detachState<ScrollState>(hwnd);
         return nullptr;
     case WM_PAINT:
         paintScroll(hwnd, *s);
@@ -223,7 +224,7 @@ MRESULT scrollProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 tell(hwnd, SB_SLIDERTRACK, p);
             }
         }
-        ctlPointerMoved(hwnd);
+        kvui::pointerMoved(hwnd);
         return reinterpret_cast<MRESULT>(TRUE);
     case WM_BUTTON1UP:
         if (s->tracking) {

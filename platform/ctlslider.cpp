@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/dlgstyle.h"
+#include "platform/ctlclasses.h"
+#include "platform/uistyle.h"
 
 namespace kvctl {
 
@@ -16,7 +17,7 @@ struct SliderState {
 };
 
 bool vertical(HWND hwnd) {
-    return ctlStyle(hwnd) & SLS_VERTICAL;
+    return kvui::styleOf(hwnd) & SLS_VERTICAL;
 }
 
 RECTL shaft(HWND hwnd) {
@@ -36,7 +37,7 @@ void setPosition(HWND hwnd, SliderState& s, LONG pos, bool notify) {
     if (pos == s.position) return;
     s.position = pos;
     WinInvalidateRect(hwnd, nullptr, FALSE);
-    if (notify) ctlNotify(hwnd, SLN_CHANGE, MPFROMLONG(pos));
+    if (notify) kvui::notify(hwnd, SLN_CHANGE, MPFROMLONG(pos));
 }
 
 void paintSlider(HWND hwnd, const SliderState& s) {
@@ -44,30 +45,30 @@ void paintSlider(HWND hwnd, const SliderState& s) {
     if (!hps) return;
     RECTL rc{};
     WinQueryWindowRect(hwnd, &rc);
-    ctlPrepare(hps, hwnd);
-    ctlFill(hps, rc, ctlBackground(hwnd, SYSCLR_WINDOW));
-    ctl3DFrame(hps, rc, true);
+    kvui::prepare(hps, hwnd);
+    kvui::fill(hps, rc, kvui::background(hwnd, SYSCLR_WINDOW));
+    kvui::edge(hps, rc, true);
     const RECTL in = shaft(hwnd);
     const LONG bar =
-        ctlColor(hwnd, PP_FOREGROUNDCOLOR, PP_FOREGROUNDCOLORINDEX, SYSCLR_HILITEBACKGROUND);
+        kvui::presColor(hwnd, PP_FOREGROUNDCOLOR, PP_FOREGROUNDCOLORINDEX, SYSCLR_HILITEBACKGROUND);
     if (vertical(hwnd))
-        ctlFill(hps,
-                {in.xLeft, in.yBottom, in.xRight, in.yBottom + filled(s, in.yTop - in.yBottom)},
-                bar);
+        kvui::fill(hps,
+                   {in.xLeft, in.yBottom, in.xRight, in.yBottom + filled(s, in.yTop - in.yBottom)},
+                   bar);
     else
-        ctlFill(hps, {in.xLeft, in.yBottom, in.xLeft + filled(s, in.xRight - in.xLeft), in.yTop},
-                bar);
+        kvui::fill(hps, {in.xLeft, in.yBottom, in.xLeft + filled(s, in.xRight - in.xLeft), in.yTop},
+                   bar);
     WinEndPaint(hps);
 }
 
 } // namespace
 
 MRESULT sliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    SliderState* s = ctlState<SliderState>(hwnd);
+    SliderState* s = kvui::stateOf<SliderState>(hwnd);
     if (!s && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
     case WM_CREATE: {
-        s = ctlAttach<SliderState>(hwnd);
+        s = kvui::attachState<SliderState>(hwnd);
         // Control data: cbSize (4 bytes) then the scale's increments (2 bytes), little-endian.
         if (const BYTE* data = static_cast<const BYTE*>(mp1)) {
             ULONG cb = 0;
@@ -81,7 +82,7 @@ MRESULT sliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     }
     case WM_DESTROY:
-        ctlDetach<SliderState>(hwnd);
+        kvui::detachState<SliderState>(hwnd);
         return nullptr;
     case WM_PAINT:
         paintSlider(hwnd, *s);
@@ -115,7 +116,7 @@ MRESULT sliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         return nullptr;
     case WM_BUTTON1DOWN: {
-        if (ctlStyle(hwnd) & SLS_READONLY) return reinterpret_cast<MRESULT>(TRUE);
+        if (kvui::styleOf(hwnd) & SLS_READONLY) return reinterpret_cast<MRESULT>(TRUE);
         WinSetFocus(HWND_DESKTOP, hwnd);
         const RECTL in = shaft(hwnd);
         const LONG at = vertical(hwnd) ? static_cast<SHORT>(SHORT2FROMMP(mp1)) - in.yBottom
@@ -131,7 +132,7 @@ MRESULT sliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_CHAR: {
         const USHORT fl = SHORT1FROMMP(mp1);
-        if ((ctlStyle(hwnd) & SLS_READONLY) || !(fl & KC_VIRTUALKEY) || (fl & KC_KEYUP)) break;
+        if ((kvui::styleOf(hwnd) & SLS_READONLY) || !(fl & KC_VIRTUALKEY) || (fl & KC_KEYUP)) break;
         const USHORT vk = SHORT2FROMMP(mp2);
         if (vk == VK_LEFT || vk == VK_DOWN) {
             setPosition(hwnd, *s, s->position - 1, true);
@@ -144,7 +145,7 @@ MRESULT sliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         break;
     }
     case WM_MOUSEMOVE:
-        ctlPointerMoved(hwnd);
+        kvui::pointerMoved(hwnd);
         return reinterpret_cast<MRESULT>(TRUE);
     case WM_QUERYDLGCODE:
         return nullptr;

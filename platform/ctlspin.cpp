@@ -3,7 +3,8 @@
 
 #include <charconv>
 
-#include "platform/dlgstyle.h"
+#include "platform/ctlclasses.h"
+#include "platform/uistyle.h"
 
 namespace kvctl {
 
@@ -36,7 +37,7 @@ bool parseLong(const std::string& text, LONG& out) {
 void showValue(HWND hwnd, SpinState& s) {
     if (!s.entry) return;
     std::string t = std::to_string(s.value);
-    if (ctlStyle(hwnd) & SPBS_PADWITHZEROS) {
+    if (kvui::styleOf(hwnd) & SPBS_PADWITHZEROS) {
         const size_t digits = std::to_string(std::max(std::abs(s.lower), std::abs(s.upper))).size();
         const bool neg = s.value < 0;
         std::string d = std::to_string(std::abs(static_cast<long long>(s.value)));
@@ -48,22 +49,22 @@ void showValue(HWND hwnd, SpinState& s) {
 
 void spin(HWND hwnd, SpinState& s, LONG steps) {
     LONG v = s.value;
-    if (!parseLong(ctlText(s.entry), v)) v = s.value;
+    if (!parseLong(kvui::textOf(s.entry), v)) v = s.value;
     long long n = static_cast<long long>(v) + steps;
     // Past a limit the value wraps to the other one, as the old control did.
     if (n > s.upper) n = steps > 1 ? s.upper : s.lower;
     if (n < s.lower) n = steps < -1 ? s.lower : s.upper;
     s.value = static_cast<LONG>(n);
     showValue(hwnd, s);
-    ctlNotify(hwnd, steps > 0 ? SPBN_UPARROW : SPBN_DOWNARROW, MPFROMLONG(s.value));
+    kvui::notify(hwnd, steps > 0 ? SPBN_UPARROW : SPBN_DOWNARROW, MPFROMLONG(s.value));
 }
 
 // The inner entry field refuses what is not part of a number in a numeric-only spin button.
 MRESULT numericEntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     HWND spinWnd = WinQueryWindow(hwnd, QW_PARENT);
-    SpinState* s = ctlState<SpinState>(spinWnd);
+    SpinState* s = kvui::stateOf<SpinState>(spinWnd);
     PFNWP prev = s && s->entryProcPrev ? s->entryProcPrev : entryProc;
-    if (msg == WM_CHAR && (ctlStyle(spinWnd) & SPBS_NUMERICONLY)) {
+    if (msg == WM_CHAR && (kvui::styleOf(spinWnd) & SPBS_NUMERICONLY)) {
         const USHORT fl = SHORT1FROMMP(mp1);
         const USHORT ch = SHORT1FROMMP(mp2);
         if ((fl & KC_CHAR) && !(fl & (KC_KEYUP | KC_CTRL | KC_ALT | KC_VIRTUALKEY)) && ch >= 32 &&
@@ -80,7 +81,7 @@ void paintSpin(HWND hwnd) {
     if (!hps) return;
     RECTL rc{};
     WinQueryWindowRect(hwnd, &rc);
-    ctlPrepare(hps, hwnd);
+    kvui::prepare(hps, hwnd);
     const RECTL arrows{rc.xRight - kArrowWidth, rc.yBottom, rc.xRight, rc.yTop};
     const LONG mid = (rc.yBottom + rc.yTop) / 2;
     const LONG face = WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0);
@@ -90,17 +91,17 @@ void paintSpin(HWND hwnd) {
     const RECTL up{arrows.xLeft, mid, arrows.xRight, arrows.yTop};
     const RECTL down{arrows.xLeft, arrows.yBottom, arrows.xRight, mid};
     for (const RECTL& r : {up, down}) {
-        ctlFill(hps, r, face);
-        ctl3DFrame(hps, r, false);
+        kvui::fill(hps, r, face);
+        kvui::edge(hps, r, false);
     }
     // Small triangles.
     const LONG cx = (arrows.xLeft + arrows.xRight) / 2;
     const LONG h = std::max<LONG>(std::min<LONG>((up.yTop - up.yBottom) / 2, 4), 1);
     for (LONG i = 0; i < h; ++i) {
         const LONG yu = up.yBottom + (up.yTop - up.yBottom - h) / 2 + i;
-        ctlFill(hps, {cx - (h - 1 - i), yu, cx + (h - i), yu + 1}, ink);
+        kvui::fill(hps, {cx - (h - 1 - i), yu, cx + (h - i), yu + 1}, ink);
         const LONG yd = down.yBottom + (down.yTop - down.yBottom - h) / 2 + i;
-        ctlFill(hps, {cx - i, yd, cx + i + 1, yd + 1}, ink);
+        kvui::fill(hps, {cx - i, yd, cx + i + 1, yd + 1}, ink);
     }
     WinEndPaint(hps);
 }
@@ -108,11 +109,11 @@ void paintSpin(HWND hwnd) {
 } // namespace
 
 MRESULT spinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    SpinState* s = ctlState<SpinState>(hwnd);
+    SpinState* s = kvui::stateOf<SpinState>(hwnd);
     if (!s && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
     case WM_CREATE: {
-        s = ctlAttach<SpinState>(hwnd);
+        s = kvui::attachState<SpinState>(hwnd);
         const CREATESTRUCT* cs = static_cast<const CREATESTRUCT*>(mp2);
         const LONG cx = cs ? cs->cx : 0, cy = cs ? cs->cy : 0;
         ULONG entryStyle = WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL;
@@ -128,7 +129,7 @@ MRESULT spinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     }
     case WM_DESTROY:
-        ctlDetach<SpinState>(hwnd);
+        kvui::detachState<SpinState>(hwnd);
         return nullptr;
     case WM_SIZE:
         if (s->entry)
@@ -151,25 +152,25 @@ MRESULT spinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         break;
     case WM_CONTROL:
         // The entry field's notifications, as the spin button's own.
-        if (HWNDFROMMP(mp2) == s->entry || SHORT1FROMMP(mp1) == ctlId(hwnd)) {
+        if (HWNDFROMMP(mp2) == s->entry || SHORT1FROMMP(mp1) == kvui::idOf(hwnd)) {
             const USHORT code = SHORT2FROMMP(mp1);
-            if (code == EN_CHANGE) ctlNotify(hwnd, SPBN_CHANGE, MPFROMHWND(hwnd));
-            if (code == EN_SETFOCUS) ctlNotify(hwnd, SPBN_SETFOCUS, MPFROMHWND(hwnd));
-            if (code == EN_KILLFOCUS) ctlNotify(hwnd, SPBN_KILLFOCUS, MPFROMHWND(hwnd));
+            if (code == EN_CHANGE) kvui::notify(hwnd, SPBN_CHANGE, MPFROMHWND(hwnd));
+            if (code == EN_SETFOCUS) kvui::notify(hwnd, SPBN_SETFOCUS, MPFROMHWND(hwnd));
+            if (code == EN_KILLFOCUS) kvui::notify(hwnd, SPBN_KILLFOCUS, MPFROMHWND(hwnd));
         }
         return nullptr;
     case WM_CONTROLPOINTER:
         // The inner field's pointer question, asked again with the spin button's own id.
-        if (HWND owner = ctlOwner(hwnd))
+        if (HWND owner = kvui::ownerOf(hwnd))
             return WinSendMsg(owner, WM_CONTROLPOINTER,
-                              MPFROMSHORT(static_cast<SHORT>(ctlId(hwnd))), mp2);
+                              MPFROMSHORT(static_cast<SHORT>(kvui::idOf(hwnd))), mp2);
         return mp2;
     case WM_CHAR: {
         const USHORT fl = SHORT1FROMMP(mp1);
         if ((fl & KC_VIRTUALKEY) && !(fl & KC_KEYUP)) {
             const USHORT vk = SHORT2FROMMP(mp2);
             if (vk == VK_UP || vk == VK_DOWN) {
-                if (!(ctlStyle(hwnd) & SPBS_READONLY)) spin(hwnd, *s, vk == VK_UP ? 1 : -1);
+                if (!(kvui::styleOf(hwnd) & SPBS_READONLY)) spin(hwnd, *s, vk == VK_UP ? 1 : -1);
                 return reinterpret_cast<MRESULT>(TRUE);
             }
         }
@@ -180,15 +181,15 @@ MRESULT spinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinQueryWindowRect(hwnd, &rc);
         const SHORT x = static_cast<SHORT>(SHORT1FROMMP(mp1));
         const SHORT y = static_cast<SHORT>(SHORT2FROMMP(mp1));
-        if (x >= rc.xRight - kArrowWidth && !(ctlStyle(hwnd) & SPBS_READONLY)) {
+        if (x >= rc.xRight - kArrowWidth && !(kvui::styleOf(hwnd) & SPBS_READONLY)) {
             if (s->entry) WinSetFocus(HWND_DESKTOP, s->entry);
             spin(hwnd, *s, y >= (rc.yTop + rc.yBottom) / 2 ? 1 : -1);
-            ctlNotify(hwnd, SPBN_ENDSPIN, MPFROMHWND(hwnd));
+            kvui::notify(hwnd, SPBN_ENDSPIN, MPFROMHWND(hwnd));
         }
         return reinterpret_cast<MRESULT>(TRUE);
     }
     case WM_MOUSEMOVE:
-        ctlPointerMoved(hwnd);
+        kvui::pointerMoved(hwnd);
         return reinterpret_cast<MRESULT>(TRUE);
     case SPBM_SETLIMITS:
         s->upper = LONGFROMMP(mp1);
@@ -226,7 +227,7 @@ MRESULT spinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         const USHORT how = SHORT2FROMMP(mp2);
         LONG v = 0;
         const bool valid =
-            s->entry && parseLong(ctlText(s->entry), v) && v >= s->lower && v <= s->upper;
+            s->entry && parseLong(kvui::textOf(s->entry), v) && v >= s->lower && v <= s->upper;
         if (valid && how != SPBQ_DONOTUPDATE) s->value = v;
         if (!valid && how == SPBQ_ALWAYSUPDATE) showValue(hwnd, *s);
         if (LONG* out = static_cast<LONG*>(mp1)) *out = valid ? v : s->value;

@@ -1,7 +1,9 @@
 // Static controls: texts with DT_ alignment and mnemonics, group boxes, rectangles, frames and
 // icons.
 
-#include "platform/dlgstyle.h"
+#include "platform/ctlclasses.h"
+#include "platform/pmframe.h"
+#include "platform/uistyle.h"
 
 namespace kvctl {
 
@@ -12,73 +14,76 @@ void paintStatic(HWND hwnd) {
     if (!hps) return;
     RECTL rc{};
     WinQueryWindowRect(hwnd, &rc);
-    const CtlFont font = ctlPrepare(hps, hwnd);
-    const ULONG style = ctlStyle(hwnd);
+    const kvui::Font font = kvui::prepare(hps, hwnd);
+    const ULONG style = kvui::styleOf(hwnd);
     const ULONG kind = style & 0x000F;
-    const LONG back = ctlBackground(hwnd);
+    const LONG back = kvui::background(hwnd);
     const LONG fore = WinIsWindowEnabled(hwnd)
-                          ? ctlForeground(hwnd)
+                          ? kvui::foreground(hwnd)
                           : WinQuerySysColor(HWND_DESKTOP, SYSCLR_DISABLEDTEXT, 0);
-    const std::string text = ctlText(hwnd);
+    const std::string text = kvui::textOf(hwnd);
     switch (kind) {
     case SS_TEXT:
-        ctlFill(hps, rc, back);
-        ctlDrawText(hps, font, rc, text, style & 0xFF00 & ~DT_ERASERECT, fore);
+        kvui::fill(hps, rc, back);
+        kvui::drawText(hps, font, rc, text, style & 0xFF00 & ~DT_ERASERECT, fore);
         break;
     case SS_GROUPBOX: {
-        ctlFill(hps, rc, back);
+        kvui::fill(hps, rc, back);
         const LONG mid = rc.yTop - font.height / 2;
         const RECTL frame{rc.xLeft, rc.yBottom, rc.xRight, mid + 1};
-        ctl3DFrame(hps, frame, true);
-        ctl3DFrame(hps, {frame.xLeft + 1, frame.yBottom + 1, frame.xRight - 1, frame.yTop - 1},
+        kvui::edge(hps, frame, true);
+        kvui::edge(hps, {frame.xLeft + 1, frame.yBottom + 1, frame.xRight - 1, frame.yTop - 1},
                    false);
         if (!text.empty()) {
-            const LONG w = ctlTextWidth(hps, ctlStripMnemonic(text));
+            const LONG w = kvui::textWidth(hps, kvui::stripMnemonic(text));
             const RECTL label{rc.xLeft + 6, rc.yTop - font.height, rc.xLeft + 10 + w, rc.yTop};
-            ctlFill(hps, label, back);
-            ctlDrawText(hps, font, {label.xLeft + 2, label.yBottom, label.xRight, label.yTop}, text,
-                        DT_LEFT | DT_TOP | DT_MNEMONIC, fore);
+            kvui::fill(hps, label, back);
+            kvui::drawText(hps, font, {label.xLeft + 2, label.yBottom, label.xRight, label.yTop},
+                           text, DT_LEFT | DT_TOP | DT_MNEMONIC, fore);
         }
         break;
     }
     case SS_FGNDRECT:
-        ctlFill(hps, rc, fore);
+        kvui::fill(hps, rc, fore);
         break;
     case SS_BKGNDRECT:
-        ctlFill(hps, rc, back);
+        kvui::fill(hps, rc, back);
         break;
     case SS_HALFTONERECT:
-        ctlFill(hps, rc, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0));
+        kvui::fill(hps, rc, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0));
         break;
     case SS_FGNDFRAME:
-        ctlFrame(hps, rc, fore);
+        kvui::frame(hps, rc, fore);
         break;
     case SS_BKGNDFRAME:
-        ctlFrame(hps, rc, back);
+        kvui::frame(hps, rc, back);
         break;
     case SS_HALFTONEFRAME:
-        ctlFrame(hps, rc, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0));
+        kvui::frame(hps, rc, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0));
         break;
     case SS_ICON:
     case SS_SYSICON:
     case SS_BITMAP: {
-        ctlFill(hps, rc, back);
+        kvui::fill(hps, rc, back);
         // "#<id>": a bitmap resource of that id, drawn at its size (or the control's).
         ULONG id = 0;
         if (text.size() > 1 && text[0] == '#') id = static_cast<ULONG>(std::atol(text.c_str() + 1));
         const LONG cx = rc.xRight > 1 ? rc.xRight : 0;
         const LONG cy = rc.yTop > 1 ? rc.yTop : 0;
-        HBITMAP bm = id ? GpiLoadBitmap(hps, 0, id, cx, cy) : 0;
+        // An icon item shows the icon (or pointer) of that id; a bitmap item the bitmap.
+        HBITMAP bm = !id                 ? 0
+                     : kind == SS_BITMAP ? GpiLoadBitmap(hps, 0, id, cx, cy)
+                                         : kvwin::loadIconImage(0, id, cx, cy);
         if (bm) {
             gpiDrawBitmap(hps, bm, nullptr, RECTL{0, 0, 0, 0}, false);
             GpiDeleteBitmap(bm);
         } else {
-            ctlFrame(hps, rc, fore);
+            kvui::frame(hps, rc, fore);
         }
         break;
     }
     default:
-        ctlFill(hps, rc, back);
+        kvui::fill(hps, rc, back);
         break;
     }
     WinEndPaint(hps);
@@ -99,16 +104,16 @@ MRESULT staticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return r;
     }
     case WM_MATCHMNEMONIC: {
-        const ULONG style = ctlStyle(hwnd);
+        const ULONG style = kvui::styleOf(hwnd);
         const ULONG kind = style & 0x000F;
         if ((kind != SS_TEXT || !(style & DT_MNEMONIC)) && kind != SS_GROUPBOX) return nullptr;
         return reinterpret_cast<MRESULT>(
-            ctlMatchesMnemonic(ctlText(hwnd), SHORT1FROMMP(mp1)) ? TRUE : FALSE);
+            kvui::matchesMnemonic(kvui::textOf(hwnd), SHORT1FROMMP(mp1)) ? TRUE : FALSE);
     }
     case WM_QUERYDLGCODE:
         return MRFROMLONG(DLGC_STATIC);
     case WM_MOUSEMOVE:
-        ctlPointerMoved(hwnd);
+        kvui::pointerMoved(hwnd);
         return reinterpret_cast<MRESULT>(TRUE);
     case WM_HITTEST:
         return nullptr;

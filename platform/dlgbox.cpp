@@ -7,8 +7,10 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/dlgstyle.h"
+#include "platform/ctlclasses.h"
+#include "platform/pmframe.h"
 #include "platform/resource.h"
+#include "platform/uistyle.h"
 #include "platform/winmgr.h"
 
 namespace {
@@ -59,10 +61,17 @@ HWND itemOf(HWND dlg, HWND w) {
     return 0;
 }
 
+bool isFrameControl(HWND w) {
+    const USHORT id = WinQueryWindowUShort(w, QWS_ID);
+    return id >= FID_SYSMENU && id <= FID_CLIENT;
+}
+
+// The dialog's items in z-order (the template's order), without its frame controls.
 std::vector<HWND> itemsOf(HWND dlg) {
     std::vector<HWND> items;
     HENUM e = WinBeginEnumWindows(dlg);
-    while (HWND w = WinGetNextWindow(e)) items.push_back(w);
+    while (HWND w = WinGetNextWindow(e))
+        if (!isFrameControl(w)) items.push_back(w);
     WinEndEnumWindows(e);
     return items;
 }
@@ -237,29 +246,15 @@ HWND enumItem(HWND dlg, HWND from, ULONG code) {
     return from;
 }
 
-void paintDialog(HWND hwnd) {
-    HPS hps = WinBeginPaint(hwnd, 0, nullptr);
-    if (!hps) return;
-    RECTL rc{};
-    WinQueryWindowRect(hwnd, &rc);
-    const kvctl::CtlFont font = kvctl::ctlPrepare(hps, hwnd);
-    kvctl::ctlFill(hps, rc, kvctl::ctlBackground(hwnd));
-    kvctl::ctl3DFrame(hps, rc, false, 2);
-    const std::string title = kvctl::ctlText(hwnd);
-    if (WinQueryWindowULong(hwnd, QWL_STYLE) & FS_DLGBORDER) {
-        const LONG th = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
-        const bool active = WinQueryActiveWindow(HWND_DESKTOP) == hwnd;
-        const RECTL bar{rc.xLeft + kBorder, rc.yTop - kBorder - th, rc.xRight - kBorder,
-                        rc.yTop - kBorder};
-        kvctl::ctlFill(
-            hps, bar,
-            WinQuerySysColor(HWND_DESKTOP, active ? SYSCLR_ACTIVETITLE : SYSCLR_INACTIVETITLE, 0));
-        kvctl::ctlDrawText(
-            hps, font, bar, title, DT_CENTER | DT_VCENTER,
-            WinQuerySysColor(HWND_DESKTOP,
-                             active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_INACTIVETITLETEXT, 0));
-    }
-    WinEndPaint(hps);
+// The procedure of the frame class, where a dialog's messages end.
+PFNWP frameClassProc() {
+    static const PFNWP proc = [] {
+        kvwin::registerFrameClasses();
+        CLASSINFO ci{};
+        WinQueryClassInfo(0, WC_FRAME, &ci);
+        return ci.pfnWindowProc;
+    }();
+    return proc;
 }
 
 void markDismissed(HWND dlg, ULONG result) {
@@ -278,29 +273,21 @@ void dlgAdopt(HWND dlg) {
     dialogs()[dlg] = DlgState{};
 }
 
-MRESULT dialogFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    switch (msg) {
-    case WM_PAINT:
-        paintDialog(hwnd);
-        return nullptr;
-    case WM_ACTIVATE:
-    case WM_SETWINDOWPARAMS: {
-        MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);
-        WinInvalidateRect(hwnd, nullptr, FALSE);
-        return r;
-    }
-    case WM_DESTROY: {
-        std::lock_guard<std::mutex> g(dialogsMutex);
-        auto it = dialogs().find(hwnd);
-        if (it != dialogs().end() && !it->second.inLoop) dialogs().erase(it);
-        return nullptr;
-    }
-    case WM_MOUSEMOVE:
-        WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
-        return reinterpret_cast<MRESULT>(TRUE);
-    default:
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    }
+HWND dlgCreate(HWND parent, HWND owner, PCSZ title, ULONG style, ULONG fcf, HMODULE hmod, ULONG id,
+               LONG x, LONG y, LONG cx, LONG cy, PVOID presParams) {
+    kvwin::registerFrameClasses();
+    style &= ~WS_VISIBLE;
+    style |= WS_CLIPCHILDREN;
+    if (fcf & FCF_DLGBORDER) style |= FS_DLGBORDER;
+    if (fcf & FCF_SIZEBORDER) style |= FS_SIZEBORDER;
+    FRAMECDATA fc{sizeof(FRAMECDATA), fcf, hmod, static_cast<USHORT>(id)};
+    HWND dlg = WinCreateWindow(parent ? parent : HWND_DESKTOP, WC_FRAME, title ? title : "", style,
+                               x, y, cx, cy, owner, HWND_TOP, id, &fc, presParams);
+    if (!dlg) return 0;
+    WinSetWindowText(dlg, title ? title : ""); // the title bar shows it
+    WinSubclassWindow(dlg, WinDefDlgProc);
+    dlgAdopt(dlg);
+    return dlg;
 }
 
 } // namespace kvctl
@@ -316,19 +303,29 @@ MRESULT WinDefDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
         return nullptr;
     case WM_CHAR:
-        return reinterpret_cast<MRESULT>(dialogKey(hwnd, mp1, mp2) ? TRUE : FALSE);
+        if (dialogKey(hwnd, mp1, mp2)) return reinterpret_cast<MRESULT>(TRUE);
+        break;
     case WM_CONTROLPOINTER:
         return mp2;
     case WM_CONTROL:
         return nullptr;
-    default:
-        return kvctl::dialogFrameProc(hwnd, msg, mp1, mp2);
+    case WM_DESTROY: {
+        std::lock_guard<std::mutex> g(dialogsMutex);
+        auto it = dialogs().find(hwnd);
+        if (it != dialogs().end() && !it->second.inLoop) dialogs().erase(it);
+        break;
     }
+    default:
+        break;
+    }
+    // The rest is the frame's: its controls, its look, moving, sizing, the system menu.
+    if (PFNWP frame = frameClassProc()) return frame(hwnd, msg, mp1, mp2);
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 BOOL WinMapDlgPoints(HWND hwndDlg, PPOINTL prgwptl, ULONG cwpt, BOOL fCalcWindowCoords) {
     if (!prgwptl) return FALSE;
-    const kvctl::CtlFont f = kvctl::ctlFontOf(hwndDlg);
+    const kvui::Font f = kvui::fontOf(hwndDlg);
     for (ULONG i = 0; i < cwpt; ++i) {
         POINTL& p = prgwptl[i];
         if (fCalcWindowCoords) {
@@ -358,17 +355,13 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
     }
     if (!hwndParent) hwndParent = HWND_DESKTOP;
     const std::vector<BYTE> dlgParams = packPresParams(t->presParams);
-    // Dialog units come from the dialog's font, which its own presentation parameters may set.
-    ULONG style = (t->style & ~WS_VISIBLE) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_SAVEBITS;
-    if (t->frameFlags & (FCF_TITLEBAR | FCF_DLGBORDER)) style |= FS_DLGBORDER;
-    HWND dlg = WinCreateWindow(hwndParent, kvctl::kDialogClass, t->title, style, 0, 0, 0, 0,
-                               hwndOwner, HWND_TOP, t->windowId, nullptr,
-                               dlgParams.empty() ? nullptr : const_cast<BYTE*>(dlgParams.data()));
+    // A dialog is a frame with the template's frame controls. Dialog units come from its font,
+    // which its own presentation parameters may set.
+    HWND dlg =
+        kvctl::dlgCreate(hwndParent, hwndOwner, t->title, t->style | WS_CLIPSIBLINGS | WS_SAVEBITS,
+                         t->frameFlags, hmod, t->windowId, 0, 0, 0, 0,
+                         dlgParams.empty() ? nullptr : const_cast<BYTE*>(dlgParams.data()));
     if (!dlg) return 0;
-    {
-        std::lock_guard<std::mutex> g(dialogsMutex);
-        dialogs()[dlg] = DlgState{};
-    }
     POINTL box[2] = {{t->x, t->y}, {t->cx, t->cy}};
     WinMapDlgPoints(dlg, box, 2, TRUE);
     // The position is relative to the owner (the parent for the desktop's children).
@@ -523,17 +516,16 @@ ULONG WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG cchBufferMax, PSZ pch
 }
 
 void registerControlClasses() {
+    kvwin::installResourceImages();
     static std::once_flag once;
     std::call_once(once, [] {
         using namespace kvctl;
-        constexpr ULONG words = kStateWord + kStateWords;
+        constexpr ULONG words = kvui::kControlWords;
         kvwin::registerSystemClass(WC_STATIC, staticProc, 0, words);
         kvwin::registerSystemClass(WC_BUTTON, buttonProc, 0, words);
         kvwin::registerSystemClass(WC_ENTRYFIELD, entryProc, 0, words);
         kvwin::registerSystemClass(WC_SPINBUTTON, spinProc, 0, words);
         kvwin::registerSystemClass(WC_SLIDER, sliderProc, 0, words);
         kvwin::registerSystemClass(WC_SCROLLBAR, scrollProc, 0, words);
-        kvwin::registerSystemClass(kDialogClass, dialogFrameProc, CS_SAVEBITS | CS_CLIPCHILDREN,
-                                   words);
     });
 }

@@ -10,8 +10,9 @@
 #include <system_error>
 
 #include "foundation/wildcard.h"
-#include "platform/dlgstyle.h"
+#include "platform/ctlclasses.h"
 #include "platform/headless.h"
+#include "platform/uistyle.h"
 #include "platform/winmgr.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +40,7 @@ struct ListState {
 long visibleRows(HWND hwnd) {
     RECTL rc{};
     WinQueryWindowRect(hwnd, &rc);
-    return std::max<long>((rc.yTop - 4) / std::max<LONG>(kvctl::ctlFontOf(hwnd).height, 1), 1);
+    return std::max<long>((rc.yTop - 4) / std::max<LONG>(kvui::fontOf(hwnd).height, 1), 1);
 }
 
 void select(HWND hwnd, ListState& s, long index, bool notify) {
@@ -49,7 +50,7 @@ void select(HWND hwnd, ListState& s, long index, bool notify) {
     if (s.selected < s.top) s.top = s.selected;
     if (s.selected >= s.top + rows) s.top = s.selected - rows + 1;
     WinInvalidateRect(hwnd, nullptr, FALSE);
-    if (notify) kvctl::ctlNotify(hwnd, kListSelect, MPFROMLONG(s.selected));
+    if (notify) kvui::notify(hwnd, kListSelect, MPFROMLONG(s.selected));
 }
 
 void paintList(HWND hwnd, const ListState& s) {
@@ -57,40 +58,40 @@ void paintList(HWND hwnd, const ListState& s) {
     if (!hps) return;
     RECTL rc{};
     WinQueryWindowRect(hwnd, &rc);
-    const kvctl::CtlFont font = kvctl::ctlPrepare(hps, hwnd);
-    kvctl::ctlFill(hps, rc, kvctl::ctlBackground(hwnd, SYSCLR_WINDOW));
+    const kvui::Font font = kvui::prepare(hps, hwnd);
+    kvui::fill(hps, rc, kvui::background(hwnd, SYSCLR_WINDOW));
     LONG y = rc.yTop - 2;
     for (long i = s.top; i < static_cast<long>(s.items.size()) && y - font.height >= 0; ++i) {
         const RECTL line{rc.xLeft + 2, y - font.height, rc.xRight - 2, y};
-        LONG fore = kvctl::ctlForeground(hwnd, SYSCLR_WINDOWTEXT);
+        LONG fore = kvui::foreground(hwnd, SYSCLR_WINDOWTEXT);
         if (i == s.selected) {
-            kvctl::ctlFill(hps, line, WinQuerySysColor(HWND_DESKTOP, SYSCLR_HILITEBACKGROUND, 0));
+            kvui::fill(hps, line, WinQuerySysColor(HWND_DESKTOP, SYSCLR_HILITEBACKGROUND, 0));
             fore = WinQuerySysColor(HWND_DESKTOP, SYSCLR_HILITEFOREGROUND, 0);
         }
-        kvctl::ctlDrawText(hps, font, {line.xLeft + 2, line.yBottom, line.xRight, line.yTop},
-                           s.items[static_cast<size_t>(i)], DT_LEFT | DT_VCENTER, fore);
+        kvui::drawText(hps, font, {line.xLeft + 2, line.yBottom, line.xRight, line.yTop},
+                       s.items[static_cast<size_t>(i)], DT_LEFT | DT_VCENTER, fore);
         y -= font.height;
     }
-    kvctl::ctl3DFrame(hps, rc, true);
+    kvui::edge(hps, rc, true);
     WinEndPaint(hps);
 }
 
 long rowAt(HWND hwnd, const ListState& s, MPARAM mp1) {
     RECTL rc{};
     WinQueryWindowRect(hwnd, &rc);
-    const LONG h = std::max<LONG>(kvctl::ctlFontOf(hwnd).height, 1);
+    const LONG h = std::max<LONG>(kvui::fontOf(hwnd).height, 1);
     return s.top + (rc.yTop - 2 - static_cast<SHORT>(SHORT2FROMMP(mp1))) / h;
 }
 
 MRESULT fileListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    ListState* s = kvctl::ctlState<ListState>(hwnd);
+    ListState* s = kvui::stateOf<ListState>(hwnd);
     if (!s && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
     case WM_CREATE:
-        kvctl::ctlAttach<ListState>(hwnd);
+        kvui::attachState<ListState>(hwnd);
         return nullptr;
     case WM_DESTROY:
-        kvctl::ctlDetach<ListState>(hwnd);
+        kvui::detachState<ListState>(hwnd);
         return nullptr;
     case WM_PAINT:
         paintList(hwnd, *s);
@@ -108,7 +109,7 @@ MRESULT fileListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return reinterpret_cast<MRESULT>(TRUE);
     }
     case WM_BUTTON1DBLCLK:
-        if (s->selected >= 0) kvctl::ctlNotify(hwnd, kListEnter, MPFROMLONG(s->selected));
+        if (s->selected >= 0) kvui::notify(hwnd, kListEnter, MPFROMLONG(s->selected));
         return reinterpret_cast<MRESULT>(TRUE);
     case WM_CHAR: {
         const USHORT fl = SHORT1FROMMP(mp1);
@@ -123,7 +124,7 @@ MRESULT fileListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case VK_ENTER:
         case VK_NEWLINE:
             if (s->selected < 0) break;
-            kvctl::ctlNotify(hwnd, kListEnter, MPFROMLONG(s->selected));
+            kvui::notify(hwnd, kListEnter, MPFROMLONG(s->selected));
             return reinterpret_cast<MRESULT>(TRUE);
         default:
             break;
@@ -131,7 +132,7 @@ MRESULT fileListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         break;
     }
     case WM_MOUSEMOVE:
-        kvctl::ctlPointerMoved(hwnd);
+        kvui::pointerMoved(hwnd);
         return reinterpret_cast<MRESULT>(TRUE);
     case WM_SETFOCUS:
         if (SHORT1FROMMP(mp2) && s->selected < 0 && !s->items.empty()) select(hwnd, *s, 0, true);
@@ -214,10 +215,10 @@ void accept(HWND dlg, FileDlgData& d, const std::string& typed) {
 }
 
 MRESULT fileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    FileDlgData* d = static_cast<FileDlgData*>(WinQueryWindowPtr(hwnd, kvctl::kStateWord));
+    FileDlgData* d = static_cast<FileDlgData*>(WinQueryWindowPtr(hwnd, kvui::kStateWord));
     if (d && msg == WM_COMMAND) {
         if (SHORT1FROMMP(mp1) == DID_OK) {
-            accept(hwnd, *d, kvctl::ctlText(WinWindowFromID(hwnd, kIdName)));
+            accept(hwnd, *d, kvui::textOf(WinWindowFromID(hwnd, kIdName)));
         } else if (SHORT1FROMMP(mp1) == DID_CANCEL) {
             WinDismissDlg(hwnd, DID_CANCEL);
         }
@@ -285,8 +286,7 @@ HWND WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild) {
     registerControlClasses();
     static std::once_flag once;
     std::call_once(once, [] {
-        kvwin::registerSystemClass(kFileListClass, fileListProc, 0,
-                                   kvctl::kStateWord + kvctl::kStateWords);
+        kvwin::registerSystemClass(kFileListClass, fileListProc, 0, kvui::kControlWords);
     });
     const bool saveAs = pfild->fl & FDS_SAVEAS_DIALOG;
     pfild->lReturn = DID_CANCEL;
@@ -301,15 +301,14 @@ HWND WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild) {
     const LONG cx = 440, cy = 330;
     const LONG x = (WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) - cx) / 2;
     const LONG y = (WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) - cy) / 2;
-    HWND dlg = WinCreateWindow(HWND_DESKTOP, kvctl::kDialogClass, title.c_str(),
-                               FS_DLGBORDER | WS_CLIPCHILDREN | WS_SAVEBITS, x, y, cx, cy,
-                               hwndOwner, HWND_TOP, 0, nullptr, nullptr);
+    HWND dlg =
+        kvctl::dlgCreate(HWND_DESKTOP, hwndOwner, title.c_str(), WS_SAVEBITS,
+                         FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 0, 0, x, y, cx, cy, nullptr);
     if (!dlg) {
         pfild->lSRC = 2;
         return 0;
     }
-    kvctl::dlgAdopt(dlg);
-    WinSetWindowPtr(dlg, kvctl::kStateWord, &d);
+    WinSetWindowPtr(dlg, kvui::kStateWord, &d);
     const ULONG label = SS_TEXT | DT_LEFT | DT_VCENTER | DT_MNEMONIC;
     makeItem(dlg, WC_STATIC, "", SS_TEXT | DT_LEFT | DT_VCENTER, 12, cy - 56, cx - 24, 18,
              kIdDirectory);
@@ -349,7 +348,7 @@ HWND WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild) {
     if (script) kvwin::postCall(dlg, [script, dlg] { script(dlg); });
 
     const ULONG result = WinProcessDlg(dlg);
-    WinSetWindowPtr(dlg, kvctl::kStateWord, nullptr);
+    WinSetWindowPtr(dlg, kvui::kStateWord, nullptr);
     WinDestroyWindow(dlg);
     pfild->lReturn = result == DID_OK ? DID_OK : DID_CANCEL;
     return dlg;

@@ -9,7 +9,7 @@
 
 #include "platform/driver.h"
 #include "platform/framepriv.h"
-#include "platform/uidraw.h"
+#include "platform/uistyle.h"
 #include "platform/winmgr.h"
 
 using namespace kvwin;
@@ -27,6 +27,12 @@ constexpr int kFrameControls = 7; // FID_SYSMENU .. FID_CLIENT
 struct FrameData {
     ULONG fcf = 0;
     bool altAlone = false; // Alt went down and nothing else happened yet
+    HACCEL ownAccel = 0;   // the table FCF_ACCELTABLE loaded, destroyed with the frame
+    // Moving or sizing by the keyboard (SC_MOVE, SC_SIZE): the place it started from, and for
+    // sizing the edges the arrows have taken (-1 left or bottom, 1 right or top, 0 none yet).
+    enum class Track { None, Move, Size } track = Track::None;
+    SWP trackStart{};
+    int edgeX = 0, edgeY = 0;
 };
 
 std::mutex& frameMutex() {
@@ -184,8 +190,9 @@ HWND createSystemMenu(HWND frame) {
         USHORT id;
         const char* text;
     };
-    const Cmd cmds[] = {{SC_RESTORE, "~Restore"},    {SC_MOVE, "~Move"},         {SC_SIZE, "~Size"},
-                        {SC_MINIMIZE, "Mi~nimize"},  {SC_MAXIMIZE, "Ma~ximize"}, {0, ""},
+    const Cmd cmds[] = {{SC_RESTORE, "~Restore"},    {SC_MOVE, "~Move\tAlt+F7"},
+                        {SC_SIZE, "~Size\tAlt+F8"},  {SC_MINIMIZE, "Mi~nimize"},
+                        {SC_MAXIMIZE, "Ma~ximize"},  {0, ""},
                         {SC_CLOSE, "~Close\tAlt+F4"}};
     for (const Cmd& c : cmds) {
         MENUITEM mi{MIT_END, static_cast<USHORT>(c.id ? MIS_TEXT | MIS_SYSCOMMAND : MIS_SEPARATOR),
@@ -216,6 +223,16 @@ void createFrameControls(HWND frame, const FRAMECDATA& fc) {
                                          MS_ACTIONBAR | WS_VISIBLE, FID_MENU);
         if (!bar) {
             // A frame asked for a menu that its resources lack: keep going without one.
+            WinGetLastError(0);
+        }
+    }
+    if (fcf & FCF_ACCELTABLE) {
+        // Like the menu, a missing table leaves the frame without one.
+        if (HACCEL accel = WinLoadAccelTable(0, fc.hmodResources, fc.idResources)) {
+            WinSetAccelTable(0, accel, frame);
+            std::lock_guard<std::mutex> g(frameMutex());
+            frames()[frame].ownAccel = accel;
+        } else {
             WinGetLastError(0);
         }
     }
@@ -359,7 +376,7 @@ void paintFrame(HWND frame) {
     {
         kvui::Painter p(hps);
         bool active = WinQueryActiveWindow(HWND_DESKTOP) == frame;
-        p.fill(r, kvui::sysRgb(SYSCLR_DIALOGBACKGROUND));
+        p.fill(r, kvui::background(frame)); // a dialog's presentation parameters too
         if (borderWidth(frame) > 0) {
             ULONG border = kvui::sysRgb(active ? SYSCLR_ACTIVEBORDER : SYSCLR_INACTIVEBORDER);
             LONG b = borderWidth(frame);
@@ -391,9 +408,98 @@ int borderDirection(HWND frame, POINTL pt) {
     return -1;
 }
 
+// ---- Moving and sizing by the keyboard ----
+
+constexpr LONG kTrackStep = 8; // pixels per arrow key (1 with Ctrl)
+
+void beginTrack(HWND frame, FrameData::Track kind) {
+    const ULONG style = WinQueryWindowULong(frame, QWL_STYLE);
+    if (style & (WS_MAXIMIZED | WS_MINIMIZED)) return; // a maximised frame has no place to move
+    if (kind == FrameData::Track::Size && !(frameData(frame).fcf & FCF_SIZEBORDER)) return;
+    SWP now{};
+    WinQueryWindowPos(frame, &now);
+    {
+        std::lock_guard<std::mutex> g(frameMutex());
+        FrameData& d = frames()[frame];
+        d.track = kind;
+        d.trackStart = now;
+        d.edgeX = d.edgeY = 0;
+    }
+    WinSetActiveWindow(HWND_DESKTOP, frame);
+    {
+        Lock lk(wmMutex());
+        setKeyGrabLocked(frame);
+    }
+    WinSetCapture(HWND_DESKTOP, frame);
+}
+
+void endTrack(HWND frame, bool keep) {
+    SWP start{};
+    {
+        std::lock_guard<std::mutex> g(frameMutex());
+        FrameData& d = frames()[frame];
+        if (d.track == FrameData::Track::None) return;
+        d.track = FrameData::Track::None;
+        start = d.trackStart;
+    }
+    {
+        Lock lk(wmMutex());
+        setKeyGrabLocked(0);
+    }
+    if (WinQueryCapture(HWND_DESKTOP) == frame) WinSetCapture(HWND_DESKTOP, 0);
+    if (!keep) WinSetWindowPos(frame, 0, start.x, start.y, start.cx, start.cy, SWP_MOVE | SWP_SIZE);
+}
+
+// A key while the frame is being moved or sized: arrows move it (or the edges they take), Enter
+// keeps the place, Escape goes back to where it was. Every key is used up.
+void trackKey(HWND frame, USHORT kc, USHORT vk) {
+    if (kc & KC_KEYUP) return;
+    if (!(kc & KC_VIRTUALKEY)) return;
+    if (vk == VK_ENTER || vk == VK_NEWLINE) return endTrack(frame, true);
+    if (vk == VK_ESC) return endTrack(frame, false);
+    const LONG dx = vk == VK_LEFT ? -1 : vk == VK_RIGHT ? 1 : 0;
+    const LONG dy = vk == VK_DOWN ? -1 : vk == VK_UP ? 1 : 0;
+    if (!dx && !dy) return;
+    const LONG step = (kc & KC_CTRL) ? 1 : kTrackStep;
+    SWP p{};
+    WinQueryWindowPos(frame, &p);
+    FrameData d = frameData(frame);
+    if (d.track == FrameData::Track::Move) {
+        WinSetWindowPos(frame, 0, p.x + dx * step, p.y + dy * step, 0, 0, SWP_MOVE);
+        return;
+    }
+    // The first arrow of each direction takes the edge it points at; later ones move that edge.
+    {
+        std::lock_guard<std::mutex> g(frameMutex());
+        FrameData& live = frames()[frame];
+        if (dx && !live.edgeX) live.edgeX = static_cast<int>(dx);
+        if (dy && !live.edgeY) live.edgeY = static_cast<int>(dy);
+        d = live;
+    }
+    const LONG minimum = 2 * WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+    LONG x = p.x, y = p.y, cx = p.cx, cy = p.cy;
+    if (dx) {
+        const LONG grow = d.edgeX > 0 ? dx * step : -dx * step;
+        const LONG newCx = std::max(minimum, cx + grow);
+        if (d.edgeX < 0) x -= newCx - cx;
+        cx = newCx;
+    }
+    if (dy) {
+        const LONG grow = d.edgeY > 0 ? dy * step : -dy * step;
+        const LONG newCy = std::max(minimum, cy + grow);
+        if (d.edgeY < 0) y -= newCy - cy;
+        cy = newCy;
+    }
+    WinSetWindowPos(frame, 0, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
+}
+
 MRESULT frameKey(HWND frame, MPARAM mp1, MPARAM mp2) {
     USHORT kc = SHORT1FROMMP(mp1);
     USHORT vk = SHORT2FROMMP(mp2);
+    if (frameData(frame).track != FrameData::Track::None) {
+        trackKey(frame, kc, vk);
+        return reinterpret_cast<MRESULT>(TRUE);
+    }
     HWND menu = WinWindowFromID(frame, FID_MENU);
     bool altDown = (kc & KC_VIRTUALKEY) && vk == VK_ALT && !(kc & KC_KEYUP);
     bool altUp = (kc & KC_VIRTUALKEY) && vk == VK_ALT && (kc & KC_KEYUP);
@@ -403,6 +509,11 @@ MRESULT frameKey(HWND frame, MPARAM mp1, MPARAM mp2) {
         FrameData& d = frames()[frame];
         wasAlone = d.altAlone;
         d.altAlone = altDown;
+    }
+    QMSG q{frame, WM_CHAR, mp1, mp2, 0, {0, 0}, 0};
+    if (WinTranslateAccel(0, frame, 0, &q)) {
+        WinPostMsg(q.hwnd, q.msg, q.mp1, q.mp2);
+        return reinterpret_cast<MRESULT>(TRUE);
     }
     if (kc & KC_KEYUP) {
         if (altUp && (wasAlone || (kc & KC_LONEKEY)) && menu && !menuModeActive()) {
@@ -417,6 +528,12 @@ MRESULT frameKey(HWND frame, MPARAM mp1, MPARAM mp2) {
     }
     if ((kc & KC_VIRTUALKEY) && vk == VK_F4 && (kc & KC_ALT)) {
         WinPostMsg(frame, WM_CLOSE, nullptr, nullptr);
+        return reinterpret_cast<MRESULT>(TRUE);
+    }
+    if ((kc & KC_VIRTUALKEY) && (vk == VK_F7 || vk == VK_F8) && (kc & KC_ALT)) {
+        WinPostMsg(frame, WM_SYSCOMMAND,
+                   MPFROMSHORT(static_cast<SHORT>(vk == VK_F7 ? SC_MOVE : SC_SIZE)),
+                   MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
         return reinterpret_cast<MRESULT>(TRUE);
     }
     if ((kc & KC_ALT) && (kc & KC_CHAR) && menu) {
@@ -440,8 +557,15 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     }
     case WM_DESTROY: {
-        std::lock_guard<std::mutex> g(frameMutex());
-        frames().erase(hwnd);
+        endTrack(hwnd, true);
+        WinSetAccelTable(0, 0, hwnd);
+        HACCEL own = 0;
+        {
+            std::lock_guard<std::mutex> g(frameMutex());
+            own = frames()[hwnd].ownAccel;
+            frames().erase(hwnd);
+        }
+        if (own) WinDestroyAccelTable(own);
         return nullptr;
     }
     case WM_QUERYFRAMECTLCOUNT:
@@ -520,6 +644,12 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case SC_RESTORE:
             WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_RESTORE | SWP_MOVE | SWP_SIZE);
             break;
+        case SC_MOVE:
+            beginTrack(hwnd, FrameData::Track::Move);
+            break;
+        case SC_SIZE:
+            beginTrack(hwnd, FrameData::Track::Size);
+            break;
         default:
             break;
         }
@@ -527,6 +657,10 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR:
         return frameKey(hwnd, mp1, mp2);
     case WM_BUTTON1DOWN: {
+        if (frameData(hwnd).track != FrameData::Track::None) {
+            endTrack(hwnd, true); // a click ends moving or sizing where it is
+            return reinterpret_cast<MRESULT>(TRUE);
+        }
         WinDefWindowProc(hwnd, msg, mp1, mp2);
         POINTL pt{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
         int dir = borderDirection(hwnd, pt);
@@ -549,8 +683,10 @@ namespace kvwin {
 
 void registerFrameClasses() {
     static std::once_flag once;
+    installResourceImages();
     std::call_once(once, [] {
-        registerSystemClass(WC_FRAME, frameProc, CS_FRAME | CS_CLIPCHILDREN, 8);
+        // Word 0 is the program's; word 8 the layer's own dialogs keep their state in.
+        registerSystemClass(WC_FRAME, frameProc, CS_FRAME | CS_CLIPCHILDREN, 16);
         registerSystemClass(WC_TITLEBAR, titleBarProc, 0, 16);
         registerSystemClass(kMinMaxClass, minMaxProc, 0, 8);
         registerMenuClass();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "platform/gpihandles.h"
@@ -94,6 +95,30 @@ cairo_surface_t* gpiBitmapSurface(HBITMAP hbm) {
 
 HBITMAP gpiBitmapFromPng(const std::string& path, LONG cx, LONG cy) {
     cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(png);
+        return NULLHANDLE;
+    }
+    cairo_surface_t* scaled = scaledCopy(png, cx, cy);
+    cairo_surface_destroy(png);
+    return adopt(scaled);
+}
+
+HBITMAP gpiBitmapFromPngData(const BYTE* data, size_t size, LONG cx, LONG cy) {
+    if (!data) return NULLHANDLE;
+    struct Reader {
+        const BYTE* at;
+        size_t left;
+    } reader{data, size};
+    auto read = [](void* closure, unsigned char* out, unsigned int length) {
+        auto* r = static_cast<Reader*>(closure);
+        if (length > r->left) return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(out, r->at, length);
+        r->at += length;
+        r->left -= length;
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_surface_t* png = cairo_image_surface_create_from_png_stream(read, &reader);
     if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(png);
         return NULLHANDLE;

@@ -58,6 +58,8 @@ bool gpiSetRegionRects(HRGN hrgn, const std::vector<RECTL>& rects);
 
 // A bitmap from a PNG file, scaled to cx x cy pixels (0, 0: its own size). NULLHANDLE on failure.
 HBITMAP gpiBitmapFromPng(const std::string& path, LONG cx = 0, LONG cy = 0);
+// A bitmap from a PNG file's bytes, scaled likewise. NULLHANDLE when they are not a PNG.
+HBITMAP gpiBitmapFromPngData(const BYTE* data, size_t size, LONG cx = 0, LONG cy = 0);
 // A bitmap from width x height RGBA pixels (rows top-down, 4 bytes per pixel, not premultiplied),
 // scaled to cx x cy (0, 0: its own size). NULLHANDLE on failure.
 HBITMAP gpiBitmapFromRgba(const uint8_t* rgba, LONG width, LONG height, LONG cx = 0, LONG cy = 0);

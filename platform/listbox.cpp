@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ctlstyle.h"
+#include "platform/listpriv.h"
 #include "platform/pmlist.h"
+#include "platform/uistyle.h"
 #include "platform/winmgr.h"
 
 namespace kvwin {
@@ -57,12 +58,12 @@ struct ListBox {
             if (owner) {
                 MRESULT mr =
                     WinSendMsg(owner, WM_MEASUREITEM,
-                               MPFROMSHORT(static_cast<SHORT>(ctl::idOf(hwnd))), MPFROMSHORT(0));
+                               MPFROMSHORT(static_cast<SHORT>(kvui::idOf(hwnd))), MPFROMSHORT(0));
                 LONG h = static_cast<SHORT>(SHORT1FROMMR(mr));
                 if (h > 0) itemHeight = h;
             }
         }
-        return itemHeight > 0 ? itemHeight : ctl::lineHeight();
+        return itemHeight > 0 ? itemHeight : kvui::rowHeight();
     }
 
     RECTL rect() const {
@@ -74,12 +75,12 @@ struct ListBox {
     RECTL itemArea() {
         RECTL r = rect();
         RECTL a{r.xLeft + 1, r.yBottom + 1, r.xRight - 1, r.yTop - 1};
-        if (needsStrip()) a.xRight -= ctl::kScrollWidth;
+        if (needsStrip()) a.xRight -= kvui::kScrollWidth;
         return a;
     }
     RECTL stripRect() {
         RECTL r = rect();
-        return RECTL{r.xRight - 1 - ctl::kScrollWidth, r.yBottom + 1, r.xRight - 1, r.yTop - 1};
+        return RECTL{r.xRight - 1 - kvui::kScrollWidth, r.yBottom + 1, r.xRight - 1, r.yTop - 1};
     }
     int visibleCount() {
         RECTL r = rect();
@@ -109,7 +110,7 @@ struct ListBox {
         if (t == top) return;
         top = t;
         invalidate();
-        ctl::notify(hwnd, LN_SCROLL, MPFROMHWND(hwnd));
+        kvui::notify(hwnd, LN_SCROLL, MPFROMHWND(hwnd));
     }
     void showItem(int i) {
         if (!valid(i)) return;
@@ -120,23 +121,24 @@ struct ListBox {
     }
 
     // Draws one item the list box's own way.
-    void drawPlain(HPS hps, int i, const RECTL& r, bool selected, const ctl::Colors& c) {
-        ctl::fill(hps, r, selected ? c.hiliteBack : c.back);
+    void drawPlain(HPS hps, int i, const RECTL& r, bool selected, const kvui::Colors& c) {
+        kvui::fill(hps, r, selected ? c.hiliteBack : c.back);
         LONG fore = WinIsWindowEnabled(hwnd) ? (selected ? c.hiliteFore : c.fore) : c.disabledFore;
-        LONG baseline = r.yBottom + (r.yTop - r.yBottom - ctl::lineHeight()) / 2 + ctl::descender();
-        ctl::text(hps, r.xLeft + 3, baseline, items[i].text, fore);
-        if (focused && i == cursor && mode() != Mode::single) ctl::frame(hps, r, c.border);
+        LONG baseline =
+            r.yBottom + (r.yTop - r.yBottom - kvui::rowHeight()) / 2 + kvui::rowBaseline();
+        kvui::text(hps, r.xLeft + 3, baseline, items[i].text, fore);
+        if (focused && i == cursor && mode() != Mode::single) kvui::frame(hps, r, c.border);
     }
 
     // Draws one item: the owner first when the box is owner-drawn (see OWNERITEM for the rule).
     void drawItem(HPS hps, int i, bool selected, bool wasSelected, bool erase,
-                  const ctl::Colors& c) {
+                  const kvui::Colors& c) {
         RECTL r = itemRect(i);
         if (!ownerDraw()) {
             drawPlain(hps, i, r, selected, c);
             return;
         }
-        if (erase) ctl::fill(hps, r, c.back);
+        if (erase) kvui::fill(hps, r, c.back);
         HWND owner = WinQueryWindow(hwnd, QW_OWNER);
         OWNERITEM oi{};
         oi.hwnd = hwnd;
@@ -148,13 +150,13 @@ struct ListBox {
         oi.hItem = reinterpret_cast<uintptr_t>(items[i].handle);
         GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_DEFAULT, 0, 0, nullptr);
         MRESULT drawn = owner ? WinSendMsg(owner, WM_DRAWITEM,
-                                           MPFROMSHORT(static_cast<SHORT>(ctl::idOf(hwnd))), &oi)
+                                           MPFROMSHORT(static_cast<SHORT>(kvui::idOf(hwnd))), &oi)
                               : nullptr;
-        ctl::useRgb(hps);
+        kvui::useRgb(hps);
         if (!drawn) {
             drawPlain(hps, i, r, selected, c);
         } else if (oi.fsState != oi.fsStateOld) {
-            ctl::invert(hps, r);
+            kvui::invert(hps, r);
         }
     }
 
@@ -163,15 +165,15 @@ struct ListBox {
         HPS hps = WinBeginPaint(hwnd, 0, &upd);
         if (!hps) return;
         stripPending = false;
-        ctl::useRgb(hps);
-        ctl::Colors c = ctl::colorsOf(hwnd);
+        kvui::useRgb(hps);
+        kvui::Colors c = kvui::colorsOf(hwnd);
         RECTL r = rect();
-        ctl::fill(hps, r, c.back);
-        ctl::frame(hps, r, c.border);
+        kvui::fill(hps, r, c.back);
+        kvui::frame(hps, r, c.border);
         int shown = visibleCount();
         for (int i = top; i < count() && i <= top + shown; ++i)
             drawItem(hps, i, items[i].selected, false, false, c);
-        if (needsStrip()) ctl::drawScrollStrip(hps, stripRect(), count(), shown, top, c);
+        if (needsStrip()) kvui::drawScrollStrip(hps, stripRect(), count(), shown, top, c);
         WinEndPaint(hps);
     }
 
@@ -186,10 +188,10 @@ struct ListBox {
         }
         HPS hps = WinGetPS(hwnd);
         if (!hps) return;
-        ctl::useRgb(hps);
+        kvui::useRgb(hps);
         RECTL r = itemRect(i);
         GpiIntersectClipRectangle(hps, &r);
-        drawItem(hps, i, items[i].selected, was, false, ctl::colorsOf(hwnd));
+        drawItem(hps, i, items[i].selected, was, false, kvui::colorsOf(hwnd));
         WinReleasePS(hps);
     }
 
@@ -266,7 +268,7 @@ struct ListBox {
         return changed;
     }
 
-    void notifySelect() { ctl::notify(hwnd, LN_SELECT, MPFROMHWND(hwnd)); }
+    void notifySelect() { kvui::notify(hwnd, LN_SELECT, MPFROMHWND(hwnd)); }
 
     MRESULT insert(SHORT where, const char* text) {
         if (count() >= LIT_MAXITEMS) return MRFROMSHORT(LIT_MEMERROR);
@@ -364,7 +366,7 @@ struct ListBox {
                 break;
             case VK_NEWLINE:
             case VK_ENTER:
-                ctl::notify(hwnd, LN_ENTER, MPFROMHWND(hwnd));
+                kvui::notify(hwnd, LN_ENTER, MPFROMHWND(hwnd));
                 return MRFROMLONG(TRUE);
             case VK_SPACE:
                 if (mode() != Mode::single && valid(cursor)) {
@@ -408,22 +410,22 @@ struct ListBox {
     }
 
     MRESULT button1Down(MPARAM mp1, MPARAM mp2, bool dbl) {
-        POINTL pt = ctl::mousePos(mp1);
+        POINTL pt = kvui::mousePos(mp1);
         if (!popup && WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetFocus(HWND_DESKTOP, hwnd);
         if (needsStrip()) {
             RECTL s = stripRect();
             if (pt.x >= s.xLeft) {
                 bool page = false;
-                int dir = ctl::scrollStripHit(s, pt, &page);
+                int dir = kvui::scrollStripHit(s, pt, &page);
                 setTop(top + dir * (page ? visibleCount() : 1));
                 return MRFROMLONG(TRUE);
             }
         }
         int i = itemAt(pt);
         if (i < 0) return MRFROMLONG(TRUE);
-        if (userSelect(i, ctl::mouseKc(mp2), false)) notifySelect();
+        if (userSelect(i, kvui::mouseKc(mp2), false)) notifySelect();
         if (dbl) {
-            ctl::notify(hwnd, LN_ENTER, MPFROMHWND(hwnd));
+            kvui::notify(hwnd, LN_ENTER, MPFROMHWND(hwnd));
         } else if (mode() != Mode::multiple) {
             tracking = true;
             WinSetCapture(HWND_DESKTOP, hwnd);
@@ -432,29 +434,29 @@ struct ListBox {
     }
 
     void track(MPARAM mp1, MPARAM mp2) {
-        POINTL pt = ctl::mousePos(mp1);
+        POINTL pt = kvui::mousePos(mp1);
         RECTL a = itemArea();
         if (pt.y >= a.yTop && top > 0) setTop(top - 1);
         if (pt.y < a.yBottom && top < maxTop()) setTop(top + 1);
         pt.y = std::clamp(pt.y, a.yBottom, a.yTop - 1);
         int i = itemAt(pt);
         if (i < 0 || i == cursor) return;
-        if (userSelect(i, ctl::mouseKc(mp2), true)) notifySelect();
+        if (userSelect(i, kvui::mouseKc(mp2), true)) notifySelect();
     }
 };
 
 MRESULT listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    ListBox* lb = ctl::dataOf<ListBox>(hwnd);
+    ListBox* lb = kvui::stateOf<ListBox>(hwnd);
     if (msg == WM_CREATE) {
         lb = new ListBox;
         lb->hwnd = hwnd;
-        WinSetWindowPtr(hwnd, ctl::kDataWord, lb);
+        WinSetWindowPtr(hwnd, kvui::kStateWord, lb);
         return nullptr;
     }
     if (!lb) return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
     case WM_DESTROY:
-        WinSetWindowPtr(hwnd, ctl::kDataWord, nullptr);
+        WinSetWindowPtr(hwnd, kvui::kStateWord, nullptr);
         if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, 0);
         delete lb;
         return nullptr;
@@ -473,11 +475,11 @@ MRESULT listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         bool on = SHORT1FROMMP(mp2) != 0;
         lb->focused = on;
         lb->invalidate();
-        ctl::notify(hwnd, on ? LN_SETFOCUS : LN_KILLFOCUS, MPFROMHWND(hwnd));
+        kvui::notify(hwnd, on ? LN_SETFOCUS : LN_KILLFOCUS, MPFROMHWND(hwnd));
         return nullptr;
     }
     case WM_MOUSEMOVE:
-        ctl::controlPointer(hwnd);
+        kvui::pointerMoved(hwnd);
         if (lb->tracking) lb->track(mp1, mp2);
         return MRFROMLONG(TRUE);
     case WM_BUTTON1DOWN:
@@ -586,7 +588,7 @@ MRESULT listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         lb->popup = true;
         return MRFROMLONG(TRUE);
     case ctl::kLmItemAt: {
-        POINTL pt = ctl::mousePos(mp1);
+        POINTL pt = kvui::mousePos(mp1);
         if (lb->needsStrip() && pt.x >= lb->stripRect().xLeft) return MRFROMSHORT(LIT_NONE);
         RECTL r = lb->rect();
         if (pt.x < r.xLeft || pt.x >= r.xRight) return MRFROMSHORT(LIT_NONE);
@@ -606,6 +608,6 @@ MRESULT listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 namespace kvwin {
 void registerListBoxClass() {
-    registerSystemClass(WC_LISTBOX, listBoxProc, CS_SIZEREDRAW, ctl::kWordsSize);
+    registerSystemClass(WC_LISTBOX, listBoxProc, CS_SIZEREDRAW, kvui::kControlWords);
 }
 } // namespace kvwin

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -13,8 +14,10 @@
 
 #include "platform/driver.h"
 #include "platform/framepriv.h"
+#include "platform/pmgpi.h"
+#include "platform/pmlist.h"
 #include "platform/resource.h"
-#include "platform/uidraw.h"
+#include "platform/uistyle.h"
 #include "platform/winmgr.h"
 
 using namespace kvwin;
@@ -27,8 +30,10 @@ struct Item {
     USHORT style = MIS_TEXT;
     USHORT attr = 0;
     HWND sub = 0;
-    ULONG handle = 0;
-    RECTL rect{}; // in the menu window, set by layout
+    uintptr_t handle = 0;    // MIS_BITMAP: the bitmap; MIS_OWNERDRAW: the owner's
+    RECTL rect{};            // in the menu window, set by layout
+    SIZEL drawn{0, 0};       // the size of a bitmap or owner-drawn item (0: not measured yet)
+    bool ownsBitmap = false; // loaded from the template: deleted with the item
 };
 
 struct MenuData {
@@ -77,6 +82,10 @@ bool isSeparator(const Item& it) {
 bool selectable(const Item& it) {
     return !isSeparator(it) && !(it.style & MIS_STATIC);
 }
+// Items whose size is not that of a text: bitmaps and owner-drawn items.
+bool isDrawn(const Item& it) {
+    return !isSeparator(it) && (it.style & (MIS_BITMAP | MIS_OWNERDRAW));
+}
 
 // Lays the items out for a window of width cx (the bar) or for the pull-down's own size; answers
 // the size the menu wants.
@@ -87,17 +96,28 @@ SIZEL layout(MenuData& m, LONG cx) {
     }
     if (isBar(m)) {
         LONG h = WinQuerySysValue(HWND_DESKTOP, SV_CYMENU);
+        for (const Item& it : m.items)
+            if (isDrawn(it)) h = std::max(h, it.drawn.cy);
         LONG x = 0;
         for (Item& it : m.items) {
-            LONG w = kvui::textWidth(it.text) + 2 * kBarPad;
+            LONG w = (isDrawn(it) ? it.drawn.cx : kvui::textWidth(it.text)) + 2 * kBarPad;
             it.rect = RECTL{x, 0, x + w, h};
             x += w;
         }
         return SIZEL{std::max(cx, x), h};
     }
+    auto itemHeight = [](const Item& it) {
+        return isSeparator(it) ? kSeparator
+               : isDrawn(it)   ? std::max<LONG>(it.drawn.cy, 1)
+                               : kItemHeight;
+    };
     LONG width = 0, height = 0;
     for (const Item& it : m.items) {
-        height += isSeparator(it) ? kSeparator : kItemHeight;
+        height += itemHeight(it);
+        if (isDrawn(it)) {
+            width = std::max(width, it.drawn.cx);
+            continue;
+        }
         std::string t = it.text;
         size_t tab = t.find('\t');
         LONG w = kvui::textWidth(t.substr(0, tab));
@@ -108,7 +128,7 @@ SIZEL layout(MenuData& m, LONG cx) {
     height += 4;
     LONG y = height - 2;
     for (Item& it : m.items) {
-        LONG h = isSeparator(it) ? kSeparator : kItemHeight;
+        LONG h = itemHeight(it);
         it.rect = RECTL{2, y - h, width - 2, y};
         y -= h;
     }
@@ -144,6 +164,68 @@ void invalidate(HWND hwnd) {
 HWND sessionOwner() {
     Guard g(menuMutex());
     return session().owner;
+}
+
+// The window that draws a menu's owner-drawn items: the first owner up the chain of menus that is
+// not a menu itself (a frame passes the messages on to its client).
+HWND drawingOwner(HWND menu) {
+    HWND w = WinQueryWindow(menu, QW_OWNER);
+    for (int guard = 0; w && w != HWND_DESKTOP && guard < 32; ++guard) {
+        {
+            Guard g(menuMutex());
+            if (!dataOf(w)) return w;
+        }
+        w = WinQueryWindow(w, QW_OWNER);
+    }
+    return 0;
+}
+
+// Sizes the bitmap and owner-drawn items not measured yet: a bitmap by its own size, the others by
+// WM_MEASUREITEM(menu id, OWNERITEM*) to the drawing owner, which answers the height (or sets
+// rclItem's top) and sets rclItem's right edge to the width.
+void measureItems(HWND menu) {
+    struct Todo {
+        USHORT id;
+        USHORT style;
+        uintptr_t handle;
+    };
+    std::vector<Todo> todo;
+    {
+        Guard g(menuMutex());
+        MenuData* m = dataOf(menu);
+        if (!m) return;
+        for (const Item& it : m->items)
+            if (isDrawn(it) && it.drawn.cx == 0 && it.drawn.cy == 0)
+                todo.push_back({it.id, it.style, it.handle});
+    }
+    if (todo.empty()) return;
+    const HWND owner = drawingOwner(menu);
+    const USHORT menuId = WinQueryWindowUShort(menu, QWS_ID);
+    for (const Todo& t : todo) {
+        SIZEL size{0, 0};
+        if (t.style & MIS_BITMAP) {
+            BITMAPINFOHEADER2 bh{};
+            bh.cbFix = sizeof bh;
+            if (t.handle && GpiQueryBitmapInfoHeader(t.handle, &bh))
+                size = SIZEL{static_cast<LONG>(bh.cx) + 4, static_cast<LONG>(bh.cy) + 4};
+        } else if (owner) {
+            OWNERITEM oi{};
+            oi.hwnd = menu;
+            oi.idItem = t.id;
+            oi.hItem = t.handle;
+            const LONG h = static_cast<SHORT>(SHORT1FROMMR(
+                WinSendMsg(owner, WM_MEASUREITEM, MPFROMSHORT(static_cast<SHORT>(menuId)), &oi)));
+            size = SIZEL{oi.rclItem.xRight - oi.rclItem.xLeft,
+                         std::max(h, oi.rclItem.yTop - oi.rclItem.yBottom)};
+        }
+        if (size.cx <= 0) size.cx = 1;
+        if (size.cy <= 0) size.cy = kItemHeight;
+        Guard g(menuMutex());
+        MenuData* m = dataOf(menu);
+        if (!m) return;
+        for (Item& it : m->items)
+            if (it.id == t.id && isDrawn(it)) it.drawn = size;
+    }
 }
 
 // ---- Menu mode ----
@@ -191,6 +273,7 @@ void closeAbove(int keep) {
 }
 
 void showPulldown(HWND sub, LONG x, LONG yTop) {
+    measureItems(sub);
     SIZEL size{};
     {
         Guard g(menuMutex());
@@ -391,9 +474,9 @@ int nextSelectable(HWND menu, int index, int step) {
 int itemByMnemonic(HWND menu, char ch) {
     Guard g(menuMutex());
     MenuData* m = dataOf(menu);
-    char want = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     for (size_t i = 0; m && i < m->items.size(); ++i)
-        if (selectable(m->items[i]) && kvui::mnemonicOf(m->items[i].text) == want)
+        if (selectable(m->items[i]) &&
+            kvui::matchesMnemonic(m->items[i].text, static_cast<unsigned char>(ch)))
             return static_cast<int>(i);
     return -1;
 }
@@ -559,7 +642,47 @@ MRESULT menuMouse(HWND hwnd, ULONG msg, MPARAM mp1) {
     }
 }
 
+// Draws the bitmap and owner-drawn items of a menu being painted, after the menu's own drawing.
+void paintDrawnItems(HWND hwnd, HPS hps, const MenuData& menu) {
+    const HWND owner = drawingOwner(hwnd);
+    const USHORT menuId = WinQueryWindowUShort(hwnd, QWS_ID);
+    for (size_t i = 0; i < menu.items.size(); ++i) {
+        const Item& it = menu.items[i];
+        if (!isDrawn(it)) continue;
+        const bool hl = static_cast<int>(i) == menu.hilite;
+        const LONG pad = isBar(menu) ? kBarPad : kCheckArea;
+        if (it.style & MIS_BITMAP) {
+            // A bitmap shows highlighted inverted.
+            POINTL at{it.rect.xLeft + pad, it.rect.yBottom + 2};
+            if (it.handle) WinDrawBitmap(hps, it.handle, nullptr, &at, 0, 0, DBM_NORMAL);
+            if (hl) kvui::invert(hps, it.rect);
+            continue;
+        }
+        // The owner draws the item as if from scratch: the highlight is new when it shows.
+        OWNERITEM oi{};
+        oi.hwnd = hwnd;
+        oi.hps = hps;
+        oi.fsState = hl ? TRUE : FALSE;
+        oi.fsAttribute = it.attr | (hl ? MIA_HILITED : 0);
+        oi.fsStateOld = FALSE;
+        oi.fsAttributeOld = it.attr & ~MIA_HILITED;
+        oi.rclItem = it.rect;
+        oi.idItem = it.id;
+        oi.hItem = it.handle;
+        const bool drawn =
+            owner && WinSendMsg(owner, WM_DRAWITEM, MPFROMSHORT(static_cast<SHORT>(menuId)), &oi);
+        if (!drawn) {
+            kvui::Painter p(hps);
+            if (hl) p.fill(it.rect, kvui::sysRgb(SYSCLR_MENUHILITEBGND));
+            continue;
+        }
+        // The owner drew it; a highlight it left to the menu is shown by inverting the item.
+        if ((oi.fsAttribute ^ oi.fsAttributeOld) & MIA_HILITED) kvui::invert(hps, it.rect);
+    }
+}
+
 void paintMenu(HWND hwnd) {
+    measureItems(hwnd);
     RECTL upd{};
     HPS hps = WinBeginPaint(hwnd, 0, &upd);
     if (!hps) return;
@@ -595,6 +718,7 @@ void paintMenu(HWND hwnd) {
             p.edge(wr, true);
         for (size_t i = 0; i < copy.items.size() && !(copy.style & MS_TITLEBUTTON); ++i) {
             const Item& it = copy.items[i];
+            if (isDrawn(it)) continue;
             if (isSeparator(it)) {
                 LONG y = (it.rect.yBottom + it.rect.yTop) / 2;
                 p.line(it.rect.xLeft + 2, y, it.rect.xRight - 3, y,
@@ -635,7 +759,79 @@ void paintMenu(HWND hwnd) {
             }
         }
     }
+    if (!(copy.style & MS_TITLEBUTTON)) paintDrawnItems(hwnd, hps, copy);
     WinEndPaint(hps);
+}
+
+// MM_SELECTITEM: highlights item id of the menu (or of a submenu with search; MIT_NONE takes the
+// highlight away) as the keyboard would: in menu mode the pull-downs on the way open and the
+// item's own pull-down too; outside it only the highlight shows. With dismiss a plain item is then
+// chosen, as Enter would choose it. False when there is no such item.
+bool selectItem(HWND hwnd, USHORT id, bool search, bool dismiss) {
+    if (static_cast<SHORT>(id) == MIT_NONE) {
+        int level = -1;
+        {
+            Guard g(menuMutex());
+            if (!dataOf(hwnd)) return false;
+            level = session().active ? levelOf(hwnd) : -1;
+        }
+        if (level >= 0) closeAbove(level);
+        {
+            Guard g(menuMutex());
+            if (MenuData* m = dataOf(hwnd)) m->hilite = -1;
+        }
+        invalidate(hwnd);
+        return true;
+    }
+    // The path of menus from hwnd down to the item.
+    std::vector<std::pair<HWND, int>> path;
+    {
+        Guard g(menuMutex());
+        HWND where = 0;
+        int index = -1;
+        if (!findItem(hwnd, id, search, &where, &index)) return false;
+        path.emplace_back(where, index);
+        for (HWND menu = where; menu != hwnd;) {
+            HWND parent = WinQueryWindow(menu, QW_OWNER);
+            MenuData* p = dataOf(parent);
+            if (!p) break;
+            int at = -1;
+            for (size_t i = 0; i < p->items.size(); ++i)
+                if (p->items[i].sub == menu) at = static_cast<int>(i);
+            if (at < 0) break;
+            path.emplace(path.begin(), parent, at);
+            menu = parent;
+        }
+    }
+    const int base = [&] {
+        Guard g(menuMutex());
+        return session().active ? levelOf(path.front().first) : -1;
+    }();
+    if (base < 0) {
+        // Outside menu mode: the highlight alone.
+        for (const auto& [menu, index] : path) {
+            {
+                Guard g(menuMutex());
+                if (MenuData* m = dataOf(menu)) m->hilite = index;
+            }
+            invalidate(menu);
+        }
+    } else {
+        for (size_t k = 0; k < path.size(); ++k) {
+            const int level = base + static_cast<int>(k);
+            if (chainAt(level) != path[k].first) break;
+            selectAt(level, path[k].second, true, true);
+        }
+    }
+    const auto& [menu, index] = path.back();
+    if (dismiss && !hasSubmenu(menu, index)) {
+        if (base < 0) {
+            HWND root = path.front().first;
+            beginSession(root, WinQueryWindow(root, QW_OWNER), 0);
+        }
+        choose(menu, index, false);
+    }
+    return true;
 }
 
 MRESULT insertItem(HWND hwnd, const MENUITEM* mi, PCSZ text) {
@@ -666,6 +862,7 @@ MRESULT insertItem(HWND hwnd, const MENUITEM* mi, PCSZ text) {
 
 MRESULT removeItem(HWND hwnd, MPARAM mp1, bool destroy) {
     HWND where = 0, sub = 0;
+    HBITMAP bitmap = 0;
     int index = -1;
     LONG left = 0;
     {
@@ -674,11 +871,13 @@ MRESULT removeItem(HWND hwnd, MPARAM mp1, bool destroy) {
             return MRFROMSHORT(0);
         MenuData* m = dataOf(where);
         sub = m->items[index].sub;
+        if (m->items[index].ownsBitmap) bitmap = m->items[index].handle;
         m->items.erase(m->items.begin() + index);
         if (m->hilite >= index) m->hilite = -1;
         left = static_cast<LONG>(m->items.size());
     }
     if (destroy && sub) WinDestroyWindow(sub);
+    if (bitmap) GpiDeleteBitmap(bitmap);
     invalidate(where);
     return MRFROMLONG(left);
 }
@@ -727,6 +926,9 @@ MRESULT menuMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case MM_ENDMENUMODE:
         endSession();
         return reinterpret_cast<MRESULT>(TRUE);
+    case MM_SELECTITEM:
+        return reinterpret_cast<MRESULT>(
+            selectItem(hwnd, id, search, SHORT2FROMMP(mp2) != 0) ? TRUE : FALSE);
     case KVM_MENUMNEMONIC: {
         int index = itemByMnemonic(hwnd, static_cast<char>(SHORT1FROMMP(mp1)));
         if (index < 0) return nullptr;
@@ -751,6 +953,13 @@ MRESULT menuMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     // The messages that name an item by id.
     HWND where = 0;
     int index = -1;
+    if (msg == MM_QUERYITEMRECT) {
+        {
+            Guard g(menuMutex());
+            if (!findItem(hwnd, id, search, &where, &index)) where = 0;
+        }
+        if (where) measureItems(where);
+    }
     Guard g(menuMutex());
     if (msg == MM_SETITEM) {
         const MENUITEM* mi = static_cast<const MENUITEM*>(mp2);
@@ -760,6 +969,7 @@ MRESULT menuMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         it.attr = mi->afAttribute;
         it.sub = mi->hwndSubMenu;
         it.handle = mi->hItem;
+        it.drawn = SIZEL{0, 0};
         WinInvalidateRect(where, nullptr, FALSE);
         return reinterpret_cast<MRESULT>(TRUE);
     }
@@ -797,7 +1007,9 @@ MRESULT menuMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinInvalidateRect(where, nullptr, FALSE);
         return reinterpret_cast<MRESULT>(TRUE);
     case MM_SETITEMHANDLE:
-        it.handle = LONGFROMMP(mp2);
+        it.handle = reinterpret_cast<uintptr_t>(mp2);
+        it.drawn = SIZEL{0, 0};
+        WinInvalidateRect(where, nullptr, FALSE);
         return reinterpret_cast<MRESULT>(TRUE);
     case MM_QUERYITEMATTR:
         return MRFROMSHORT(static_cast<SHORT>(it.attr & SHORT1FROMMP(mp2)));
@@ -816,8 +1028,6 @@ MRESULT menuMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         *r = it.rect;
         return reinterpret_cast<MRESULT>(TRUE);
     }
-    case MM_SELECTITEM:
-        return reinterpret_cast<MRESULT>(TRUE);
     default:
         return nullptr;
     }
@@ -849,13 +1059,17 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         if (inSession) endSession();
         std::vector<HWND> subs;
+        std::vector<HBITMAP> bitmaps;
         {
             Guard g(menuMutex());
             if (MenuData* m = dataOf(hwnd))
-                for (const Item& it : m->items)
+                for (const Item& it : m->items) {
                     if (it.sub) subs.push_back(it.sub);
+                    if (it.ownsBitmap) bitmaps.push_back(it.handle);
+                }
             menus().erase(hwnd);
         }
+        for (HBITMAP b : bitmaps) GpiDeleteBitmap(b);
         // Submenus are top-level windows of their own: they go with their menu.
         for (HWND s : subs) WinDestroyWindow(s);
         return nullptr;
@@ -895,16 +1109,34 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
-HWND buildLevel(HWND parent, HWND owner, std::span<const ResMenuItem> items, ULONG style,
-                ULONG id) {
+// A template's bitmap item names its bitmap resource as "#id".
+HBITMAP templateBitmap(HMODULE hmod, const char* text) {
+    if (!text || text[0] != '#') return 0;
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(text + 1, &end, 10);
+    if (end == text + 1 || *end || id > 0xFFFF) return 0;
+    return GpiLoadBitmap(0, hmod, id, 0, 0);
+}
+
+HWND buildLevel(HWND parent, HWND owner, HMODULE hmod, std::span<const ResMenuItem> items,
+                ULONG style, ULONG id) {
     HWND menu = WinCreateWindow(parent, WC_MENU, "", style, 0, 0, 0, 0, owner, HWND_TOP, id,
                                 nullptr, nullptr);
     if (!menu) return 0;
     for (const ResMenuItem& ri : items) {
         HWND sub = 0;
-        if (ri.style & MIS_SUBMENU) sub = buildLevel(HWND_DESKTOP, menu, ri.submenu(), 0, ri.id);
-        MENUITEM mi{MIT_END, ri.style, ri.attribute, ri.id, sub, 0};
-        WinSendMsg(menu, MM_INSERTITEM, &mi, const_cast<char*>(ri.text));
+        if (ri.style & MIS_SUBMENU)
+            sub = buildLevel(HWND_DESKTOP, menu, hmod, ri.submenu(), 0, ri.id);
+        const HBITMAP bitmap = (ri.style & MIS_BITMAP) ? templateBitmap(hmod, ri.text) : 0;
+        MENUITEM mi{MIT_END, ri.style, ri.attribute, ri.id, sub, bitmap};
+        const SHORT at =
+            SHORT1FROMMR(WinSendMsg(menu, MM_INSERTITEM, &mi, const_cast<char*>(ri.text)));
+        if (bitmap) {
+            Guard g(menuMutex());
+            MenuData* m = dataOf(menu);
+            if (m && at >= 0 && at < static_cast<SHORT>(m->items.size()))
+                m->items[at].ownsBitmap = true;
+        }
     }
     return menu;
 }
@@ -921,7 +1153,7 @@ HWND buildMenuFromTemplate(HWND hwndParent, HWND hwndOwner, HMODULE hmod, ULONG 
         setError(PMERR_RESOURCE_NOT_FOUND);
         return 0;
     }
-    return buildLevel(hwndParent, hwndOwner, t->items, style, id);
+    return buildLevel(hwndParent, hwndOwner, hmod, t->items, style, id);
 }
 
 bool menuModeActive() {
@@ -960,6 +1192,7 @@ BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y
         }
     }
     if (menuModeActive()) endSession();
+    measureItems(hwndMenu);
     SIZEL size{};
     int itemIndex = -1;
     LONG itemY = 0;

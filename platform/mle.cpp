@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ctlstyle.h"
 #include "platform/pmlist.h"
+#include "platform/uistyle.h"
 #include "platform/winmgr.h"
 
 namespace kvwin {
@@ -66,19 +66,19 @@ struct Mle {
     RECTL textArea() const {
         RECTL r = rect();
         RECTL a{r.xLeft + 3, r.yBottom + 2, r.xRight - 2, r.yTop - 2};
-        if (hasStrip()) a.xRight -= ctl::kScrollWidth;
+        if (hasStrip()) a.xRight -= kvui::kScrollWidth;
         return a;
     }
     LONG visibleLines() const {
         RECTL a = textArea();
-        return std::max<LONG>(1, (a.yTop - a.yBottom) / ctl::lineHeight());
+        return std::max<LONG>(1, (a.yTop - a.yBottom) / kvui::rowHeight());
     }
     bool userMayEdit() const {
         return !readOnly && !(WinQueryWindowULong(hwnd, QWL_STYLE) & MLS_READONLY);
     }
 
     void invalidate() { WinInvalidateRect(hwnd, nullptr, FALSE); }
-    void notify(USHORT code) { ctl::notify(hwnd, code, MPFROMHWND(hwnd)); }
+    void notify(USHORT code) { kvui::notify(hwnd, code, MPFROMHWND(hwnd)); }
 
     // Replaces [from, from + count) by s when the limit allows; false (and MLN_OVERFLOW) if not.
     bool replace(size_t from, size_t count, const std::string& s) {
@@ -159,23 +159,23 @@ struct Mle {
         invalidate();
     }
 
-    ctl::Colors colors() const {
-        ctl::Colors c = ctl::colorsOf(hwnd);
-        if (textColorSet) c.fore = ctl::rgbOfIndex(textColor);
-        if (backColorSet) c.back = ctl::rgbOfIndex(backColor);
+    kvui::Colors colors() const {
+        kvui::Colors c = kvui::colorsOf(hwnd);
+        if (textColorSet) c.fore = kvui::rgbOfIndex(textColor);
+        if (backColorSet) c.back = kvui::rgbOfIndex(backColor);
         return c;
     }
 
     void paint() {
         HPS hps = WinBeginPaint(hwnd, 0, nullptr);
         if (!hps) return;
-        ctl::useRgb(hps);
-        ctl::Colors c = colors();
+        kvui::useRgb(hps);
+        kvui::Colors c = colors();
         RECTL r = rect();
-        ctl::fill(hps, r, c.back);
-        if (WinQueryWindowULong(hwnd, QWL_STYLE) & MLS_BORDER) ctl::frame(hps, r, c.border);
+        kvui::fill(hps, r, c.back);
+        if (WinQueryWindowULong(hwnd, QWL_STYLE) & MLS_BORDER) kvui::frame(hps, r, c.border);
         RECTL a = textArea();
-        LONG h = ctl::lineHeight();
+        LONG h = kvui::rowHeight();
         size_t selFrom = std::min(anchor, cursor);
         size_t selTo = std::max(anchor, cursor);
         for (LONG k = 0; k < visibleLines() + 1 && firstLine + k < lineCount(); ++k) {
@@ -184,25 +184,25 @@ struct Mle {
             size_t end = lineEndNoBreak(line);
             std::string_view s(text.data() + from, end - from);
             LONG yTop = a.yTop - k * h;
-            LONG base = yTop - h + ctl::descender();
+            LONG base = yTop - h + kvui::rowBaseline();
             size_t a0 = std::clamp(selFrom, from, end);
             size_t a1 = std::clamp(selTo, from, end);
-            ctl::text(hps, a.xLeft, base, s, c.fore);
+            kvui::text(hps, a.xLeft, base, s, c.fore);
             if (a1 > a0) {
                 // The selected part again, in the highlight colours.
-                LONG x0 = a.xLeft + ctl::textWidth(hps, s.substr(0, a0 - from));
-                LONG x1 = a.xLeft + ctl::textWidth(hps, s.substr(0, a1 - from));
-                ctl::fill(hps, RECTL{x0, yTop - h, x1, yTop}, c.hiliteBack);
-                ctl::text(hps, x0, base, s.substr(a0 - from, a1 - a0), c.hiliteFore);
+                LONG x0 = a.xLeft + kvui::textWidth(hps, s.substr(0, a0 - from));
+                LONG x1 = a.xLeft + kvui::textWidth(hps, s.substr(0, a1 - from));
+                kvui::fill(hps, RECTL{x0, yTop - h, x1, yTop}, c.hiliteBack);
+                kvui::text(hps, x0, base, s.substr(a0 - from, a1 - a0), c.hiliteFore);
             }
             if (focused && lineOf(cursor) == line) {
-                LONG x = a.xLeft + ctl::textWidth(hps, s.substr(0, std::min(cursor, end) - from));
-                ctl::fill(hps, RECTL{x, yTop - h, x + 1, yTop}, c.fore);
+                LONG x = a.xLeft + kvui::textWidth(hps, s.substr(0, std::min(cursor, end) - from));
+                kvui::fill(hps, RECTL{x, yTop - h, x + 1, yTop}, c.fore);
             }
         }
         if (hasStrip()) {
-            RECTL strip{r.xRight - 1 - ctl::kScrollWidth, r.yBottom + 1, r.xRight - 1, r.yTop - 1};
-            ctl::drawScrollStrip(hps, strip, lineCount(), visibleLines(), firstLine, c);
+            RECTL strip{r.xRight - 1 - kvui::kScrollWidth, r.yBottom + 1, r.xRight - 1, r.yTop - 1};
+            kvui::drawScrollStrip(hps, strip, lineCount(), visibleLines(), firstLine, c);
         }
         WinEndPaint(hps);
     }
@@ -210,14 +210,14 @@ struct Mle {
     // The text position nearest to a point.
     size_t posAt(POINTL pt) {
         RECTL a = textArea();
-        LONG line = firstLine + (a.yTop - 1 - pt.y) / ctl::lineHeight();
+        LONG line = firstLine + (a.yTop - 1 - pt.y) / kvui::rowHeight();
         line = std::clamp<LONG>(line, 0, lineCount() - 1);
         size_t from = starts[line];
         size_t end = lineEndNoBreak(line);
         HPS hps = WinGetPS(hwnd);
         size_t best = from;
         for (size_t p = from; p <= end; ++p) {
-            LONG x = a.xLeft + ctl::textWidth(hps, std::string_view(text.data() + from, p - from));
+            LONG x = a.xLeft + kvui::textWidth(hps, std::string_view(text.data() + from, p - from));
             if (x > pt.x) break;
             best = p;
         }
@@ -299,11 +299,11 @@ struct Mle {
 };
 
 MRESULT mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    Mle* m = ctl::dataOf<Mle>(hwnd);
+    Mle* m = kvui::stateOf<Mle>(hwnd);
     if (msg == WM_CREATE) {
         m = new Mle;
         m->hwnd = hwnd;
-        WinSetWindowPtr(hwnd, ctl::kDataWord, m);
+        WinSetWindowPtr(hwnd, kvui::kStateWord, m);
         auto* cs = static_cast<CREATESTRUCT*>(mp2);
         if (cs && cs->pszText) {
             m->text = cs->pszText;
@@ -314,7 +314,7 @@ MRESULT mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (!m) return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
     case WM_DESTROY:
-        WinSetWindowPtr(hwnd, ctl::kDataWord, nullptr);
+        WinSetWindowPtr(hwnd, kvui::kStateWord, nullptr);
         delete m;
         return nullptr;
     case WM_PAINT:
@@ -331,23 +331,23 @@ MRESULT mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         m->notify(m->focused ? MLN_SETFOCUS : MLN_KILLFOCUS);
         return nullptr;
     case WM_MOUSEMOVE:
-        ctl::controlPointer(hwnd);
-        if (WinQueryCapture(HWND_DESKTOP) == hwnd) m->moveTo(m->posAt(ctl::mousePos(mp1)), true);
+        kvui::pointerMoved(hwnd);
+        if (WinQueryCapture(HWND_DESKTOP) == hwnd) m->moveTo(m->posAt(kvui::mousePos(mp1)), true);
         return MRFROMLONG(TRUE);
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK: {
         WinDefWindowProc(hwnd, WM_BUTTON1DOWN, mp1, mp2);
         WinSetFocus(HWND_DESKTOP, hwnd);
-        POINTL pt = ctl::mousePos(mp1);
+        POINTL pt = kvui::mousePos(mp1);
         RECTL r = m->rect();
-        if (m->hasStrip() && pt.x >= r.xRight - 1 - ctl::kScrollWidth) {
-            RECTL strip{r.xRight - 1 - ctl::kScrollWidth, r.yBottom + 1, r.xRight - 1, r.yTop - 1};
+        if (m->hasStrip() && pt.x >= r.xRight - 1 - kvui::kScrollWidth) {
+            RECTL strip{r.xRight - 1 - kvui::kScrollWidth, r.yBottom + 1, r.xRight - 1, r.yTop - 1};
             bool page = false;
-            int dir = ctl::scrollStripHit(strip, pt, &page);
+            int dir = kvui::scrollStripHit(strip, pt, &page);
             m->setFirstLine(m->firstLine + dir * (page ? m->visibleLines() : 1));
             return MRFROMLONG(TRUE);
         }
-        m->moveTo(m->posAt(pt), ctl::mouseKc(mp2) & KC_SHIFT);
+        m->moveTo(m->posAt(pt), kvui::mouseKc(mp2) & KC_SHIFT);
         WinSetCapture(HWND_DESKTOP, hwnd);
         return MRFROMLONG(TRUE);
     }
@@ -502,7 +502,7 @@ MRESULT mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 } // namespace
 
 void registerMleClass() {
-    registerSystemClass(WC_MLE, mleProc, CS_SIZEREDRAW, ctl::kWordsSize);
+    registerSystemClass(WC_MLE, mleProc, CS_SIZEREDRAW, kvui::kControlWords);
 }
 
 } // namespace kvwin

@@ -11,7 +11,7 @@
 
 #include "platform/headless.h"
 #include "platform/pmframe.h"
-#include "platform/uidraw.h"
+#include "platform/uistyle.h"
 #include "platform/winmgr.h"
 
 using namespace kvwin;
@@ -219,10 +219,9 @@ MRESULT boxKey(HWND hwnd, Box* box, MPARAM mp1, MPARAM mp2) {
         }
     }
     if (kc & KC_CHAR) {
-        char ch = static_cast<char>(SHORT1FROMMP(mp2));
+        const unsigned ch = SHORT1FROMMP(mp2);
         for (const Button& b : box->buttons)
-            if (kvui::mnemonicOf(b.text) ==
-                static_cast<char>(std::tolower(static_cast<unsigned char>(ch)))) {
+            if (kvui::matchesMnemonic(b.text, ch)) {
                 finish(hwnd, box, b.answer);
                 break;
             }

@@ -45,7 +45,7 @@ struct MENUITEM {
     USHORT afAttribute;
     USHORT id;
     HWND hwndSubMenu;
-    ULONG hItem;
+    uintptr_t hItem; // MIS_BITMAP: the HBITMAP; otherwise the program's own value
 };
 using PMENUITEM = MENUITEM*;
 
@@ -73,13 +73,16 @@ constexpr ULONG MM_STARTMENUMODE = 0x0185;
 constexpr ULONG MM_ENDMENUMODE = 0x0186;
 // MM_REMOVEITEM(id, search): like MM_DELETEITEM but the submenu window is kept.
 constexpr ULONG MM_REMOVEITEM = 0x0188;
-// MM_SELECTITEM(id, search; fDismissed): highlights the item (opening its pull-down).
+// MM_SELECTITEM(id, search; MPFROM2SHORT(0, fDismissed)): highlights the item (MIT_NONE: none) and
+// answers TRUE when it exists. In menu mode the pull-downs on the way and the item's own open, as
+// with the keyboard; with fDismissed a plain item is then chosen (WM_MENUSELECT, WM_COMMAND).
 constexpr ULONG MM_SELECTITEM = 0x0189;
 // MM_QUERYSELITEMID(0, search): the id of the highlighted item, MIT_NONE when none.
 constexpr ULONG MM_QUERYSELITEMID = 0x018A;
 // MM_QUERYITEMTEXT(id, cch; buffer): answers the length copied.
 constexpr ULONG MM_QUERYITEMTEXT = 0x018B;
 constexpr ULONG MM_QUERYITEMTEXTLENGTH = 0x018C;
+// MM_SETITEMHANDLE(id; handle): the bitmap of a MIS_BITMAP item, the program's value otherwise.
 constexpr ULONG MM_SETITEMHANDLE = 0x018D;
 // MM_SETITEMTEXT(id; text); the item searched for in submenus too.
 constexpr ULONG MM_SETITEMTEXT = 0x018E;
@@ -110,6 +113,50 @@ BOOL WinEnableMenuItem(HWND hwndMenu, USHORT id, BOOL fEnable);
 BOOL WinCheckMenuItem(HWND hwndMenu, USHORT id, BOOL fCheck);
 BOOL WinIsMenuItemChecked(HWND hwndMenu, USHORT id);
 BOOL WinIsMenuItemEnabled(HWND hwndMenu, USHORT id);
+
+// ---- Accelerator tables ----
+
+// One key of a table (AF_ flags, the key, the command) and a table as WinCreateAccelTable takes it
+// and WinCopyAccelTable gives it: cAccel entries from aaccel on.
+struct ACCEL {
+    USHORT fs;
+    USHORT key;
+    USHORT cmd;
+};
+using PACCEL = ACCEL*;
+struct ACCELTABLE {
+    USHORT cAccel;
+    USHORT codepage;
+    ACCEL aaccel[1];
+};
+using PACCELTABLE = ACCELTABLE*;
+
+// A table made from the entries given, or from accelerator table idAccelTable of module hmod (0
+// with PMERR_RESOURCE_NOT_FOUND when missing). Tables live until WinDestroyAccelTable.
+HACCEL WinCreateAccelTable(HAB hab, PACCELTABLE pAccelTable);
+HACCEL WinLoadAccelTable(HAB hab, HMODULE hmod, ULONG idAccelTable);
+BOOL WinDestroyAccelTable(HACCEL haccel);
+// Copies the table into pAccelTable (cbCopyMax bytes at most; the whole table when null) and
+// answers the bytes it takes.
+ULONG WinCopyAccelTable(HACCEL haccel, PACCELTABLE pAccelTable, ULONG cbCopyMax);
+// Makes haccel the table of frame hwndFrame (0: of the calling thread's queue); 0 removes it.
+// FCF_ACCELTABLE gives a frame the table of its resource id when it is created.
+BOOL WinSetAccelTable(HAB hab, HACCEL haccel, HWND hwndFrame);
+HACCEL WinQueryAccelTable(HAB hab, HWND hwndFrame);
+// When *pqmsg is a WM_CHAR that a key of haccel (0: the table of the frame hwnd, then the queue's)
+// matches, turns it into WM_COMMAND, WM_SYSCOMMAND (AF_SYSCOMMAND) or WM_HELP (AF_HELP) for hwnd
+// with the command in mp1 and MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE) in mp2, and answers TRUE. A
+// key whose command is a disabled item of the frame's menus is left as it is (FALSE). A frame
+// translates the keys that reach it this way (those its windows leave) and posts the command.
+BOOL WinTranslateAccel(HAB hab, HWND hwnd, HACCEL haccel, PQMSG pqmsg);
+
+// ---- Pointers from resources ----
+
+// A pointer from pointer resource idres of module hmod (an icon of that id will do), 0 with
+// PMERR_RESOURCE_NOT_FOUND when there is neither. WinSetPointer takes it; the backends show their
+// arrow for it (kvwin::pointerImage gives its image).
+HPOINTER WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);
+BOOL WinDestroyPointer(HPOINTER hptr);
 
 // ---- Message boxes ----
 
@@ -142,6 +189,13 @@ namespace kvwin {
 // Registers the frame, title bar, min/max, menu and message box classes (done by the calls above
 // on first use; idempotent).
 void registerFrameClasses();
+// Makes GpiLoadBitmap read the bitmap resources (WinInitialize and frame creation do it).
+void installResourceImages();
+// A new bitmap of icon resource id (a pointer of that id will do), stretched to cx x cy (0, 0: its
+// own size); NULLHANDLE when there is neither.
+HBITMAP loadIconImage(HMODULE hmod, ULONG id, LONG cx, LONG cy);
+// The image of a pointer WinLoadPointer made; NULLHANDLE for others.
+HBITMAP pointerImage(HPOINTER hptr);
 
 // ---- Message boxes in tests ----
 // What a message box showed, and how it was answered.

@@ -99,6 +99,14 @@ const ResImage* resFindImage(HMODULE module, ResImageKind kind, ULONG id) {
     });
 }
 
+const ResAccelTable* resFindAccelTable(HMODULE module, ULONG id) {
+    if (!validId(id)) return nullptr;
+    return findInModules(module, [id](const ResModule& m) {
+        return findById(m.accelTables, static_cast<USHORT>(id),
+                        [](const ResAccelTable& t) { return t.id; });
+    });
+}
+
 std::vector<std::string> resDuplicateIds(HMODULE module) {
     Registry& reg = registry();
     std::shared_lock guard(reg.lock);
@@ -120,6 +128,7 @@ std::vector<std::string> resDuplicateIds(HMODULE module) {
         for (const auto& t : m->menus) note("menu", t.id, m);
         for (const auto& s : m->strings) note("string", s.id, m);
         for (const auto& i : m->images) note(imageKinds[static_cast<int>(i.kind) & 3], i.id, m);
+        for (const auto& a : m->accelTables) note("accelerator table", a.id, m);
     }
     return clashes;
 }

@@ -80,6 +80,19 @@ struct ResImage {
     std::span<const BYTE> png;
 };
 
+// One entry of an accelerator table: the key (a character, virtual key or scan code, as the AF_
+// flags say), the shift states it needs, and the command it sends.
+struct ResAccel {
+    USHORT flags; // AF_*
+    USHORT key;
+    USHORT command;
+};
+
+struct ResAccelTable {
+    USHORT id;
+    std::span<const ResAccel> entries;
+};
+
 // Everything compiled from one resource script.
 struct ResModule {
     const char* name; // the script's file name, for messages
@@ -87,6 +100,7 @@ struct ResModule {
     std::span<const ResMenuTemplate> menus;
     std::span<const ResString> strings;
     std::span<const ResImage> images; // sorted by kind, then id
+    std::span<const ResAccelTable> accelTables = {};
 };
 
 // Adds a compiled module under a module handle (NULLHANDLE: the program's own resources). Several
@@ -101,6 +115,7 @@ const ResDlgTemplate* resFindDialog(HMODULE module, ULONG id);
 const ResMenuTemplate* resFindMenu(HMODULE module, ULONG id);
 const char* resFindString(HMODULE module, ULONG id);
 const ResImage* resFindImage(HMODULE module, ResImageKind kind, ULONG id);
+const ResAccelTable* resFindAccelTable(HMODULE module, ULONG id);
 
 // Describes every id defined twice under one handle (by two scripts registered under it), one line
 // each such as "dialog 2020 in main.rc and plate.rc"; empty when there is no clash.

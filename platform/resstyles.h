@@ -15,6 +15,50 @@
 // Constants the window manager and graphics headers declare themselves; each is checked against
 // this table at compile time (platform/tests/resstyles_test.cpp).
 #define KALVOR_RES_STYLES_DECLARED(X)                                                              \
+    /* virtual keys (accelerator tables) */                                                        \
+    X(VK_BUTTON1, 1)                                                                               \
+    X(VK_BUTTON2, 2)                                                                               \
+    X(VK_BUTTON3, 3)                                                                               \
+    X(VK_BREAK, 4)                                                                                 \
+    X(VK_BACKSPACE, 5)                                                                             \
+    X(VK_TAB, 6)                                                                                   \
+    X(VK_BACKTAB, 7)                                                                               \
+    X(VK_NEWLINE, 8)                                                                               \
+    X(VK_SHIFT, 9)                                                                                 \
+    X(VK_CTRL, 10)                                                                                 \
+    X(VK_ALT, 11)                                                                                  \
+    X(VK_ALTGRAF, 12)                                                                              \
+    X(VK_PAUSE, 13)                                                                                \
+    X(VK_CAPSLOCK, 14)                                                                             \
+    X(VK_ESC, 15)                                                                                  \
+    X(VK_SPACE, 16)                                                                                \
+    X(VK_PAGEUP, 17)                                                                               \
+    X(VK_PAGEDOWN, 18)                                                                             \
+    X(VK_END, 19)                                                                                  \
+    X(VK_HOME, 20)                                                                                 \
+    X(VK_LEFT, 21)                                                                                 \
+    X(VK_UP, 22)                                                                                   \
+    X(VK_RIGHT, 23)                                                                                \
+    X(VK_DOWN, 24)                                                                                 \
+    X(VK_PRINTSCRN, 25)                                                                            \
+    X(VK_INSERT, 26)                                                                               \
+    X(VK_DELETE, 27)                                                                               \
+    X(VK_SCRLLOCK, 28)                                                                             \
+    X(VK_NUMLOCK, 29)                                                                              \
+    X(VK_ENTER, 30)                                                                                \
+    X(VK_SYSRQ, 31)                                                                                \
+    X(VK_F1, 32)                                                                                   \
+    X(VK_F2, 33)                                                                                   \
+    X(VK_F3, 34)                                                                                   \
+    X(VK_F4, 35)                                                                                   \
+    X(VK_F5, 36)                                                                                   \
+    X(VK_F6, 37)                                                                                   \
+    X(VK_F7, 38)                                                                                   \
+    X(VK_F8, 39)                                                                                   \
+    X(VK_F9, 40)                                                                                   \
+    X(VK_F10, 41)                                                                                  \
+    X(VK_F11, 42)                                                                                  \
+    X(VK_F12, 43)                                                                                  \
     X(WS_VISIBLE, 0x80000000)                                                                      \
     X(WS_DISABLED, 0x40000000)                                                                     \
     X(WS_CLIPCHILDREN, 0x20000000)                                                                 \
@@ -324,6 +368,16 @@
     X(MBID_HELP, 8)                                                                                \
     X(MBID_ENTER, 9)                                                                               \
     X(MBID_ERROR, 0xFFFF)                                                                          \
+    /* accelerator table entries: key kind, shift states, what they send */                        \
+    X(AF_CHAR, 0x0001)                                                                             \
+    X(AF_VIRTUALKEY, 0x0002)                                                                       \
+    X(AF_SCANCODE, 0x0004)                                                                         \
+    X(AF_SHIFT, 0x0008)                                                                            \
+    X(AF_CONTROL, 0x0010)                                                                          \
+    X(AF_ALT, 0x0020)                                                                              \
+    X(AF_LONEKEY, 0x0040)                                                                          \
+    X(AF_SYSCOMMAND, 0x0100)                                                                       \
+    X(AF_HELP, 0x0200)                                                                             \
     /* clipboard formats and format information */                                                 \
     X(CF_TEXT, 1)                                                                                  \
     X(CFI_POINTER, 0x0400)                                                                         \

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ctlstyle.h"
 #include "platform/gpilayer.h"
 #include "platform/pmlist.h"
+#include "platform/uistyle.h"
 #include "platform/winmgr.h"
 
 namespace kvwin {
@@ -76,32 +76,32 @@ struct ValueSet {
         selRow = r;
         selColumn = c;
         if (changed) invalidate();
-        if (notifyOwner) ctl::notify(hwnd, VN_SELECT, selectedPos());
+        if (notifyOwner) kvui::notify(hwnd, VN_SELECT, selectedPos());
     }
 
     void paint() {
         HPS hps = WinBeginPaint(hwnd, 0, nullptr);
         if (!hps) return;
-        ctl::useRgb(hps);
-        ctl::Colors col = ctl::colorsOf(hwnd, SYSCLR_DIALOGBACKGROUND);
+        kvui::useRgb(hps);
+        kvui::Colors col = kvui::colorsOf(hwnd, SYSCLR_DIALOGBACKGROUND);
         RECTL w{};
         WinQueryWindowRect(hwnd, &w);
-        ctl::fill(hps, w, col.back);
-        if (WinQueryWindowULong(hwnd, QWL_STYLE) & VS_BORDER) ctl::frame(hps, w, col.border);
+        kvui::fill(hps, w, col.back);
+        if (WinQueryWindowULong(hwnd, QWL_STYLE) & VS_BORDER) kvui::frame(hps, w, col.border);
         bool itemBorder = WinQueryWindowULong(hwnd, QWL_STYLE) & VS_ITEMBORDER;
         for (int r = 1; r <= rows; ++r)
             for (int c = 1; c <= columns; ++c) {
                 const Cell& cell = cells[static_cast<size_t>((r - 1) * columns + c - 1)];
                 RECTL rc = cellRect(r, c);
                 bool selected = r == selRow && c == selColumn;
-                if (selected) ctl::frame(hps, rc, col.fore);
+                if (selected) kvui::frame(hps, rc, col.fore);
                 RECTL in{rc.xLeft + 3, rc.yBottom + 3, rc.xRight - 3, rc.yTop - 3};
                 switch (cell.attr & kKinds) {
                 case VIA_RGB:
-                    ctl::fill(hps, in, static_cast<LONG>(cell.value & 0xFFFFFF));
+                    kvui::fill(hps, in, static_cast<LONG>(cell.value & 0xFFFFFF));
                     break;
                 case VIA_COLORINDEX:
-                    ctl::fill(hps, in, ctl::rgbOfIndex(static_cast<LONG>(cell.value)));
+                    kvui::fill(hps, in, kvui::rgbOfIndex(static_cast<LONG>(cell.value)));
                     break;
                 case VIA_BITMAP:
                 case VIA_ICON:
@@ -109,16 +109,18 @@ struct ValueSet {
                         gpiDrawBitmap(hps, static_cast<HBITMAP>(cell.value), nullptr, in, false);
                     break;
                 default: {
-                    LONG width = ctl::textWidth(hps, cell.text);
-                    LONG base = (in.yBottom + in.yTop - ctl::lineHeight()) / 2 + ctl::descender();
-                    ctl::text(hps, (in.xLeft + in.xRight - width) / 2, base, cell.text,
-                              (cell.attr & VIA_DISABLED) ? col.disabledFore : col.fore);
+                    LONG width = kvui::textWidth(hps, cell.text);
+                    LONG base =
+                        (in.yBottom + in.yTop - kvui::rowHeight()) / 2 + kvui::rowBaseline();
+                    kvui::text(hps, (in.xLeft + in.xRight - width) / 2, base, cell.text,
+                               (cell.attr & VIA_DISABLED) ? col.disabledFore : col.fore);
                 }
                 }
-                if (itemBorder) ctl::frame(hps, in, col.border);
+                if (itemBorder) kvui::frame(hps, in, col.border);
                 if (selected && focused)
-                    ctl::frame(hps, RECTL{rc.xLeft + 1, rc.yBottom + 1, rc.xRight - 1, rc.yTop - 1},
-                               col.fore);
+                    kvui::frame(hps,
+                                RECTL{rc.xLeft + 1, rc.yBottom + 1, rc.xRight - 1, rc.yTop - 1},
+                                col.fore);
             }
         WinEndPaint(hps);
     }
@@ -149,7 +151,7 @@ struct ValueSet {
             break;
         case VK_NEWLINE:
         case VK_ENTER:
-            if (selRow) ctl::notify(hwnd, VN_ENTER, selectedPos());
+            if (selRow) kvui::notify(hwnd, VN_ENTER, selectedPos());
             return MRFROMLONG(TRUE);
         default:
             return nullptr;
@@ -160,7 +162,7 @@ struct ValueSet {
 };
 
 MRESULT valueSetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    ValueSet* vs = ctl::dataOf<ValueSet>(hwnd);
+    ValueSet* vs = kvui::stateOf<ValueSet>(hwnd);
     if (msg == WM_CREATE) {
         vs = new ValueSet;
         vs->hwnd = hwnd;
@@ -171,13 +173,13 @@ MRESULT valueSetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         vs->cells.resize(static_cast<size_t>(vs->rows * vs->columns));
         for (Cell& c : vs->cells) c.attr = vs->defaultKind();
-        WinSetWindowPtr(hwnd, ctl::kDataWord, vs);
+        WinSetWindowPtr(hwnd, kvui::kStateWord, vs);
         return nullptr;
     }
     if (!vs) return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
     case WM_DESTROY:
-        WinSetWindowPtr(hwnd, ctl::kDataWord, nullptr);
+        WinSetWindowPtr(hwnd, kvui::kStateWord, nullptr);
         delete vs;
         return nullptr;
     case WM_PAINT:
@@ -190,25 +192,25 @@ MRESULT valueSetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETFOCUS:
         vs->focused = SHORT1FROMMP(mp2) != 0;
         vs->invalidate();
-        ctl::notify(hwnd, vs->focused ? VN_SETFOCUS : VN_KILLFOCUS, vs->selectedPos());
+        kvui::notify(hwnd, vs->focused ? VN_SETFOCUS : VN_KILLFOCUS, vs->selectedPos());
         return nullptr;
     case WM_MOUSEMOVE:
-        ctl::controlPointer(hwnd);
+        kvui::pointerMoved(hwnd);
         return MRFROMLONG(TRUE);
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK: {
         WinDefWindowProc(hwnd, WM_BUTTON1DOWN, mp1, mp2);
         WinSetFocus(HWND_DESKTOP, hwnd);
         int r = 0, c = 0;
-        if (vs->cellAt(ctl::mousePos(mp1), r, c)) {
+        if (vs->cellAt(kvui::mousePos(mp1), r, c)) {
             vs->select(r, c, true);
             if (msg == WM_BUTTON1DBLCLK && r == vs->selRow && c == vs->selColumn)
-                ctl::notify(hwnd, VN_ENTER, vs->selectedPos());
+                kvui::notify(hwnd, VN_ENTER, vs->selectedPos());
         }
         return MRFROMLONG(TRUE);
     }
     case WM_BEGINDRAG: {
-        POINTL pt = ctl::mousePos(mp1);
+        POINTL pt = kvui::mousePos(mp1);
         int r = 0, c = 0;
         if (!vs->cellAt(pt, r, c)) return nullptr;
         const Cell& cell = vs->cells[static_cast<size_t>((r - 1) * vs->columns + c - 1)];
@@ -221,7 +223,7 @@ MRESULT valueSetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                       pt.y - rc.yBottom,
                       static_cast<USHORT>(r),
                       static_cast<USHORT>(c)};
-        ctl::notify(hwnd, VN_INITDRAG, &di);
+        kvui::notify(hwnd, VN_INITDRAG, &di);
         return MRFROMLONG(TRUE);
     }
     case WM_CHAR:
@@ -291,7 +293,7 @@ MRESULT valueSetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 } // namespace
 
 void registerValueSetClass() {
-    registerSystemClass(WC_VALUESET, valueSetProc, CS_SIZEREDRAW, ctl::kWordsSize);
+    registerSystemClass(WC_VALUESET, valueSetProc, CS_SIZEREDRAW, kvui::kControlWords);
 }
 
 } // namespace kvwin

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/ctlstyle.h"
 #include "platform/tests/listctl_test.h"
+#include "platform/uistyle.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ TEST_F(DropDownTest, ChoosingByMouse) {
     SWP ls{};
     WinQueryWindowPos(list, &ls);
     // The second item of the list.
-    POINTL p{ls.x + 20, ls.y + ls.cy - 1 - kvwin::ctl::lineHeight() * 3 / 2};
+    POINTL p{ls.x + 20, ls.y + ls.cy - 1 - kvui::rowHeight() * 3 / 2};
     headless().click(1, p.x, p.y);
     pumpMessages();
     EXPECT_EQ(textOf(combo), "B:");
@@ -186,7 +186,7 @@ TEST_F(ComboBoxTest, SimpleStyleShowsItsListBelowTheEntry) {
     EXPECT_EQ(swp.cy, 150) << "keeps its height";
     RECTL r{};
     WinQueryWindowRect(list, &r);
-    POINTL p = screen(list, 20, r.yTop - 1 - kvwin::ctl::lineHeight() * 3 / 2);
+    POINTL p = screen(list, 20, r.yTop - 1 - kvui::rowHeight() * 3 / 2);
     clearEvents();
     headless().click(1, p.x, p.y);
     pumpMessages();

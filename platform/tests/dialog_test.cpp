@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/dlgstyle.h"
+#include "platform/ctlclasses.h"
 #include "platform/pmdlg.h"
+#include "platform/pmframe.h"
 #include "platform/resource.h"
 #include "platform/tests/data/testres.h"
 #include "platform/tests/wm_recorder.h"
+#include "platform/uistyle.h"
 #include "platform/winmgr.h"
 
 namespace {
@@ -196,6 +198,41 @@ TEST_F(DialogTest, ModalLoopEndsWithEnterEscapeAndDisablesTheOwner) {
     }
 }
 
+TEST_F(DialogTest, DialogsAreFramesWithTheTemplatesFrameControls) {
+    HWND dlg = open(DLG_ALL);
+    ASSERT_NE(dlg, 0u);
+    char cls[16] = {};
+    WinQueryClassName(dlg, sizeof cls, cls);
+    EXPECT_STREQ(cls, WC_FRAME);
+    HWND title = WinWindowFromID(dlg, FID_TITLEBAR);
+    ASSERT_NE(title, 0u);
+    EXPECT_EQ(kvui::textOf(title), "Kalvor Datafile Selection");
+    EXPECT_TRUE(WinSendMsg(title, TBM_QUERYHILITE, nullptr, nullptr)); // the active look
+    EXPECT_NE(WinWindowFromID(dlg, FID_SYSMENU), 0u);
+    EXPECT_EQ(WinWindowFromID(dlg, FID_MINMAX), 0u); // not asked for
+    // The frame controls are no items: Tab and WinEnumDlgItem pass them by.
+    for (HWND w = WinEnumDlgItem(dlg, 0, EDI_FIRSTTABITEM), first = w; w;) {
+        EXPECT_LT(WinQueryWindowUShort(w, QWS_ID), FID_SYSMENU);
+        w = WinEnumDlgItem(dlg, w, EDI_NEXTTABITEM);
+        if (w == first) break;
+    }
+    WinDestroyWindow(dlg);
+
+    // The system menu's Close (and Alt+F4) cancel a modal dialog through WM_CLOSE.
+    for (bool menu : {true, false}) {
+        dlg = WinLoadDlg(HWND_DESKTOP, 0, loggingDlgProc, 0, DLG_ALL, nullptr);
+        kvwin::postCall(dlg, [this, dlg, menu] {
+            if (menu)
+                WinPostMsg(dlg, WM_SYSCOMMAND, MPFROMSHORT(static_cast<SHORT>(SC_CLOSE)),
+                           MPFROM2SHORT(CMDSRC_MENU, FALSE));
+            else
+                headless().virtualKey(VK_F4, KC_ALT);
+        });
+        EXPECT_EQ(WinProcessDlg(dlg), static_cast<ULONG>(DID_CANCEL)) << menu;
+        WinDestroyWindow(dlg);
+    }
+}
+
 TEST_F(DialogTest, QuitEndsTheModalLoopAndStaysForTheMainLoop) {
     HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, loggingDlgProc, 0, DLG_PROMPT, nullptr);
     ASSERT_NE(dlg, 0u);
@@ -298,6 +335,29 @@ TEST_F(DialogTest, UserButtonsArePaintedByTheirOwnerWithTheirState) {
     pumpMessages();
 }
 
+TEST_F(DialogTest, IconAndBitmapStaticsShowTheirResources) {
+    HWND parent = makeWindow(HWND_DESKTOP, WS_VISIBLE, 100, 100, 100, 100);
+    // Icon 10003 is a pointer resource, bitmap 1306 a bitmap: both the same 4 x 3 picture.
+    HWND icon = WinCreateWindow(parent, WC_STATIC, "#10003", WS_VISIBLE | SS_ICON, 0, 0, 8, 6,
+                                parent, HWND_TOP, 1, nullptr, nullptr);
+    HWND bitmap = WinCreateWindow(parent, WC_STATIC, "#1306", WS_VISIBLE | SS_BITMAP, 20, 0, 8, 6,
+                                  parent, HWND_TOP, 2, nullptr, nullptr);
+    HWND missing = WinCreateWindow(parent, WC_STATIC, "#999", WS_VISIBLE | SS_ICON, 40, 0, 8, 6,
+                                   parent, HWND_TOP, 3, nullptr, nullptr);
+    WinUpdateWindow(parent);
+    const ULONG back = static_cast<ULONG>(kvui::background(icon));
+    bool drawn = false;
+    for (LONG y = 0; y < 6; ++y)
+        for (LONG x = 0; x < 8; ++x) {
+            drawn |= headless().pixel(icon, x, y) != back;
+            EXPECT_EQ(headless().pixel(icon, x, y), headless().pixel(bitmap, x, y))
+                << x << "," << y;
+        }
+    EXPECT_TRUE(drawn);
+    EXPECT_NE(headless().pixel(missing, 0, 0), back); // a frame stands in for the missing image
+    WinDestroyWindow(parent);
+}
+
 TEST_F(DialogTest, StaticTextHonoursColourPresentationParametersAndMnemonics) {
     HWND owner = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 200, 100);
     HWND text = WinCreateWindow(owner, WC_STATIC, "~Name:", WS_VISIBLE | SS_TEXT | DT_MNEMONIC, 10,
@@ -338,25 +398,25 @@ TEST_F(DialogTest, EntryFieldPastesThroughEmPasteSeenByASubclassWithinTheLimit) 
     WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(2, 2), nullptr);
     kvctl::ctlSetClipboardText("cdefgh\nsecond line");
     key(VK_INSERT, KC_SHIFT);
-    EXPECT_EQ(kvctl::ctlText(entry), "abcdef"); // one line, cut at the limit
+    EXPECT_EQ(kvui::textOf(entry), "abcdef"); // one line, cut at the limit
     ASSERT_FALSE(subclassSaw.empty());
     EXPECT_NE(std::find(subclassSaw.begin(), subclassSaw.end(), EM_PASTE), subclassSaw.end());
 
     // Typing, selection and deletion.
     WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(1, 4), nullptr);
     type('X');
-    EXPECT_EQ(kvctl::ctlText(entry), "aXef");
+    EXPECT_EQ(kvui::textOf(entry), "aXef");
     key(VK_BACKSPACE);
     key(VK_HOME);
     key(VK_DELETE);
-    EXPECT_EQ(kvctl::ctlText(entry), "ef");
+    EXPECT_EQ(kvui::textOf(entry), "ef");
     subclassSaw.clear();
     type('v', KC_CTRL); // Ctrl+V pastes through EM_PASTE too
     EXPECT_NE(std::find(subclassSaw.begin(), subclassSaw.end(), EM_PASTE), subclassSaw.end());
-    EXPECT_EQ(kvctl::ctlText(entry), "cdefef");
+    EXPECT_EQ(kvui::textOf(entry), "cdefef");
     // A longer text set by the program is kept whole.
     WinSetWindowText(entry, "0123456789");
-    EXPECT_EQ(kvctl::ctlText(entry), "0123456789");
+    EXPECT_EQ(kvui::textOf(entry), "0123456789");
     WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(0, 3), nullptr);
     WinSendMsg(entry, EM_COPY, nullptr, nullptr);
     std::string clip;
@@ -379,7 +439,7 @@ TEST_F(DialogTest, SpinButtonKeepsItsLimitsAndAnswersFalseForBadText) {
     EXPECT_TRUE(WinSendMsg(spin, SPBM_QUERYVALUE, &v, MPFROM2SHORT(0, SPBQ_UPDATEIFVALID)));
     EXPECT_EQ(v, 10);
     type('x'); // refused in a numeric spin button
-    EXPECT_EQ(kvctl::ctlText(spin), "10");
+    EXPECT_EQ(kvui::textOf(spin), "10");
     WinSetWindowText(spin, "abc");
     v = 0;
     EXPECT_FALSE(WinSendMsg(spin, SPBM_QUERYVALUE, &v, MPFROM2SHORT(0, SPBQ_UPDATEIFVALID)));

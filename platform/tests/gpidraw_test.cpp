@@ -615,7 +615,8 @@ TEST(GpiBitmaps, MemorySpacesAndDrawing) {
     EXPECT_EQ(gpiBitmapFromRgba(rgba, 0, 2), NULLHANDLE);
     EXPECT_EQ(gpiBitmapFromPng("/nonexistent/file.png"), NULLHANDLE);
 
-    // Resources come through the loader the resource code installs.
+    // Resources come through the loader the resource code installs; without one nothing loads.
+    gpiSetBitmapLoader(nullptr);
     EXPECT_EQ(GpiLoadBitmap(NULLHANDLE, 0, 1306, 16, 16), NULLHANDLE);
     gpiSetBitmapLoader([&](HMODULE, ULONG id, LONG cx, LONG cy) {
         return id == 1306 ? gpiBitmapFromRgba(rgba, 2, 2, cx, cy) : NULLHANDLE;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/ctlstyle.h"
 #include "platform/tests/listctl_test.h"
+#include "platform/uistyle.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void fill(HWND lb, int n) {
 POINTL itemPoint(HWND lb, int i) {
     RECTL r{};
     WinQueryWindowRect(lb, &r);
-    LONG h = kvwin::ctl::lineHeight();
+    LONG h = kvui::rowHeight();
     POINTL p{20, r.yTop - 1 - h * i - h / 2};
     WinMapWindowPoints(lb, HWND_DESKTOP, &p, 1);
     return p;
@@ -141,7 +141,7 @@ TEST_F(ListBoxTest, ItemsTextsHandlesAndTopIndex) {
     WinSendMsg(lb, LM_DELETEALL, nullptr, nullptr);
     EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb, LM_QUERYITEMCOUNT, nullptr, nullptr)), 0);
     fill(lb, 40);
-    LONG shown = 98 / kvwin::ctl::lineHeight();
+    LONG shown = 98 / kvui::rowHeight();
     EXPECT_TRUE(WinSendMsg(lb, LM_SETTOPINDEX, MPFROMSHORT(10), nullptr));
     EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb, LM_QUERYTOPINDEX, nullptr, nullptr)), 10);
     WinSendMsg(lb, LM_SETTOPINDEX, MPFROMSHORT(39), nullptr);
@@ -202,7 +202,7 @@ TEST_F(ListBoxTest, ColoursComeFromPresentationParameters) {
     WinSetPresParam(lb, PP_HILITEBACKGROUNDCOLOR, sizeof hilite, &hilite);
     WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE));
     WinUpdateWindow(lb);
-    LONG h = kvwin::ctl::lineHeight();
+    LONG h = kvui::rowHeight();
     EXPECT_EQ(headless().pixel(lb, 150, 98 - h / 2), 0xFFFF00u);
     EXPECT_EQ(headless().pixel(lb, 150, 98 - h - h / 2), 0x123456u);
     EXPECT_EQ(headless().pixel(lb, 150, 5), 0xFFFF00u) << "below the items";

@@ -2,10 +2,15 @@
 
 #include <cairo.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/pmframe.h"
+#include "platform/pmgpi.h"
+#include "platform/pmlist.h"
 #include "platform/tests/data/testres.h"
 #include "platform/tests/framelog.h"
 #include "platform/tests/wm_recorder.h"
@@ -38,6 +43,24 @@ MRESULT paintedClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinFillRect(hps, &r, CLR_WHITE);
         WinEndPaint(hps);
         return nullptr;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// An owner that measures its owner-drawn menu items 60 x 25 and fills them blue, leaving the
+// highlight to the menu; it keeps what it was asked to draw.
+std::vector<OWNERITEM> ownerDrawn;
+MRESULT ownerDrawProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_MEASUREITEM) {
+        auto* oi = static_cast<OWNERITEM*>(mp2);
+        oi->rclItem.xRight = oi->rclItem.xLeft + 60;
+        return MRFROMSHORT(25);
+    }
+    if (msg == WM_DRAWITEM) {
+        auto* oi = static_cast<OWNERITEM*>(mp2);
+        ownerDrawn.push_back(*oi);
+        WinFillRect(oi->hps, &oi->rclItem, CLR_BLUE);
+        return reinterpret_cast<MRESULT>(TRUE);
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -255,6 +278,206 @@ TEST_F(MenuTest, MenuMessagesEditItemsAndSearchSubmenus) {
               1);
 }
 
+TEST_F(MenuTest, SelectItemHighlightsOpensAndChooses) {
+    // Outside menu mode the item shows highlighted, and no pull-down opens.
+    EXPECT_FALSE(WinSendMsg(bar, MM_SELECTITEM, MPFROM2SHORT(999, TRUE), nullptr));
+    ASSERT_TRUE(WinSendMsg(bar, MM_SELECTITEM, MPFROM2SHORT(IDM_WINDOW, FALSE), nullptr));
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYSELITEMID, nullptr, nullptr)), IDM_WINDOW);
+    WinUpdateWindow(frame);
+    RECTL r{};
+    WinSendMsg(bar, MM_QUERYITEMRECT, MPFROM2SHORT(IDM_WINDOW, FALSE), &r);
+    const ULONG hilite =
+        static_cast<ULONG>(WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENUHILITEBGND, 0));
+    EXPECT_EQ(headless().pixel(bar, r.xLeft + 2, (r.yBottom + r.yTop) / 2), hilite);
+    EXPECT_FALSE(WinIsWindowVisible(submenu(IDM_WINDOW)));
+    WinSendMsg(bar, MM_SELECTITEM, MPFROM2SHORT(MIT_NONE, FALSE), nullptr);
+    WinUpdateWindow(frame);
+    EXPECT_NE(headless().pixel(bar, r.xLeft + 2, (r.yBottom + r.yTop) / 2), hilite);
+
+    // In menu mode an item of a pull-down opens its way there, as the keyboard would.
+    key(VK_F10);
+    clearLog();
+    ASSERT_TRUE(WinSendMsg(bar, MM_SELECTITEM, MPFROM2SHORT(IDM_OPEN, TRUE), nullptr));
+    HWND pull = submenu(IDM_FILE);
+    EXPECT_TRUE(WinIsWindowVisible(pull));
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(pull, MM_QUERYSELITEMID, nullptr, nullptr)), IDM_OPEN);
+    auto h = heard();
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(h.back(), (Heard{WM_MENUSELECT, IDM_OPEN, 0}));
+    key(VK_ESC);
+    key(VK_ESC);
+
+    // Dismissing chooses the item: the owner is asked and the command follows.
+    clearLog();
+    ASSERT_TRUE(
+        WinSendMsg(bar, MM_SELECTITEM, MPFROM2SHORT(IDM_OPEN, TRUE), MPFROM2SHORT(0, TRUE)));
+    pumpMessages();
+    h = heard();
+    ASSERT_GE(h.size(), 2u);
+    EXPECT_EQ(h[h.size() - 2], (Heard{WM_MENUSELECT, IDM_OPEN, 1}));
+    EXPECT_EQ(h.back(), (Heard{WM_COMMAND, IDM_OPEN, CMDSRC_MENU}));
+    EXPECT_FALSE(WinIsWindowVisible(pull));
+}
+
+TEST_F(MenuTest, AcceleratorTableOfTheFrameSendsCommands) {
+    ULONG fcf = kStdFlags | FCF_ACCELTABLE;
+    HWND client2 = 0;
+    HWND frame2 =
+        WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Keys", 0, 0, MENU_MAIN, &client2);
+    ASSERT_NE(frame2, 0u);
+    WinSetWindowPos(frame2, HWND_TOP, 50, 50, 300, 200,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+    WinSetFocus(HWND_DESKTOP, client2);
+    HACCEL table = WinQueryAccelTable(0, frame2);
+    ASSERT_NE(table, 0u);
+    EXPECT_EQ(WinCopyAccelTable(table, nullptr, 0),
+              offsetof(ACCELTABLE, aaccel) + 4 * sizeof(ACCEL));
+    logWindow(frame2);
+    auto commands = [&] {
+        std::vector<Heard> out;
+        for (const auto& m : loggedMessages(frame2))
+            if (m.msg == WM_COMMAND || m.msg == WM_SYSCOMMAND)
+                out.push_back({m.msg, SHORT1FROMMP(m.mp1), SHORT1FROMMP(m.mp2)});
+        return out;
+    };
+    clearLog();
+    headless().key('O', KC_CTRL); // the case does not count with Ctrl
+    headless().key('t', KC_ALT);
+    headless().key('t');          // no Alt: an ordinary key
+    headless().virtualKey(VK_F3); // its item is disabled
+    pumpMessages();
+    WinEnableMenuItem(WinWindowFromID(frame2, FID_MENU), IDM_QUIT, TRUE);
+    headless().virtualKey(VK_F3);
+    pumpMessages();
+    std::vector<Heard> want{{WM_COMMAND, IDM_OPEN, CMDSRC_ACCELERATOR},
+                            {WM_COMMAND, IDM_TILE, CMDSRC_ACCELERATOR},
+                            {WM_COMMAND, IDM_QUIT, CMDSRC_ACCELERATOR}};
+    EXPECT_EQ(commands(), want);
+    auto msgs = messagesOf(client2);
+    EXPECT_NE(std::find(msgs.begin(), msgs.end(), WM_COMMAND), msgs.end());
+
+    // Shift+F9 is a system command: the frame minimises.
+    headless().virtualKey(VK_F9, KC_SHIFT);
+    pumpMessages();
+    EXPECT_TRUE(WinQueryWindowULong(frame2, QWL_STYLE) & WS_MINIMIZED);
+    WinDestroyWindow(frame2);
+    EXPECT_FALSE(WinDestroyAccelTable(table)); // it went with its frame
+}
+
+TEST_F(MenuTest, AcceleratorTablesMadeByTheProgramTranslateMessages) {
+    EXPECT_EQ(WinLoadAccelTable(0, 0, 999), 0u);
+    EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_RESOURCE_NOT_FOUND);
+    ACCELTABLE t{1, 437, {{AF_VIRTUALKEY | AF_CONTROL | AF_HELP, VK_F1, 77}}};
+    HACCEL h = WinCreateAccelTable(0, &t);
+    ASSERT_NE(h, 0u);
+    QMSG q{client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY | KC_CTRL), MPFROM2SHORT(0, VK_F1), 0, {}, 0};
+    EXPECT_FALSE(WinTranslateAccel(0, client, 0, &q)); // nobody has the table yet
+    ASSERT_TRUE(WinSetAccelTable(0, h, 0));            // the queue's table
+    EXPECT_TRUE(WinTranslateAccel(0, client, 0, &q));
+    EXPECT_EQ(q.msg, WM_HELP);
+    EXPECT_EQ(SHORT1FROMMP(q.mp1), 77);
+    QMSG up{
+        client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY | KC_CTRL | KC_KEYUP), MPFROM2SHORT(0, VK_F1), 0,
+        {},     0};
+    EXPECT_FALSE(WinTranslateAccel(0, client, h, &up));
+    EXPECT_TRUE(WinDestroyAccelTable(h));
+    EXPECT_EQ(WinQueryAccelTable(0, 0), 0u);
+}
+
+TEST_F(MenuTest, OwnerDrawnAndBitmapItemsAreMeasuredAndDrawn) {
+    WinRegisterClass(0, "OwnerDrawOwner", ownerDrawProc, 0, 8);
+    HWND owner = WinCreateWindow(HWND_DESKTOP, "OwnerDrawOwner", "", WS_VISIBLE, 600, 400, 100, 100,
+                                 0, HWND_TOP, 1, nullptr, nullptr);
+    HWND menu = WinCreateMenu(HWND_DESKTOP, 0, owner, 500);
+    ASSERT_NE(menu, 0u);
+    MENUITEM drawn{MIT_END, MIS_OWNERDRAW, 0, 601, 0, 42};
+    WinSendMsg(menu, MM_INSERTITEM, &drawn, nullptr);
+    // A red bitmap of 20 x 10 pixels (rows of blue, green, red bytes, padded to 4 bytes).
+    BITMAPINFOHEADER2 header{sizeof(BITMAPINFOHEADER2), 20, 10, 1, 24};
+    std::vector<BYTE> pixels(60 * 10, 0);
+    for (size_t i = 2; i < pixels.size(); i += 3) pixels[i] = 0xFF;
+    HBITMAP red = GpiCreateBitmap(0, &header, CBM_INIT, pixels.data(), nullptr);
+    ASSERT_NE(red, 0u);
+    MENUITEM bitmap{MIT_END, MIS_BITMAP, 0, 602, 0, red};
+    WinSendMsg(menu, MM_INSERTITEM, &bitmap, nullptr);
+    MENUITEM text{MIT_END, MIS_TEXT, 0, 603, 0, 0};
+    WinSendMsg(menu, MM_INSERTITEM, &text, const_cast<char*>("~Text"));
+
+    ownerDrawn.clear();
+    ASSERT_TRUE(WinPopupMenu(owner, owner, menu, 10, 90, 0, PU_KEYBOARD)); // the first item lit
+    pumpMessages();
+    WinUpdateWindow(menu);
+    RECTL r1{}, r2{};
+    WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(601, FALSE), &r1);
+    WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(602, FALSE), &r2);
+    EXPECT_EQ(r1.yTop - r1.yBottom, 25);
+    EXPECT_EQ(r2.yTop - r2.yBottom, 14); // the bitmap and two pixels around it
+    EXPECT_GE(r1.xRight - r1.xLeft, 60);
+    ASSERT_FALSE(ownerDrawn.empty());
+    const OWNERITEM& lit = ownerDrawn.back();
+    EXPECT_EQ(lit.idItem, 601);
+    EXPECT_EQ(lit.hItem, 42u);
+    EXPECT_EQ(lit.hwnd, menu);
+    EXPECT_TRUE(lit.fsAttribute & MIA_HILITED);
+    EXPECT_FALSE(lit.fsAttributeOld & MIA_HILITED);
+    // The owner's blue, inverted by the menu for the highlight; the bitmap in red.
+    const LONG mid1 = (r1.yBottom + r1.yTop) / 2, mid2 = (r2.yBottom + r2.yTop) / 2;
+    EXPECT_EQ(headless().pixel(menu, r1.xLeft + 5, mid1), 0xFFFF00u);
+    EXPECT_EQ(headless().pixel(menu, r2.xLeft + 25, mid2), 0xFF0000u);
+
+    key(VK_DOWN); // the bitmap lit: shown inverted
+    WinUpdateWindow(menu);
+    EXPECT_EQ(headless().pixel(menu, r1.xLeft + 5, mid1), 0x0000FFu);
+    EXPECT_EQ(headless().pixel(menu, r2.xLeft + 25, mid2), 0x00FFFFu);
+    key(VK_ESC);
+    WinDestroyWindow(menu);
+    WinDestroyWindow(owner);
+    GpiDeleteBitmap(red);
+
+    // A frame's menus ask the client, through the frame.
+    ULONG fcf = kStdFlags;
+    HWND drawClient = 0;
+    HWND drawFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "OwnerDrawOwner", "Drawn", 0, 0,
+                                        MENU_MAIN, &drawClient);
+    ASSERT_NE(drawFrame, 0u);
+    WinSetWindowPos(drawFrame, HWND_TOP, 100, 100, 300, 200,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+    WinSetFocus(HWND_DESKTOP, drawClient);
+    HWND fileMenu = 0;
+    {
+        MENUITEM file{};
+        WinSendMsg(WinWindowFromID(drawFrame, FID_MENU), MM_QUERYITEM,
+                   MPFROM2SHORT(IDM_FILE, FALSE), &file);
+        fileMenu = file.hwndSubMenu;
+    }
+    MENUITEM extra{MIT_END, MIS_OWNERDRAW, 0, 4400, 0, 0};
+    WinSendMsg(fileMenu, MM_INSERTITEM, &extra, nullptr);
+    ownerDrawn.clear();
+    key(VK_F10);
+    key(VK_DOWN);
+    WinUpdateWindow(fileMenu);
+    ASSERT_FALSE(ownerDrawn.empty());
+    EXPECT_EQ(ownerDrawn.back().hwnd, fileMenu);
+    EXPECT_EQ(ownerDrawn.back().idItem, 4400);
+    key(VK_ESC);
+    key(VK_ESC);
+    WinDestroyWindow(drawFrame);
+
+    // A template's bitmap item names its bitmap resource.
+    HWND loaded = WinLoadMenu(HWND_DESKTOP, 0, MENU_POPUP);
+    MENUITEM mi{};
+    ASSERT_TRUE(WinSendMsg(loaded, MM_QUERYITEM, MPFROM2SHORT(32806, FALSE), &mi));
+    EXPECT_TRUE(mi.afStyle & MIS_BITMAP);
+    BITMAPINFOHEADER2 info{};
+    info.cbFix = sizeof info;
+    ASSERT_TRUE(GpiQueryBitmapInfoHeader(mi.hItem, &info));
+    EXPECT_EQ(info.cx, 4u);
+    RECTL r{};
+    WinSendMsg(loaded, MM_QUERYITEMRECT, MPFROM2SHORT(32806, FALSE), &r);
+    EXPECT_EQ(r.yTop - r.yBottom, static_cast<LONG>(info.cy) + 4);
+    WinDestroyWindow(loaded);
+}
+
 TEST_F(MenuTest, SystemMenuCloseClosesTheFrame) {
     HWND sys = WinWindowFromID(frame, FID_SYSMENU);
     ASSERT_NE(sys, 0u);
@@ -272,6 +495,51 @@ TEST_F(MenuTest, SystemMenuCloseClosesTheFrame) {
     EXPECT_TRUE(close);
     auto msgs = messagesOf(client);
     EXPECT_NE(std::find(msgs.begin(), msgs.end(), WM_CLOSE), msgs.end());
+}
+
+TEST_F(MenuTest, SystemMenuMoveAndSizeTrackTheKeyboard) {
+    auto place = [&] {
+        SWP p{};
+        WinQueryWindowPos(frame, &p);
+        return std::array<LONG, 4>{p.x, p.y, p.cx, p.cy};
+    };
+    // Move, chosen in the system menu: arrows move the frame, Enter keeps the place.
+    HWND sys = WinWindowFromID(frame, FID_SYSMENU);
+    click(itemCentre(sys, SC_SYSMENU));
+    MENUITEM mi{};
+    WinSendMsg(sys, MM_QUERYITEM, MPFROM2SHORT(static_cast<SHORT>(SC_SYSMENU), FALSE), &mi);
+    click(itemCentre(mi.hwndSubMenu, SC_MOVE));
+    key(VK_RIGHT);
+    key(VK_RIGHT);
+    key(VK_UP);
+    headless().virtualKey(VK_LEFT, KC_CTRL); // one pixel
+    pumpMessages();
+    key(VK_ENTER);
+    EXPECT_EQ(place(), (std::array<LONG, 4>{115, 108, 400, 300}));
+    // The keys reach the client again.
+    clearReceived();
+    headless().key('x');
+    pumpMessages();
+    auto msgs = messagesOf(client);
+    EXPECT_NE(std::find(msgs.begin(), msgs.end(), WM_CHAR), msgs.end());
+
+    // Size (Alt+F8): the first arrow takes the edge it points at, the next ones move it.
+    headless().virtualKey(VK_F8, KC_ALT);
+    pumpMessages();
+    key(VK_RIGHT);
+    key(VK_DOWN);
+    key(VK_UP); // the bottom edge back up
+    key(VK_DOWN);
+    EXPECT_EQ(place(), (std::array<LONG, 4>{115, 100, 408, 308}));
+    key(VK_ESC); // back to where it was
+    EXPECT_EQ(place(), (std::array<LONG, 4>{115, 108, 400, 300}));
+
+    // A maximised frame is not moved.
+    WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(static_cast<SHORT>(SC_MAXIMIZE)), nullptr);
+    const auto maximised = place();
+    WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(static_cast<SHORT>(SC_MOVE)), nullptr);
+    key(VK_RIGHT);
+    EXPECT_EQ(place(), maximised);
 }
 
 TEST_F(MenuTest, LoadMenuFailsForAMissingTemplate) {
@@ -306,6 +574,30 @@ TEST_F(MenuTest, PopupMenuCommandsGoToItsOwner) {
         EXPECT_NE(m.msg, WM_COMMAND);
     }
     EXPECT_TRUE(ended);
+
+    // Near the screen's corner the constraints keep it whole on the screen; without them it
+    // hangs over the edge.
+    auto placed = [&](LONG x, LONG y, ULONG fs) {
+        WinPopupMenu(HWND_DESKTOP, client, popup, x, y, 0, fs | PU_KEYBOARD);
+        SWP p{};
+        WinQueryWindowPos(popup, &p);
+        key(VK_ESC);
+        return p;
+    };
+    const LONG cxs = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    SWP p = placed(cxs - 5, 5, PU_HCONSTRAIN | PU_VCONSTRAIN);
+    EXPECT_EQ(p.x + p.cx, cxs);
+    EXPECT_EQ(p.y, 0);
+    p = placed(cxs - 5, 5, 0);
+    EXPECT_GT(p.x + p.cx, cxs);
+    EXPECT_LT(p.y, 0);
+    // PU_POSITIONONITEM puts the item at the point, PU_SELECTITEM lights it.
+    WinPopupMenu(HWND_DESKTOP, client, popup, 300, 300, 32805,
+                 PU_POSITIONONITEM | PU_SELECTITEM | PU_KEYBOARD);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(popup, MM_QUERYSELITEMID, nullptr, nullptr)), 32805);
+    POINTL centre = itemCentre(popup, 32805);
+    EXPECT_NEAR(centre.y, 300, 1);
+    key(VK_ESC);
 }
 
 // Fraction of pixels whose channels differ by more than tolerance.

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/pmframe.h"
+#include "platform/pmgpi.h"
 #include "platform/resource.h"
 #include "platform/resstyles.h"
 #include "platform/tests/data/testres.h"
@@ -71,10 +73,10 @@ TEST(ResourceTables, ItemsKeepScriptOrderClassesTextsAndPositions) {
         {ID_MLE, "#10", "notes", 260, 70, 90, 30},
         {ID_SPIN, "#32", "", 260, 110, 40, 12},
         {ID_COLORS, "#39", "", 170, 80, 60, 60},
-        {ID_PROGRESS, "#38", "", 170, 150, 120, 12},
+        {ID_PROGRESS, "#38", "", 170, 142, 120, 10},
         {ID_GROUP, "#5", "Options", 300, 100, 60, 40},
         {ID_PANEL, "PmPanel", "Panel", 4, 25, 135, 43},
-        {ID_ICON, "#5", "#10003", 340, 150, 0, 0},
+        {ID_ICON, "#5", "#10003", 340, 141, 0, 0},
         {ID_SCROLL, "#8", "", 350, 40, 8, 50},
         {0xFFFF, "#5", "Dri~ves:", 170, 70, 40, 8},
     };
@@ -208,8 +210,10 @@ TEST(ResourceTables, MenuTreeWithSubmenusSeparatorsAndAttributes) {
 
     const ResMenuTemplate* popup = resFindMenu(0, MENU_POPUP);
     ASSERT_NE(popup, nullptr);
-    ASSERT_EQ(popup->items.size(), 1u);
+    ASSERT_EQ(popup->items.size(), 2u);
     EXPECT_EQ(popup->items[0].id, 32805);
+    EXPECT_EQ(popup->items[1].style, styleOf("MIS_BITMAP"));
+    EXPECT_STREQ(popup->items[1].text, "#1306");
     EXPECT_EQ(resFindMenu(0, DLG_ALL), nullptr);
 }
 
@@ -260,6 +264,33 @@ TEST(ResourceTables, ImagesAreEmbeddedPngsByKindAndId) {
     // Kinds are separate: no bitmap or icon 10003.
     EXPECT_EQ(resFindImage(0, ResImageKind::Bitmap, PTR_HAND), nullptr);
     EXPECT_EQ(resFindImage(0, ResImageKind::Icon, PTR_HAND), nullptr);
+}
+
+TEST(ResourceTables, LoadedBitmapsAndPointersComeFromTheImages) {
+    kvwin::installResourceImages();
+    HBITMAP own = GpiLoadBitmap(0, 0, BMP_ARROW, 0, 0);
+    ASSERT_NE(own, 0u);
+    BITMAPINFOHEADER2 info{};
+    info.cbFix = sizeof info;
+    ASSERT_TRUE(GpiQueryBitmapInfoHeader(own, &info));
+    EXPECT_EQ(info.cx, 4u);
+    EXPECT_EQ(info.cy, 3u);
+    HBITMAP scaled = GpiLoadBitmap(0, 0, BMP_ARROW, 16, 12); // stretched to the size asked
+    ASSERT_TRUE(GpiQueryBitmapInfoHeader(scaled, &info));
+    EXPECT_EQ(info.cx, 16u);
+    EXPECT_EQ(info.cy, 12u);
+    EXPECT_EQ(GpiLoadBitmap(0, 0, PTR_HAND, 0, 0), 0u); // a pointer, not a bitmap
+    GpiDeleteBitmap(own);
+    GpiDeleteBitmap(scaled);
+
+    HPOINTER hand = WinLoadPointer(HWND_DESKTOP, 0, PTR_HAND);
+    ASSERT_NE(hand, 0u);
+    EXPECT_NE(kvwin::pointerImage(hand), 0u);
+    EXPECT_NE(WinLoadPointer(HWND_DESKTOP, 0, MENU_MAIN), 0u); // an icon will do
+    EXPECT_EQ(WinLoadPointer(HWND_DESKTOP, 0, 999), 0u);
+    EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_RESOURCE_NOT_FOUND);
+    EXPECT_TRUE(WinDestroyPointer(hand));
+    EXPECT_FALSE(WinDestroyPointer(hand));
 }
 
 // A second module of hand-made tables: lookups search the modules of a handle in registration

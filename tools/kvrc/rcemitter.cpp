@@ -189,10 +189,35 @@ std::string emitTables(const Script& input, const EmitOptions& options) {
         out << "};\n";
     }
 
+    std::stable_sort(script.accelTables.begin(), script.accelTables.end(), byId);
+    std::string accels;
+    if (!script.accelTables.empty()) {
+        std::vector<std::string> entries;
+        for (size_t t = 0; t < script.accelTables.size(); ++t) {
+            const auto& table = script.accelTables[t];
+            if (table.entries.empty()) {
+                entries.push_back("{}");
+                continue;
+            }
+            entries.push_back("kAccels" + std::to_string(t));
+            out << "const ResAccel " << entries.back() << "[] = {\n";
+            for (const auto& e : table.entries)
+                out << "    {.flags = " << hex(e.flags) << ", .key = " << e.key
+                    << ", .command = " << e.command << "},\n";
+            out << "};\n";
+        }
+        out << "const ResAccelTable kAccelTables[] = {\n";
+        for (size_t t = 0; t < script.accelTables.size(); ++t)
+            out << "    {.id = " << script.accelTables[t].id << ", .entries = " << entries[t]
+                << "},\n";
+        out << "};\n";
+        accels = ", .accelTables = kAccelTables";
+    }
+
     std::string name = std::filesystem::path(options.scriptName).filename().string();
     out << "\nconst ResModule kModule = {.name = " << cppStringLiteral(name)
         << ", .dialogs = " << dialogs << ", .menus = " << menus << ", .strings = " << strings
-        << ", .images = " << images << "};\n\n"
+        << ", .images = " << images << accels << "};\n\n"
         << "// The tables join their module as the program starts.\n"
         << "struct Registration {\n"
         << "    Registration() { resRegisterModule(" << options.module << ", kModule); }\n"

@@ -62,12 +62,26 @@ struct StringEntry {
     std::string text;
 };
 
+// One entry of an accelerator table: the key (a character, a virtual key or a scan code, as the
+// AF_ flags say), its shift states and what it sends, and the command.
+struct AccelEntry {
+    uint16_t flags = 0;
+    uint16_t key = 0;
+    uint16_t command = 0;
+};
+
+struct AccelTable {
+    uint16_t id = 0;
+    std::vector<AccelEntry> entries;
+};
+
 // Everything in one script; each list in script order (the writer sorts).
 struct Script {
     std::vector<Dialog> dialogs;
     std::vector<Menu> menus;
     std::vector<StringEntry> strings;
     std::vector<Image> images;
+    std::vector<AccelTable> accelTables;
 };
 
 } // namespace kvrc

@@ -52,9 +52,9 @@ constexpr ControlKind controlKinds[] = {
 constexpr const char* loadOptions[] = {"LOADONCALL",  "PRELOAD",  "MOVEABLE", "FIXED",
                                        "DISCARDABLE", "SEGALIGN", "PURE",     "IMPURE"};
 
-constexpr const char* unsupportedResources[] = {"ACCELTABLE", "HELPTABLE", "HELPSUBTABLE",
-                                                "RCINCLUDE",  "RCDATA",    "RESOURCE",
-                                                "FONT",       "CODEPAGE",  "ASSOCTABLE"};
+constexpr const char* unsupportedResources[] = {"HELPTABLE", "HELPSUBTABLE", "RCINCLUDE",
+                                                "RCDATA",    "RESOURCE",     "FONT",
+                                                "CODEPAGE",  "ASSOCTABLE"};
 
 uint32_t namedStyle(const std::string& names) {
     uint32_t bits = 0;
@@ -337,6 +337,8 @@ Script Parser::parse() {
             menu(script);
         } else if (keyword == "STRINGTABLE") {
             stringTable(script);
+        } else if (keyword == "ACCELTABLE") {
+            accelTable(script);
         } else if (keyword == "POINTER") {
             image(script, ImageKind::Pointer, t);
         } else if (keyword == "ICON") {
@@ -560,6 +562,51 @@ void Parser::stringTable(Script& script) {
         entry.text = text("the string");
         script.strings.push_back(std::move(entry));
     }
+}
+
+// ACCELTABLE id BEGIN key, command [, option]... END. The key is a character in quotes ("^c" is
+// Ctrl+C) or a number or VK_ name; the options are the AF_ flags without their prefix.
+void Parser::accelTable(Script& script) {
+    static const char* const options[] = {"CHAR", "VIRTUALKEY", "SCANCODE",   "SHIFT", "CONTROL",
+                                          "ALT",  "LONEKEY",    "SYSCOMMAND", "HELP"};
+    const uint32_t kinds = namedStyle("AF_CHAR|AF_VIRTUALKEY|AF_SCANCODE");
+    Token at = peek();
+    AccelTable table;
+    table.id = id("accelerator table id");
+    noteDefinition("accelerator table", table.id, at);
+    skipLoadOptions();
+    expectBegin("the accelerator table");
+    while (!atEnd()) {
+        AccelEntry entry;
+        Token keyAt = peek();
+        if (atText()) {
+            std::string key = text("the key");
+            if (key.size() == 2 && key[0] == '^') {
+                entry.flags |= static_cast<uint16_t>(namedStyle("AF_CONTROL"));
+                key.erase(0, 1);
+            }
+            if (key.size() != 1) fail(keyAt, "an accelerator key in quotes is one character");
+            entry.key = static_cast<unsigned char>(key[0]);
+            entry.flags |= static_cast<uint16_t>(namedStyle("AF_CHAR"));
+        } else {
+            entry.key = id("accelerator key");
+        }
+        expectComma("the accelerator key");
+        entry.command = id("accelerator command");
+        while (acceptPunct(",")) {
+            Token option = take();
+            bool known = false;
+            for (const char* name : options) {
+                if (!isKeyword(option, name)) continue;
+                entry.flags |= static_cast<uint16_t>(namedStyle(std::string("AF_") + name));
+                known = true;
+            }
+            if (!known) fail(option, "unknown accelerator option " + option.describe());
+        }
+        if (!(entry.flags & kinds)) entry.flags |= static_cast<uint16_t>(namedStyle("AF_CHAR"));
+        table.entries.push_back(entry);
+    }
+    script.accelTables.push_back(std::move(table));
 }
 
 void Parser::image(Script& script, ImageKind kind, const Token& keyword) {

@@ -65,6 +65,7 @@ private:
     void menu(Script& script);
     void menuItems(std::vector<MenuItem>& items);
     void stringTable(Script& script);
+    void accelTable(Script& script);
     void image(Script& script, ImageKind kind, const Token& keyword);
     void noteDefinition(const std::string& kind, uint16_t id, const Token& at);
 

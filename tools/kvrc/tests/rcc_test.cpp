@@ -114,7 +114,13 @@ TEST_F(Scratch, MalformedScriptsNameTheLineAndTheFault) {
         {"BITMAP 5 \"missing.png\"\n", "1: cannot find the file 'missing.png'"},
         {"BITMAP 5 missing.png\n",
          "1: expected the bitmap's PNG file name in quotes after BITMAP 5, found 'missing'"},
-        {"ACCELTABLE 1\nBEGIN\nEND\n", "1: ACCELTABLE resources are not supported"},
+        {"HELPTABLE 1\nBEGIN\nEND\n", "1: HELPTABLE resources are not supported"},
+        {"ACCELTABLE 1\nBEGIN\n \"ab\", 5\nEND\n",
+         "3: an accelerator key in quotes is one character"},
+        {"ACCELTABLE 1\nBEGIN\n VK_F3, 5, VIRTUALKEY, WIDE\nEND\n",
+         "3: unknown accelerator option 'WIDE'"},
+        {"ACCELTABLE 1\nBEGIN\nEND\nACCELTABLE 1\nBEGIN\nEND\n",
+         "4: accelerator table 1 is defined twice (first at line 1)"},
         {"\n\nWIDGET 1\n", "3: unknown resource statement 'WIDGET'"},
         {"#include \"nothere.h\"\n", "1: cannot find the include file 'nothere.h'"},
         {"#define TWICE(x) x\n", "1: #define with parameters is not supported"},
@@ -271,6 +277,33 @@ TEST_F(Scratch, StatementsAndKeywordsAreCaseInsensitiveAndBracesWork) {
               styleOf("BS_DEFAULT") | styleOf("WS_GROUP") | styleOf("WS_VISIBLE"));
     EXPECT_EQ(s.dialogs[0].items[1].text, "text is allowed");
     EXPECT_EQ(s.dialogs[0].items[2].text, "");
+}
+
+TEST_F(Scratch, AcceleratorTablesTakeCharactersControlKeysAndVirtualKeys) {
+    Script s = compile("ACCELTABLE 300 PRELOAD\nBEGIN\n"
+                       "  \"^o\", 10\n"
+                       "  \"t\", 11, ALT\n"
+                       "  VK_F3, 12, VIRTUALKEY\n"
+                       "  VK_F9, 0x8002, VIRTUALKEY, SHIFT, SYSCOMMAND\n"
+                       "  65, 13\n"
+                       "END\n");
+    ASSERT_EQ(s.accelTables.size(), 1u);
+    const auto& e = s.accelTables[0].entries;
+    ASSERT_EQ(e.size(), 5u);
+    const uint32_t charKey = styleOf("AF_CHAR");
+    EXPECT_EQ(e[0].flags, charKey | styleOf("AF_CONTROL"));
+    EXPECT_EQ(e[0].key, 'o');
+    EXPECT_EQ(e[1].flags, charKey | styleOf("AF_ALT"));
+    EXPECT_EQ(e[2].flags, styleOf("AF_VIRTUALKEY"));
+    EXPECT_EQ(e[2].key, styleOf("VK_F3"));
+    EXPECT_EQ(e[3].flags,
+              styleOf("AF_VIRTUALKEY") | styleOf("AF_SHIFT") | styleOf("AF_SYSCOMMAND"));
+    EXPECT_EQ(e[3].command, 0x8002);
+    EXPECT_EQ(e[4].flags, charKey); // a number with no kind is a character
+    EXPECT_EQ(e[4].key, 65);
+    const std::string source = emitTables(s, {"a.rc", 0, ""});
+    EXPECT_NE(source.find("{.flags = 0x11, .key = 111, .command = 10}"), std::string::npos);
+    EXPECT_NE(source.find(".accelTables = kAccelTables"), std::string::npos);
 }
 
 TEST(Emitter, StringLiteralsKeepEveryByte) {
