@@ -72,6 +72,13 @@ void gpiSetBitmapLoader(BitmapResourceLoader loader) {
     bitmapLoader = std::move(loader);
 }
 
+bool gpiSetDefaultBitmapLoader(BitmapResourceLoader loader) {
+    std::lock_guard guard(loaderMutex);
+    if (bitmapLoader) return false;
+    bitmapLoader = std::move(loader);
+    return true;
+}
+
 HBITMAP GpiLoadBitmap(HPS, HMODULE hmod, ULONG id, LONG cx, LONG cy) {
     BitmapResourceLoader loader;
     {

@@ -67,6 +67,8 @@ HBITMAP gpiBitmapFromRgba(const uint8_t* rgba, LONG width, LONG height, LONG cx 
 using BitmapResourceLoader = std::function<HBITMAP(HMODULE hmod, ULONG id, LONG cx, LONG cy)>;
 // The resources install the loader GpiLoadBitmap asks; without one every load fails.
 void gpiSetBitmapLoader(BitmapResourceLoader loader);
+// Installs the loader only when none is installed (a program's own loader stays); true if it did.
+bool gpiSetDefaultBitmapLoader(BitmapResourceLoader loader);
 // The bitmap's pixels as a Cairo image surface (ARGB32), owned by the bitmap; null when invalid.
 cairo_surface_t* gpiBitmapSurface(HBITMAP hbm);
 // Draws the part src of the bitmap (null: all of it; bitmap pixels, y up) into the rectangle dst,

@@ -765,7 +765,8 @@ void paintMenu(HWND hwnd) {
 
 // MM_SELECTITEM: highlights item id of the menu (or of a submenu with search; MIT_NONE takes the
 // highlight away) as the keyboard would: in menu mode the pull-downs on the way open and the
-// item's own pull-down too; outside it only the highlight shows. With dismiss a plain item is then
+// item's own pull-down too, with nothing highlighted in it (the owner hears of the item itself
+// last); outside it only the highlight shows. With dismiss a plain item is then
 // chosen, as Enter would choose it. False when there is no such item.
 bool selectItem(HWND hwnd, USHORT id, bool search, bool dismiss) {
     if (static_cast<SHORT>(id) == MIT_NONE) {
@@ -820,7 +821,7 @@ bool selectItem(HWND hwnd, USHORT id, bool search, bool dismiss) {
         for (size_t k = 0; k < path.size(); ++k) {
             const int level = base + static_cast<int>(k);
             if (chainAt(level) != path[k].first) break;
-            selectAt(level, path[k].second, true, true);
+            selectAt(level, path[k].second, true, false);
         }
     }
     const auto& [menu, index] = path.back();

@@ -189,7 +189,8 @@ namespace kvwin {
 // Registers the frame, title bar, min/max, menu and message box classes (done by the calls above
 // on first use; idempotent).
 void registerFrameClasses();
-// Makes GpiLoadBitmap read the bitmap resources (WinInitialize and frame creation do it).
+// Makes GpiLoadBitmap read the bitmap resources unless a loader of its own is installed
+// (WinInitialize and frame creation do it).
 void installResourceImages();
 // A new bitmap of icon resource id (a pointer of that id will do), stretched to cx x cy (0, 0: its
 // own size); NULLHANDLE when there is neither.

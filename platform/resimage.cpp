@@ -34,7 +34,7 @@ Pointers& pointers() {
 namespace kvwin {
 
 void installResourceImages() {
-    gpiSetBitmapLoader([](HMODULE hmod, ULONG id, LONG cx, LONG cy) {
+    gpiSetDefaultBitmapLoader([](HMODULE hmod, ULONG id, LONG cx, LONG cy) {
         return imageBitmap(hmod, ResImageKind::Bitmap, id, cx, cy);
     });
 }

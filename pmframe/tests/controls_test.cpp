@@ -271,8 +271,8 @@ public:
     }
 };
 
-// The layer loads bitmaps through a loader that nobody installs yet: the test installs one that
-// reads the program's bitmap resources and counts the loads.
+// A loader of the test's own in place of the layer's: it reads the same bitmap resources and
+// counts the loads.
 struct ResourceBitmaps {
     int loads = 0;
     testsupport::TempDir dir{"bitmaps"};
