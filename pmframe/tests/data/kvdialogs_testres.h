@@ -2,9 +2,9 @@
 #ifndef KALVOR_KVDIALOGS_TESTRES_H
 #define KALVOR_KVDIALOGS_TESTRES_H
 
-#define DLG_KV_HELP 3100
-#define ID_HELP_A 3110
-#define ID_HELP_B 3111
-#define ID_HELP_NONE 3112
+#define DLG_KV_HELP 3900
+#define ID_HELP_A 3910
+#define ID_HELP_B 3911
+#define ID_HELP_NONE 3912
 
 #endif
