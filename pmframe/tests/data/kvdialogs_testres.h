@@ -1,0 +1,36 @@
+// Ids of the program-dialog tests' resource script.
+#ifndef KALVOR_KVDIALOGS_TESTRES_H
+#define KALVOR_KVDIALOGS_TESTRES_H
+
+#define DLG_KV_HELP 3900
+#define ID_HELP_A 3910
+#define ID_HELP_B 3911
+#define ID_HELP_NONE 3912
+
+/* The demonstration: a dialog with every control class. */
+#define DLG_DEMO 3950
+#define ID_DEMO_NAMELABEL 3951
+#define ID_DEMO_NAME 3952
+#define ID_DEMO_LETTERSLABEL 3953
+#define ID_DEMO_LETTERS 3954
+#define ID_DEMO_WELLSLABEL 3955
+#define ID_DEMO_WELLS 3956
+#define ID_DEMO_RATELABEL 3957
+#define ID_DEMO_RATE 3958
+#define ID_DEMO_KEEP 3959
+#define ID_DEMO_LINEAR 3960
+#define ID_DEMO_LOG 3961
+#define ID_DEMO_SPIN 3962
+#define ID_DEMO_NOTES 3963
+#define ID_DEMO_BUTTON 3964
+#define ID_DEMO_BMPBUTTON 3965
+#define ID_DEMO_DATASETS 3966
+#define ID_DEMO_MODELS 3967
+#define ID_DEMO_COLOURS 3968
+#define ID_DEMO_PANEL 3969
+#define ID_DEMO_DIRS 3970
+#define ID_DEMO_PLACES 3971
+#define ID_DEMO_FILES 3972
+#define ID_DEMO_DETAILS 3973
+
+#endif
