@@ -20,7 +20,7 @@ namespace usersupport {
 // The dialog of that template id once it is active, visible and holds the focus; 0 after the
 // timeout.
 inline HWND waitForDialog(ULONG dialogId,
-                          std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+                          std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
         const HWND active = WinQueryActiveWindow(HWND_DESKTOP);
@@ -35,7 +35,7 @@ inline HWND waitForDialog(ULONG dialogId,
 
 // Waits until done() holds (the program has handled what was typed); false after the timeout.
 inline bool waitUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+                      std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;

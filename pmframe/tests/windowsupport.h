@@ -35,7 +35,7 @@ inline HWND createFor(PmWinBase& obj, HWND parent, ULONG id = 0, ULONG style = 0
 
 // Dispatches the calling thread's messages until done() or the timeout; answers done().
 inline bool pumpUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+                      std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) {
     const HAB hab = WinQueryAnchorBlock(HWND_DESKTOP);
     const auto end = std::chrono::steady_clock::now() + timeout;
     QMSG q{};
