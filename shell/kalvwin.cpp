@@ -13,8 +13,10 @@
 #include "platform/pmgpi.h"
 #include "platform/pmlist.h"
 #include "platform/resource.h"
+#include "pmframe/messageboxes.h"
 #include "pmframe/os2app.h"
 #include "pmframe/pmapp.h"
+#include "pmframe/statusbar.h"
 #include "resources/kalvormsgs.h"
 #include "resources/kalvorres.h"
 #include "shell/arrange.h"
@@ -133,8 +135,11 @@ void KalvWin::makeFrame() {
     window_ = client;
     previous_ = nullptr;
     subclass();
-    kalvFrame_ = new KalvFrame(frame_, this);
-    setFrameDecorations(std::unique_ptr<PmWindowCol>(kalvFrame_), nullptr, nullptr);
+    auto frameObject = std::make_unique<KalvFrame>(frame_, this);
+    kalvFrame_ = frameObject.get();
+    setFrameWindow(std::move(frameObject));
+    statusBar();
+    clock();
     LONG blue = CLR_BLUE;
     WinSetPresParam(window_, PP_BACKGROUNDCOLORINDEX, sizeof blue, &blue);
 }
@@ -179,6 +184,15 @@ bool KalvWin::showStatusHelp(int helpId, const char* text) {
 
 Str KalvWin::dataDirectory() const {
     return fileTypes_ ? Str(fileTypes_->dataDirectory().text()) : Str("");
+}
+
+PmWinBase* KalvWin::statusBar() {
+    if (!statusBar_ && frame_) {
+        auto* bar = new PolyStatusBar(frameWindow(), 1);
+        bar->setTextField(0);
+        addFrameControl(bar);
+    }
+    return statusBar_;
 }
 
 // ---- Messages ----
@@ -540,20 +554,7 @@ void KalvWin::rememberFramePlace() {
 
 // ---- KalvFrame ----
 
-KalvFrame::KalvFrame(HWND frame, KalvWin* main) : main_(main) {
-    window_ = frame;
-    subclass();
-}
-
-KalvFrame::~KalvFrame() {
-    // The frame gets its own procedure back but is never destroyed here: the main window does.
-    if (window_ && WinIsWindow(0, window_) && WinQueryWindowPtr(window_, QWP_USER) == this) {
-        if (previous_) WinSubclassWindow(window_, previous_);
-        WinSetWindowPtr(window_, QWP_USER, nullptr);
-    }
-    window_ = 0;
-    frame_ = 0;
-}
+KalvFrame::KalvFrame(HWND frame, KalvWin* main) : FrameWindow(frame, main), main_(main) {}
 
 MRESULT KalvFrame::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
@@ -565,14 +566,6 @@ MRESULT KalvFrame::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_MEASUREITEM:
         return main_->measureListItem();
     default:
-        return PmWindowCol::windowProc(msg, mp1, mp2);
+        return FrameWindow::windowProc(msg, mp1, mp2);
     }
-}
-
-bool KalvFrame::showStatusHelp(int helpId, const char* text) {
-    return main_->showStatusHelp(helpId, text);
-}
-
-void KalvFrame::onInitMenu(USHORT menuId, HWND menu) {
-    main_->onInitMenu(menuId, menu);
 }

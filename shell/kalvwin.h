@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/str.h"
+#include "pmframe/framewindow.h"
 #include "pmframe/pmwindow.h"
 #include "shell/expwinlist.h"
 #include "shell/filehistory.h"
@@ -64,6 +65,8 @@ public:
     bool canClose(int reason) override;
     // Enables the items of the File, Plot and Window pull-downs by the open windows.
     void onInitMenu(USHORT menuId, HWND menu) override;
+    // The status line: one boxed field showing texts, made on first use.
+    PmWinBase* statusBar() override;
 
     // Refills the list box (one blank item per window); nothing while closing.
     void refreshWindowList();
@@ -123,16 +126,11 @@ private:
 // The main window's frame: WM_CLOSE from the frame (system menu, close button, task list) goes on
 // to the main window's client; the list box's drawing requests, the menu's initialisation and its
 // status help go to the main window.
-class KalvFrame : public PmWindowCol {
+class KalvFrame : public FrameWindow {
 public:
     KalvFrame(HWND frame, KalvWin* main);
-    // Gives the frame its own procedure back; the frame itself is left alone.
-    ~KalvFrame() override;
 
     MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
-    bool showStatusHelp(int helpId, const char* text) override;
-    void onInitMenu(USHORT menuId, HWND menu) override;
-    bool create(ULONG, ULONG, HMODULE) override { return false; }
 
 private:
     KalvWin* main_;

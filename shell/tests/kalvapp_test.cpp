@@ -50,6 +50,8 @@ TEST_F(AppTest, FirstStartShowsTheMainWindowCentredWithItsMenusAndAnEmptyList) {
         Str path("");
         appLoadTypes()->dataPath(path);
         EXPECT_STREQ(main.statusText().text(), (Str("Datapath: ") + path).text());
+        EXPECT_NE(main.statusBarIfAny(), nullptr);
+        EXPECT_NE(main.clockIfAny(), nullptr);
 
         // The shared pop-up menus are there for the windows that show them.
         for (int id : {IDR_GRAPH_POPUP, IDR_PLATE_POPUP, IDR_TEXT_POPUP, IDR_KEY_POPUP})
