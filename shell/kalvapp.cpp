@@ -3,8 +3,11 @@
 #include <string>
 
 #include "core/eqncollection.h"
+#include "foundation/classregistry.h"
 #include "foundation/objstream.h"
+#include "foundation/stringcol.h"
 #include "graphics/graphicsclasses.h"
+#include "graphics/rect.h"
 #include "import/instrumentreaders.h"
 #include "import/loadtypes.h"
 #include "platform/pmframe.h"
@@ -15,6 +18,7 @@
 #include "shell/kalvwin.h"
 #include "shell/settingsrecord.h"
 #include "shell/shellclasses.h"
+#include "shell/windowlistqueries.h"
 
 namespace {
 
@@ -75,6 +79,9 @@ KalvApp* KalvApp::instance() {
 void KalvApp::registerClasses() {
     registerShellClasses();
     registerGraphicsClasses();
+    // The program entry hands the rectangle to the framework; an application made without it
+    // still reads the rectangles in its settings.
+    if (!findClass(Rect::ClassId)) registerRectClass();
 }
 
 int32_t KalvApp::request(int, int, void*) {
@@ -146,4 +153,10 @@ Thread* startJobInMainWindow(Thread* job) {
     KalvWin* main = mainKalvWin();
     if (main && job) main->startThread(job);
     return job;
+}
+
+bool isExperimentNameInUse(const char* path, bool namesOnly) {
+    std::unique_ptr<Stringcol> names(
+        static_cast<Stringcol*>(appRequestObject(UM_OTHER_EXP_NAMES, 0, nullptr)));
+    return isNameInList(names.get(), path, namesOnly);
 }

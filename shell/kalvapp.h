@@ -66,6 +66,10 @@ Str dataDirectory();
 Str dataFileName();
 // The application's file-type record, or null.
 LoadTypes* appLoadTypes();
+// Whether an open experiment has the path's name (both without extension, compared without
+// regard to case; namesOnly: without directories too), asked through the application; false
+// without application or main window.
+bool isExperimentNameInUse(const char* path, bool namesOnly);
 // Starts the job on the main window (PmWindow::startThread); without main window the job is
 // answered untouched (the caller keeps it).
 Thread* startJobInMainWindow(Thread* job);

@@ -190,6 +190,11 @@ TEST_F(AppTest, WindowsOpenAtQuitAreReopenedAtTheNextStart) {
         ASSERT_EQ(main.windows().count(), 2);
         EXPECT_EQ(listCount(main), 2);
         WinSetWindowPos(main.windows().at(1)->frame(), 0, 300, 200, 400, 300, SWP_MOVE | SWP_SIZE);
+        // The list shows each window's file; the first selected.
+        WinSendMsg(main.window(), LM_SELECTITEM, MPFROMSHORT(0), MPFROMLONG(TRUE));
+        WinSetWindowPos(main.frame(), HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE);
+        pumpWaiting();
+        EXPECT_TRUE(kvwin::headlessDriver()->savePng(HWND_DESKTOP, "kalvor_main_two_windows.png"));
         WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
     });
     std::string during;
@@ -368,6 +373,22 @@ TEST_F(AppTest, MenusFollowTheOpenWindowsAndTileBeepsWithoutWindows) {
         log.clear();
         WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_WINDOWLIST_FIRST + 1), nullptr);
         EXPECT_EQ(log, std::vector<std::string>{"two activate"});
+
+        // Enter (or a double click) in the list activates the first selected window.
+        log.clear();
+        WinSendMsg(main.window(), LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE));
+        WinSendMsg(main.frame(), WM_CONTROL, MPFROM2SHORT(FID_CLIENT, LN_ENTER), nullptr);
+        EXPECT_EQ(log, std::vector<std::string>{"two activate"});
+
+        // Menu highlights show their help in the status line, the menu's end the data path.
+        WinSendMsg(main.frame(), WM_MENUSELECT, MPFROM2SHORT(IDM_FILE_OPEN, 0), nullptr);
+        EXPECT_STREQ(main.statusText().text(), "Open an experiment file.");
+        WinSendMsg(main.frame(), WM_MENUSELECT, MPFROM2SHORT(IDM_FILE_SHELL, 0), nullptr);
+        EXPECT_EQ(std::string(main.statusText().text()).rfind("Datapath: ", 0), 0u);
+        WinSendMsg(main.frame(), WM_MENUSELECT, MPFROM2SHORT(IDM_FILE_QUIT, 0), nullptr);
+        EXPECT_STREQ(main.statusText().text(), "Quit Kalvor.");
+        WinSendMsg(main.frame(), WM_MENUEND, MPFROMSHORT(IDM_FILE), nullptr);
+        EXPECT_EQ(std::string(main.statusText().text()).rfind("Datapath: ", 0), 0u);
 
         // Two windows tile as the top and bottom halves of the desktop.
         WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_WINDOW_TILE), nullptr);

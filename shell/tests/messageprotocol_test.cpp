@@ -156,9 +156,10 @@ TEST_F(ProtocolTest, EachMessageIsAnsweredAsTheProtocolSays) {
 
         // The application forwards the name question to the main window.
         EXPECT_NE(appRequestObject(UM_OTHER_DATASETS, 0, one->experiment()), nullptr);
-        std::unique_ptr<Stringcol> all(
-            static_cast<Stringcol*>(appRequestObject(UM_OTHER_EXP_NAMES, 0, nullptr)));
-        EXPECT_TRUE(isNameInList(all.get(), dir.file("TWO.asc").c_str(), false));
+        EXPECT_TRUE(isExperimentNameInUse(dir.file("TWO.asc").c_str(), false));
+        EXPECT_TRUE(isExperimentNameInUse("/elsewhere/Three", true));
+        EXPECT_FALSE(isExperimentNameInUse("/elsewhere/Three", false));
+        EXPECT_FALSE(isExperimentNameInUse(dir.file("four.expm").c_str(), false));
         WinPostMsg(client, WM_CLOSE, nullptr, nullptr);
     });
 }
