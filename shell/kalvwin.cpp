@@ -231,7 +231,7 @@ MRESULT KalvWin::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     case UM_OTHER_DATASETS:
         return windows_.otherDatasets(static_cast<const Experiment*>(mp1));
     case UM_OPEN_EXPERIMENT:
-        return openExperiment(static_cast<Experiment*>(mp1), mp2 != nullptr);
+        return openExperiment(static_cast<BaseObj*>(mp1), mp2 != nullptr);
     case UM_OPEN_EXPERIMENTS:
         return openExperiments(static_cast<Collection*>(mp1));
     case UM_START_THREAD:
@@ -264,8 +264,9 @@ void KalvWin::windowClosed(ExpWindowLink* window) {
     }
 }
 
-MRESULT KalvWin::openExperiment(Experiment* experiment, bool define) {
-    if (!experiment || experiment->classId() != Experiment::ClassId) return MRFROMLONG(1);
+MRESULT KalvWin::openExperiment(BaseObj* object, bool define) {
+    if (!object || object->classId() != Experiment::ClassId) return MRFROMLONG(1);
+    auto* experiment = static_cast<Experiment*>(object);
     if (define && !experiment->define()) return MRFROMLONG(0);
     const WindowMaker& maker = windowMaker();
     if (maker) {
@@ -279,12 +280,12 @@ MRESULT KalvWin::openExperiment(Experiment* experiment, bool define) {
 MRESULT KalvWin::openExperiments(Collection* experiments) {
     if (!experiments) return MRFROMLONG(0);
     for (int i = 0; i < experiments->count(); ++i) {
-        auto* experiment = static_cast<Experiment*>(experiments->at(i));
-        if (!experiment || experiment->classId() != Experiment::ClassId) {
-            delete experiment;
+        BaseObj* item = experiments->at(i);
+        if (!item || item->classId() != Experiment::ClassId) {
+            delete item;
             continue;
         }
-        openExperiment(experiment, false);
+        openExperiment(item, false);
     }
     // The experiments belong to their windows now.
     experiments->setNotOwner(true);

@@ -103,7 +103,7 @@ private:
     void bindSubmenus();
     void addWindow(ExpWindowLink* window);
     void windowClosed(ExpWindowLink* window);
-    MRESULT openExperiment(Experiment* experiment, bool define);
+    MRESULT openExperiment(BaseObj* object, bool define);
     MRESULT openExperiments(Collection* experiments);
     void focusWindow(ExpWindowLink* window);
     void rememberFramePlace();

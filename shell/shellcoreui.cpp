@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/experiment.h"
 #include "foundation/stringcol.h"
 #include "pmframe/messageboxes.h"
 #include "pmframe/os2app.h"
@@ -21,5 +22,7 @@ Stringcol* ShellCoreUi::chooseExperimentFiles(bool& readOnly, bool) {
 }
 
 TempDatacol* ShellCoreUi::otherDatasets(DColBase& asking) {
-    return static_cast<TempDatacol*>(appRequestObject(UM_OTHER_DATASETS, 0, &asking));
+    // The main window compares the asker with its experiments.
+    auto* experiment = dynamic_cast<Experiment*>(&asking);
+    return static_cast<TempDatacol*>(appRequestObject(UM_OTHER_DATASETS, 0, experiment));
 }

@@ -395,6 +395,19 @@ TEST_F(AppTest, MenusFollowTheOpenWindowsAndTileBeepsWithoutWindows) {
         EXPECT_EQ(framePos(main.windows().at(0)->frame()).y, 384);
         EXPECT_EQ(framePos(main.windows().at(1)->frame()).cy, 384);
 
+        // Cascade: the first window takes the desktop, the next one steps in.
+        WinSendMsg(main.frame(), WM_COMMAND, MPFROMSHORT(IDM_WINDOW_CASCADE), nullptr);
+        const SWP first = framePos(main.windows().at(0)->frame());
+        const SWP second = framePos(main.windows().at(1)->frame());
+        EXPECT_EQ(first.x, 0);
+        EXPECT_EQ(first.cx, 1024);
+        EXPECT_GT(second.x, 0);
+        EXPECT_EQ(second.cx, 1024 - second.x);
+        // Commands without an action yet pass harmlessly.
+        for (USHORT id : {IDM_FILE_CLOSE, IDM_PLOT_MULTIPLEEXPTS, IDM_FILE_DEFINE})
+            WinSendMsg(main.frame(), WM_COMMAND, MPFROMSHORT(id), nullptr);
+        EXPECT_EQ(main.windows().count(), 2);
+
         // File > Shell headless records the terminal it would start in the data directory.
         WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_SHELL), nullptr);
         EXPECT_NE(main.lastShellLaunch().find("[KLV Shell]"), std::string::npos);

@@ -5,6 +5,7 @@
 #include "core/dcolbase.h"
 #include "foundation/stringcol.h"
 #include "shell/exploadthread.h"
+#include "shell/shellcoreui.h"
 #include "shell/tests/apptestsupport.h"
 
 namespace {
@@ -155,7 +156,14 @@ TEST_F(ProtocolTest, EachMessageIsAnsweredAsTheProtocolSays) {
         EXPECT_EQ(made.size(), 3u);
 
         // The application forwards the name question to the main window.
-        EXPECT_NE(appRequestObject(UM_OTHER_DATASETS, 0, one->experiment()), nullptr);
+        std::unique_ptr<TempDatacol> viaApp(
+            static_cast<TempDatacol*>(appRequestObject(UM_OTHER_DATASETS, 0, one->experiment())));
+        ASSERT_NE(viaApp, nullptr);
+        EXPECT_EQ(viaApp->count(), 3);
+        // The core's own question goes the same way.
+        std::unique_ptr<TempDatacol> viaCore(ShellCoreUi().otherDatasets(*three->experiment()));
+        ASSERT_NE(viaCore, nullptr);
+        EXPECT_EQ(viaCore->count(), 2);
         EXPECT_TRUE(isExperimentNameInUse(dir.file("TWO.asc").c_str(), false));
         EXPECT_TRUE(isExperimentNameInUse("/elsewhere/Three", true));
         EXPECT_FALSE(isExperimentNameInUse("/elsewhere/Three", false));
