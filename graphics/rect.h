@@ -78,6 +78,6 @@ private:
     bool isLive() const { return live && window != NULLHANDLE; }
 };
 
-// Registers the rectangle class (Rect, 27) with the class registry. The program hands it to the
-// framework with addPmClassRegistration, so that every application object registers it.
+// Registers the window rectangle class (Rect, 27) with the class registry; the program hands it to
+// the framework with addPmClassRegistration.
 void registerRectClass();

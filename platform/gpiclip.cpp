@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gpihandles.h"
+#include "platform/gpilayer.h"
 #include "platform/gpirender.h"
 
 using namespace gpi;
@@ -34,6 +35,20 @@ void gpi::releaseRegionsOf(HPS hps) {
     regions().forEach([hps](LHANDLE, RegionObject& object) {
         if (object.selectedIn == hps) object.selectedIn = NULLHANDLE;
     });
+}
+
+bool gpiRegionRects(HRGN hrgn, std::vector<RECTL>& rects) {
+    RegionObject* object = regions().find(hrgn);
+    if (!object) return false;
+    rects = object->region.rects();
+    return true;
+}
+
+bool gpiSetRegionRects(HRGN hrgn, const std::vector<RECTL>& rects) {
+    RegionObject* object = regions().find(hrgn);
+    if (!object || object->selectedIn) return false;
+    object->region = Region(rects);
+    return true;
 }
 
 HRGN GpiCreateRegion(HPS hps, LONG lCount, const RECTL* arclRectangles) {

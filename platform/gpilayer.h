@@ -46,6 +46,14 @@ bool psIsValid(HPS hps);
 // table (or RGB in RGB mode), ignoring the mix: the basis of WinFillRect.
 bool gpiFillRect(HPS hps, const RECTL& rect, LONG color);
 
+// ---- Regions --------------------------------------------------------------------------------
+
+// The rectangles of a region (window coordinates); false for a handle that names no region.
+bool gpiRegionRects(HRGN hrgn, std::vector<RECTL>& rects);
+// Makes the region the union of the rectangles; false for a handle that names no region or the
+// clip region of a space (which only its space may change).
+bool gpiSetRegionRects(HRGN hrgn, const std::vector<RECTL>& rects);
+
 // ---- Bitmaps --------------------------------------------------------------------------------
 
 // A bitmap from a PNG file, scaled to cx x cy pixels (0, 0: its own size). NULLHANDLE on failure.

@@ -81,6 +81,10 @@ void HeadlessDriver::click(int button, LONG x, LONG y, ULONG time, USHORT kc) {
     mouseUp(button, x, y, t + 50, kc);
 }
 
+void HeadlessDriver::wheel(LONG x, LONG y, int notches, bool horizontal) {
+    inputWheel(POINTL{x, y}, notches, horizontal);
+}
+
 void HeadlessDriver::key(UCHAR ch, USHORT kc) {
     ULONG t = nowMs();
     inputChar(static_cast<USHORT>(kc | KC_CHAR), ch, 0, 0, t);

@@ -42,11 +42,14 @@ public:
     void mouseUp(int button, LONG x, LONG y, ULONG time = 0, USHORT kc = 0);
     // A press and release at the same place.
     void click(int button, LONG x, LONG y, ULONG time = 0, USHORT kc = 0);
+    // The wheel turned by notches at x, y (see inputWheel): positive is up, or right.
+    void wheel(LONG x, LONG y, int notches, bool horizontal = false);
     // A character key (a code-page byte): WM_CHAR going down, then up.
     void key(UCHAR ch, USHORT kc = 0);
     // A virtual key; Backspace, Tab, Enter, Escape and Space carry their characters too.
     void virtualKey(USHORT vk, USHORT kc = 0);
-    // One key going down or up with its scan code (a key held while something else happens).
+    // One key going down or up with its scan code (a key held while something else happens; going
+    // down again while down is a repeat).
     void pressKey(USHORT vk, UCHAR scan, bool down, USHORT kc = 0);
     // Each byte as a character key.
     void typeText(std::string_view codePageBytes);

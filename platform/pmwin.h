@@ -569,7 +569,8 @@ LONG WinGetKeyState(HWND hwndDesktop, LONG vkey);
 // Adds the rectangle (the whole window when null) to the update region. Children are included with
 // fIncludeDescendants, or when the window lacks WS_CLIPCHILDREN. Callable from any thread.
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeDescendants);
-// The region handle is not read: the whole window is invalidated (a safe superset).
+// Adds the region (window coordinates; NULLHANDLE: the whole window) to the update region, clipped
+// to the window; children as for WinInvalidateRect. A handle that names no region fails.
 BOOL WinInvalidateRegion(HWND hwnd, HRGN hrgn, BOOL fIncludeDescendants);
 BOOL WinValidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeDescendants);
 // The bounding rectangle of the update region; FALSE when it is empty.
@@ -586,8 +587,10 @@ BOOL WinReleasePS(HPS hps);
 BOOL WinUpdateWindow(HWND hwnd);
 // Fills the rectangle with a colour of the space's colour table.
 BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor);
-// Moves the window's pixels by dx, dy within prclScroll (all when null), clipped to prclClip;
-// with SW_INVALIDATERGN the uncovered part is invalidated. Answers a region complexity (1 = done).
+// Moves the window's pixels by dx, dy within prclScroll (all when null), clipped to prclClip.
+// The uncovered part (where no pixel on the screen landed) goes into hrgnUpdate and its bounding
+// rectangle into prclUpdate when they are given, and with SW_INVALIDATERGN into the update region.
+// Answers its complexity (RGN_NULL, RGN_RECT, RGN_COMPLEX), or RGN_ERROR (0) on failure.
 LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const RECTL* prclClip,
                      HRGN hrgnUpdate, PRECTL prclUpdate, ULONG fs);
 // WinLockWindowUpdate(HWND_DESKTOP, hwnd) stops drawing of hwnd and its children until it is

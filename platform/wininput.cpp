@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/pmdlg.h"
 #include "platform/winmgr.h"
 
 namespace kvwin {
@@ -116,8 +117,11 @@ void inputMouseButton(int button, bool down, POINTL pt, ULONG time, USHORT kc) {
 
 void inputChar(USHORT kc, USHORT ch, USHORT vk, UCHAR scan, ULONG time) {
     Lock lk(wmMutex());
-    if (kc & KC_VIRTUALKEY) keysDown[vk] = !(kc & KC_KEYUP);
-    if (scan) scansDown[scan] = !(kc & KC_KEYUP);
+    const bool up = kc & KC_KEYUP;
+    const bool wasDown = scan ? scansDown[scan] : (kc & KC_VIRTUALKEY) && keysDown[vk];
+    if (!up && wasDown) kc |= KC_PREVDOWN;
+    if (kc & KC_VIRTUALKEY) keysDown[vk] = !up;
+    if (scan) scansDown[scan] = !up;
     HWND target = keyTargetLocked();
     Window* w = target ? findLocked(target) : nullptr;
     if (!w || !isEnabledChainLocked(w)) return;
@@ -125,6 +129,60 @@ void inputChar(USHORT kc, USHORT ch, USHORT vk, UCHAR scan, ULONG time) {
         static_cast<ULONG>(kc) | (1u << 16) | (static_cast<ULONG>(scan) << 24)));
     postInputLocked(w, WM_CHAR, mp1, MPFROM2SHORT(static_cast<SHORT>(ch), static_cast<SHORT>(vk)),
                     time, pointer);
+}
+
+namespace {
+
+bool isScrollBarLocked(const Window* w, bool horizontal) {
+    return w->cls && w->cls->name == WC_SCROLLBAR && ((w->style & SBS_VERT) != 0) != horizontal;
+}
+
+// The scroll bar of a direction that serves w: w itself, a visible child of w, or the same for
+// the nearest ancestor within its top-level window; null when there is none.
+Window* scrollBarForLocked(Window* w, bool horizontal) {
+    for (Window* x = w; x && x->parent; x = x->parent) {
+        if (isScrollBarLocked(x, horizontal)) return x;
+        for (Window* c : x->children)
+            if ((c->style & WS_VISIBLE) && isScrollBarLocked(c, horizontal)) return c;
+        if (isTopLevel(x)) break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void inputWheel(POINTL pt, int notches, bool horizontal) {
+    HWND target = 0, bar = 0;
+    USHORT id = 0;
+    {
+        Lock lk(wmMutex());
+        pointer = pt;
+        POINTL local{};
+        Window* w = mouseTargetLocked(pt, &local);
+        if (!w || notches == 0 || !isEnabledChainLocked(w)) return;
+        target = w->hwnd;
+        if (Window* b = scrollBarForLocked(w, horizontal)) {
+            if (!isEnabledChainLocked(b)) return;
+            bar = b->hwnd;
+            id = static_cast<USHORT>(b->id);
+            Window* owner = b->owner ? findLocked(b->owner) : nullptr;
+            target = owner ? owner->hwnd : b->parent->hwnd;
+        }
+    }
+    const ULONG msg = horizontal ? WM_HSCROLL : WM_VSCROLL;
+    // Up (away from the user) scrolls back: line up, line left.
+    const USHORT cmd = (notches > 0) != horizontal ? SB_LINEUP : SB_LINEDOWN;
+    const int count = std::abs(notches);
+    // Sent on the target's own thread, as its scroll bar would send it.
+    postCall(target, [target, bar, id, msg, cmd, count] {
+        for (int i = 0; i < count && WinIsWindow(0, target); ++i) {
+            SHORT pos = bar ? static_cast<SHORT>(
+                                  LONGFROMMR(WinSendMsg(bar, SBM_QUERYPOS, nullptr, nullptr)))
+                            : 0;
+            WinSendMsg(target, msg, MPFROMSHORT(static_cast<SHORT>(id)),
+                       MPFROM2SHORT(pos, static_cast<SHORT>(cmd)));
+        }
+    });
 }
 
 } // namespace kvwin

@@ -16,7 +16,17 @@ void inputMouseMove(POINTL pt, ULONG time, USHORT kc);
 // WM_BUTTONnCLICK, and button 2's click also WM_CONTEXTMENU. A second press soon after the first
 // gives WM_BUTTONnDBLCLK.
 void inputMouseButton(int button, bool down, POINTL pt, ULONG time, USHORT kc);
-// A WM_CHAR: flags, the code-page character, the virtual key and the scan code.
+// A WM_CHAR: flags, the code-page character, the virtual key and the scan code. A key going down
+// whose scan code (or, without one, virtual key) is down already is a repeat: it arrives with
+// KC_PREVDOWN. Each WM_CHAR has a repeat count of 1 (the controls read one key per message).
 void inputChar(USHORT kc, USHORT ch, USHORT vk, UCHAR scan, ULONG time);
+// The mouse wheel turned by notches at pt (screen): positive away from the user (up; right for the
+// horizontal wheel). Each notch becomes WM_VSCROLL SB_LINEUP or SB_LINEDOWN (WM_HSCROLL
+// SB_LINELEFT or SB_LINERIGHT), sent as a scroll bar would send it: to the owner of the scroll bar
+// of that direction that belongs to the window under the pointer (the capture window) or to the
+// nearest of its ancestors within the top-level window (the window is that bar, or the bar is a
+// child of it), with the bar's id and position; without such a bar to the window itself, with id
+// 0. A disabled window or scroll bar takes no turn.
+void inputWheel(POINTL pt, int notches, bool horizontal);
 
 } // namespace kvwin

@@ -157,6 +157,10 @@ void forgetWindowPsLocked(HWND hwnd);
 void presentLocked(Window* w, const RectRegion& rgn);
 // Window's pixels as 0xRRGGBB, PM coordinates (tests and the headless backend).
 bool windowImage(HWND hwnd, std::vector<ULONG>& pixels, LONG& cx, LONG& cy);
+// The pixels of a part of a window (window coordinates), top row first; part is clipped to the
+// window first (it may come back empty); *windowCy gets the window's height. False when the window
+// is gone.
+bool windowImagePart(HWND hwnd, RECTL& part, std::vector<ULONG>& pixels, LONG* windowCy = nullptr);
 
 // ---- Focus (winfocus.cpp) ----
 // Moves focus out of w and its descendants before it disappears (lock not held).

@@ -6,12 +6,17 @@
 #include <cstring>
 
 #include "platform/driver.h"
+#include "platform/gpilayer.h"
+#include "platform/gpiregion.h"
 #include "platform/winmgr.h"
 
 namespace kvwin {
 namespace {
 
 HWND lockedWindow = 0;
+
+// Beyond any window's edge.
+constexpr LONG kFarAway = 1 << 28;
 
 bool underLock(const Window* w) {
     for (; w; w = w->parent)
@@ -109,27 +114,28 @@ void presentLocked(Window* w, const RectRegion& rgn) {
     driver().present(top->hwnd, rectOffset(rgn.bounds(), o.x, o.y));
 }
 
-bool windowImage(HWND hwnd, std::vector<ULONG>& pixels, LONG& cx, LONG& cy) {
+bool windowImagePart(HWND hwnd, RECTL& part, std::vector<ULONG>& pixels, LONG* windowCy) {
     Lock lk(wmMutex());
     Window* w = findLocked(hwnd);
     if (!w) return false;
-    Window* top = topLevelOf(w);
-    cx = w->cx;
-    cy = w->cy;
+    if (windowCy) *windowCy = w->cy;
+    part = rectIntersect(part, RECTL{0, 0, w->cx, w->cy});
+    const LONG cx = part.xRight - part.xLeft, cy = part.yTop - part.yBottom;
     pixels.assign(static_cast<size_t>(cx) * static_cast<size_t>(cy), 0xFFFFFF);
-    if (!top || !isTopLevel(top) || !top->surface) return true;
+    Window* top = topLevelOf(w);
+    if (!top || !isTopLevel(top) || !top->surface || pixels.empty()) return true;
     TopSurface& s = *top->surface;
     std::lock_guard<std::recursive_mutex> g(s.lock);
     cairo_surface_flush(s.surface);
     const unsigned char* data = cairo_image_surface_get_data(s.surface);
     int stride = cairo_image_surface_get_stride(s.surface);
     POINTL o = originInTopLocked(w);
-    // Row 0 of pixels is the window's top row, as in an image file.
+    // Row 0 of pixels is the part's top row, as in an image file.
     for (LONG row = 0; row < cy; ++row) {
-        LONG sy = s.cy - 1 - (o.y + cy - 1 - row);
+        LONG sy = s.cy - 1 - (o.y + part.yTop - 1 - row);
         if (sy < 0 || sy >= s.cy) continue;
         for (LONG col = 0; col < cx; ++col) {
-            LONG sx = o.x + col;
+            LONG sx = o.x + part.xLeft + col;
             if (sx < 0 || sx >= s.cx) continue;
             uint32_t px;
             std::memcpy(&px, data + sy * stride + sx * 4, 4);
@@ -140,13 +146,25 @@ bool windowImage(HWND hwnd, std::vector<ULONG>& pixels, LONG& cx, LONG& cy) {
     return true;
 }
 
+bool windowImage(HWND hwnd, std::vector<ULONG>& pixels, LONG& cx, LONG& cy) {
+    RECTL part{0, 0, kFarAway, kFarAway};
+    if (!windowImagePart(hwnd, part, pixels)) return false;
+    cx = part.xRight - part.xLeft;
+    cy = part.yTop - part.yBottom;
+    return true;
+}
+
 } // namespace kvwin
 
 using namespace kvwin;
 
 // ---- Update regions ----
 
-BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeDescendants) {
+namespace {
+
+// Adds rgn (window coordinates; null: the whole window) to the update regions. On the desktop the
+// region is in screen coordinates and reaches every top-level window under it, children included.
+BOOL invalidate(HWND hwnd, const RectRegion* rgn, BOOL fIncludeDescendants) {
     std::vector<HWND> sync;
     {
         Lock lk(wmMutex());
@@ -161,8 +179,9 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeDescendants) {
         else
             targets.push_back(w);
         for (Window* t : targets) {
-            RectRegion r(prcl && hwnd != HWND_DESKTOP ? *prcl : RECTL{0, 0, t->cx, t->cy});
-            invalidateLocked(t, r, fIncludeDescendants || hwnd == HWND_DESKTOP);
+            RectRegion r = rgn ? *rgn : RectRegion(RECTL{0, 0, t->cx, t->cy});
+            if (rgn && hwnd == HWND_DESKTOP) r.offset(-t->x, -t->y);
+            invalidateLocked(t, std::move(r), fIncludeDescendants || hwnd == HWND_DESKTOP);
             if ((t->style & WS_SYNCPAINT) && t->thread.get() == &currentThread())
                 sync.push_back(t->hwnd);
         }
@@ -171,9 +190,29 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeDescendants) {
     return TRUE;
 }
 
-BOOL WinInvalidateRegion(HWND hwnd, HRGN, BOOL fIncludeDescendants) {
-    // Regions belong to the graphics side; the whole window is a safe superset.
-    return WinInvalidateRect(hwnd, nullptr, fIncludeDescendants);
+RectRegion regionOfRects(const std::vector<RECTL>& rects) {
+    RectRegion r;
+    for (const RECTL& rc : rects) r.add(rc);
+    return r;
+}
+
+} // namespace
+
+BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeDescendants) {
+    if (!prcl) return invalidate(hwnd, nullptr, fIncludeDescendants);
+    RectRegion r(*prcl);
+    return invalidate(hwnd, &r, fIncludeDescendants);
+}
+
+BOOL WinInvalidateRegion(HWND hwnd, HRGN hrgn, BOOL fIncludeDescendants) {
+    if (!hrgn) return invalidate(hwnd, nullptr, fIncludeDescendants);
+    std::vector<RECTL> rects;
+    if (!gpiRegionRects(hrgn, rects)) {
+        setError(PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    RectRegion r = regionOfRects(rects);
+    return invalidate(hwnd, &r, fIncludeDescendants);
 }
 
 BOOL WinValidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeDescendants) {
@@ -229,22 +268,30 @@ BOOL WinUpdateWindow(HWND hwnd) {
 }
 
 LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const RECTL* prclClip,
-                     HRGN, PRECTL prclUpdate, ULONG fs) {
+                     HRGN hrgnUpdate, PRECTL prclUpdate, ULONG fs) {
+    std::vector<RECTL> unused;
+    if (hrgnUpdate && !gpiRegionRects(hrgnUpdate, unused)) {
+        setError(PMERR_INVALID_PARAMETER);
+        return RGN_ERROR;
+    }
     Lock lk(wmMutex());
     Window* w = findLocked(hwnd);
     if (!w) {
         setError(PMERR_INVALID_HWND);
-        return 0;
+        return RGN_ERROR;
     }
     RECTL area = prclScroll ? rectIntersect(*prclScroll, RECTL{0, 0, w->cx, w->cy})
                             : RECTL{0, 0, w->cx, w->cy};
     if (prclClip) area = rectIntersect(area, *prclClip);
     RectRegion vis = visibleRegionLocked(w, true);
+    RectRegion shown(area); // the part of the area on the screen
+    shown.intersect(vis);
     Window* top = topLevelOf(w);
-    // The pixels that land inside the area, from a copy of the area taken before moving.
-    RectRegion moved(rectOffset(area, dx, dy));
-    moved.intersect(area);
-    moved.intersect(vis);
+    // Only pixels that were on the screen move; where they land inside the shown area they are
+    // kept, everything else there is uncovered.
+    RectRegion moved = shown;
+    moved.offset(dx, dy);
+    moved.intersect(shown);
     if (top && isTopLevel(top) && top->surface && !moved.empty() && !paintSuppressedLocked(w)) {
         TopSurface& s = *top->surface;
         std::lock_guard<std::recursive_mutex> g(s.lock);
@@ -273,9 +320,8 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const
     pending.offset(dx, dy);
     pending.intersect(area);
     w->update.add(pending);
-    RectRegion uncovered(area);
+    RectRegion uncovered = shown;
     uncovered.subtract(moved);
-    uncovered.intersect(vis);
     if (prclUpdate) *prclUpdate = uncovered.bounds();
     if (fs & SW_SCROLLCHILDREN)
         for (Window* c : w->children) {
@@ -285,7 +331,11 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const
     if (fs & SW_INVALIDATERGN) invalidateLocked(w, uncovered, false);
     presentLocked(w, RectRegion(area));
     retargetAllLocked();
-    return 1;
+    lk.unlock();
+    // The region side keeps its own lock; it is filled after the window manager's is released.
+    const gpi::Region canonical(uncovered.rects());
+    if (hrgnUpdate) gpiSetRegionRects(hrgnUpdate, canonical.rects());
+    return canonical.complexity();
 }
 
 BOOL WinLockWindowUpdate(HWND, HWND hwndLockUpdate) {

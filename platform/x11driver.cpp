@@ -11,7 +11,6 @@
 #include <functional>
 #include <future>
 #include <map>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -30,6 +29,8 @@ namespace kvwin {
 using XWindow = ::Window;
 
 struct X11Driver::Impl {
+    static constexpr size_t kMaxPieces = 16;
+    static constexpr int kRepeatPairWaitMs = 10;
     Display* dpy = nullptr;
     int screen = 0;
     XWindow root = 0;
@@ -47,7 +48,7 @@ struct X11Driver::Impl {
     int wake[2] = {-1, -1};
     std::mutex m;
     std::deque<std::function<void()>> requests;
-    std::set<HWND> dirty;
+    std::map<HWND, RectRegion> dirty; // drawn parts not yet shown, window coordinates
     bool stopping = false;
 
     // Display thread only.
@@ -57,9 +58,9 @@ struct X11Driver::Impl {
     std::map<HPOINTER, Cursor> cursors;
     HWND grabbed = 0;
 
-    void markDirty(HWND hwnd) {
+    void markDirty(HWND hwnd, const RECTL& part) {
         std::lock_guard<std::mutex> g(m);
-        dirty.insert(hwnd);
+        dirty[hwnd].add(part);
     }
 
     void ask(std::function<void()> fn) {
@@ -127,7 +128,7 @@ struct X11Driver::Impl {
         p.fl = visible ? SWP_SHOW : 0;
         if (visible && !wasMapped) {
             XMapRaised(dpy, w);
-            markDirty(hwnd);
+            markDirty(hwnd, RECTL{0, 0, s.cx, s.cy});
         } else if (!visible && wasMapped) {
             XUnmapWindow(dpy, w);
         }
@@ -152,23 +153,31 @@ struct X11Driver::Impl {
         XStoreName(dpy, windows[hwnd], text.c_str());
     }
 
-    void show(HWND hwnd) {
+    // Copies the drawn parts of a window's surface to its X window.
+    void show(HWND hwnd, const RectRegion& parts) {
         auto it = windows.find(hwnd);
         if (it == windows.end()) return;
-        std::vector<ULONG> px;
-        LONG cx = 0, cy = 0;
-        if (!windowImage(hwnd, px, cx, cy) || cx <= 0 || cy <= 0) return;
+        // Many small pieces go as one: a round trip each would cost more than the extra pixels.
+        std::vector<RECTL> rects = parts.rects();
+        if (rects.size() > kMaxPieces) rects.assign(1, parts.bounds());
         Visual* vis = DefaultVisual(dpy, screen);
         int depth = DefaultDepth(dpy, screen);
-        // 0x00RRGGBB in 32-bit units is what 24/32-bit TrueColor visuals take.
-        XImage* img = XCreateImage(dpy, vis, static_cast<unsigned>(depth), ZPixmap, 0,
-                                   reinterpret_cast<char*>(px.data()), static_cast<unsigned>(cx),
-                                   static_cast<unsigned>(cy), 32, 0);
-        if (!img) return;
-        XPutImage(dpy, it->second, DefaultGC(dpy, screen), img, 0, 0, 0, 0,
-                  static_cast<unsigned>(cx), static_cast<unsigned>(cy));
-        img->data = nullptr; // the vector owns the pixels
-        XDestroyImage(img);
+        std::vector<ULONG> px;
+        for (RECTL r : rects) {
+            LONG windowCy = 0;
+            if (!windowImagePart(hwnd, r, px, &windowCy) || px.empty()) continue;
+            const LONG cx = r.xRight - r.xLeft, cy = r.yTop - r.yBottom;
+            // 0x00RRGGBB in 32-bit units is what 24/32-bit TrueColor visuals take.
+            XImage* img = XCreateImage(dpy, vis, static_cast<unsigned>(depth), ZPixmap, 0,
+                                       reinterpret_cast<char*>(px.data()),
+                                       static_cast<unsigned>(cx), static_cast<unsigned>(cy), 32, 0);
+            if (!img) continue;
+            // The X window's y runs down from its top edge.
+            XPutImage(dpy, it->second, DefaultGC(dpy, screen), img, 0, 0, r.xLeft,
+                      windowCy - r.yTop, static_cast<unsigned>(cx), static_cast<unsigned>(cy));
+            img->data = nullptr; // the vector owns the pixels
+            XDestroyImage(img);
+        }
     }
 
     void grab(HWND hwnd) {
@@ -285,18 +294,42 @@ struct X11Driver::Impl {
             inputChar(static_cast<USHORT>(kc | KC_CHAR), static_cast<USHORT>(cp), 0, scan, time);
     }
 
+    bool isAutoRepeatRelease(const XKeyEvent& release) {
+        if (XEventsQueued(dpy, QueuedAfterReading) == 0) {
+            // The server sends the pair together, but the press may not have been read yet.
+            pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
+            if (poll(&fd, 1, kRepeatPairWaitMs) <= 0 || XEventsQueued(dpy, QueuedAfterReading) == 0)
+                return false;
+        }
+        XEvent next;
+        XPeekEvent(dpy, &next);
+        return next.type == KeyPress && next.xkey.keycode == release.keycode &&
+               next.xkey.time == release.time && next.xkey.window == release.window;
+    }
+
     void event(XEvent& ev) {
         HWND hwnd = 0;
         if (auto it = byX.find(ev.xany.window); it != byX.end()) hwnd = it->second;
         switch (ev.type) {
         case Expose:
-            if (hwnd && ev.xexpose.count == 0) markDirty(hwnd);
+            if (hwnd) {
+                const XExposeEvent& x = ev.xexpose;
+                const LONG cy = placed[hwnd].cy;
+                markDirty(hwnd, RECTL{x.x, cy - x.y - x.height, x.x + x.width, cy - x.y});
+            }
             break;
         case ButtonPress:
         case ButtonRelease: {
             // X button 1 is button 1, X button 3 the drag button (2), X button 2 button 3.
             static const int map[4] = {0, 1, 3, 2};
             unsigned b = ev.xbutton.button;
+            if (b >= 4 && b <= 7) {
+                // The wheel: 4 up, 5 down, 6 left, 7 right; one notch per press.
+                if (ev.type == ButtonPress)
+                    inputWheel(screenPoint(ev.xbutton.x_root, ev.xbutton.y_root),
+                               b == 4 || b == 7 ? 1 : -1, b >= 6);
+                break;
+            }
             if (b < 1 || b > 3) break;
             inputMouseButton(map[b], ev.type == ButtonPress,
                              screenPoint(ev.xbutton.x_root, ev.xbutton.y_root),
@@ -308,8 +341,12 @@ struct X11Driver::Impl {
                            static_cast<ULONG>(ev.xmotion.time), kcOf(ev.xmotion.state));
             break;
         case KeyPress:
+            key(ev.xkey, true);
+            break;
         case KeyRelease:
-            key(ev.xkey, ev.type == KeyPress);
+            // The server repeats a held key as a release and a press with the same time: the
+            // release is dropped, and the press, of a key still down, arrives as a repeat.
+            if (!isAutoRepeatRelease(ev.xkey)) key(ev.xkey, false);
             break;
         case FocusIn:
             if (hwnd && WinQueryActiveWindow(HWND_DESKTOP) != hwnd)
@@ -401,7 +438,7 @@ struct X11Driver::Impl {
         pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wake[0], POLLIN, 0}};
         for (;;) {
             std::deque<std::function<void()>> todo;
-            std::set<HWND> paint;
+            std::map<HWND, RectRegion> paint;
             {
                 std::lock_guard<std::mutex> g(m);
                 if (stopping) break;
@@ -412,7 +449,7 @@ struct X11Driver::Impl {
                 std::lock_guard<std::mutex> g(m);
                 paint.swap(dirty);
             }
-            for (HWND h : paint) show(h);
+            for (auto& [h, parts] : paint) show(h, parts);
             XFlush(dpy);
             while (XPending(dpy)) {
                 XEvent ev;
@@ -531,11 +568,9 @@ void X11Driver::titleChanged(HWND hwnd, const std::string& title) {
     impl_->ask([this, hwnd, title] { impl_->title(hwnd, title); });
 }
 
-void X11Driver::present(HWND hwnd, const RECTL&) {
-    {
-        std::lock_guard<std::mutex> g(impl_->m);
-        impl_->dirty.insert(hwnd);
-    }
+void X11Driver::present(HWND hwnd, const RECTL& rect) {
+    if (rectEmpty(rect)) return;
+    impl_->markDirty(hwnd, rect);
     char c = 1;
     if (write(impl_->wake[1], &c, 1) < 0) {
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/gpilayer.h"
 #include "platform/pssurface.h"
 #include "platform/tests/wm_recorder.h"
 #include "platform/winsurface.h"
@@ -220,7 +221,7 @@ TEST_F(WmPaintTest, ScrollingMovesPixelsAndInvalidatesTheUncoveredStrip) {
     WinFillRect(hps, &left, kRed);
     WinReleasePS(hps);
     RECTL upd{};
-    EXPECT_EQ(WinScrollWindow(w, 5, 0, nullptr, nullptr, 0, &upd, SW_INVALIDATERGN), 1);
+    EXPECT_EQ(WinScrollWindow(w, 5, 0, nullptr, nullptr, 0, &upd, SW_INVALIDATERGN), RGN_RECT);
     auto& h = headless();
     EXPECT_EQ(h.pixel(w, 12, 5), 0xFF0000u);
     EXPECT_EQ(h.pixel(w, 16, 5), 0xCCCCCCu);
@@ -229,6 +230,123 @@ TEST_F(WmPaintTest, ScrollingMovesPixelsAndInvalidatesTheUncoveredStrip) {
     RECTL pending{};
     ASSERT_TRUE(WinQueryUpdateRect(w, &pending));
     EXPECT_EQ(pending.xRight, 5);
+}
+
+TEST_F(WmPaintTest, ScrollingFillsTheUpdateRegionAndRectangle) {
+    HWND w = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 40, 20, kPaleGray);
+    pumpMessages();
+    HPS hps = WinGetPS(w);
+    HRGN rgn = GpiCreateRegion(hps, 0, nullptr);
+    WinReleasePS(hps);
+    ASSERT_NE(rgn, 0u);
+    // Diagonally: an L of uncovered pixels along the left and the top edges.
+    RECTL upd{};
+    EXPECT_EQ(WinScrollWindow(w, 5, -3, nullptr, nullptr, rgn, &upd, 0), RGN_COMPLEX);
+    std::vector<RECTL> rects;
+    ASSERT_TRUE(gpiRegionRects(rgn, rects));
+    EXPECT_EQ(area(rects), 40 * 20 - 35 * 17);
+    EXPECT_EQ(upd.xLeft, 0);
+    EXPECT_EQ(upd.yBottom, 0);
+    EXPECT_EQ(upd.xRight, 40);
+    EXPECT_EQ(upd.yTop, 20);
+    EXPECT_FALSE(WinQueryUpdateRect(w, &upd)) << "nothing invalidated without SW_INVALIDATERGN";
+    // Within a scroll rectangle, clipped: only that part moves.
+    RECTL part{10, 0, 30, 20};
+    RECTL clip{0, 0, 20, 20};
+    EXPECT_EQ(WinScrollWindow(w, 0, 4, &part, &clip, rgn, &upd, SW_INVALIDATERGN), RGN_RECT);
+    EXPECT_EQ(upd.xLeft, 10);
+    EXPECT_EQ(upd.yBottom, 0);
+    EXPECT_EQ(upd.xRight, 20);
+    EXPECT_EQ(upd.yTop, 4);
+    RECTL pending{};
+    ASSERT_TRUE(WinQueryUpdateRect(w, &pending));
+    EXPECT_EQ(pending.xLeft, 10);
+    EXPECT_EQ(pending.yTop, 4);
+    // Moved out entirely: all of it is uncovered.
+    EXPECT_EQ(WinScrollWindow(w, 100, 0, nullptr, nullptr, rgn, nullptr, 0), RGN_RECT);
+    ASSERT_TRUE(gpiRegionRects(rgn, rects));
+    EXPECT_EQ(area(rects), 40 * 20);
+    EXPECT_EQ(WinScrollWindow(w, 0, 0, nullptr, nullptr, rgn, nullptr, 0), RGN_NULL);
+    EXPECT_EQ(WinScrollWindow(w, 1, 0, nullptr, nullptr, rgn + 1, nullptr, 0), RGN_ERROR);
+    EXPECT_EQ(WinScrollWindow(0xDEAD, 1, 0, nullptr, nullptr, 0, nullptr, 0), RGN_ERROR);
+    GpiDestroyRegion(0, rgn);
+}
+
+TEST_F(WmPaintTest, PixelsHiddenUnderAChildAreNotScrolledIntoView) {
+    HWND w = painter(HWND_DESKTOP, WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 60, 20, kPaleGray);
+    painter(w, WS_VISIBLE, 0, 0, 10, 20, kRed);
+    pumpMessages();
+    RECTL upd{};
+    EXPECT_EQ(WinScrollWindow(w, 5, 0, nullptr, nullptr, 0, &upd, SW_INVALIDATERGN), RGN_RECT);
+    EXPECT_EQ(upd.xLeft, 10) << "what came from under the child must be painted again";
+    EXPECT_EQ(upd.xRight, 15);
+    pumpMessages();
+    EXPECT_EQ(headless().pixel(w, 12, 5), 0xCCCCCCu);
+}
+
+TEST_F(WmPaintTest, InvalidateRegionAddsOnlyTheRegion) {
+    HWND w = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 100, 100, kBlue);
+    pumpMessages();
+    HPS hps = WinGetPS(w);
+    const RECTL parts[3] = {{0, 0, 10, 10}, {60, 60, 70, 70}, {95, 95, 120, 120}};
+    HRGN rgn = GpiCreateRegion(hps, 3, parts);
+    WinReleasePS(hps);
+    ASSERT_NE(rgn, 0u);
+    paints.clear();
+    ASSERT_TRUE(WinInvalidateRegion(w, rgn, FALSE));
+    RECTL upd{};
+    ASSERT_TRUE(WinQueryUpdateRect(w, &upd));
+    EXPECT_EQ(upd.xRight, 100) << "clipped to the window";
+    pumpMessages();
+    auto p = paintsOf(w);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(area(p[0].clip), 100 + 100 + 25);
+
+    // Children: with the flag, or when the parent does not clip them (the region meets the child).
+    struct Case {
+        ULONG parentStyle;
+        BOOL include;
+        bool childPaints;
+    };
+    const Case cases[] = {
+        {0, FALSE, true}, {WS_CLIPCHILDREN, FALSE, false}, {WS_CLIPCHILDREN, TRUE, true}};
+    for (const Case& c : cases) {
+        HWND parent = painter(HWND_DESKTOP, WS_VISIBLE | c.parentStyle, 200, 0, 100, 100, kBlue);
+        HWND child = painter(parent, WS_VISIBLE, 50, 50, 30, 30, kRed);
+        pumpMessages();
+        paints.clear();
+        WinInvalidateRegion(parent, rgn, c.include);
+        pumpMessages();
+        auto pc = paintsOf(child);
+        ASSERT_EQ(pc.size(), c.childPaints ? 1u : 0u) << c.parentStyle << " " << c.include;
+        if (c.childPaints) {
+            EXPECT_EQ(area(pc[0].clip), 100) << "only the region's part";
+        }
+        WinDestroyWindow(parent);
+    }
+
+    paints.clear();
+    ASSERT_TRUE(WinInvalidateRegion(w, 0, FALSE));
+    pumpMessages();
+    p = paintsOf(w);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(area(p[0].clip), 100 * 100) << "no region: the whole window";
+    EXPECT_FALSE(WinInvalidateRegion(w, rgn + 1, FALSE));
+    GpiDestroyRegion(0, rgn);
+    EXPECT_FALSE(WinInvalidateRegion(w, rgn, FALSE)) << "a destroyed region";
+
+    // On the desktop the rectangle is in screen coordinates and reaches each window under it.
+    HWND right = painter(HWND_DESKTOP, WS_VISIBLE, 200, 0, 50, 50, kRed);
+    pumpMessages();
+    paints.clear();
+    RECTL screen{95, 0, 205, 10};
+    WinInvalidateRect(HWND_DESKTOP, &screen, FALSE);
+    pumpMessages();
+    for (HWND h : {w, right}) {
+        p = paintsOf(h);
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_EQ(area(p[0].clip), 5 * 10);
+    }
 }
 
 TEST_F(WmPaintTest, LockedWindowsPaintOnceWhenUnlocked) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/pmdlg.h"
 #include "platform/tests/wm_recorder.h"
 
 namespace {
@@ -317,6 +318,79 @@ TEST_F(WmSequenceTest, KeysCarryCodePageBytesAndVirtualKeys) {
     EXPECT_EQ(SHORT2FROMMP(keys[2].mp2), VK_BACKSPACE);
     EXPECT_TRUE(SHORT1FROMMP(keys[2].mp1) & KC_VIRTUALKEY);
     EXPECT_EQ(CHAR3FROMMP(keys[0].mp1), 1) << "repeat count";
+    EXPECT_FALSE(SHORT1FROMMP(keys[0].mp1) & KC_PREVDOWN);
+}
+
+TEST_F(WmSequenceTest, AKeyHeldDownRepeatsWithPrevDown) {
+    HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 50, 50);
+    WinSetFocus(HWND_DESKTOP, w);
+    pumpMessages();
+    for (int i = 0; i < 3; ++i) headless().pressKey(VK_DOWN, 0x50, true);
+    headless().pressKey(VK_DOWN, 0x50, false);
+    headless().pressKey(VK_DOWN, 0x50, true);
+    std::vector<USHORT> flags;
+    QMSG q{};
+    while (WinPeekMsg(0, &q, 0, WM_CHAR, WM_CHAR, PM_REMOVE)) {
+        EXPECT_EQ(CHAR3FROMMP(q.mp1), 1) << "one key per message";
+        EXPECT_EQ(SHORT2FROMMP(q.mp2), VK_DOWN);
+        flags.push_back(SHORT1FROMMP(q.mp1) & (KC_PREVDOWN | KC_KEYUP));
+    }
+    const std::vector<USHORT> expected = {0, KC_PREVDOWN, KC_PREVDOWN, KC_KEYUP, 0};
+    EXPECT_EQ(flags, expected);
+}
+
+TEST_F(WmSequenceTest, TheWheelScrollsThroughTheScrollBarOfTheWindowUnderThePointer) {
+    // A top-level window with a vertical scroll bar it owns and a client beside it.
+    HWND top = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 200, 100);
+    HWND bar = WinCreateWindow(top, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT, 180, 0, 20, 100, top,
+                               HWND_TOP, 77, nullptr, nullptr);
+    ASSERT_NE(bar, 0u);
+    WinSendMsg(bar, SBM_SETSCROLLBAR, MPFROMSHORT(5), MPFROM2SHORT(0, 10));
+    HWND client = makeWindow(top, WS_VISIBLE, 0, 0, 180, 100);
+    HWND plain = makeWindow(HWND_DESKTOP, WS_VISIBLE, 300, 0, 50, 50);
+    pumpMessages();
+
+    struct Turn {
+        HWND over;
+        LONG x;
+        int notches;
+        bool horizontal;
+        HWND to;
+        ULONG msg;
+        USHORT id;
+        SHORT pos;
+        std::vector<USHORT> commands;
+    };
+    const std::vector<Turn> turns = {
+        {client, 50, 1, false, top, WM_VSCROLL, 77, 5, {SB_LINEUP}},
+        {client, 50, -2, false, top, WM_VSCROLL, 77, 5, {SB_LINEDOWN, SB_LINEDOWN}},
+        {bar, 190, 1, false, top, WM_VSCROLL, 77, 5, {SB_LINEUP}},
+        {client, 50, 1, true, client, WM_HSCROLL, 0, 0, {SB_LINERIGHT}},
+        {plain, 310, -1, false, plain, WM_VSCROLL, 0, 0, {SB_LINEDOWN}},
+    };
+    for (const Turn& t : turns) {
+        clearReceived();
+        headless().wheel(t.x, 20, t.notches, t.horizontal);
+        pumpMessages();
+        std::vector<USHORT> commands;
+        for (const Received& r : received()) {
+            if (r.msg != WM_VSCROLL && r.msg != WM_HSCROLL) continue;
+            EXPECT_EQ(r.hwnd, t.to);
+            EXPECT_EQ(r.msg, t.msg);
+            EXPECT_EQ(SHORT1FROMMP(r.mp1), t.id);
+            EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMP(r.mp2)), t.pos) << "the bar's position";
+            commands.push_back(SHORT2FROMMP(r.mp2));
+        }
+        EXPECT_EQ(commands, t.commands) << t.x << " " << t.notches;
+    }
+
+    // A disabled scroll bar takes no turn.
+    WinEnableWindow(bar, FALSE);
+    clearReceived();
+    headless().wheel(50, 20, 1);
+    pumpMessages();
+    EXPECT_TRUE(messagesOf(top).empty());
+    EXPECT_TRUE(messagesOf(client).empty());
 }
 
 } // namespace

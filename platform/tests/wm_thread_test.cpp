@@ -351,3 +351,20 @@ TEST_F(WmThreadTest, AdvancingTheClockFiresTimersAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WmThreadTest, TheLastErrorBelongsToTheThread) {
+    EXPECT_FALSE(WinShowWindow(0xDEAD, TRUE));
+    ERRORID seenThere = 1;
+    std::thread other([&] {
+        seenThere = WinGetLastError(0);
+        WinQueryWindowPtr(0xBEEF, 0); // fails there
+    });
+    other.join();
+    EXPECT_EQ(seenThere, 0u) << "another thread's error is not seen";
+    EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_INVALID_HWND);
+    EXPECT_EQ(WinGetLastError(0), 0u);
+}
+
+} // namespace

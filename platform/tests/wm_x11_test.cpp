@@ -1,17 +1,25 @@
 // The X11 backend against a real display (an Xvfb in CI); skipped without DISPLAY.
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "platform/tests/wm_recorder.h"
+#include "platform/pmdlg.h"
+#include "platform/pssurface.h"
+#include "platform/tests/x11_fixture.h"
 #include "platform/winmgr.h"
-#include "platform/x11driver.h"
+#include "platform/winsurface.h"
 
 // Last: Xlib's macros (None, Bool) clash with names in the headers above.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -33,29 +41,9 @@ MRESULT stripesProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return recorderBase(hwnd, msg, mp1, mp2);
 }
 
-class WmX11Test : public WmTest {
+class WmX11Test : public X11Test {
 protected:
-    void SetUp() override {
-        WmTest::SetUp();
-        const char* d = std::getenv("DISPLAY");
-        if (!d || !*d) GTEST_SKIP() << "no display";
-        auto x = kvwin::X11Driver::open(d);
-        if (!x) GTEST_SKIP() << "cannot open the display";
-        x11 = x.get();
-        kvwin::setDriver(std::move(x));
-        kvwin::desktopResized(x11->desktopSize());
-        reader = XOpenDisplay(d);
-    }
-    void TearDown() override {
-        if (x11) {
-            WmTest::TearDown();
-            kvwin::setDriver(std::make_unique<kvwin::HeadlessDriver>());
-            kvwin::desktopResized(SIZEL{1024, 768});
-            if (reader) XCloseDisplay(reader);
-        }
-    }
-    kvwin::X11Driver* x11 = nullptr;
-    Display* reader = nullptr;
+    WmX11Test() : X11Test(true) {}
 };
 
 TEST_F(WmX11Test, AWindowShowsWhatTheHeadlessRasterHolds) {
@@ -71,14 +59,14 @@ TEST_F(WmX11Test, AWindowShowsWhatTheHeadlessRasterHolds) {
     // Placed with the y axis flipped: PM's y = 60 is 60 pixels above the screen's bottom edge.
     int rx = 0, ry = 0;
     ::Window child;
-    XTranslateCoordinates(reader, xw, DefaultRootWindow(reader), 0, 0, &rx, &ry, &child);
+    XTranslateCoordinates(display, xw, DefaultRootWindow(display), 0, 0, &rx, &ry, &child);
     EXPECT_EQ(rx, 50);
     EXPECT_EQ(ry, x11->desktopSize().cy - 60 - 40);
 
     std::vector<ULONG> expected;
     LONG cx = 0, cy = 0;
     ASSERT_TRUE(kvwin::windowImage(w, expected, cx, cy));
-    XImage* img = XGetImage(reader, xw, 0, 0, 80, 40, AllPlanes, ZPixmap);
+    XImage* img = XGetImage(display, xw, 0, 0, 80, 40, AllPlanes, ZPixmap);
     ASSERT_NE(img, nullptr);
     int wrong = 0;
     for (int y = 0; y < 40; ++y)
@@ -93,10 +81,10 @@ TEST_F(WmX11Test, AWindowShowsWhatTheHeadlessRasterHolds) {
     // A click through the X server arrives with PM coordinates.
     clearReceived();
     WinSetFocus(HWND_DESKTOP, w);
-    XTestFakeMotionEvent(reader, -1, 50 + 30, x11->desktopSize().cy - 60 - 5, CurrentTime);
-    XTestFakeButtonEvent(reader, 1, True, CurrentTime);
-    XTestFakeButtonEvent(reader, 1, False, CurrentTime);
-    XFlush(reader);
+    XTestFakeMotionEvent(display, -1, 50 + 30, x11->desktopSize().cy - 60 - 5, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
     bool clicked = false;
     for (int i = 0; i < 200 && !clicked; ++i) {
         pumpMessages();
@@ -140,8 +128,8 @@ TEST_F(WmX11Test, TheHostMovingAWindowMovesItInTheLayer) {
     x11->sync();
     ::Window xw = x11->xWindowOf(w);
     LONG screenCy = x11->desktopSize().cy;
-    XMoveResizeWindow(reader, xw, 200, screenCy - 300 - 50, 80, 50);
-    XSync(reader, False);
+    XMoveResizeWindow(display, xw, 200, screenCy - 300 - 50, 80, 50);
+    XSync(display, False);
     SWP swp{};
     for (int i = 0; i < 200; ++i) {
         pumpMessages();
@@ -154,8 +142,216 @@ TEST_F(WmX11Test, TheHostMovingAWindowMovesItInTheLayer) {
     EXPECT_EQ(swp.cx, 80);
     EXPECT_EQ(swp.cy, 50);
     XWindowAttributes a{};
-    XGetWindowAttributes(reader, x11->xWindowOf(menu), &a);
+    XGetWindowAttributes(display, x11->xWindowOf(menu), &a);
     EXPECT_TRUE(a.override_redirect);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WmX11Test, AHeldKeyRepeatsWithPrevDownAndTheWheelScrolls) {
+    HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 40, 40, 120, 80);
+    ASSERT_TRUE(pumpUntil([&] { return viewable(w); }));
+    WinSetFocus(HWND_DESKTOP, w);
+    pumpMessages();
+    x11->sync();
+    clearReceived();
+    // Held down, the key repeats through the server (quickly, for the test's sake).
+    unsigned delay = 0, interval = 0;
+    XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval);
+    XkbSetAutoRepeatRate(display, XkbUseCoreKbd, 40, 20);
+    const KeyCode a = XKeysymToKeycode(display, XK_a);
+    XTestFakeKeyEvent(display, a, True, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    XTestFakeKeyEvent(display, a, False, CurrentTime);
+    XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delay, interval);
+    XFlush(display);
+    std::vector<USHORT> flags;
+    EXPECT_TRUE(pumpUntil([&] {
+        flags.clear();
+        for (const Received& r : received())
+            if (r.hwnd == w && r.msg == WM_CHAR && SHORT1FROMMP(r.mp2) == 'a') {
+                EXPECT_EQ(CHAR3FROMMP(r.mp1), 1);
+                flags.push_back(SHORT1FROMMP(r.mp1) & (KC_PREVDOWN | KC_KEYUP));
+            }
+        return !flags.empty() && flags.back() == KC_KEYUP;
+    }));
+    ASSERT_GE(flags.size(), 3u) << "a press, repeats, a release";
+    EXPECT_EQ(flags.front(), 0);
+    for (size_t i = 1; i + 1 < flags.size(); ++i) EXPECT_EQ(flags[i], KC_PREVDOWN) << i;
+
+    // The wheel (buttons 4 and 5) over a window without scroll bars scrolls it a line.
+    clearReceived();
+    XTestFakeMotionEvent(display, -1, 40 + 60, screenCy - 40 - 40, CurrentTime);
+    for (unsigned button : {4u, 5u}) {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+    }
+    XFlush(display);
+    std::vector<USHORT> commands;
+    EXPECT_TRUE(pumpUntil([&] {
+        commands.clear();
+        for (const Received& r : received())
+            if (r.hwnd == w && r.msg == WM_VSCROLL) commands.push_back(SHORT2FROMMP(r.mp2));
+        return commands.size() >= 2;
+    }));
+    EXPECT_EQ(commands, (std::vector<USHORT>{SB_LINEUP, SB_LINEDOWN}));
+    for (const Received& r : received())
+        EXPECT_TRUE(r.msg != WM_BUTTON1DOWN && r.msg != WM_BUTTON2DOWN && r.msg != WM_BUTTON3DOWN)
+            << "the wheel is no button";
+}
+
+} // namespace
+
+namespace {
+
+// Paints nothing: what its surface holds is left as it is.
+MRESULT quietProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) {
+        WinEndPaint(WinBeginPaint(hwnd, 0, nullptr));
+        return nullptr;
+    }
+    return recorderBase(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(WmX11Test, OnlyTheDamagedPartReachesTheScreen) {
+    HWND w = makeWindow(HWND_DESKTOP, 0, 50, 60, 80, 40);
+    recorderBase = WinSubclassWindow(w, quietProc);
+    WinShowWindow(w, TRUE);
+    ASSERT_TRUE(pumpUntil([&] { return viewable(w); }));
+    ::Window xw = x11->xWindowOf(w);
+    auto shown = [&](int x, int y) { // X coordinates: y down from the top edge
+        XImage* img = XGetImage(display, xw, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!img) return ~0ul;
+        unsigned long px = XGetPixel(img, 0, 0) & 0xFFFFFF;
+        XDestroyImage(img);
+        return px;
+    };
+    // Whatever the mapping exposes has been shown before the test draws.
+    ASSERT_TRUE(pumpUntil([&] {
+        x11->sync();
+        return shown(40, 20) == 0xFFFFFFu;
+    }));
+    // A space on a window context draws on the surface and shows nothing by itself.
+    HPS hps = winCreateDCPs(WinOpenWindowDC(w));
+    ASSERT_TRUE(hps);
+    RECTL all{0, 0, 80, 40};
+    WinFillRect(hps, &all, 4); // green
+    winForgetPs(hps);
+    psDestroy(hps);
+    // A paint of a part shows that part alone.
+    RECTL part{30, 20, 40, 30};
+    WinInvalidateRect(w, &part, FALSE);
+    EXPECT_TRUE(pumpUntil([&] {
+        x11->sync();
+        return shown(35, 40 - 25) == 0x00FF00u;
+    }));
+    EXPECT_EQ(shown(30, 40 - 30), 0x00FF00u) << "the part's upper-left pixel";
+    EXPECT_EQ(shown(39, 40 - 21), 0x00FF00u) << "its lower-right pixel";
+    for (auto [x, y] : {std::pair{29, 15}, {40, 15}, {35, 9}, {35, 20}, {5, 35}})
+        EXPECT_EQ(shown(x, y), 0xFFFFFFu) << x << "," << y << " is not damaged";
+}
+
+} // namespace
+
+namespace {
+
+// A property of an X window as bytes (format 8) or 32-bit items (format 32, as longs).
+std::vector<long> property32(Display* d, ::Window w, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> out;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 64, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 32)
+            out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+        XFree(data);
+    }
+    return out;
+}
+
+TEST_F(WmX11Test, TopLevelWindowsCarryTheirTitleOwnerAndNoDecorations) {
+    HWND owner = makeWindow(HWND_DESKTOP, WS_VISIBLE, 10, 10, 60, 40);
+    pumpMessages();
+    x11->sync();
+    HWND owned = makeWindow(HWND_DESKTOP, 0, 100, 10, 60, 40, owner);
+    WinSetWindowText(owned, "k \xEE 1");
+    WinShowWindow(owned, TRUE);
+    ASSERT_TRUE(pumpUntil([&] { return viewable(owned); }));
+    ::Window xw = x11->xWindowOf(owned);
+
+    // The title, in UTF-8 (0xEE is the code page's epsilon), is what the switch list shows.
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(display, xw, XInternAtom(display, "_NET_WM_NAME", False), 0, 64,
+                                 False, XInternAtom(display, "UTF8_STRING", False), &type, &format,
+                                 &count, &after, &data),
+              Success);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), "k \xCE\xB5 1");
+    XFree(data);
+
+    ::Window transientFor = 0;
+    ASSERT_TRUE(XGetTransientForHint(display, xw, &transientFor));
+    EXPECT_EQ(transientFor, x11->xWindowOf(owner));
+
+    std::vector<long> hints = property32(display, xw, "_MOTIF_WM_HINTS");
+    ASSERT_GE(hints.size(), 3u);
+    EXPECT_TRUE(hints[0] & 2) << "decorations are given";
+    EXPECT_EQ(hints[2], 0) << "and there are none";
+}
+
+TEST_F(WmX11Test, TheDragButtonDragsAWindowOfAnotherThread) {
+    // The window lives on a thread of its own: its input goes to that thread's queue.
+    std::atomic<HWND> w{0};
+    HMQ hmq = 0;
+    std::thread owner([&] {
+        HAB hab = WinInitialize(0);
+        hmq = WinCreateMsgQueue(hab, 0);
+        w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 200, 200, 100, 100);
+        QMSG q{};
+        while (WinGetMsg(hab, &q, 0, 0, 0)) WinDispatchMsg(hab, &q);
+        WinDestroyWindow(w);
+        WinDestroyMsgQueue(hmq);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return w && viewable(w); }));
+    const ULONG interesting[] = {WM_BUTTON2DOWN, WM_BEGINDRAG,    WM_BUTTON2UP,
+                                 WM_ENDDRAG,     WM_BUTTON2CLICK, WM_CONTEXTMENU,
+                                 WM_BUTTON3DOWN, WM_BUTTON3UP,    WM_BUTTON3CLICK};
+    auto seen = [&] {
+        std::vector<ULONG> out;
+        for (const Received& r : received())
+            if (r.hwnd == w && std::find(std::begin(interesting), std::end(interesting), r.msg) !=
+                                   std::end(interesting))
+                out.push_back(r.msg);
+        return out;
+    };
+    clearReceived();
+    // X button 3, moved while down: a drag. Then X button 2 clicked: PM's button 3.
+    const int x = 250, y = screenCy - 1 - 250;
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 3, True, CurrentTime);
+    XTestFakeMotionEvent(display, -1, x + 20, y, CurrentTime);
+    XTestFakeButtonEvent(display, 3, False, CurrentTime);
+    XTestFakeButtonEvent(display, 2, True, CurrentTime);
+    XTestFakeButtonEvent(display, 2, False, CurrentTime);
+    XFlush(display);
+    const std::vector<ULONG> expected = {WM_BUTTON2DOWN, WM_BEGINDRAG, WM_BUTTON2UP,   WM_ENDDRAG,
+                                         WM_BUTTON3DOWN, WM_BUTTON3UP, WM_BUTTON3CLICK};
+    EXPECT_TRUE(pumpUntil([&] { return seen().size() >= expected.size(); }));
+    std::vector<std::string> got, want;
+    for (ULONG m : seen()) got.push_back(messageName(m));
+    for (ULONG m : expected) want.push_back(messageName(m));
+    EXPECT_EQ(got, want);
+    WinPostQueueMsg(hmq, WM_QUIT, nullptr, nullptr);
+    owner.join();
 }
 
 } // namespace

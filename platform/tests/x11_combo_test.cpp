@@ -4,39 +4,14 @@
 #include <cstdlib>
 
 #include "platform/pmlist.h"
-#include "platform/tests/wm_recorder.h"
-#include "platform/winmgr.h"
-#include "platform/x11driver.h"
+#include "platform/tests/x11_fixture.h"
 
 // Last: Xlib's macros clash with names in the headers above.
 #include <X11/Xlib.h>
 
 namespace {
 
-class X11ComboTest : public WmTest {
-protected:
-    void SetUp() override {
-        WmTest::SetUp();
-        const char* d = std::getenv("DISPLAY");
-        if (!d || !*d) GTEST_SKIP() << "no display";
-        auto x = kvwin::X11Driver::open(d);
-        if (!x) GTEST_SKIP() << "cannot open the display";
-        x11 = x.get();
-        kvwin::setDriver(std::move(x));
-        kvwin::desktopResized(x11->desktopSize());
-        reader = XOpenDisplay(d);
-    }
-    void TearDown() override {
-        if (x11) {
-            WmTest::TearDown();
-            kvwin::setDriver(std::make_unique<kvwin::HeadlessDriver>());
-            kvwin::desktopResized(SIZEL{1024, 768});
-            if (reader) XCloseDisplay(reader);
-        }
-    }
-    kvwin::X11Driver* x11 = nullptr;
-    Display* reader = nullptr;
-};
+using X11ComboTest = X11Test;
 
 TEST_F(X11ComboTest, DropDownListIsAnOverrideRedirectPopUp) {
     HWND top = makeWindow(HWND_DESKTOP, WS_VISIBLE, 100, 100, 300, 200);
@@ -55,13 +30,13 @@ TEST_F(X11ComboTest, DropDownListIsAnOverrideRedirectPopUp) {
     ASSERT_NE(list, 0u);
     x11->sync();
     XWindowAttributes a{};
-    ASSERT_TRUE(XGetWindowAttributes(reader, x11->xWindowOf(list), &a));
+    ASSERT_TRUE(XGetWindowAttributes(display, x11->xWindowOf(list), &a));
     EXPECT_TRUE(a.override_redirect);
     EXPECT_EQ(a.map_state, IsViewable);
     WinSendMsg(combo, CBM_SHOWLIST, MPFROMLONG(FALSE), nullptr);
     pumpMessages();
     x11->sync();
-    ASSERT_TRUE(XGetWindowAttributes(reader, x11->xWindowOf(list), &a));
+    ASSERT_TRUE(XGetWindowAttributes(display, x11->xWindowOf(list), &a));
     EXPECT_NE(a.map_state, IsViewable);
 }
 

@@ -9,9 +9,8 @@
 #include "platform/pmdlg.h"
 #include "platform/pmframe.h"
 #include "platform/tests/data/testres.h"
-#include "platform/tests/wm_recorder.h"
+#include "platform/tests/x11_fixture.h"
 #include "platform/winmgr.h"
-#include "platform/x11driver.h"
 
 // Last: Xlib's macros clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -86,55 +85,15 @@ MRESULT clickingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
-class X11UiTest : public WmTest {
+class X11UiTest : public X11Test {
 protected:
-    void SetUp() override {
-        WmTest::SetUp();
-        const char* d = std::getenv("DISPLAY");
-        if (!d || !*d) GTEST_SKIP() << "no display";
-        auto x = kvwin::X11Driver::open(d);
-        if (!x) GTEST_SKIP() << "cannot open the display";
-        x11 = x.get();
-        kvwin::setDriver(std::move(x));
-        kvwin::desktopResized(x11->desktopSize());
-        screenCy = x11->desktopSize().cy;
-        input = XOpenDisplay(d);
-        ASSERT_NE(input, nullptr);
-        int event = 0, error = 0, major = 0, minor = 0;
-        if (!XTestQueryExtension(input, &event, &error, &major, &minor))
-            GTEST_SKIP() << "the server has no XTEST";
-    }
-    void TearDown() override {
-        if (x11) {
-            WmTest::TearDown();
-            kvwin::setDriver(std::make_unique<kvwin::HeadlessDriver>());
-            kvwin::desktopResized(SIZEL{1024, 768});
-            if (input) XCloseDisplay(input);
-        }
-    }
-
-    // Dispatches the queue until the condition holds, for at most five seconds.
-    bool pumpUntil(const std::function<bool()>& done) {
-        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-             std::chrono::steady_clock::now() < end;) {
-            pumpMessages();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-
-    bool viewable(HWND hwnd) { return mappedOnScreen(x11, input, hwnd); }
+    X11UiTest() : X11Test(true) {}
 
     bool clientHeardCommand(HWND client, USHORT id) {
         for (const Received& r : received())
             if (r.hwnd == client && r.msg == WM_COMMAND && SHORT1FROMMP(r.mp1) == id) return true;
         return false;
     }
-
-    kvwin::X11Driver* x11 = nullptr;
-    Display* input = nullptr;
-    LONG screenCy = 0;
 };
 
 TEST_F(X11UiTest, MenuChoiceAndDialogButtonByPointer) {
@@ -159,7 +118,7 @@ TEST_F(X11UiTest, MenuChoiceAndDialogButtonByPointer) {
     POINTL p{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
     WinMapWindowPoints(bar, HWND_DESKTOP, &p, 1);
     clearReceived();
-    fakeClick(input, screenCy, p);
+    fakeClick(display, screenCy, p);
     ASSERT_TRUE(pumpUntil([&] { return WinIsWindowVisible(pull) && viewable(pull); }))
         << "the pull-down never showed";
 
@@ -167,14 +126,14 @@ TEST_F(X11UiTest, MenuChoiceAndDialogButtonByPointer) {
     ASSERT_TRUE(WinSendMsg(pull, MM_QUERYITEMRECT, MPFROM2SHORT(IDM_OPEN, FALSE), &r));
     p = {(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
     WinMapWindowPoints(pull, HWND_DESKTOP, &p, 1);
-    fakeClick(input, screenCy, p);
+    fakeClick(display, screenCy, p);
     EXPECT_TRUE(pumpUntil([&] { return clientHeardCommand(client, IDM_OPEN); }))
         << "no WM_COMMAND for the item";
     EXPECT_TRUE(pumpUntil([&] { return !WinIsWindowVisible(pull) && !viewable(pull); }));
 
     // A modal dialog owned by the frame ends with the id of the button clicked on the screen.
     for (ULONG button : {ULONG{DID_CANCEL}, ULONG{DID_OK}}) {
-        DialogDriver driver{x11, input, screenCy, button, 0};
+        DialogDriver driver{x11, display, screenCy, button, 0};
         dialogDriver = &driver;
         ULONG result = WinDlgBox(HWND_DESKTOP, frame, clickingDlgProc, 0, DLG_PROMPT, nullptr);
         dialogDriver = nullptr;
