@@ -61,6 +61,10 @@ int32_t OS2App::request(int, int, void*) {
     return 0;
 }
 
+void* OS2App::requestObject(int, int, void*) {
+    return nullptr;
+}
+
 OS2App* OS2App::app() {
     return globalApp;
 }
@@ -152,4 +156,8 @@ LHANDLE OS2App::resource(int id) const {
 
 int32_t appRequest(int what, int arg, void* object) {
     return globalApp ? globalApp->request(what, arg, object) : 0;
+}
+
+void* appRequestObject(int what, int arg, void* object) {
+    return globalApp ? globalApp->requestObject(what, arg, object) : nullptr;
 }

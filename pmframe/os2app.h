@@ -32,6 +32,9 @@ public:
 
     // Application-wide requests by number (what, arg, object); 0 here.
     virtual int32_t request(int what, int arg, void* object);
+    // The requests whose answer is an object or a pointer into the application (a pointer does
+    // not fit request's 32-bit answer); null here. A new object answered belongs to the asker.
+    virtual void* requestObject(int what, int arg, void* object);
 
     // The global (primary) application, or null.
     static OS2App* app();
@@ -89,3 +92,5 @@ private:
 
 // The global application's answer to a request; 0 when there is no application.
 int32_t appRequest(int what, int arg, void* object);
+// The global application's answer to an object request; null when there is no application.
+void* appRequestObject(int what, int arg, void* object);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/coreui.h"
+#include "pmframe/thread.h"
+#include "shell/exploadwork.h"
+
+class Stringcol;
+
+// The background loader of experiment files ("ExpLoader"): a worker thread of the window that
+// asked (started with PmWindow::startThread). It loads the files (ExpLoadWork), posts the
+// experiments that loaded to its owner as UM_OPEN_EXPERIMENTS (mp1 = an owning Collection, which
+// then belongs to the owner) and UM_STATUS_TEXT (0, null), which returns the owner's status line
+// to its default text. Nothing is posted for the experiments when none loaded.
+class ExpLoadThread : public Thread {
+public:
+    // A new job, not started; null when names is null. Takes the names over (the list is emptied
+    // into the job's own and deleted) and the rectangles. Before answering it sends the owner
+    // UM_STATUS_TEXT (0, "Loading experiment[s]...").
+    static ExpLoadThread* make(HWND owner, Stringcol* names, bool readOnly,
+                               std::vector<WindowRect> rects = {});
+    // The job of a prepared load (null stays null).
+    static ExpLoadThread* make(HWND owner, std::unique_ptr<ExpLoadWork> work);
+
+    // The work, in the worker thread; 1.
+    int32_t run() override;
+
+    const ExpLoadWork& work() const { return *work_; }
+
+private:
+    ExpLoadThread(HWND owner, std::unique_ptr<ExpLoadWork> work);
+
+    std::unique_ptr<ExpLoadWork> work_;
+};
+
+// The "Open an Experiment" choice (several files when multiple) and a job for the chosen files
+// with the read-only choice made there; null when cancelled.
+ExpLoadThread* openExperimentFiles(HWND owner, bool multiple);
+// A job for one file.
+ExpLoadThread* openExperimentFile(HWND owner, const char* path, bool readOnly);

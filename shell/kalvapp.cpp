@@ -1,0 +1,162 @@
+#include "shell/kalvapp.h"
+
+#include <string>
+
+#include "core/eqncollection.h"
+#include "foundation/classregistry.h"
+#include "foundation/objstream.h"
+#include "foundation/stringcol.h"
+#include "graphics/graphicsclasses.h"
+#include "graphics/rect.h"
+#include "import/instrumentreaders.h"
+#include "import/loadtypes.h"
+#include "platform/pmframe.h"
+#include "platform/pmwin.h"
+#include "pmframe/thread.h"
+#include "resources/kalvormsgs.h"
+#include "resources/kalvorres.h"
+#include "shell/kalvwin.h"
+#include "shell/settingsrecord.h"
+#include "shell/shellclasses.h"
+#include "shell/windowlistqueries.h"
+
+namespace {
+
+KalvApp* theApp = nullptr;
+
+// The pop-up menus that later windows show, loaded once for the whole run.
+constexpr int SharedMenus[] = {IDR_GRAPH_POPUP, IDR_PLATE_POPUP, IDR_TEXT_POPUP, IDR_KEY_POPUP};
+
+std::string recordBytes(const KalvInis& record) {
+    ObjMStream stream;
+    record.write(stream);
+    return stream.bytes();
+}
+
+WindowRect desktopRect() {
+    RECTL r{};
+    WinQueryWindowRect(HWND_DESKTOP, &r);
+    return {r.xLeft, r.yBottom, r.xRight, r.yTop};
+}
+
+} // namespace
+
+KalvApp::KalvApp(int argc, char** argv) : PmApp(argc, argv) {
+    // The type table and the model library live with the program's other files.
+    const Str programPath = programFile(programName().fileNameExt().text());
+    fileTypes_ = std::make_unique<LoadTypes>(programPath.text(), settings_.dataPath.text());
+    theApp = this;
+    registerClasses();
+    registerInstrumentReaders();
+    openSettings(nullptr);
+    if (SystemObj* store = settings())
+        settingsLoaded_ = loadSettingsRecord(*store, settings_, desktopRect());
+    else
+        settings_.defaultRect(desktopRect());
+    const std::string bytes = recordBytes(settings_);
+    settingsAtStart_.assign(bytes.begin(), bytes.end());
+    fileTypes_->setDataPath(settings_.dataPath.text());
+    EqnCollection::loadDefaultModel(programPath.text());
+    previousCoreUi_ = setCoreUi(&coreUi_);
+}
+
+KalvApp::~KalvApp() {
+    settings_.dataPath = fileTypes_->dataDirectory().text();
+    settings_.dataPath.shrink();
+    // Only what the application changed goes back: a record equal to the one read stays as it
+    // is, and the colour tables (stored at once when they were made) are the colour tool's.
+    const std::string bytes = recordBytes(settings_);
+    if (bytes != std::string(settingsAtStart_.begin(), settingsAtStart_.end()) || !settingsLoaded_)
+        putSetting(KalvInis::SettingsKey, settings_);
+    setCoreUi(previousCoreUi_);
+    if (theApp == this) theApp = nullptr;
+}
+
+KalvApp* KalvApp::instance() {
+    return theApp;
+}
+
+void KalvApp::registerClasses() {
+    registerShellClasses();
+    registerGraphicsClasses();
+    // The program entry hands the rectangle to the framework; an application made without it
+    // still reads the rectangles in its settings.
+    if (!findClass(Rect::ClassId)) registerRectClass();
+}
+
+int32_t KalvApp::request(int, int, void*) {
+    return 0;
+}
+
+void* KalvApp::requestObject(int what, int, void* object) {
+    switch (what) {
+    case APPREQ_MAIN_RECT:
+        return &settings_.mainRect;
+    case APPREQ_DATA_DIR:
+        return const_cast<Str*>(&fileTypes_->dataDirectory());
+    case static_cast<int>(UM_OTHER_EXP_NAMES):
+    case static_cast<int>(UM_OTHER_DATASETS): {
+        const KalvWin* main = mainKalvWin();
+        return main ? PVOIDFROMMR(
+                          WinSendMsg(main->window(), static_cast<ULONG>(what), object, nullptr))
+                    : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+PmWinBase* KalvApp::createMainWindow() {
+    for (int id : SharedMenus) {
+        if (const HWND menu = WinLoadMenu(HWND_DESKTOP, 0, static_cast<ULONG>(id))) {
+            if (addResource(menu, id)) WinDestroyWindow(menu);
+        }
+    }
+    auto* main = new KalvWin(fileTypes_.get(), &settings_);
+    if (main->hasFlag(WF_CREATEFAILED)) {
+        delete main;
+        return nullptr;
+    }
+    // The colour tables need the main window's client, which run records after this answer.
+    const HWND client = main->window();
+    const auto table = [&](int32_t key, ColorTable& into, const ColorTable* copyOf) {
+        if (loadSetting(key, into)) return;
+        if (copyOf) {
+            into = *copyOf;
+        } else if (HPS hps = WinGetPS(client)) {
+            into = ColorTable();
+            into.install(hps);
+            WinReleasePS(hps);
+        }
+        putSetting(key, into);
+    };
+    table(UserColorsKey, userColors_, nullptr);
+    table(SecondColorsKey, secondColors_, &userColors_);
+    return main;
+}
+
+// ---- Accessors ----
+
+Str dataDirectory() {
+    return theApp ? Str(theApp->fileTypes().dataDirectory().text()) : Str("");
+}
+
+Str dataFileName() {
+    return theApp ? Str(theApp->fileTypes().dataFileName().text()) : Str("");
+}
+
+LoadTypes* appLoadTypes() {
+    return theApp ? &theApp->fileTypes() : nullptr;
+}
+
+Thread* startJobInMainWindow(Thread* job) {
+    KalvWin* main = mainKalvWin();
+    if (main && job) main->startThread(job);
+    return job;
+}
+
+bool isExperimentNameInUse(const char* path, bool namesOnly) {
+    std::unique_ptr<Stringcol> names(
+        static_cast<Stringcol*>(appRequestObject(UM_OTHER_EXP_NAMES, 0, nullptr)));
+    return isNameInList(names.get(), path, namesOnly);
+}

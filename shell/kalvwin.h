@@ -1,0 +1,140 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/str.h"
+#include "pmframe/framewindow.h"
+#include "pmframe/pmwindow.h"
+#include "shell/expwinlist.h"
+#include "shell/filehistory.h"
+#include "shell/openexpmenulist.h"
+
+class Experiment;
+class KalvFrame;
+class KalvInis;
+class LoadTypes;
+struct OWNERITEM;
+
+// A submenu window as a menu list's target.
+class SubmenuTarget : public MenuTarget {
+public:
+    explicit SubmenuTarget(HWND menu = 0) : menu_(menu) {}
+    int insertItem(uint16_t id, const char* text) override;
+    void deleteItem(uint16_t id) override;
+    HWND menu() const { return menu_; }
+    void setMenu(HWND menu) { menu_ = menu; }
+
+private:
+    HWND menu_;
+};
+
+// The main window: a frame titled "Kalvor" with the main menu (36864), a status line and a clock,
+// whose client is an owner-drawn list box with one entry per open experiment window. It owns the
+// experiment windows, the Recall list ("kvfiles.history") and the Window > List submenu, handles
+// the main menu's commands, answers the experiment windows' messages (UM_...) and decides whether
+// the program may end.
+class KalvWin : public PmWindow {
+public:
+    // Makes the window for an experiment that came in (UM_OPEN_EXPERIMENT[S]); the window takes
+    // the experiment over and registers itself with UM_ADD_WINDOW. The main window's client is
+    // given as the window's owner.
+    using WindowMaker = std::function<void(Experiment* experiment, HWND mainClient)>;
+    // Replaces the maker (an empty one restores the default); answers the previous one.
+    static WindowMaker setWindowMaker(WindowMaker maker);
+
+    // Builds and shows the window at the settings record's rectangle; when the record remembers
+    // windows of the last run, their files start loading in the background.
+    KalvWin(LoadTypes* fileTypes, KalvInis* settings);
+    // The Window > List menu, the Recall list (which writes its file) and the experiment windows
+    // go before the frame.
+    ~KalvWin() override;
+
+    // The message protocol with the experiment windows; the rest as PmWindow.
+    MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
+    MRESULT onCommand(USHORT commandId, USHORT source) override;
+    // Enter (or a double click) in the list gives the first selected window the focus.
+    MRESULT onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) override;
+    // Places the frame at the settings record's rectangle, shown, active and on top.
+    void onPlace() override;
+    // The text when given, else the help string of the id, else "Datapath: " and the data path.
+    bool showStatusHelp(int helpId, const char* text) override;
+    // False while a job of the main window runs or an experiment window refuses; on WM_CLOSE the
+    // open windows and the frame's place are remembered in the settings record.
+    bool canClose(int reason) override;
+    // Enables the items of the File, Plot and Window pull-downs by the open windows.
+    void onInitMenu(USHORT menuId, HWND menu) override;
+    // The status line: one boxed field showing texts, made on first use.
+    PmWinBase* statusBar() override;
+
+    // Refills the list box (one blank item per window); nothing while closing.
+    void refreshWindowList();
+    // Every list item is 64 pixels high.
+    static constexpr int ItemHeight = 64;
+    MRESULT measureListItem() const { return MRFROMSHORT(ItemHeight); }
+    // Draws item i as the file name of window i's experiment; false when there is nothing to draw.
+    bool drawListItem(OWNERITEM* item);
+    // Every experiment window's frame followed by those of its tool windows.
+    std::vector<HWND> allWindows() const;
+    void cascade();
+    void tile();
+    // Close All: closes windows from the first until one refuses; answers how many closed.
+    int closeAll();
+    // Save All: answers how many saved.
+    int saveAll();
+    // File > Shell: a terminal in the directory (the data directory for null).
+    void openShell(const char* directory);
+
+    ExpWinList& windows() { return windows_; }
+    ExpmFileHistory& history() { return history_; }
+    OpenExpMenuList& windowMenu() { return windowMenu_; }
+    KalvFrame* kalvFrame() const { return kalvFrame_; }
+    bool closing() const { return closing_; }
+    // The text the status line shows now.
+    const Str& statusText() const { return statusText_; }
+    // What File > Shell started last (or, without a display, would have started).
+    const std::string& lastShellLaunch() const { return lastShellLaunch_; }
+    // The frame's place when it was shown.
+    const RECTL& placedRect() const { return placed_; }
+
+private:
+    void makeFrame();
+    void bindSubmenus();
+    void addWindow(ExpWindowLink* window);
+    void windowClosed(ExpWindowLink* window);
+    MRESULT openExperiment(BaseObj* object, bool define);
+    MRESULT openExperiments(Collection* experiments);
+    void focusWindow(ExpWindowLink* window);
+    void rememberFramePlace();
+    Str dataDirectory() const;
+
+    ExpWinList windows_;
+    ExpmFileHistory history_;
+    OpenExpMenuList windowMenu_;
+    LoadTypes* fileTypes_;
+    KalvInis* settings_;
+    RECTL placed_{0, 0, 0, 0};
+    bool closing_ = false;
+    SubmenuTarget recallMenu_;
+    SubmenuTarget listMenu_;
+    KalvFrame* kalvFrame_ = nullptr;
+    Str statusText_;
+    std::string lastShellLaunch_;
+};
+
+// The main window's frame: WM_CLOSE from the frame (system menu, close button, task list) goes on
+// to the main window's client; the list box's drawing requests, the menu's initialisation and its
+// status help go to the main window.
+class KalvFrame : public FrameWindow {
+public:
+    KalvFrame(HWND frame, KalvWin* main);
+
+    MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
+
+private:
+    KalvWin* main_;
+};
+
+// The main window object while it exists (null otherwise).
+KalvWin* mainKalvWin();

@@ -1,0 +1,420 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "import/loadtypes.h"
+#include "platform/pmdlg.h"
+#include "platform/pmdos.h"
+#include "pmframe/systemobj.h"
+#include "shell/exploadthread.h"
+#include "shell/tests/apptestsupport.h"
+
+namespace {
+
+using windowsupport::pumpUntil;
+using windowsupport::pumpWaiting;
+
+bool hasMenuItem(HWND menu, USHORT id, MENUITEM* out = nullptr) {
+    MENUITEM item{};
+    const bool found = WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(id, TRUE), &item) != nullptr;
+    if (out) *out = item;
+    return found;
+}
+
+TEST_F(AppTest, FirstStartShowsTheMainWindowCentredWithItsMenusAndAnEmptyList) {
+    bool ran = false;
+    runApp([&](KalvWin& main) {
+        ran = true;
+        pumpWaiting();
+        EXPECT_EQ(kvwin::headlessDriver()->title(main.frame()), "Kalvor");
+        // The desktop divided by 1.2 (853 x 640 of 1024 x 768), centred.
+        const SWP swp = framePos(main.frame());
+        EXPECT_EQ(swp.x, 85);
+        EXPECT_EQ(swp.y, 64);
+        EXPECT_EQ(swp.cx, 853);
+        EXPECT_EQ(swp.cy, 640);
+        EXPECT_TRUE(WinIsWindowVisible(main.frame()));
+
+        const HWND bar = WinWindowFromID(main.frame(), FID_MENU);
+        ASSERT_NE(bar, 0u);
+        for (USHORT id : {IDM_FILE, IDM_PLOT, IDM_WINDOW, IDM_FILE_OPEN, IDM_FILE_SHELL,
+                          IDM_FILE_QUIT, IDM_PLOT_MULTIPLEEXPTS, IDM_WINDOW_TILE})
+            EXPECT_TRUE(hasMenuItem(bar, id)) << id;
+        MENUITEM recall{}, list{};
+        ASSERT_TRUE(hasMenuItem(bar, IDM_FILE_RECALL, &recall));
+        ASSERT_TRUE(hasMenuItem(bar, IDM_WINDOW_LIST, &list));
+        EXPECT_NE(recall.hwndSubMenu, 0u);
+        EXPECT_NE(list.hwndSubMenu, 0u);
+
+        EXPECT_EQ(listCount(main), 0);
+        Str path("");
+        appLoadTypes()->dataPath(path);
+        EXPECT_STREQ(main.statusText().text(), (Str("Datapath: ") + path).text());
+        EXPECT_NE(main.statusBarIfAny(), nullptr);
+        EXPECT_NE(main.clockIfAny(), nullptr);
+
+        // The shared pop-up menus are there for the windows that show them.
+        for (int id : {IDR_GRAPH_POPUP, IDR_PLATE_POPUP, IDR_TEXT_POPUP, IDR_KEY_POPUP})
+            EXPECT_NE(OS2App::app()->resource(id), 0u) << id;
+
+        const std::string png = "kalvor_main_window.png";
+        EXPECT_TRUE(kvwin::headlessDriver()->savePng(HWND_DESKTOP, png));
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    EXPECT_TRUE(ran);
+    registerAppClasses();
+    // The colour tables were made from the main window and stored, with the settings record.
+    SystemObj store(settingsFile().c_str());
+    EXPECT_EQ(store.origin(), SystemObj::Origin::Loaded);
+    EXPECT_NE(store.get(KalvInis::SettingsKey), nullptr);
+    auto colors = store.get(KalvApp::UserColorsKey);
+    ASSERT_NE(colors, nullptr);
+    EXPECT_GT(static_cast<ColorTable*>(colors.get())->used, 0);
+    EXPECT_NE(store.get(KalvApp::SecondColorsKey), nullptr);
+}
+
+TEST_F(AppTest, AMovedWindowComesBackWhereItWasAndTheDataDirectoryToo) {
+    const std::string data = dir.path().string() + "/";
+    runApp([&](KalvWin& main) {
+        WinSetWindowPos(main.frame(), 0, 100, 50, 600, 400, SWP_MOVE | SWP_SIZE);
+        appLoadTypes()->setDataPath(data.c_str());
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    runApp([&](KalvWin& main) {
+        const SWP swp = framePos(main.frame());
+        EXPECT_EQ(swp.x, 100);
+        EXPECT_EQ(swp.y, 50);
+        EXPECT_EQ(swp.cx, 600);
+        EXPECT_EQ(swp.cy, 400);
+        EXPECT_TRUE(KalvApp::instance()->settingsLoaded());
+        EXPECT_STREQ(dataDirectory().text(), data.c_str());
+        EXPECT_STREQ(static_cast<Str*>(appRequestObject(APPREQ_DATA_DIR, 0, nullptr))->text(),
+                     data.c_str());
+        EXPECT_EQ(appRequest(APPREQ_DATA_DIR, 0, nullptr), 0);
+        EXPECT_EQ(appRequestObject(4711, 0, nullptr), nullptr);
+        // The data directory shows in the status line.
+        EXPECT_STREQ(main.statusText().text(), ("Datapath: " + data).c_str());
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+}
+
+TEST_F(AppTest, AnUnchangedRunLeavesTheSettingsFileAndTheColourToolsColoursAlone) {
+    runApp([](KalvWin& main) { WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr); });
+    // The colour tool saves its colours meanwhile (another writer of the same key).
+    ColorTable saved;
+    saved.append(makeRgb(1, 2, 3));
+    registerAppClasses();
+    {
+        SystemObj store(settingsFile().c_str());
+        ASSERT_TRUE(store.put(KalvApp::UserColorsKey, saved));
+    }
+    const auto before = std::filesystem::last_write_time(settingsFile());
+    runApp([](KalvWin& main) { WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr); });
+    EXPECT_EQ(std::filesystem::last_write_time(settingsFile()), before);
+    registerAppClasses();
+    SystemObj store(settingsFile().c_str());
+    auto colors = store.get(KalvApp::UserColorsKey);
+    ASSERT_NE(colors, nullptr);
+    EXPECT_EQ(static_cast<ColorTable*>(colors.get())->used, 1);
+}
+
+TEST_F(AppTest, NoThreadsRunsTheLoadAtOnceAndTheExperimentsArriveAfterTheCommand) {
+    ASSERT_NE(makeExperiment(dir.file("a.expm"), true), nullptr);
+    std::vector<std::string> got;
+    KalvWin::setWindowMaker([&](Experiment* e, HWND) {
+        got.emplace_back(e->name.text());
+        delete e;
+    });
+    runApp(
+        [&](KalvWin& main) {
+            EXPECT_FALSE(threadsAllowed());
+            ExpLoadThread* job =
+                openExperimentFile(main.window(), dir.file("a.expm").c_str(), false);
+            EXPECT_STREQ(main.statusText().text(), "Loading experiment...");
+            main.startThread(job);
+            // Done and deleted inside the call; the experiments wait in the queue.
+            EXPECT_EQ(main.threads().count(), 0);
+            EXPECT_TRUE(got.empty());
+            pumpWaiting();
+            EXPECT_EQ(got, std::vector<std::string>{dir.file("a.expm")});
+            EXPECT_EQ(main.statusText().text()[0], 'D');
+            WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+        },
+        {"-NqT"});
+}
+
+TEST_F(AppTest, BackgroundLoadingHandsTheReadableExperimentsOverInOneMessage) {
+    const std::string first = dir.file("first.expm");
+    const std::string damaged = dir.file("damaged.expm");
+    const std::string third = dir.file("third.expm");
+    for (const auto& f : {first, damaged, third}) ASSERT_NE(makeExperiment(f, true), nullptr);
+    const std::string bytes = readWholeFile(damaged);
+    writeWholeFile(damaged, bytes.substr(0, bytes.size() - 7));
+
+    std::vector<std::string> got;
+    int deliveries = 0;
+    KalvWin::setWindowMaker([&](Experiment* e, HWND) {
+        got.emplace_back(e->name.text());
+        delete e;
+    });
+    runApp([&](KalvWin& main) {
+        ScriptedCoreUi ui;
+        ScopedCoreUi scoped(ui);
+        auto* names = new Stringcol(3, 0);
+        for (const auto& f : {first, damaged, third}) names->add(f.c_str());
+        ExpLoadThread* job = ExpLoadThread::make(main.window(), names, false);
+        EXPECT_STREQ(main.statusText().text(), "Loading experiments...");
+        main.startThread(job);
+        EXPECT_EQ(main.threads().count(), 1);
+        // Quit is refused while the load runs.
+        EXPECT_FALSE(main.canClose(static_cast<int>(WM_CLOSE)));
+        EXPECT_TRUE(pumpUntil([&] { return got.size() == 2 && main.threads().count() == 0; }));
+        deliveries = got.size() == 2 ? 1 : 0;
+        EXPECT_EQ(got, (std::vector<std::string>{first, third}));
+        EXPECT_EQ(ui.logged("showError: Unable to read file " + damaged).size(), 1u);
+        EXPECT_EQ(std::string(main.statusText().text()).rfind("Datapath: ", 0), 0u);
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    EXPECT_EQ(deliveries, 1);
+}
+
+TEST_F(AppTest, WindowsOpenAtQuitAreReopenedAtTheNextStart) {
+    const std::string a = dir.file("a.expm");
+    const std::string b = dir.file("b.expm");
+    ASSERT_NE(makeExperiment(a, true), nullptr);
+    ASSERT_NE(makeExperiment(b, true), nullptr);
+    runApp([&](KalvWin& main) {
+        auto* loaded = new Collection(2, 0);
+        for (const auto& f : {a, b}) loaded->insert(Experiment::open(f.c_str(), false));
+        WinSendMsg(main.window(), UM_OPEN_EXPERIMENTS, loaded, nullptr);
+        ASSERT_EQ(main.windows().count(), 2);
+        EXPECT_EQ(listCount(main), 2);
+        WinSetWindowPos(main.windows().at(1)->frame(), 0, 300, 200, 400, 300, SWP_MOVE | SWP_SIZE);
+        // The list shows each window's file; the first selected.
+        WinSendMsg(main.window(), LM_SELECTITEM, MPFROMSHORT(0), MPFROMLONG(TRUE));
+        WinSetWindowPos(main.frame(), HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE);
+        pumpWaiting();
+        EXPECT_TRUE(kvwin::headlessDriver()->savePng(HWND_DESKTOP, "kalvor_main_two_windows.png"));
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    std::string during;
+    runApp([&](KalvWin& main) {
+        during = main.statusText().text();
+        EXPECT_TRUE(pumpUntil([&] { return main.windows().count() == 2; }));
+        ASSERT_EQ(main.windows().count(), 2);
+        EXPECT_STREQ(main.windows().at(0)->experimentName().text(), a.c_str());
+        EXPECT_STREQ(main.windows().at(1)->experimentName().text(), b.c_str());
+        const SWP swp = framePos(main.windows().at(1)->frame());
+        EXPECT_EQ(swp.x, 300);
+        EXPECT_EQ(swp.cy, 300);
+        EXPECT_FALSE(main.windows().experimentAt(0)->readOnly);
+        // Closed one by one: none is remembered.
+        while (!main.windows().empty())
+            WinSendMsg(main.window(), UM_WINDOW_CLOSED, main.windows().at(0), nullptr);
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    EXPECT_EQ(during, "Loading data...");
+    runApp([&](KalvWin& main) {
+        EXPECT_EQ(main.threads().count(), 0);
+        EXPECT_STRNE(main.statusText().text(), "Loading data...");
+        // Both closed files went to the Recall list, the last closed first.
+        ASSERT_EQ(main.history().count(), 2);
+        EXPECT_STREQ(main.history().entryAt(0)->fileName.text(), b.c_str());
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    EXPECT_EQ(readWholeFile(historyFile()), b + "\n" + a + "\n");
+}
+
+TEST_F(AppTest, SaveSetAndLoadSetGoThroughTheirFileDialogs) {
+    const std::string a = dir.file("a.expm");
+    ASSERT_NE(makeExperiment(a, true), nullptr);
+    const std::string set = dir.file("two.kvset");
+    runApp([&](KalvWin& main) {
+        appLoadTypes()->setDataPath((dir.path().string() + "/").c_str());
+        kvwin::clearFileDialogsShown();
+        // No window: no dialog.
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_SAVESET), nullptr);
+        EXPECT_TRUE(kvwin::fileDialogsShown().empty());
+
+        WinSendMsg(main.window(), UM_OPEN_EXPERIMENT, Experiment::open(a.c_str(), false), nullptr);
+        ASSERT_EQ(main.windows().count(), 1);
+        kvwin::scriptFileDialog(true, set);
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_SAVESET), nullptr);
+        ASSERT_EQ(kvwin::fileDialogsShown().size(), 1u);
+        EXPECT_EQ(kvwin::fileDialogsShown()[0].title, "Save Window Set");
+        EXPECT_EQ(kvwin::fileDialogsShown()[0].pattern, "*.kvset");
+        EXPECT_STREQ(main.statusText().text(), "Window set saved.");
+        EXPECT_TRUE(std::filesystem::exists(set));
+
+        kvwin::scriptFileDialog(false, "");
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_LOADSET), nullptr);
+        EXPECT_EQ(main.threads().count(), 0);
+        kvwin::scriptFileDialog(true, set);
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_LOADSET), nullptr);
+        EXPECT_EQ(kvwin::fileDialogsShown().back().title, "Load Window Set");
+        EXPECT_TRUE(pumpUntil([&] { return main.windows().count() == 2; }));
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+}
+
+TEST_F(AppTest, QuitAsksEveryWindowAndOneRefusalKeepsTheProgramRunning) {
+    std::vector<std::string> log;
+    std::vector<TestExpWindow*> made;
+    KalvWin::setWindowMaker(
+        [&](Experiment* e, HWND client) { made.push_back(new TestExpWindow(e, client, &log)); });
+    runApp([&](KalvWin& main) {
+        for (const char* name : {"/x/one.expm", "/x/two.expm", "/x/three.expm"}) {
+            auto* e = new Experiment();
+            e->name = name;
+            WinSendMsg(main.window(), UM_OPEN_EXPERIMENT, e, nullptr);
+        }
+        ASSERT_EQ(main.windows().count(), 3);
+        made[1]->agrees = false;
+        log.clear();
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_QUIT), nullptr);
+        pumpWaiting();
+        EXPECT_EQ(log, (std::vector<std::string>{"one agree", "two refuse"}));
+        EXPECT_FALSE(main.closing());
+        EXPECT_EQ(main.windows().count(), 3);
+
+        // The frame's close button asks the same.
+        log.clear();
+        WinSendMsg(main.frame(), WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), nullptr);
+        pumpWaiting();
+        EXPECT_EQ(log, (std::vector<std::string>{"one agree", "two refuse"}));
+
+        made[1]->agrees = true;
+        log.clear();
+        EXPECT_TRUE(main.canClose(static_cast<int>(WM_CLOSE)));
+        EXPECT_EQ(log, (std::vector<std::string>{"one agree", "two agree", "three agree"}));
+        EXPECT_TRUE(main.closing());
+        EXPECT_EQ(KalvApp::instance()->settingsRecord().windowRecords().size(), 3u);
+    });
+}
+
+TEST_F(AppTest, CloseAllStopsAtTheFirstRefusalAndSaveAllCounts) {
+    std::vector<std::string> log;
+    std::vector<TestExpWindow*> made;
+    KalvWin::setWindowMaker(
+        [&](Experiment* e, HWND client) { made.push_back(new TestExpWindow(e, client, &log)); });
+    runApp([&](KalvWin& main) {
+        for (const char* name : {"one", "two", "three"}) {
+            const std::string path = dir.file(std::string(name) + ".expm");
+            ASSERT_NE(makeExperiment(path, true), nullptr);
+            WinSendMsg(main.window(), UM_OPEN_EXPERIMENT, Experiment::open(path.c_str(), false),
+                       nullptr);
+        }
+        made[0]->saves = false;
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_SAVEALL), nullptr);
+        EXPECT_STREQ(main.statusText().text(), "2 experiments saved.");
+
+        made[1]->agrees = false;
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_CLOSEALL), nullptr);
+        EXPECT_STREQ(main.statusText().text(), "One experiment closed.");
+        EXPECT_EQ(main.windows().count(), 2);
+        EXPECT_EQ(listCount(main), 2);
+        ASSERT_EQ(main.history().count(), 1);
+        EXPECT_STREQ(main.history().entryAt(0)->fileName.text(), dir.file("one.expm").c_str());
+
+        made[1]->agrees = true;
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_CLOSEALL), nullptr);
+        EXPECT_STREQ(main.statusText().text(), "2 experiments closed.");
+        EXPECT_EQ(listCount(main), 0);
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_CLOSEALL), nullptr);
+        EXPECT_STREQ(main.statusText().text(), "No experiments closed.");
+
+        // The Recall entries open their file like File > Open.
+        made.clear();
+        EXPECT_EQ(main.history().count(), 3);
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_RECALL_FIRST + 2), nullptr);
+        EXPECT_TRUE(pumpUntil([&] { return main.windows().count() == 1; }));
+        EXPECT_STREQ(main.windows().at(0)->experimentName().text(), dir.file("one.expm").c_str());
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+}
+
+TEST_F(AppTest, MenusFollowTheOpenWindowsAndTileBeepsWithoutWindows) {
+    std::vector<std::string> log;
+    KalvWin::setWindowMaker(
+        [&](Experiment* e, HWND client) { new TestExpWindow(e, client, &log); });
+    runApp([&](KalvWin& main) {
+        const HWND bar = WinWindowFromID(main.frame(), FID_MENU);
+        main.onInitMenu(IDM_WINDOW, 0);
+        main.onInitMenu(IDM_FILE, 0);
+        main.onInitMenu(IDM_PLOT, 0);
+        for (USHORT id : {IDM_WINDOW_CASCADE, IDM_WINDOW_TILE, IDM_WINDOW_TOBACK, IDM_FILE_CLOSE,
+                          IDM_FILE_CLOSEALL, IDM_FILE_SAVESET, IDM_FILE_SAVEALL, IDM_FILE_RECALL,
+                          IDM_WINDOW_LIST, IDM_PLOT_MULTIPLEEXPTS})
+            EXPECT_FALSE(WinIsMenuItemEnabled(bar, id)) << id;
+        clearBeepLog();
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_WINDOW_TILE), nullptr);
+        EXPECT_EQ(beepLog(), (std::vector<BeepRecord>{{800, 50}}));
+
+        for (const char* name : {"/x/one.expm", "/x/two.expm"}) {
+            auto* e = new Experiment();
+            e->name = name;
+            e->modified = 1;
+            WinSendMsg(main.window(), UM_OPEN_EXPERIMENT, e, nullptr);
+        }
+        main.onInitMenu(IDM_WINDOW, 0);
+        main.onInitMenu(IDM_FILE, 0);
+        main.onInitMenu(IDM_PLOT, 0);
+        for (USHORT id : {IDM_WINDOW_CASCADE, IDM_WINDOW_TILE, IDM_FILE_CLOSEALL, IDM_FILE_SAVEALL,
+                          IDM_WINDOW_LIST, IDM_PLOT_MULTIPLEEXPTS})
+            EXPECT_TRUE(WinIsMenuItemEnabled(bar, id)) << id;
+        // Window > List: one entry per window, the second activating the second window.
+        MENUITEM list{};
+        WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(IDM_WINDOW_LIST, TRUE), &list);
+        EXPECT_EQ(LONGFROMMR(WinSendMsg(list.hwndSubMenu, MM_QUERYITEMCOUNT, nullptr, nullptr)), 2);
+        char text[64] = {};
+        WinSendMsg(list.hwndSubMenu, MM_QUERYITEMTEXT, MPFROM2SHORT(IDM_WINDOWLIST_FIRST + 1, 64),
+                   text);
+        EXPECT_STREQ(text, "~1 /x/two.expm");
+        log.clear();
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_WINDOWLIST_FIRST + 1), nullptr);
+        EXPECT_EQ(log, std::vector<std::string>{"two activate"});
+
+        // Enter (or a double click) in the list activates the first selected window.
+        log.clear();
+        WinSendMsg(main.window(), LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE));
+        WinSendMsg(main.frame(), WM_CONTROL, MPFROM2SHORT(FID_CLIENT, LN_ENTER), nullptr);
+        EXPECT_EQ(log, std::vector<std::string>{"two activate"});
+
+        // Menu highlights show their help in the status line, the menu's end the data path.
+        WinSendMsg(main.frame(), WM_MENUSELECT, MPFROM2SHORT(IDM_FILE_OPEN, 0), nullptr);
+        EXPECT_STREQ(main.statusText().text(), "Open an experiment file.");
+        WinSendMsg(main.frame(), WM_MENUSELECT, MPFROM2SHORT(IDM_FILE_SHELL, 0), nullptr);
+        EXPECT_EQ(std::string(main.statusText().text()).rfind("Datapath: ", 0), 0u);
+        WinSendMsg(main.frame(), WM_MENUSELECT, MPFROM2SHORT(IDM_FILE_QUIT, 0), nullptr);
+        EXPECT_STREQ(main.statusText().text(), "Quit Kalvor.");
+        WinSendMsg(main.frame(), WM_MENUEND, MPFROMSHORT(IDM_FILE), nullptr);
+        EXPECT_EQ(std::string(main.statusText().text()).rfind("Datapath: ", 0), 0u);
+
+        // Two windows tile as the top and bottom halves of the desktop.
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_WINDOW_TILE), nullptr);
+        EXPECT_EQ(framePos(main.windows().at(0)->frame()).y, 384);
+        EXPECT_EQ(framePos(main.windows().at(1)->frame()).cy, 384);
+
+        // Cascade: the first window takes the desktop, the next one steps in.
+        WinSendMsg(main.frame(), WM_COMMAND, MPFROMSHORT(IDM_WINDOW_CASCADE), nullptr);
+        const SWP first = framePos(main.windows().at(0)->frame());
+        const SWP second = framePos(main.windows().at(1)->frame());
+        EXPECT_EQ(first.x, 0);
+        EXPECT_EQ(first.cx, 1024);
+        EXPECT_GT(second.x, 0);
+        EXPECT_EQ(second.cx, 1024 - second.x);
+        // Commands without an action yet pass harmlessly.
+        for (USHORT id : {IDM_FILE_CLOSE, IDM_PLOT_MULTIPLEEXPTS, IDM_FILE_DEFINE})
+            WinSendMsg(main.frame(), WM_COMMAND, MPFROMSHORT(id), nullptr);
+        EXPECT_EQ(main.windows().count(), 2);
+
+        // File > Shell headless records the terminal it would start in the data directory.
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_SHELL), nullptr);
+        EXPECT_NE(main.lastShellLaunch().find("[KLV Shell]"), std::string::npos);
+        for (auto* w : std::vector<ExpWindowLink*>(main.windows().items()))
+            static_cast<TestExpWindow*>(w)->experiment()->modified = 0;
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+}
+
+} // namespace
