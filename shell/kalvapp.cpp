@@ -25,7 +25,17 @@ namespace {
 KalvApp* theApp = nullptr;
 
 // The pop-up menus that later windows show, loaded once for the whole run.
-constexpr int SharedMenus[] = {IDR_GRAPH_POPUP, IDR_PLATE_POPUP, IDR_TEXT_POPUP, IDR_KEY_POPUP};
+// The resources later windows share, in the order they are loaded: pop-up menus and the drag
+// pointer of graph windows.
+struct SharedResource {
+    int id;
+    bool pointer;
+};
+constexpr SharedResource SharedResources[] = {{IDR_GRAPH_POPUP, false},
+                                              {IDR_DRAG_POINTER, true},
+                                              {IDR_PLATE_POPUP, false},
+                                              {IDR_TEXT_POPUP, false},
+                                              {IDR_KEY_POPUP, false}};
 
 std::string recordBytes(const KalvInis& record) {
     ObjMStream stream;
@@ -107,8 +117,11 @@ void* KalvApp::requestObject(int what, int, void* object) {
 }
 
 PmWinBase* KalvApp::createMainWindow() {
-    for (int id : SharedMenus) {
-        if (const HWND menu = WinLoadMenu(HWND_DESKTOP, 0, static_cast<ULONG>(id))) {
+    for (const auto& [id, pointer] : SharedResources) {
+        if (pointer) {
+            if (const HPOINTER ptr = WinLoadPointer(HWND_DESKTOP, 0, static_cast<ULONG>(id)))
+                if (addResource(ptr, id)) WinDestroyPointer(ptr);
+        } else if (const HWND menu = WinLoadMenu(HWND_DESKTOP, 0, static_cast<ULONG>(id))) {
             if (addResource(menu, id)) WinDestroyWindow(menu);
         }
     }

@@ -53,8 +53,9 @@ TEST_F(AppTest, FirstStartShowsTheMainWindowCentredWithItsMenusAndAnEmptyList) {
         EXPECT_NE(main.statusBarIfAny(), nullptr);
         EXPECT_NE(main.clockIfAny(), nullptr);
 
-        // The shared pop-up menus are there for the windows that show them.
-        for (int id : {IDR_GRAPH_POPUP, IDR_PLATE_POPUP, IDR_TEXT_POPUP, IDR_KEY_POPUP})
+        // The shared pop-up menus and the drag pointer are there for the windows that show them.
+        for (int id :
+             {IDR_GRAPH_POPUP, IDR_DRAG_POINTER, IDR_PLATE_POPUP, IDR_TEXT_POPUP, IDR_KEY_POPUP})
             EXPECT_NE(OS2App::app()->resource(id), 0u) << id;
 
         const std::string png = "kalvor_main_window.png";
