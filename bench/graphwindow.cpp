@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/benchplot.h"
+
 #include <cstdlib>
 
 #include "graphics/graph.h"
@@ -14,24 +16,10 @@
 
 namespace {
 
-class DataPlot : public Plot {
-public:
-    bool dataRange(double& xLo, double& xHi, double& yLo, double& yHi) override {
-        xLo = 0, xHi = 60, yLo = 2, yHi = 800;
-        return true;
-    }
-};
-
-class DataGraph : public Graph {
-public:
-    using Graph::Graph;
-    Plot* newPlot() override { return new DataPlot(); }
-};
-
 class BenchWindow : public GraphWindow {
 public:
     BenchWindow() : GraphWindow("Bench") {}
-    Graph* newGraph() override { return new DataGraph(&host()); }
+    Graph* newGraph() override { return new BenchDataGraph(&host()); }
     MRESULT onPaint() override {
         ++paints;
         return GraphWindow::onPaint();
@@ -57,17 +45,7 @@ void BM_GraphWindowRepaint(benchmark::State& state) {
         pump(hab);
         WinSetWindowPos(window.frame(), 0, 0, 0, 660, 520, SWP_MOVE | SWP_SIZE | SWP_SHOW);
         Plot& plot = *window.currentPlot();
-        plot.setTitle("Absorbance against time");
-        plot.xAxis->setTitle("Time (s)");
-        plot.yAxis->setTitle("Absorbance");
-        plot.xAxis->flags |= Axis::MinorOnAxis;
-        plot.yAxis->flags |= Axis::Logarithmic | Axis::MinorOnAxis;
-        for (int i = 0; i < 2; ++i) {
-            auto* note = new GrText("k = 0.25 per s", 15.0f * i, 0);
-            note->lineAt(1)->setText("second line");
-            plot.add(note);
-            note->dragBy(Point(300 + 40 * i, 200 + 50 * i));
-        }
+        decorateBenchPlot(plot);
         pump(hab);
         window.paints = 0;
         for (auto _ : state) {

@@ -1,23 +1,9 @@
 #include "pmframe/popuplist.h"
 
-#include <cctype>
-
+#include "foundation/textcase.h"
 #include "platform/pmgpi.h"
 #include "platform/pmlist.h"
 #include "pmframe/programtextfile.h"
-
-namespace {
-
-bool sameTextIgnoringCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        const auto ca = static_cast<unsigned char>(*a);
-        const auto cb = static_cast<unsigned char>(*b);
-        if (ca != cb && std::tolower(ca) != std::tolower(cb)) return false;
-    }
-    return *a == *b;
-}
-
-} // namespace
 
 // ---- PopupList ----
 

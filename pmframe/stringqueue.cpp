@@ -1,23 +1,10 @@
 #include "pmframe/stringqueue.h"
 
-#include <cctype>
 #include <fstream>
 #include <string>
 
+#include "foundation/textcase.h"
 #include "pmframe/programtextfile.h"
-
-namespace {
-
-bool sameTextIgnoringCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        const auto ca = static_cast<unsigned char>(*a);
-        const auto cb = static_cast<unsigned char>(*b);
-        if (ca != cb && std::tolower(ca) != std::tolower(cb)) return false;
-    }
-    return *a == *b;
-}
-
-} // namespace
 
 StringQueue::StringQueue() : StringQueue(fileName().text()) {}
 
