@@ -44,7 +44,7 @@ void exercise(BaseObj& object, HPS hps) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool registered = [] {
         registerFoundationClasses();
-        registerPmClasses();
+        registerRectClass();
         registerGraphicsClasses();
         return true;
     }();

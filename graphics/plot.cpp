@@ -67,6 +67,10 @@ bool Plot::draw(HPS hps) {
     return true;
 }
 
+bool Plot::edit() {
+    return xAxis && yAxis && xAxis->edit();
+}
+
 void Plot::describe(Str& out) const {
     out.assign("Plot: ");
     if (title) out.append(title->lineText(0).text());

@@ -31,6 +31,8 @@ public:
     void describe(Str& out) const override;
     int kind() const override { return KindPlot; }
     void calcBounds() override;
+    // The axis editor over the plot's axes (the x axis's edit); false without both axes.
+    bool edit() override;
     // The extent of the data shown; the base plot has none.
     virtual bool dataRange(double& xLo, double& xHi, double& yLo, double& yHi);
     virtual bool axisDataRange(double& lo, double& hi, bool x);

@@ -213,6 +213,6 @@ bool Rect::scan(std::istream& in) {
     return true;
 }
 
-void registerPmClasses() {
+void registerRectClass() {
     registerClass(Rect::ClassId, Rect::newFromStream);
 }

@@ -78,5 +78,6 @@ private:
     bool isLive() const { return live && window != NULLHANDLE; }
 };
 
-// Registers the window framework's persistent classes (Rect, 27) with the class registry.
-void registerPmClasses();
+// Registers the window rectangle class (Rect, 27) with the class registry; the program hands it to
+// the framework with addPmClassRegistration.
+void registerRectClass();

@@ -93,4 +93,10 @@
 #define IDM_TEMPLATE_CLEARMARKUP 32850
 #define IDM_TEMPLATE_CLEARTEMPLATES 32851
 
+/* Graph windows: the client's window id and the graph commands */
+#define ID_GRAPHWINDOW 10001
+#define IDM_GRAPH_EDITGRAPH 4448
+#define IDM_GRAPH_EDITPLOT 4499
+#define IDM_PLOT_EDITAXES 4546
+
 #endif

@@ -23,7 +23,7 @@ protected:
     static void SetUpTestSuite() {
         freeClassRegistry();
         registerFoundationClasses();
-        registerPmClasses();
+        registerRectClass();
         registerGraphicsClasses();
     }
     void SetUp() override { graph = std::make_unique<Graph>(); }
