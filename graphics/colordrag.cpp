@@ -7,18 +7,21 @@
 #include "graphics/graphic.h"
 #include "graphics/graphiclist.h"
 
-void ColorDragRec::record(Graphic* graphic) {
-    if (!graphic || rgb < 0) return;
-    GraphHost* host = graphic->window();
-    ColorTable* table = graphic->colorTable();
-    if (!host || !table) return;
-    int back = graphic->color(false);
-    int fore = graphic->color(true);
-    if (!contains(graphic)) entries_.push_back({host, graphic, back, fore});
-    // The colour's index in the window's own table (appended when the table lacks it).
-    const int index = table->indexOf(rgb);
+void ColorDragRec::record(Graphic& graphic, int index) {
+    int back = graphic.color(false);
+    int fore = graphic.color(true);
+    if (GraphHost* host = graphic.window(); host && !contains(&graphic))
+        entries_.push_back({host, &graphic, back, fore});
     (foreground ? fore : back) = index;
-    graphic->setColors(back, fore, false);
+    graphic.setColors(back, fore, false);
+}
+
+void ColorDragRec::record(Graphic* graphic) {
+    if (!graphic || color < 0) return;
+    ColorTable* table = graphic->colorTable();
+    if (!table) return;
+    // The colour's index in the window's own table (appended when the table lacks it).
+    record(*graphic, table->indexOf(color));
 }
 
 void ColorDragRec::recordAll(const GraphicList* list) {

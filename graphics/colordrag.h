@@ -3,16 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pmdef.h"
+#include "graphics/colordrop.h"
 
 class Graphic;
 class GraphicList;
 class GraphHost;
-
-// Sent (not posted) by the colour tool to the window under the pointer when a colour is dropped:
-// mp1 = the tool's ColorDragRec, mp2 = 0. A graph window records and recolours its selection, or
-// its current graph when nothing is selected; other windows ignore it.
-inline constexpr ULONG UM_COLOR_DROP = 0x112C;
 
 // The undo log of one colour tool: every graphic recoloured since the log was last emptied, once,
 // with its colours from before its first recolouring.
@@ -20,20 +15,23 @@ inline constexpr ULONG UM_COLOR_DROP = 0x112C;
 // The dropped colour travels as an RGB value; each graphic takes its index in its own window's
 // colour table. The log never owns its graphics and never touches one whose window has gone or
 // that its window no longer shows.
-class ColorDragRec {
+class ColorDragRec : public ColorDrop {
 public:
     // The dropped colour replaces the foreground (true) or the background colour.
     bool foreground = false;
     // The RGB colour being dropped; -1 before the first drop.
-    int32_t rgb = -1;
+    int32_t color = -1;
 
     ColorDragRec() = default;
     ColorDragRec(const ColorDragRec&) = delete;
     ColorDragRec& operator=(const ColorDragRec&) = delete;
 
-    // Logs the graphic's resolved colours when it is not yet logged, then gives it the dropped
-    // colour (the object itself, not its members). Nothing for a null graphic, one without a
-    // window, or while no colour is set.
+    int32_t rgb() const override { return color; }
+    // Logs the graphic's resolved colours when it is not yet logged (a graphic without a window
+    // is recoloured but not logged), then gives the graphic alone colour index `index`.
+    void record(Graphic& graphic, int index) override;
+    // record with the colour's index in the graphic's own window table; nothing for a null
+    // graphic, one without a window, or while no colour is set.
     void record(Graphic* graphic);
     // record for every graphic of the list in order; nothing for a null list.
     void recordAll(const GraphicList* list);

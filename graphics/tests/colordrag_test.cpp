@@ -92,7 +92,7 @@ TEST(ColorDragTest, EachWindowTakesItsOwnIndexAndUndoRestoresTheFirstColours) {
     text->foreColor = 2;
     const int aBack = a.graph.color(false);
     ColorDragRec log;
-    log.rgb = orange;
+    log.color = orange;
     log.foreground = false;
     log.record(&a.graph);
     EXPECT_EQ(a.graph.backColor, 4);
@@ -101,7 +101,7 @@ TEST(ColorDragTest, EachWindowTakesItsOwnIndexAndUndoRestoresTheFirstColours) {
     EXPECT_EQ(text->foreColor, 16);
     EXPECT_EQ(b.colors.rgbAt(16), orange);
     // A second drop on the same text keeps its first colours in the log.
-    log.rgb = makeRgb(0, 0, 1);
+    log.color = makeRgb(0, 0, 1);
     log.record(text);
     EXPECT_EQ(log.count(), 2);
 
@@ -115,7 +115,7 @@ TEST(ColorDragTest, EachWindowTakesItsOwnIndexAndUndoRestoresTheFirstColours) {
 
 TEST(ColorDragTest, UndoLeavesClosedWindowsAndRemovedGraphicsAlone) {
     ColorDragRec log;
-    log.rgb = 0xFF0000;
+    log.color = 0xFF0000;
     auto gone = std::make_unique<OneGraphHost>();
     OneGraphHost kept;
     auto* removed = new GrText("Gone", 0, 0);
