@@ -1,0 +1,42 @@
+// Ids of the control tests' resource script.
+#ifndef KALVOR_CONTROLS_TESTRES_H
+#define KALVOR_CONTROLS_TESTRES_H
+
+#define DLG_CONTROLS 3100
+#define DLG_LISTS 3200
+#define DLG_FILES 3300
+
+#define ID_BUTTON 3101
+#define ID_BMPBUTTON 3102
+#define ID_LABEL 3103
+#define ID_STATIC 3104
+#define ID_STATIC_TEMPLATE 3105
+#define ID_ENTRY 3106
+#define ID_ENTRY2 3107
+#define ID_CHECK 3108
+#define ID_CHECK_FIRST 3110
+#define ID_CHECK_MID 3111
+#define ID_CHECK_LAST 3112
+#define ID_RADIO_FIRST 3120
+#define ID_RADIO_MID 3121
+#define ID_RADIO_LAST 3122
+#define ID_SPIN 3130
+#define ID_CHECK3 3131
+
+#define ID_LIST 3201
+#define ID_MULTI 3202
+#define ID_COMBO 3203
+#define ID_MLE 3204
+#define ID_VALUES 3205
+#define ID_TEXTVALUES 3206
+#define ID_OWNERLIST 3207
+
+#define ID_DIRS 3301
+#define ID_DRIVES 3302
+#define ID_FILES 3303
+#define ID_DETAILS 3304
+
+#define BMP_BUTTON 3150
+#define ID_PANEL 3160
+
+#endif
