@@ -2,7 +2,10 @@
 
 #include <functional>
 
+#include "pmframe/framewindow.h"
 #include "pmframe/pmapp.h"
+#include "pmframe/pmclock.h"
+#include "pmframe/statusbar.h"
 
 PmWindowCol::PmWindowCol() : hab_(PmApp::hab()) {}
 
@@ -24,8 +27,10 @@ MRESULT PmWindowCol::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_ACTIVATE:
         if (SHORT1FROMMP(mp1)) {
             setFlag(WF_ACTIVE, true);
-            if (PmWinBase* bar = statusBar()) WinInvalidateRect(bar->window(), nullptr, FALSE);
-            if (PmWinBase* clk = clock()) WinInvalidateRect(clk->window(), nullptr, FALSE);
+            // The frame's status line and clock show the active state (and this window's texts).
+            if (frameObject_)
+                for (PmWinBase* control : frameObject_->children())
+                    if (control->window()) WinInvalidateRect(control->window(), nullptr, FALSE);
             PmApp::setActiveWindow(this);
         } else {
             setFlag(WF_ACTIVE, false);
@@ -93,7 +98,7 @@ MRESULT PmWindowCol::onQuit() {
 }
 
 bool PmWindowCol::showStatusHelp(int helpId, const char* text) {
-    if (PmWinBase* bar = statusBar()) return bar->showStatusHelp(helpId, text);
+    if (statusBar_) return statusBar_->showStatusHelp(helpId, text);
     return PmWinBase::showStatusHelp(helpId, text);
 }
 
@@ -119,11 +124,43 @@ MRESULT PmWindowCol::onFormatFrame(MPARAM mp1, MPARAM mp2) {
 void PmWindowCol::onInitMenu(USHORT, HWND) {}
 
 PmWinBase* PmWindowCol::statusBar() {
+    if (!statusBar_) makeFrameControl(FID_STATUSBAR);
     return statusBar_;
 }
 
 PmWinBase* PmWindowCol::clock() {
+    if (!clock_) makeFrameControl(FID_CLOCK);
     return clock_;
+}
+
+FrameWindow* PmWindowCol::frameWindow() {
+    if (!frameObject_) frameObject_ = std::make_unique<FrameWindow>(frame_, this);
+    return frameObject_.get();
+}
+
+void PmWindowCol::setFrameWindow(std::unique_ptr<FrameWindow> frameObject) {
+    statusBar_ = nullptr;
+    clock_ = nullptr;
+    frameObject_ = std::move(frameObject);
+}
+
+PmWinBase* PmWindowCol::addFrameControl(PmWinBase* control) {
+    if (!control) return nullptr;
+    if (control->itemId() == FID_STATUSBAR) statusBar_ = control;
+    if (control->itemId() == FID_CLOCK) clock_ = control;
+    frameWindow()->addControl(control);
+    return control;
+}
+
+PmWinBase* PmWindowCol::makeFrameControl(int id) {
+    switch (id) {
+    case FID_STATUSBAR:
+        return addFrameControl(new StatusBar(frameWindow()));
+    case FID_CLOCK:
+        return addFrameControl(new PmClock(frameWindow()));
+    default:
+        return nullptr;
+    }
 }
 
 void PmWindowCol::setTitle(const char* title) {
@@ -168,11 +205,4 @@ void PmWindowCol::removeChild(PmWinBase* child) {
 
 void PmWindowCol::deleteChild(PmWinBase* child) {
     children_.destroy(child);
-}
-
-void PmWindowCol::setFrameDecorations(std::unique_ptr<PmWindowCol> frameObject,
-                                      PmWinBase* statusBar, PmWinBase* clock) {
-    frameObject_ = std::move(frameObject);
-    statusBar_ = statusBar;
-    clock_ = clock;
 }

@@ -6,6 +6,8 @@
 #include "pmframe/pmwinbase.h"
 #include "pmframe/wincollection.h"
 
+class FrameWindow;
+
 // A window object with a frame, a title and child objects (dialog items, client children). The
 // base of dialogs, standard frame windows and the frame object. On WM_ACTIVATE it becomes the
 // application's active window; WM_CLOSE goes on only when canClose agrees; WM_DRAWITEM and
@@ -45,7 +47,8 @@ public:
     // WM_FORMATFRAME to the previous procedure.
     virtual MRESULT onFormatFrame(MPARAM mp1, MPARAM mp2);
     virtual void onInitMenu(USHORT menuId, HWND menu);
-    // The frame's status line and clock: the ones set with setFrameDecorations, or null.
+    // The frame's status line and clock, made and added to the frame on first use (a StatusBar,
+    // which takes its height from the menu bar, and a PmClock at the right of the title bar).
     virtual PmWinBase* statusBar();
     virtual PmWinBase* clock();
 
@@ -78,11 +81,23 @@ public:
     ULONG classStyle() const { return classStyle_; }
     void setClassStyle(ULONG style) { classStyle_ = style; }
     ULONG frameFlags() const { return frameFlags_; }
-    // The frame object (owned) and its status line and clock (owned by the frame object): set by
-    // the frame decorations.
-    void setFrameDecorations(std::unique_ptr<PmWindowCol> frameObject, PmWinBase* statusBar,
-                             PmWinBase* clock);
-    PmWindowCol* frameObject() const { return frameObject_.get(); }
+    // The frame object, made on first use for the frame (a window without frame gets one that
+    // does nothing).
+    FrameWindow* frameWindow();
+    // Installs a frame object of a derived class (owned); the previous one and its controls are
+    // deleted. To be called before any frame control is added.
+    void setFrameWindow(std::unique_ptr<FrameWindow> frameObject);
+    FrameWindow* frameObject() const { return frameObject_.get(); }
+    // Adds the control to the frame (FrameWindow::addControl) and answers it; null does nothing.
+    // A control with the status bar's or the clock's frame id becomes this window's status bar or
+    // clock.
+    PmWinBase* addFrameControl(PmWinBase* control);
+    // FID_STATUSBAR makes a StatusBar, FID_CLOCK a PmClock, each added to the frame; other ids
+    // make nothing (null).
+    PmWinBase* makeFrameControl(int id);
+    // The status bar and clock added so far, without making one.
+    PmWinBase* statusBarIfAny() const { return statusBar_; }
+    PmWinBase* clockIfAny() const { return clock_; }
 
 protected:
     HAB hab_ = 0;
@@ -91,7 +106,7 @@ protected:
     Str className_;
     ULONG classStyle_ = 0;
     ULONG frameFlags_ = 0;
-    std::unique_ptr<PmWindowCol> frameObject_;
+    std::unique_ptr<FrameWindow> frameObject_;
     PmWinBase* statusBar_ = nullptr;
     PmWinBase* clock_ = nullptr;
     WinCollection children_{this};
