@@ -187,4 +187,40 @@
 #define IDC_TE_SPACING 1319
 #define IDC_TE_SPACINGLABEL 1320
 
+/* The common dialogs: the data-file selector, the pick list at the pointer, the one-line prompts
+   and the directory chooser, with their items. */
+#define DLG_DATAFILES 2020
+#define DID_DF_FILESLABEL 2021
+#define DID_DF_FILES 2022
+#define DID_DF_STATUS 2023
+#define DID_DF_DRIVESLABEL 2024
+#define DID_DF_DRIVES 2025
+#define DID_DF_DIRLABEL 2026
+#define DID_DF_DIRS 2027
+#define DID_DF_EXTLABEL 2028
+#define DID_DF_RECENT 2029
+#define DID_DF_EXTENSIONS 2030
+#define DID_DF_KEEPDIR 2031
+#define DID_DF_ALLFILES 2032
+#define DID_DF_NOFILES 2033
+#define DID_DF_CLOSE 2035
+#define DID_DF_DETAILS 2036
+#define DID_DF_ALLEXT 2037
+#define DID_DF_NOEXT 2038
+#define DLG_POPUPLIST 2670
+#define DID_POPUP_LIST 2671
+#define DLG_PROMPT 10000
+#define DID_PROMPT_TEXT 10001
+#define DID_PROMPT_ENTRY 10002
+#define DLG_SELECTDIR 10050
+#define DID_SD_LISTLABEL 10051
+#define DID_SD_LIST 10052
+#define DID_SD_DRIVELABEL 10053
+#define DID_SD_DRIVES 10054
+#define DID_SD_ENTRYLABEL 10055
+#define DID_SD_ENTRY 10056
+#define DID_SD_UNDO 10057
+/* The status-line help of a dialog control is the string of its id + 10000. */
+#define IDS_HELP_OFFSET 10000
+
 #endif
