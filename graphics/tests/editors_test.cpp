@@ -6,13 +6,17 @@
 #include <memory>
 #include <string>
 
+#include "graphics/axis.h"
+#include "graphics/axiseditor.h"
 #include "graphics/fontcombo.h"
 #include "graphics/graphwindow.h"
+#include "graphics/linetool.h"
 #include "graphics/textdlg.h"
 #include "platform/headless.h"
 #include "platform/pmdlg.h"
 #include "platform/pmframe.h"
 #include "plotfixture.h"
+#include "pmframe/tests/controlsupport.h"
 #include "pmframe/tests/windowsupport.h"
 #include "resources/kalvorres.h"
 
@@ -138,6 +142,94 @@ TEST_F(EditorsTest, TypesATwoLineTitleWithABoldWord) {
     EXPECT_EQ(fonts.fontAt(second->fontAt(0))->attributes & 0x20, 0);
     EXPECT_TRUE(title->layoutFlags & GrText::AlignCenter);
     EXPECT_EQ(title->angle, 0.0f); // 45 degrees is no entry: the first one, 0, was shown
+}
+
+TEST_F(EditorsTest, AxisEditorChangesARangeAndRefusesABadLogarithmicOne) {
+    GraphicList axes = window->graphList().collectKindAll(Graphic::KindAxis);
+    ASSERT_EQ(axes.count(), 2);
+    XAxis& x = *plot().xAxis;
+    YAxis& y = *plot().yAxis;
+    AxisEditor editor(&axes, &x);
+    ASSERT_TRUE(editor.create(0, 0, 0));
+    pumpWaiting();
+    using controlsupport::typeInto;
+    using controlsupport::windowText;
+    const HWND dlg = editor.window();
+    auto item = [dlg](int id) { return WinWindowFromID(dlg, static_cast<ULONG>(id)); };
+    // What a click on an automatic check box or radio button does.
+    auto clickOn = [&](HWND button) {
+        const bool radio = WinQueryWindowUShort(button, QWS_ID) == IDC_AE_LOG;
+        const LONG state = LONGFROMMR(WinSendMsg(button, BM_QUERYCHECK, nullptr, nullptr));
+        if (radio) WinSendMsg(item(IDC_AE_LINEAR), BM_SETCHECK, MPFROMSHORT(0), nullptr);
+        WinSendMsg(button, BM_SETCHECK, MPFROMSHORT(radio ? 1 : !state), nullptr);
+        WinSendMsg(dlg, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(button, QWS_ID), BN_CLICKED),
+                   MPFROMHWND(button));
+        pumpWaiting();
+    };
+    EXPECT_EQ(windowText(item(IDC_AE_LINE)), "~Bottom");
+    EXPECT_EQ(windowText(item(IDC_AE_AXES)), "Axis: X");
+    EXPECT_FALSE(WinIsWindowEnabled(item(IDC_AE_FROM))); // automatic range at first
+
+    clickOn(item(IDC_AE_AUTORANGE));
+    EXPECT_TRUE(WinIsWindowEnabled(item(IDC_AE_FROM)));
+    WinSetWindowText(item(IDC_AE_FROM), "");
+    typeInto(item(IDC_AE_FROM), "2");
+    WinSetWindowText(item(IDC_AE_TO), "");
+    typeInto(item(IDC_AE_TO), "8");
+    WinSetWindowText(item(IDC_AE_LOWPOS), "");
+    typeInto(item(IDC_AE_LOWPOS), "-22"); // passes the field, but is no placement
+    // To the y axis: the x axis keeps what was shown, the captions follow.
+    WinSendMsg(item(IDC_AE_AXES), LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
+    pumpWaiting();
+    EXPECT_EQ(editor.currentAxis(), &y);
+    EXPECT_EQ(windowText(item(IDC_AE_LINE)), "~Left");
+    EXPECT_EQ(x.from, 2);
+    EXPECT_EQ(x.to, 8);
+    EXPECT_FALSE(x.flags & Axis::AutoRange);
+    EXPECT_EQ(x.lowPlacement, 0);
+
+    // A logarithmic y axis from 0 is refused on OK; the dialog stays, the axis is unchanged.
+    kvwin::clearMessageBoxes();
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    clickOn(item(IDC_AE_AUTORANGE));
+    clickOn(item(IDC_AE_LOG));
+    WinSetWindowText(item(IDC_AE_FROM), "0");
+    WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+    pumpWaiting();
+    auto shown = kvwin::messageBoxesShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Validation Error");
+    EXPECT_EQ(shown[0].text, "Invalid logarithmic range.");
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), item(IDC_AE_FROM));
+    EXPECT_TRUE(WinIsWindowVisible(dlg));
+    EXPECT_FALSE(y.flags & Axis::Logarithmic);
+
+    // A positive range is taken.
+    kvwin::clearMessageBoxes();
+    WinSetWindowText(item(IDC_AE_FROM), "0.5");
+    WinSetWindowText(item(IDC_AE_TO), "50");
+    WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+    pumpWaiting();
+    EXPECT_TRUE(kvwin::messageBoxesShown().empty());
+    EXPECT_TRUE(y.flags & Axis::Logarithmic);
+    EXPECT_EQ(y.from, 0.5);
+    EXPECT_EQ(y.to, 50);
+    EXPECT_TRUE(window->currentGraph()->layout()); // and it draws
+}
+
+TEST_F(EditorsTest, LineToolPicksATypeAndAWidth) {
+    int type = 0, width = 1; // 0 is no listed type: the solid row
+    LineTool tool(type, width);
+    ASSERT_TRUE(tool.create(0, 0, 0));
+    pumpWaiting();
+    EXPECT_EQ(tool.types().selectedLineType(), LINETYPE_SOLID);
+    EXPECT_EQ(tool.widths().selectedWidth(), 1);
+    tool.types().select(2);
+    tool.widths().select(2);
+    EXPECT_EQ(type, 0); // nothing written before OK
+    ASSERT_TRUE(tool.ok(DID_OK));
+    EXPECT_EQ(type, LINETYPE_LONGDASH);
+    EXPECT_EQ(width, 3);
 }
 
 } // namespace
