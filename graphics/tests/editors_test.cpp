@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "graphics/axis.h"
 #include "graphics/axiseditor.h"
+#include "graphics/colortool.h"
 #include "graphics/fontcombo.h"
+#include "graphics/graphicsclasses.h"
 #include "graphics/graphwindow.h"
 #include "graphics/linetool.h"
 #include "graphics/textdlg.h"
@@ -16,6 +21,7 @@
 #include "platform/pmdlg.h"
 #include "platform/pmframe.h"
 #include "plotfixture.h"
+#include "pmframe/os2app.h"
 #include "pmframe/tests/controlsupport.h"
 #include "pmframe/tests/windowsupport.h"
 #include "resources/kalvorres.h"
@@ -230,6 +236,109 @@ TEST_F(EditorsTest, LineToolPicksATypeAndAWidth) {
     ASSERT_TRUE(tool.ok(DID_OK));
     EXPECT_EQ(type, LINETYPE_LONGDASH);
     EXPECT_EQ(width, 3);
+}
+
+class ColorToolTest : public EditorsTest {
+protected:
+    void SetUp() override {
+        EditorsTest::SetUp();
+        for (int i = 0; i < 16; ++i) window->colorTable().append(0x111111 * i);
+        tool = ColorTool::open(window->colorTable(), window->window());
+        ASSERT_TRUE(tool && tool->window());
+        pumpWaiting();
+    }
+    void TearDown() override {
+        ColorTool::closeAll();
+        EditorsTest::TearDown();
+    }
+    // The desktop point of a window point.
+    static POINTL onDesktop(HWND hwnd, LONG x, LONG y) {
+        POINTL p{x, y};
+        WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
+        return p;
+    }
+    ColorTool* tool = nullptr;
+};
+
+TEST_F(ColorToolTest, DropsAColourOnAGraphAndUndoesIt) {
+    const int32_t orange = makeRgb(255, 128, 0);
+    tool->custom().selectItem(6);
+    tool->custom().setCurrent(orange);
+    EXPECT_TRUE(tool->custom().changed);
+    Graph& graph = *window->currentGraph();
+    const int oldBack = graph.color(false);
+    const int entries = window->colorTable().used;
+
+    // Drag cell 6 (row 2, column 2) with the drag button onto the graph window.
+    const HWND cells = tool->custom().window();
+    SWP swp{};
+    WinQueryWindowPos(cells, &swp);
+    const POINTL from = onDesktop(cells, swp.cx * 3 / 8, swp.cy * 5 / 8);
+    const POINTL to = onDesktop(window->window(), 350, 150);
+    input().mouseMove(from.x, from.y);
+    input().mouseDown(2, from.x, from.y, 1000);
+    input().mouseMove(from.x + 10, from.y + 10, 1100);
+    pumpWaiting();
+    ASSERT_EQ(tool->dragColor(), orange);
+    input().mouseMove(to.x, to.y, 1200);
+    input().mouseUp(2, to.x, to.y, 1300);
+    pumpWaiting();
+    EXPECT_EQ(tool->dragColor(), -1);
+    // The window took its own index for the colour: it was not in its table.
+    EXPECT_EQ(window->colorTable().used, entries + 1);
+    EXPECT_EQ(graph.color(false), entries);
+    EXPECT_EQ(window->colorTable().rgbAt(graph.color(false)), orange);
+    EXPECT_EQ(tool->log().count(), 1);
+
+    // "~Undo" asks, Yes restores the colour and closes the tool.
+    kvwin::clearMessageBoxes();
+    kvwin::scriptMessageBoxAnswer(MBID_YES);
+    command(*tool, DID_CANCEL);
+    const auto shown = kvwin::messageBoxesShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Undo color-changes?");
+    EXPECT_EQ(graph.color(false), oldBack);
+    EXPECT_TRUE(tool->log().empty());
+    EXPECT_FALSE(WinIsWindowVisible(tool->window()));
+    kvwin::clearMessageBoxes();
+}
+
+TEST_F(ColorToolTest, SavesAndLoadsAColourSetAndTheDefaultColours) {
+    const auto path = (std::filesystem::temp_directory_path() / "kv_editors_set.clr").string();
+    std::filesystem::remove(path);
+    tool->custom().selectItem(1);
+    tool->custom().setCurrent(makeRgb(255, 128, 0));
+    kvwin::scriptFileDialog(true, path);
+    command(*tool, IDC_CT_SAVESET);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(bytes.size(), 64u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x00\x80\xFF\x00", 4));
+
+    tool->custom().setCurrent(0x123456);
+    kvwin::scriptFileDialog(true, path);
+    command(*tool, IDC_CT_LOADSET);
+    EXPECT_EQ(tool->custom().colorAt(1), makeRgb(255, 128, 0));
+    EXPECT_EQ(LONGFROMMR(tool->custom().itemAt(1, 1)), makeRgb(255, 128, 0)); // the cell shows it
+    kvwin::scriptFileDialog(false, "");
+    command(*tool, IDC_CT_LOADSET); // cancelled: nothing changes
+    EXPECT_EQ(tool->custom().colorAt(1), makeRgb(255, 128, 0));
+    std::filesystem::remove(path);
+
+    // "Save Default Colors" reaches the settings store at once.
+    char program[] = "kv_graphics_tests";
+    char* argv[] = {program, nullptr};
+    OS2App app(1, argv);
+    registerGraphicsClasses();
+    const auto ini = std::filesystem::temp_directory_path() / "kv_editors_colours.ini";
+    std::filesystem::remove(ini);
+    app.openSettings(ini.string().c_str());
+    command(*tool, IDC_CT_SAVEDEFAULT);
+    ColorTable stored;
+    ASSERT_TRUE(app.loadSetting(301, stored));
+    EXPECT_EQ(stored.rgbAt(0), makeRgb(255, 128, 0));
+    EXPECT_EQ(window->colorTable().rgbAt(0), makeRgb(255, 128, 0));
+    std::filesystem::remove(ini);
 }
 
 } // namespace
