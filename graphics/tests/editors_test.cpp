@@ -11,6 +11,7 @@
 
 #include "graphics/axis.h"
 #include "graphics/axiseditor.h"
+#include "graphics/colorlistbox.h"
 #include "graphics/colortool.h"
 #include "graphics/fontcombo.h"
 #include "graphics/graphicsclasses.h"
@@ -236,6 +237,25 @@ TEST_F(EditorsTest, LineToolPicksATypeAndAWidth) {
     ASSERT_TRUE(tool.ok(DID_OK));
     EXPECT_EQ(type, LINETYPE_LONGDASH);
     EXPECT_EQ(width, 3);
+}
+
+TEST_F(EditorsTest, ColorListBoxShowsTheTableAndSelectsByColour) {
+    ColorTable table;
+    for (int i = 0; i < 16; ++i) table.append(0x101010 * i + 0x0F);
+    PmDialog dlg(DLG_LINETOOL, HWND_DESKTOP, nullptr);
+    auto* box = new ColorListBox(IDC_LT_TYPES, &table, 3);
+    dlg.addChild(box);
+    ASSERT_TRUE(dlg.create(0, 0, 0));
+    pumpWaiting();
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(box->window(), LM_QUERYITEMCOUNT, nullptr, nullptr)), 16);
+    EXPECT_EQ(box->selectedColor(), table.rgbAt(3));
+    EXPECT_FALSE(box->selectColor(0x123456)); // absent: the table does not grow
+    EXPECT_EQ(table.used, 16);
+    EXPECT_EQ(box->selectedColor(), table.rgbAt(3));
+    EXPECT_TRUE(box->selectColor(table.rgbAt(5)));
+    EXPECT_EQ(box->selectedColor(), table.rgbAt(5));
+    box->deselectAll();
+    EXPECT_EQ(box->selectedColor(), -1);
 }
 
 class ColorToolTest : public EditorsTest {
