@@ -14,13 +14,30 @@ FrameWindow::FrameWindow(HWND frame, PmWindowCol* owner) : ownerWindow_(owner) {
     window_ = frame;
     if (owner) frameFlags_ = owner->frameFlags();
     className_ = "FrameWindow";
-    if (frame && WinIsWindow(hab_, frame)) {
+    if (!frame || !WinIsWindow(hab_, frame)) return;
+    // A frame bound to another frame object already: this one takes its place (and the procedure
+    // it replaced), so that the frame's messages never loop through the framework's procedure.
+    const auto current = reinterpret_cast<PFNWP>(WinQueryWindowPtr(frame, QWP_PFNWP));
+    auto* bound = static_cast<PmMinWindow*>(WinQueryWindowPtr(frame, QWP_USER));
+    if (auto* previousObject = dynamic_cast<FrameWindow*>(bound);
+        previousObject && current == pmWindowProc && previousObject->previousProc()) {
+        previous_ = previousObject->previousProc();
+        previousObject->setPreviousProc(nullptr);
+        previousObject->setWindow(0);
+        WinSetWindowPtr(frame, QWP_USER, static_cast<PmMinWindow*>(this));
+        setFlag(WF_SUBCLASS, true);
+    } else {
         subclass();
-        attach();
     }
+    attach();
 }
 
 FrameWindow::~FrameWindow() {
+    // The added controls' windows were made by their objects and go with them; a frame destroyed
+    // already took them along.
+    for (PmWinBase* control : children_)
+        if (control->window() && WinIsWindow(hab_, control->window()))
+            WinDestroyWindow(control->window());
     if (window_ && WinIsWindow(hab_, window_) && WinQueryWindowPtr(window_, QWP_USER) == this) {
         const auto current = reinterpret_cast<PFNWP>(WinQueryWindowPtr(window_, QWP_PFNWP));
         if (current == pmWindowProc && previous_) WinSubclassWindow(window_, previous_);

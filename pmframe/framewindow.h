@@ -16,10 +16,11 @@ inline constexpr int FID_CLOCK = 32779;
 class FrameWindow : public PmWindowCol {
 public:
     // Binds the frame (subclassed and attached at once when it exists) to the owner window, whose
-    // frame flags it copies. The owner is not owned.
+    // frame flags it copies. The owner is not owned. A frame object bound to the frame already
+    // gives up the frame to this one (it is to be deleted: PmWindowCol::setFrameWindow).
     FrameWindow(HWND frame, PmWindowCol* owner);
     // Never destroys the frame: a frame still alive gets its previous procedure back. The added
-    // controls are deleted (their windows stay with the frame).
+    // controls are deleted with their windows.
     ~FrameWindow() override;
 
     // WM_QUERYFRAMECTLCOUNT: the frame's own count plus the added controls; the rest as

@@ -84,8 +84,8 @@ public:
     // The frame object, made on first use for the frame (a window without frame gets one that
     // does nothing).
     FrameWindow* frameWindow();
-    // Installs a frame object of a derived class (owned); the previous one and its controls are
-    // deleted. To be called before any frame control is added.
+    // Installs a frame object of a derived class made for this window's frame (owned). The
+    // previous one goes with its controls; a status bar or clock asked for later is made anew.
     void setFrameWindow(std::unique_ptr<FrameWindow> frameObject);
     FrameWindow* frameObject() const { return frameObject_.get(); }
     // Adds the control to the frame (FrameWindow::addControl) and answers it; null does nothing.

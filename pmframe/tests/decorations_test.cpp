@@ -1,6 +1,7 @@
 // Frame decorations: the frame object's layout with a status line and a clock, status help on menu
 // highlight, the clock's timer and the boxed fields of the multi-field status line.
 
+#include <filesystem>
 #include <string>
 
 #include "platform/headless.h"
@@ -322,6 +323,89 @@ TEST_F(DecorationsTest, DeletingTheWindowLeavesNoBoundFrame) {
     EXPECT_EQ(WinQueryWindowPtr(other.frame(), QWP_USER), nullptr);
     WinSendMsg(other.frame(), WM_QUERYFRAMECTLCOUNT, nullptr, nullptr);
     EXPECT_EQ(other.statusBarIfAny(), nullptr);
+}
+
+// A frame object of the window's own, as the main window makes one.
+class OwnFrame : public FrameWindow {
+public:
+    int drawItems = 0;
+    using FrameWindow::FrameWindow;
+    MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override {
+        if (msg == WM_DRAWITEM) ++drawItems;
+        return FrameWindow::windowProc(msg, mp1, mp2);
+    }
+};
+
+TEST_F(DecorationsTest, AWindowMayPutItsOwnFrameObjectInPlace) {
+    MenuWindow w;
+    ASSERT_TRUE(w.create(kMenuFrame, WS_VISIBLE, 0));
+    WinSetWindowPos(w.frame(), 0, 0, 0, 400, 300, SWP_SIZE);
+    w.clock();
+    auto own = std::make_unique<OwnFrame>(w.frame(), &w);
+    OwnFrame* frameObject = own.get();
+    w.setFrameWindow(std::move(own));
+    EXPECT_EQ(w.frameWindow(), frameObject);
+    EXPECT_EQ(w.clockIfAny(), nullptr); // went with the old frame object
+    EXPECT_EQ(WinWindowFromID(w.frame(), FID_CLOCK), 0u);
+    EXPECT_EQ(WinQueryWindowPtr(w.frame(), QWP_USER), static_cast<PmMinWindow*>(frameObject));
+
+    PmWinBase* bar = w.statusBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->owner(), frameObject);
+    WinSendMsg(w.frame(), WM_DRAWITEM, MPFROMSHORT(FID_CLIENT), nullptr);
+    EXPECT_EQ(frameObject->drawItems, 1);
+    WinSendMsg(w.frame(), WM_MENUSELECT, MPFROM2SHORT(DECOR_SAVE, FALSE), nullptr);
+    EXPECT_EQ(std::string(static_cast<StatusBar*>(bar)->text().text()), "Save the file.");
+}
+
+// A status line whose window cannot be made.
+class WindowlessBar : public StatusBar {
+public:
+    using StatusBar::StatusBar;
+    bool createWindow() override { return false; }
+};
+
+TEST_F(DecorationsTest, AControlWithoutWindowStillCountsAndTakesItsRoom) {
+    MenuWindow w;
+    ASSERT_TRUE(w.create(kMenuFrame, WS_VISIBLE, 0));
+    const HWND frame = w.frame();
+    WinSetWindowPos(frame, 0, 0, 0, 400, 300, SWP_SIZE);
+    const LONG ownCount = LONGFROMMR(WinSendMsg(frame, WM_QUERYFRAMECTLCOUNT, nullptr, nullptr));
+    const SWP clientBefore = posOf(w.window());
+    auto* bar = new WindowlessBar(w.frameWindow());
+    w.addFrameControl(bar);
+    EXPECT_EQ(bar->window(), 0u);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(frame, WM_QUERYFRAMECTLCOUNT, nullptr, nullptr)), ownCount + 1);
+    EXPECT_EQ(posOf(w.window()).cy, clientBefore.cy - posOf(WinWindowFromID(frame, FID_MENU)).cy);
+    EXPECT_TRUE(w.showStatusHelp(0, "nowhere to show"));
+}
+
+// A picture of both kinds of status line and the clock, to be looked at.
+TEST_F(DecorationsTest, PictureOfTheDecorations) {
+    MenuWindow w;
+    ASSERT_TRUE(w.create(kMenuFrame, WS_VISIBLE, 0));
+    WinSetWindowPos(w.frame(), HWND_TOP, 20, 400, 500, 200,
+                    SWP_MOVE | SWP_SIZE | SWP_ACTIVATE | SWP_SHOW);
+    w.statusBar();
+    w.clock();
+    w.showStatusHelp(DECOR_OPEN, nullptr);
+
+    PmWindow graph("KvDecorClient", "Graph");
+    ASSERT_TRUE(graph.create(FCF_TITLEBAR | FCF_SIZEBORDER, WS_VISIBLE, 0));
+    WinSetWindowPos(graph.frame(), HWND_TOP, 20, 100, 500, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    auto* bar = new PolyStatusBar(graph.frameWindow(), 2);
+    bar->setFieldWidth(0, 145);
+    bar->setNumberField(0);
+    bar->setTextField(1);
+    bar->fitFields();
+    graph.addFrameControl(bar);
+    pumpWaiting();
+    bar->showStatusHelp(0, "Drag to zoom.");
+    bar->showNumbers(1500.0, 0.5, 5);
+
+    const auto dir = std::filesystem::current_path();
+    EXPECT_TRUE(headless().savePng(w.frame(), (dir / "decorations_status.png").string()));
+    EXPECT_TRUE(headless().savePng(graph.frame(), (dir / "decorations_fields.png").string()));
 }
 
 } // namespace
