@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/driver.h"
+#include "platform/pmdos.h"
 #include "platform/winmgr.h"
 
 namespace kvwin {
@@ -59,8 +60,6 @@ Table& table() {
     return *t;
 }
 
-std::atomic<TID> nextTid{1};
-
 // Ends a thread's record when the thread ends: senders waiting on it get 0.
 struct ThreadHolder {
     std::shared_ptr<ThreadQueue> q;
@@ -86,7 +85,9 @@ thread_local ThreadHolder tlsThread;
 std::shared_ptr<ThreadQueue> currentThreadShared() {
     if (!tlsThread.q) {
         tlsThread.q = std::make_shared<ThreadQueue>();
-        tlsThread.q->tid = nextTid++;
+        // One numbering of threads for the whole layer: the id DosGetInfoBlocks and the thread
+        // calls report.
+        tlsThread.q->tid = currentThreadId();
     }
     return tlsThread.q;
 }

@@ -147,6 +147,7 @@ void PmListBox::selectFlagged(const Bitlist* flags) {
         return;
     }
     WinLockWindowUpdate(HWND_DESKTOP, window_);
+    deselectAll(); // the selection becomes the flagged lines, nothing else
     selectEach(flags, false);
     WinLockWindowUpdate(HWND_DESKTOP, 0);
 }

@@ -60,8 +60,8 @@ public:
     // Off: nothing selected (LM_SELECTITEM's answer). On: a single-selection box selects its
     // current index, a multiple-selection box every line (true when any took the selection).
     bool selectAll(bool on);
-    // Every flagged line selected in increasing order (a single-selection box stops after the
-    // first); none flagged, or no list, clears the selection.
+    // The flagged lines become the selection, selected in increasing order (a single-selection
+    // box takes the first); none flagged, or no list, clears the selection.
     void selectFlagged(const Bitlist* flags);
     // One bit per line, set for the selected ones. A given list is cleared (grown to the line
     // count when smaller) and returned; otherwise a new one the caller owns.

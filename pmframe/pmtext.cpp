@@ -126,7 +126,12 @@ void PmInputline::setNotifyEdits(bool on) {
 
 Str PmInputline::windowText() const {
     Str text = Str::ofCapacity(std::max(limit_, 0) + 1);
-    if (!window_) return text;
+    if (!window_) {
+        // Before the field exists its text is the one kept for it.
+        text.assign(text_.text());
+        if (text.length() > limit_) text.truncate(std::max(limit_, 0));
+        return text;
+    }
     const LONG length = WinQueryWindowTextLength(window_);
     std::vector<char> buffer(static_cast<std::size_t>(std::max<LONG>(length, 0)) + 1, '\0');
     WinQueryWindowText(window_, static_cast<LONG>(buffer.size()), buffer.data());

@@ -47,7 +47,8 @@ public:
                    USHORT virtualKey) override;
     // The text cut to the limit, then PmText::setText.
     void setText(const char* text) override;
-    // The field's text (at most the limit) into the stored text and into text; true.
+    // The field's text (at most the limit; the stored text before the field exists) into the
+    // stored text and into text; true.
     bool getText(Str& text) override;
     // When the window is valid: the focus to it and its whole text selected.
     void setFocus() override;
@@ -68,7 +69,7 @@ public:
     void setModified(bool on) { setFlag(WF_MODIFIED, on); }
 
 protected:
-    // The window text, at most the limit.
+    // The window text, at most the limit; the stored text while there is no window.
     Str windowText() const;
     // Marks an edit and announces it when announcements are on.
     void noteEdit();

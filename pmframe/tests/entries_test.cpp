@@ -223,6 +223,23 @@ TEST_F(EntriesTest, RealNumbersAreShownInTheirFormat) {
     EXPECT_EQ(field->maximum(), 10.0f);
 }
 
+TEST_F(EntriesTest, FieldsReadTheirKeptTextBeforeTheyExist) {
+    auto* real = new FloatInputline(ID_ENTRY, 1234.5f);
+    real->setFormat(0, 2); // as a dialog's constructor would
+    float f = 0;
+    EXPECT_TRUE(real->getFloat(f));
+    EXPECT_FLOAT_EQ(f, 1234.5f);
+    LongInputline whole(ID_ENTRY2, 77, 0, 100);
+    long l = 0;
+    EXPECT_TRUE(whole.getLong(l));
+    EXPECT_EQ(l, 77);
+
+    TestDialog dlg(DLG_CONTROLS);
+    dlg.addChild(real);
+    EXPECT_TRUE(dlg.open());
+    EXPECT_EQ(windowText(dlg.item(ID_ENTRY)), "1234.50");
+}
+
 TEST_F(EntriesTest, RealNumbersAreReadFromTheLeadingNumber) {
     TestDialog dlg(DLG_CONTROLS);
     auto* field = open(dlg, new FloatInputline(ID_ENTRY));

@@ -9,6 +9,7 @@
 #include "platform/headless.h"
 #include "platform/pmdlg.h"
 #include "platform/pmframe.h"
+#include "pmframe/framewindow.h"
 #include "pmframe/kvdialog.h"
 #include "pmframe/kvmodaldlg.h"
 #include "pmframe/tests/data/kvdialogs_testres.h"
@@ -92,12 +93,11 @@ TEST_F(KvDialogTest, PointerMovesShowEachControlsHelpOncePerChangeOfControl) {
 TEST_F(KvDialogTest, WithoutOwnerObjectTheDialogsOwnStatusChainShowsTheHelp) {
     KvDialog dlg(DLG_KV_HELP, HWND(0), nullptr);
     EXPECT_EQ(dlg.ownerObject(), nullptr);
-    auto* bar = new StatusRecorder;
-    dlg.setFrameDecorations(nullptr, bar, nullptr);
+    auto* bar = new StatusRecorder; // owned by the dialog's frame object
+    bar->setItemId(FID_STATUSBAR);
+    dlg.addFrameControl(bar);
     EXPECT_TRUE(dlg.showStatusHelp(ID_HELP_A, nullptr));
     EXPECT_EQ(bar->calls, (std::vector<StatusRecorder::Call>{{ID_HELP_A, std::nullopt}}));
-    dlg.setFrameDecorations(nullptr, nullptr, nullptr);
-    delete bar;
 }
 
 TEST_F(KvDialogTest, ATitleReplacesTheCaptionAndItemsAreEnabledById) {

@@ -118,10 +118,12 @@ TEST_F(ListsTest, AMultipleSelectionIsReadAsBitsAndWrittenFromThem) {
     Bitlist none(10);
     box->selectFlagged(&none);
     EXPECT_EQ(box->selectedCount(), 0);
+    box->select(0);
     Bitlist some(10);
     some.set(1);
     some.set(4);
-    box->selectFlagged(&some);
+    box->selectFlagged(&some); // replaces the selection
+
     EXPECT_EQ(selectedIn(box->window()), (std::vector<int>{1, 4}));
     box->deselectAll();
     EXPECT_EQ(box->selectedCount(), 0);

@@ -1,0 +1,78 @@
+#pragma once
+
+// A user at the keyboard and mouse for modal dialogs: a thread of its own that waits until the
+// dialog is up and has the focus, then types into it through the headless backend while the test
+// thread runs the dialog's modal loop.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string_view>
+#include <thread>
+
+#include "platform/headless.h"
+#include "platform/pmdos.h"
+#include "platform/pmwin.h"
+
+namespace usersupport {
+
+// The dialog of that template id once it is active, visible and holds the focus; 0 after the
+// timeout.
+inline HWND waitForDialog(ULONG dialogId,
+                          std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        const HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+        const HWND focus = WinQueryFocus(HWND_DESKTOP);
+        if (active && WinQueryWindowUShort(active, QWS_ID) == dialogId &&
+            WinIsWindowVisible(active) && (focus == active || WinIsChild(focus, active)))
+            return active;
+        DosSleep(2);
+    }
+    return 0;
+}
+
+// Waits until done() holds (the program has handled what was typed); false after the timeout.
+inline bool waitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        DosSleep(2);
+    }
+    return true;
+}
+
+inline kvwin::HeadlessDriver& input() {
+    return *kvwin::headlessDriver();
+}
+
+inline void keys(std::initializer_list<USHORT> virtualKeys) {
+    for (USHORT vk : virtualKeys) input().virtualKey(vk);
+}
+
+inline void type(std::string_view text) {
+    input().typeText(text);
+}
+
+// Runs the actions with the dialog once it is up; joined when the user goes.
+class User {
+public:
+    User(ULONG dialogId, std::function<void(HWND)> actions)
+        : thread_([dialogId, actions = std::move(actions)] {
+              const HWND dialog = waitForDialog(dialogId);
+              if (dialog)
+                  actions(dialog);
+              else
+                  ADD_FAILURE() << "dialog " << dialogId << " did not come up";
+          }) {}
+    User(const User&) = delete;
+    User& operator=(const User&) = delete;
+    ~User() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
+
+} // namespace usersupport
