@@ -79,7 +79,10 @@ TickPlan autoLinearTicks(double from, double to) {
 bool autoLogTicks(double from, double to, TickPlan& plan) {
     const Decomposed a = decompose(from), b = decompose(to);
     if (a.sign <= 0 || b.sign <= 0) return false;
-    plan.first = std::ceil(a.mantissa) * std::pow(10.0, a.exponent);
+    // The marks are multiples of decades: they start at the decade that holds `from` (marks below
+    // it fall outside the axis and are not drawn). Starting at ceil(mantissa) x 10^exponent would
+    // make 3e10 the base and label 4e10, 1.2e11, 4e11, ...
+    plan.first = std::pow(10.0, std::floor(std::log10(from)));
     const int n = std::abs(b.exponent - a.exponent);
     plan.minorIntervals = 0;
     if (n == 0) {
@@ -124,21 +127,12 @@ Axis::Axis(const Axis& other)
 
 ObjStream& Axis::read(ObjStream& s) {
     MultiGraphic::read(s);
-    int32_t dir[2]{}, titleIndex = 0, placement[2]{};
-    double range[2]{};
-    int16_t counts[3]{};
-    double first = 0, stepValue = 0;
-    int32_t dec = 0, lineTypeValue = 0, width = 0, fontIndex = 0;
-    uint32_t flagWord = 0;
+    int32_t dir[2]{}, titleIndex = 0;
+    ScaleFields scaleFields;
+    int32_t lineTypeValue = 0, width = 0, fontIndex = 0;
     s.getArray(dir, 2);
     s.get(titleIndex);
-    s.getArray(placement, 2);
-    s.getArray(range, 2);
-    s.getArray(counts, 3);
-    s.get(first);
-    s.get(dec);
-    s.get(stepValue);
-    s.get(flagWord);
+    readScale(s, scaleFields);
     s.get(lineTypeValue);
     s.get(width);
     s.get(fontIndex);
@@ -148,17 +142,7 @@ ObjStream& Axis::read(ObjStream& s) {
     if (s.status != ObjStream::Good) return s;
     direction = Point(dir[0], dir[1]);
     if (titleIndex >= 0 && titleIndex < count()) title = dynamic_cast<GrText*>(member(titleIndex));
-    lowPlacement = placement[0];
-    highPlacement = placement[1];
-    from = range[0];
-    to = range[1];
-    majorIntervals = counts[0];
-    tickLength = counts[1];
-    minorIntervals = counts[2];
-    firstTick = first;
-    decimals = dec;
-    step = stepValue;
-    flags = flagWord;
+    applyScale(scaleFields);
     lineType = lineTypeValue;
     lineWidth = width;
     font = fontIndex;
@@ -170,6 +154,14 @@ ObjStream& Axis::write(ObjStream& s) const {
     s.put<int32_t>(direction.x);
     s.put<int32_t>(direction.y);
     s.put<int32_t>(title ? members.indexOf(title) : -1);
+    writeScale(s);
+    s.put(lineType);
+    s.put(lineWidth);
+    s.put(font);
+    return s;
+}
+
+void Axis::writeScale(ObjStream& s) const {
     s.put(lowPlacement);
     s.put(highPlacement);
     s.put(from);
@@ -181,10 +173,35 @@ ObjStream& Axis::write(ObjStream& s) const {
     s.put(decimals);
     s.put(step);
     s.put(flags);
-    s.put(lineType);
-    s.put(lineWidth);
-    s.put(font);
-    return s;
+}
+
+bool Axis::readScale(ObjStream& s, ScaleFields& out) {
+    s.get(out.lowPlacement);
+    s.get(out.highPlacement);
+    s.get(out.from);
+    s.get(out.to);
+    s.get(out.majorIntervals);
+    s.get(out.tickLength);
+    s.get(out.minorIntervals);
+    s.get(out.firstTick);
+    s.get(out.decimals);
+    s.get(out.step);
+    s.get(out.flags);
+    return s.status == ObjStream::Good;
+}
+
+void Axis::applyScale(const ScaleFields& f) {
+    lowPlacement = f.lowPlacement;
+    highPlacement = f.highPlacement;
+    from = f.from;
+    to = f.to;
+    majorIntervals = f.majorIntervals;
+    tickLength = f.tickLength;
+    minorIntervals = f.minorIntervals;
+    firstTick = f.firstTick;
+    decimals = f.decimals;
+    step = f.step;
+    flags = f.flags;
 }
 
 void Axis::describe(Str& out) const {
@@ -264,46 +281,16 @@ bool Axis::positiveRange(double& low, double& high) const {
 
 void Axis::writeState(ObjStream& s) const {
     s.put<int32_t>(classId());
-    s.put(lowPlacement);
-    s.put(highPlacement);
-    s.put(from);
-    s.put(to);
-    s.put(majorIntervals);
-    s.put(tickLength);
-    s.put(minorIntervals);
-    s.put(firstTick);
-    s.put(decimals);
-    s.put(step);
-    s.put(flags);
+    writeScale(s);
 }
 
 bool Axis::readState(ObjStream& s) {
     int32_t id = 0;
     s.get(id);
     if (s.status != ObjStream::Good || id != classId()) return false;
-    int32_t placement[2]{}, dec = 0;
-    double range[2]{}, first = 0, stepValue = 0;
-    int16_t counts[3]{};
-    uint32_t flagWord = 0;
-    s.getArray(placement, 2);
-    s.getArray(range, 2);
-    s.getArray(counts, 3);
-    s.get(first);
-    s.get(dec);
-    s.get(stepValue);
-    s.get(flagWord);
-    if (s.status != ObjStream::Good) return false;
-    lowPlacement = placement[0];
-    highPlacement = placement[1];
-    from = range[0];
-    to = range[1];
-    majorIntervals = counts[0];
-    tickLength = counts[1];
-    minorIntervals = counts[2];
-    firstTick = first;
-    decimals = dec;
-    step = stepValue;
-    flags = flagWord;
+    ScaleFields scaleFields;
+    if (!readScale(s, scaleFields)) return false;
+    applyScale(scaleFields);
     return true;
 }
 

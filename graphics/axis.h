@@ -112,6 +112,26 @@ public:
     void makeLogTicks();
 
 protected:
+    // The scale fields the stream record and the zoom state share, from the placements to the
+    // flags, in their stored order.
+    struct ScaleFields {
+        int32_t lowPlacement = 0;
+        int32_t highPlacement = 0;
+        double from = 0;
+        double to = 0;
+        int16_t majorIntervals = 0;
+        int16_t tickLength = 0;
+        int16_t minorIntervals = 0;
+        double firstTick = 0;
+        int32_t decimals = 0;
+        double step = 0;
+        uint32_t flags = 0;
+    };
+    void writeScale(ObjStream& s) const;
+    // False when the stream failed (out is then incomplete and must not be applied).
+    static bool readScale(ObjStream& s, ScaleFields& out);
+    void applyScale(const ScaleFields& fields);
+
     // Reduces the rectangle to the 20-pixel strip along the axis line.
     void pickStrip();
     // The rectangle the axis spans (the graph's data area, or its own without a graph).

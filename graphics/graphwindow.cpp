@@ -9,20 +9,15 @@
 #include "platform/pmdos.h"
 #include "platform/pmframe.h"
 #include "platform/pmgpi.h"
+#include "pmframe/framewindow.h"
+#include "pmframe/messageboxes.h"
+#include "pmframe/statusbar.h"
 #include "resources/kalvorres.h"
 
 namespace {
 
 constexpr ULONG DefaultFrameFlags = 0x83F;
 constexpr int32_t ColorsKey = 301;
-
-// The class library's error box for a failed window-system call: the error code alone.
-void reportPmError(HAB hab) {
-    const ERRORID error = WinGetLastError(hab);
-    const std::string text = "Error code: " + std::to_string(ERRORIDERROR(error));
-    DosBeep(1800, 100);
-    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Error:", 0, MB_OK | MB_ERROR);
-}
 
 } // namespace
 
@@ -54,7 +49,7 @@ bool GraphWindow::create(ULONG frameFlags, ULONG frameStyle, HMODULE module) {
     defaultFonts();
     if (frameFlags == 0) frameFlags = DefaultFrameFlags;
     if (!PmWindow::create(frameFlags, frameStyle, module)) {
-        reportPmError(hab_);
+        pmErrorBox();
         return false;
     }
     statusBar();
@@ -93,22 +88,23 @@ void GraphWindow::loadColors() {
     loadSetting(ColorsKey, colors);
 }
 
-std::unique_ptr<GraphStatusLine> GraphWindow::makeStatusLine() {
-    const auto& make = hooks().makeStatusLine;
-    return make ? make(*this) : nullptr;
-}
-
 PmWinBase* GraphWindow::statusBar() {
-    if (!statusLine_ && frame_) statusLine_ = makeStatusLine();
-    return statusLine_ ? statusLine_->barObject() : nullptr;
+    if (!statusLine_ && frame_) {
+        auto* bar = new PolyStatusBar(frameWindow(), 2);
+        bar->setFieldWidth(0, 145);
+        bar->setNumberField(0);
+        bar->setTextField(1);
+        bar->fitFields();
+        addFrameControl(bar);
+        statusLine_ = bar;
+    }
+    return statusLine_;
 }
 
 bool GraphWindow::showStatusHelp(int helpId, const char* text) {
     if (helpId == 0 && (!text || !*text)) text = "Ready";
-    statusBar();
-    if (!statusLine_) return false;
-    statusLine_->showText(helpId, text);
-    return true;
+    PmWinBase* bar = statusBar();
+    return bar && bar->showStatusHelp(helpId, text);
 }
 
 void GraphWindow::showSelectionCount() {
@@ -121,9 +117,9 @@ void GraphWindow::showCoordinates(double x, double y, bool blank) {
     statusBar();
     if (!statusLine_) return;
     if (blank)
-        statusLine_->clearNumbers();
+        statusLine_->showPair(nullptr, nullptr, PolyStatusBar::NoField);
     else
-        statusLine_->showNumbers(x, y);
+        statusLine_->showNumbers(x, y, PolyStatusBar::NoField);
 }
 
 Plot* GraphWindow::currentPlot() const {
@@ -173,6 +169,7 @@ bool GraphWindow::holds(const Graphic* g) const {
 }
 
 void GraphWindow::dropColor(ColorDrop& drop) {
+    if (colors.used == 0) releasePS(getPS()); // an empty table takes the space's defaults first
     const int index = colors.indexOf(drop.rgb());
     if (selection.count() == 0) {
         if (graph) {
@@ -289,8 +286,11 @@ MRESULT GraphWindow::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         return PmWindow::windowProc(msg, mp1, mp2);
     case WM_BUTTON1UP: {
         const MRESULT result = PmWindow::windowProc(msg, mp1, mp2);
+        // Only a release that ends a rubber band uses the rectangle: a stray release must not
+        // apply a rectangle kept from before (a measurement) a second time.
+        const bool ended = mouse.tracking();
         mouse.buttonUp(mp1);
-        if (mouse.time > RubberBandMs && mouse.hasRectangle()) endRubberBand();
+        if (ended && mouse.time > RubberBandMs && mouse.hasRectangle()) endRubberBand();
         return result;
     }
     case WM_BUTTON1CLICK:

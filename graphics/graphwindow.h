@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 
 #include "foundation/str.h"
 #include "graphics/colortable.h"
@@ -14,35 +13,14 @@
 
 class ColorDrop;
 class Graph;
-class GraphWindow;
 class Plot;
-
-// The two-field status line of a graph window: pointer positions in the number field, help texts
-// and messages in the text field.
-class GraphStatusLine {
-public:
-    GraphStatusLine() = default;
-    GraphStatusLine(const GraphStatusLine&) = delete;
-    GraphStatusLine& operator=(const GraphStatusLine&) = delete;
-    virtual ~GraphStatusLine() = default;
-
-    // The status line's window object (the window's statusBar), or null.
-    virtual PmWinBase* barObject() = 0;
-    // x and y in the number field, each with precision 2.
-    virtual void showNumbers(double x, double y) = 0;
-    // Empties the number field.
-    virtual void clearNumbers() = 0;
-    // The text, or the help text of the id, in the text field.
-    virtual void showText(int helpId, const char* text) = 0;
-};
+class PolyStatusBar;
 
 // What graph windows get from the libraries that build on them; a hook left empty makes its
 // command do nothing. The program fills them at start-up, tests fill what they need.
 struct GraphWindowHooks {
     // Opens a new colour tool on the window's colour table, owned by the window's client.
     std::function<void(ColorTable& table, HWND owner)> openColorTool;
-    // Makes the status line of a new window, added to the window's frame.
-    std::function<std::unique_ptr<GraphStatusLine>(GraphWindow& window)> makeStatusLine;
 };
 
 // The frame window that shows graphs and lets the user work on their objects with the mouse: a
@@ -81,7 +59,8 @@ public:
     bool showStatusHelp(int helpId, const char* text) override;
     // Sets item 4451 of every menu shown to "Selections ~Off" or "Selections ~On".
     void onInitMenu(USHORT menuId, HWND menu) override;
-    // The status line's window object; the status line is made on first use.
+    // The two-field status line, made on first use and added to the frame: pointer positions in
+    // field 0 (145 pixels wide), texts in field 1. Null without a frame.
     PmWinBase* statusBar() override;
 
     // What a finished rubber band does (modifiers of the press): Ctrl zooms the plot; Alt shows
@@ -98,8 +77,6 @@ public:
     virtual void showCoordinates(double x, double y, bool blank);
     // "<n> items selected." while selections are on.
     virtual void showSelectionCount();
-    // The status line of a new window (GraphWindowHooks::makeStatusLine; null without one).
-    virtual std::unique_ptr<GraphStatusLine> makeStatusLine();
 
     // Deletes every graph and starts again with a new one and its plot.
     void resetGraph();
@@ -130,7 +107,8 @@ public:
     Mouse& mouseTracker() { return mouse; }
     SelectList& selectList() { return selection; }
     GraphHost& host() { return host_; }
-    GraphStatusLine* statusLine() { return statusLine_.get(); }
+    // The status line as statusBar made it (null before).
+    PolyStatusBar* statusLine() const { return statusLine_; }
 
     // The graph window object bound to a client window, or null.
     static GraphWindow* fromHandle(HWND hwnd);
@@ -170,7 +148,7 @@ protected:
     void addNewGraph();
 
     Host host_{*this};
-    std::unique_ptr<GraphStatusLine> statusLine_;
+    PolyStatusBar* statusLine_ = nullptr; // owned by the frame object
     GraphicList graphs;
     Str name{"Untitled Graph"};
     Graph* graph = nullptr;

@@ -19,26 +19,13 @@
 #include "platform/pmstyles.h"
 #include "plotfixture.h"
 #include "pmframe/os2app.h"
+#include "pmframe/statusbar.h"
 #include "pmframe/tests/windowsupport.h"
 #include "resources/kalvorres.h"
 
 namespace {
 
 using windowsupport::pumpWaiting;
-
-// The status line as a test sees it.
-class StatusStub : public GraphStatusLine {
-public:
-    PmWinBase* barObject() override { return nullptr; }
-    void showNumbers(double x, double y) override {
-        numbers = numberString(x, 2) + ", " + numberString(y, 2);
-    }
-    void clearNumbers() override { numbers.clear(); }
-    void showText(int, const char* t) override { text = t ? t : ""; }
-
-    std::string text;
-    std::string numbers;
-};
 
 // A graph window whose plot shows the data range 0 to 10 on both axes.
 class TestWindow : public GraphWindow {
@@ -48,10 +35,16 @@ public:
         auto* g = new RangeGraph(&host());
         return g;
     }
+    // The number field is drawn, not stored: the test keeps what was shown.
+    void showCoordinates(double x, double y, bool blank) override {
+        GraphWindow::showCoordinates(x, y, blank);
+        numbers = blank ? "" : numberString(x, 2) + ", " + numberString(y, 2);
+    }
     void addPlotRange() {
         auto* p = static_cast<RangeGraph*>(currentGraph())->plot();
         p->x2 = 10, p->y2 = 10;
     }
+    std::string numbers;
 };
 
 // A dropped colour that logs what it recolours.
@@ -79,9 +72,6 @@ class GraphWindowTest : public windowsupport::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        GraphWindow::hooks().makeStatusLine = [](GraphWindow&) {
-            return std::make_unique<StatusStub>();
-        };
         makeWindow();
     }
     void TearDown() override {
@@ -101,7 +91,7 @@ protected:
     }
 
     static kvwin::HeadlessDriver& h() { return *kvwin::headlessDriver(); }
-    StatusStub& status() { return *static_cast<StatusStub*>(window->statusLine()); }
+    std::string statusText() const { return window->statusLine()->text().text(); }
     Plot& plot() { return *window->currentPlot(); }
     HWND client() const { return window->window(); }
 
@@ -174,7 +164,14 @@ TEST_F(GraphWindowTest, CreationMakesGraphPlotAndStatus) {
     EXPECT_EQ(window->mouseTracker().window, client());
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client());
     EXPECT_EQ(window->fontList().count(), 2); // the system font and Helvetica 16
-    EXPECT_EQ(status().text, "Ready");
+    EXPECT_EQ(statusText(), "Ready");
+    // The two-field status line sits in the frame: numbers left, texts right.
+    const PolyStatusBar* bar = window->statusLine();
+    EXPECT_EQ(window->statusBar(), bar);
+    EXPECT_EQ(bar->fieldWidth(0), 145);
+    EXPECT_EQ(bar->numberField(), 0);
+    EXPECT_EQ(bar->textField(), 1);
+    EXPECT_EQ(WinQueryWindow(bar->window(), QW_PARENT), window->frame());
     EXPECT_EQ(GraphWindow::fromHandle(client()), window.get());
     // The axes were laid out over the client at the first paint.
     EXPECT_EQ(plot().xAxis->from, 0);
@@ -190,11 +187,11 @@ TEST_F(GraphWindowTest, ClickSelectsShiftAddsEscapeClears) {
     click(a->center());
     EXPECT_TRUE(sel.holds(a));
     EXPECT_EQ(sel.count(), 1);
-    EXPECT_EQ(status().text, "1 items selected.");
+    EXPECT_EQ(statusText(), "1 items selected.");
     click(b->center(), KC_SHIFT);
     EXPECT_EQ(sel.count(), 2);
     EXPECT_TRUE(a->isSelected() && b->isSelected());
-    EXPECT_EQ(status().text, "2 items selected.");
+    EXPECT_EQ(statusText(), "2 items selected.");
     click(b->center()); // without Shift the hit replaces the selection
     EXPECT_EQ(sel.count(), 1);
     EXPECT_TRUE(sel.holds(b));
@@ -206,12 +203,12 @@ TEST_F(GraphWindowTest, ClickSelectsShiftAddsEscapeClears) {
     escape();
     EXPECT_EQ(sel.count(), 0);
     EXPECT_FALSE(a->isSelected());
-    EXPECT_EQ(status().text, "0 items selected.");
+    EXPECT_EQ(statusText(), "0 items selected.");
     // The pointer's data position follows in the number field.
     const POINTL s = screen(Point(plot().xAxis->pixelStart, plot().yAxis->pixelStart));
     h().mouseMove(s.x, s.y, now);
     pumpWaiting();
-    EXPECT_EQ(status().numbers, "0.00, 0.00");
+    EXPECT_EQ(window->numbers, "0.00, 0.00");
 }
 
 TEST_F(GraphWindowTest, PressDurationsDecideBetweenClickAndRubberBand) {
@@ -245,7 +242,7 @@ TEST_F(GraphWindowTest, DragButtonMovesSelectedMovableText) {
 
     // A grab outside every selected object moves nothing.
     drag(Point(300, 250), Point(320, 260));
-    EXPECT_EQ(status().text, "To drag, grab within a selected object.");
+    EXPECT_EQ(statusText(), "To drag, grab within a selected object.");
     ASSERT_EQ(beepLog().size(), 1u);
     EXPECT_EQ(beepLog()[0].frequency, 1200u);
 
@@ -254,7 +251,7 @@ TEST_F(GraphWindowTest, DragButtonMovesSelectedMovableText) {
     click(Point(300, 120));
     ASSERT_TRUE(window->selectList().holds(&plot()));
     drag(Point(300, 120), Point(320, 140));
-    EXPECT_EQ(status().text, "No draggable objects have been selected.");
+    EXPECT_EQ(statusText(), "No draggable objects have been selected.");
     EXPECT_EQ(window->selectList().count(), 0);
 }
 
@@ -268,7 +265,7 @@ TEST_F(GraphWindowTest, CtrlRubberBandZoomsAndEscapeRestores) {
     EXPECT_DOUBLE_EQ(plot().xAxis->to, x2);
     EXPECT_DOUBLE_EQ(plot().yAxis->from, y1);
     EXPECT_DOUBLE_EQ(plot().yAxis->to, y2);
-    EXPECT_EQ(status().text, "Escape cancels zoom.");
+    EXPECT_EQ(statusText(), "Escape cancels zoom.");
     EXPECT_EQ(window->selectList().count(), 0); // Ctrl never selects
     EXPECT_FALSE(window->mouseTracker().hasRectangle());
 
@@ -288,13 +285,16 @@ TEST_F(GraphWindowTest, AltRubberBandMeasuresAndStaysDrawn) {
                                  ", " + numberString(plot().yAxis->toValue(a.y), 2) + ")(" +
                                  numberString(plot().xAxis->toValue(b.x), 2) + ", " +
                                  numberString(plot().yAxis->toValue(b.y), 2) + ")]";
-    EXPECT_EQ(status().text, expected);
+    EXPECT_EQ(statusText(), expected);
     EXPECT_TRUE(window->mouseTracker().boxShown());
     EXPECT_NE(snapshot("gw_measure_box.png"), before);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     EXPECT_TRUE(window->selectionRect(x1, y1, x2, y2));
     EXPECT_LT(x1, x2);
     EXPECT_FALSE(plot().zoom.saved);
+    // A release without a press of this window does not measure again.
+    WinSendMsg(client(), WM_BUTTON1UP, MPFROM2SHORT(10, 10), nullptr);
+    EXPECT_TRUE(window->mouseTracker().boxShown());
     escape();
     EXPECT_FALSE(window->mouseTracker().boxShown());
     EXPECT_EQ(snapshot("gw_measure_after.png"), before);
@@ -308,7 +308,7 @@ TEST_F(GraphWindowTest, PlainRubberBandSelectsWhatLiesInside) {
     EXPECT_EQ(window->selectList().count(), 1);
     band(b->corner1().minus(Point(20, 20)), b->corner2.plus(Point(20, 20)), KC_SHIFT);
     EXPECT_EQ(window->selectList().count(), 2);
-    EXPECT_EQ(status().text, "2 items selected.");
+    EXPECT_EQ(statusText(), "2 items selected.");
 }
 
 TEST_F(GraphWindowTest, CommandsOnTheSelection) {
@@ -352,6 +352,38 @@ TEST_F(GraphWindowTest, CommandsOnTheSelection) {
     EXPECT_EQ(opened, &window->colorTable());
 }
 
+TEST_F(GraphWindowTest, SwitchingSelectionsOffRestoresTheZoom) {
+    band(Point(150, 130), Point(250, 210), KC_CTRL);
+    ASSERT_TRUE(plot().zoom.saved);
+    click(Point(300, 120));
+    WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_PLOT_SELECTIONS), nullptr);
+    EXPECT_FALSE(plot().zoom.saved);
+    EXPECT_EQ(plot().xAxis->to, 10);
+    // Off: a rubber band still zooms, Escape still restores.
+    band(Point(150, 130), Point(250, 210), KC_CTRL);
+    EXPECT_TRUE(plot().zoom.saved);
+    escape();
+    EXPECT_FALSE(plot().zoom.saved);
+}
+
+TEST_F(GraphWindowTest, ContextMenuShowsTheGraphMenu) {
+    char program[] = "kv_graphics_tests";
+    char* argv[] = {program, nullptr};
+    OS2App app(1, argv);
+    const HWND menu = WinCreateMenu(HWND_DESKTOP, 0, client(), IDR_GRAPH_POPUP);
+    MENUITEM item{MIT_END, MIS_TEXT, 0, IDM_PLOT_REFRESH, NULLHANDLE, 0};
+    WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&item), MPFROMP(const_cast<char*>("~Refresh")));
+    app.addResource(menu, IDR_GRAPH_POPUP);
+    press(2, Point(150, 150), 0);
+    release(2, Point(150, 150), 100, 0);
+    EXPECT_TRUE(WinIsWindowVisible(menu));
+    EXPECT_TRUE(beepLog().empty());
+    h().virtualKey(VK_ESC); // leaves the menu
+    pumpWaiting();
+    EXPECT_FALSE(WinIsWindowVisible(menu));
+    WinDestroyWindow(menu);
+}
+
 TEST_F(GraphWindowTest, ContextMenuWithoutMenuBeeps) {
     press(2, Point(150, 150), 0);
     release(2, Point(150, 150), 100, 0);
@@ -382,6 +414,46 @@ TEST_F(GraphWindowTest, DroppedColourTakesThisWindowsIndex) {
     EXPECT_FALSE(window->holds(nullptr));
 }
 
+// An x axis that counts the editor's openings.
+class EditedAxis : public XAxis {
+public:
+    EditedAxis() : XAxis(0, 10, "X") {}
+    bool edit() override {
+        ++opened;
+        return true;
+    }
+    int opened = 0;
+};
+
+TEST_F(GraphWindowTest, EditWithNothingSelectedOpensTheAxisEditor) {
+    auto* axis = new EditedAxis;
+    plot().remove(plot().xAxis);
+    delete plot().xAxis;
+    plot().xAxis = axis;
+    plot().add(axis);
+    WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_PLOT_EDIT), nullptr);
+    WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_GRAPH_EDITPLOT), nullptr);
+    WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_GRAPH_EDITGRAPH), nullptr);
+    WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_PLOT_EDITAXES), nullptr);
+    EXPECT_EQ(axis->opened, 4);
+    click(Point(300, 120)); // the plot selected: its edit is the axis editor too
+    WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_PLOT_EDIT), nullptr);
+    EXPECT_EQ(axis->opened, 5);
+}
+
+TEST_F(GraphWindowTest, AFrameThatCannotBeMadeIsReported) {
+    TestWindow w;
+    w.setParent(0xDEAD00); // no such window
+    kvwin::clearMessageBoxes();
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    EXPECT_FALSE(w.create(FCF_TITLEBAR, 0));
+    const auto shown = kvwin::messageBoxesShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Error:");
+    EXPECT_EQ(shown[0].text.rfind("Error code: ", 0), 0u);
+    EXPECT_EQ(w.currentGraph(), nullptr);
+}
+
 // The colours come from settings key 301.
 TEST(GraphWindowColours, LoadedFromTheSettingsStore) {
     const HAB hab = WinInitialize(0);
@@ -398,9 +470,6 @@ TEST(GraphWindowColours, LoadedFromTheSettingsStore) {
         for (int i = 0; i < 16; ++i) table.append(i == 9 ? 0x00C000 : 0x101010 * i);
         ASSERT_TRUE(app.putSetting(301, table));
 
-        GraphWindow::hooks().makeStatusLine = [](GraphWindow&) {
-            return std::make_unique<StatusStub>();
-        };
         GraphWindow w("Colours");
         ASSERT_TRUE(w.create(FCF_TITLEBAR, 0));
         pumpWaiting();
@@ -408,7 +477,6 @@ TEST(GraphWindowColours, LoadedFromTheSettingsStore) {
         EXPECT_EQ(w.colorTable().rgbAt(9), 0x00C000);
         // The background (index 9) fills the client.
         EXPECT_EQ(kvwin::headlessDriver()->pixel(w.window(), 1, 1), 0x00C000u);
-        GraphWindow::hooks() = GraphWindowHooks{};
         std::filesystem::remove(ini);
     }
     WinDestroyMsgQueue(hmq);
