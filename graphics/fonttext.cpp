@@ -203,7 +203,8 @@ GrTextLine* FontText::lineAtPoint(const Point& p) const {
     if (!(p.x > x && p.x < corner2.x && p.y > y && p.y < corner2.y)) return nullptr;
     for (int i = 0; i < count(); ++i) {
         GrTextLine* l = line(i);
-        if (l && p.x >= l->x && p.x <= l->corner2.x && p.y >= l->y && p.y <= l->corner2.y) return l;
+        // The line's band across the whole text: a click right of a short line's end is on it.
+        if (l && p.y >= l->y && p.y <= l->corner2.y) return l;
     }
     return nullptr;
 }

@@ -72,7 +72,7 @@ public:
     // the dialog added beyond the window list's first `windowCount` into the window's list.
     void storeBack(FontList& dialogFonts, FontList* windowFonts, int windowCount);
 
-    // The line whose bounds contain the point, when it lies strictly inside the whole text.
+    // The line whose height band contains the point, when it lies strictly inside the whole text.
     GrTextLine* lineAtPoint(const Point& p) const;
 
     // Lays the copy out in hps (the current line as it stands in the buffer) and moves it so

@@ -151,6 +151,33 @@ TEST_F(EditorsTest, TypesATwoLineTitleWithABoldWord) {
     EXPECT_EQ(title->angle, 0.0f); // 45 degrees is no entry: the first one, 0, was shown
 }
 
+TEST_F(EditorsTest, AClickPlacesTheCaretAndCancelLeavesTheTextAlone) {
+    auto* text = new GrText("first line", 0, 0);
+    text->lineAt(1)->setText("second");
+    plot().add(text);
+    {
+        TextDlg dlg(text);
+        ASSERT_TRUE(dlg.create(0, 0, 0));
+        pumpWaiting();
+        TextPanel& panel = dlg.panel();
+        const GrTextLine* second = panel.text().line(1);
+        ASSERT_GT(second->width(), 0);
+        // A click right of the last character of the (shorter) second line.
+        POINTL at{second->corner2.x + 3, second->center().y};
+        WinMapWindowPoints(panel.window(), HWND_DESKTOP, &at, 1);
+        input().click(1, at.x, at.y);
+        pumpWaiting();
+        EXPECT_TRUE(panel.hasFocus());
+        EXPECT_EQ(panel.text().currentLine(), 1);
+        EXPECT_EQ(panel.text().caret(), 6);
+        key(VK_HOME);
+        type("the ");
+        EXPECT_STREQ(panel.text().lineText(), "the second");
+        EXPECT_TRUE(dlg.cancel(DID_CANCEL));
+    }
+    EXPECT_STREQ(text->line(1)->text().text(), "second");
+}
+
 TEST_F(EditorsTest, AxisEditorChangesARangeAndRefusesABadLogarithmicOne) {
     GraphicList axes = window->graphList().collectKindAll(Graphic::KindAxis);
     ASSERT_EQ(axes.count(), 2);
