@@ -350,6 +350,30 @@ TEST_F(ColorToolTest, DropsAColourOnAGraphAndUndoesIt) {
     kvwin::clearMessageBoxes();
 }
 
+TEST_F(ColorToolTest, ComposesAColourInTheLargeLayout) {
+    EXPECT_FALSE(tool->large());
+    SWP small{};
+    WinQueryWindowPos(tool->window(), &small);
+    command(*tool, IDC_CT_MORE);
+    SWP large{};
+    WinQueryWindowPos(tool->window(), &large);
+    EXPECT_TRUE(tool->large());
+    EXPECT_GT(large.cx, small.cx * 3 / 2);
+    EXPECT_EQ(controlsupport::windowText(WinWindowFromID(tool->window(), IDC_CT_MORE)), "<< ~Less");
+    tool->custom().selectItem(2);
+    WinSendDlgItemMsg(tool->window(), IDC_CT_RED, SPBM_SETCURRENTVALUE, MPFROMLONG(255), nullptr);
+    WinSendDlgItemMsg(tool->window(), IDC_CT_GREEN, SPBM_SETCURRENTVALUE, MPFROMLONG(128), nullptr);
+    WinSendDlgItemMsg(tool->window(), IDC_CT_BLUE, SPBM_SETCURRENTVALUE, MPFROMLONG(0), nullptr);
+    pumpWaiting();
+    command(*tool, IDC_CT_APPLY);
+    EXPECT_EQ(tool->custom().colorAt(2), makeRgb(255, 128, 0));
+    EXPECT_TRUE(tool->custom().changed);
+    tool->showColor(-1);
+    EXPECT_EQ(tool->preview().rgb, makeRgb(255, 128, 0));
+    command(*tool, IDC_CT_MORE);
+    EXPECT_FALSE(tool->large());
+}
+
 TEST_F(ColorToolTest, SavesAndLoadsAColourSetAndTheDefaultColours) {
     const auto path = (std::filesystem::temp_directory_path() / "kv_editors_set.clr").string();
     std::filesystem::remove(path);
