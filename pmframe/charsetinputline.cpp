@@ -45,7 +45,9 @@ bool CharsetInputline::textAllowed() const {
 
 MRESULT CharsetInputline::onChar(UCHAR repeatCount, USHORT keyFlags, USHORT character,
                                  USHORT virtualKey) {
-    const bool passes = (keyFlags & (KC_KEYUP | KC_ALT | KC_CTRL | KC_VIRTUALKEY)) != 0 ||
+    // A virtual key that carries a character (the space bar) is judged by its character.
+    const bool virtualOnly = (keyFlags & KC_VIRTUALKEY) != 0 && (keyFlags & KC_CHAR) == 0;
+    const bool passes = (keyFlags & (KC_KEYUP | KC_ALT | KC_CTRL)) != 0 || virtualOnly ||
                         character < 32 || character == 127 ||
                         (character < 256 && isAllowed(static_cast<unsigned char>(character)));
     if (passes) return PmInputline::onChar(repeatCount, keyFlags, character, virtualKey);

@@ -13,9 +13,10 @@ public:
     // Always subclasses its item, so every key reaches onChar.
     CharsetInputline(int itemId, const char* text, int width, const char* allowed);
 
-    // Key releases, Alt or Ctrl keys, virtual keys, control codes (0..31, 127) and allowed
-    // characters go on to the field; any other character is swallowed with a beep (1800 Hz,
-    // 25 ms) and answered TRUE.
+    // Key releases, Alt or Ctrl keys, virtual keys without a character, control codes (0..31,
+    // 127) and allowed characters go on to the field; any other character (also one a virtual
+    // key carries, as the space bar does) is swallowed with a beep (1800 Hz, 25 ms) and answered
+    // TRUE.
     MRESULT onChar(UCHAR repeatCount, USHORT keyFlags, USHORT character,
                    USHORT virtualKey) override;
     // Reason 1 (OK): the window text must hold allowed characters only (false, message left as it

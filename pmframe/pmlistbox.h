@@ -34,6 +34,7 @@ public:
     virtual void setItems(Collection* items, bool freeOld);
     // Every element's line anew (a line whose text fails repeats the line before it); a current
     // index beyond the lines is cut to the last line. True when at least one line went in.
+    // Nothing happens before the window exists: attach fills it.
     virtual bool refill();
     virtual void deselectAll();
     // Stores the index as current and selects it in the window (an index outside the items

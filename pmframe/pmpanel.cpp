@@ -3,7 +3,7 @@
 #include "platform/pmdlg.h"
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
-#include "pmframe/controlmessages.h"
+#include "pmframe/messageboxes.h"
 
 PmPanel::PmPanel(int id, int x, int y, int cx, int cy) : rect_(x, y, cx, cy) {
     itemId_ = static_cast<uint32_t>(id);
@@ -24,7 +24,7 @@ bool PmPanel::createWindow() {
     setCreatingObject(nullptr);
     if (!made) {
         setFlag(WF_CREATEFAILED, true);
-        controlErrorBox(parent_, "Error creating panel: ");
+        pmErrorBox("Error creating panel: ");
         return false;
     }
     window_ = made;

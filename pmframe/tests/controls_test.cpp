@@ -425,6 +425,7 @@ TEST_F(ControlsTest, APanelThatCannotBeMadeSaysSo) {
     EXPECT_TRUE(panel.hasFlag(WF_CREATEFAILED));
     const auto shown = kvwin::messageBoxesShown();
     ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Error:");
     EXPECT_EQ(shown[0].text.rfind("Error creating panel: Error code: ", 0), 0u);
     kvwin::clearMessageBoxes();
     panel.setOwner(nullptr);

@@ -65,6 +65,10 @@ TEST_F(EntriesTest, RefusedCharactersBeepAndNeverReachTheField) {
     pumpWaiting();
     EXPECT_EQ(windowText(hwnd), "12-");
     EXPECT_TRUE(beepLog().empty());
+    input().virtualKey(VK_SPACE); // a virtual key with a character outside the set
+    pumpWaiting();
+    EXPECT_EQ(windowText(hwnd), "12-");
+    EXPECT_EQ(beepLog(), std::vector<BeepRecord>{kRefusal});
 }
 
 TEST_F(EntriesTest, CharactersAboveAsciiPassWhenTheyAreAllowed) {
@@ -72,6 +76,15 @@ TEST_F(EntriesTest, CharactersAboveAsciiPassWhenTheyAreAllowed) {
     auto* field = open(dlg, new CharsetInputline(ID_ENTRY, "", 10, "\xE9\xB5"));
     typeInto(field->window(), "\xE9z\xB5");
     EXPECT_EQ(windowText(field->window()), "\xE9\xB5");
+    EXPECT_EQ(beepLog().size(), 1u);
+    TestDialog spaced(DLG_CONTROLS);
+    auto* words = open(spaced, new CharsetInputline(ID_ENTRY, "", 10, "ab "));
+    WinSetFocus(HWND_DESKTOP, words->window());
+    input().key('a');
+    input().virtualKey(VK_SPACE);
+    input().key('b');
+    pumpWaiting();
+    EXPECT_EQ(windowText(words->window()), "a b");
     EXPECT_EQ(beepLog().size(), 1u);
 }
 
