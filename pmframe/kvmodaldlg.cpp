@@ -3,7 +3,10 @@
 KvModalDlg::KvModalDlg(int dialogId, ToolRecord* record, const char* title)
     : KvDialog(dialogId, record ? record->ownerWindow() : HWND(0), title), record_(record),
       experiment_(record ? record->experiment() : nullptr),
-      graph_(record ? record->graph() : nullptr) {}
+      graph_(record ? record->graph() : nullptr) {
+    // The experiment window is also the owner object of the window-object chain.
+    owner_ = ownerObject();
+}
 
 void KvModalDlg::onPlace() {
     SWP dialog{};

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -163,8 +164,20 @@ public:
     }
     std::vector<std::string> lines{"Waiting for the worker thread..."};
     TID completionThread = 0;
-    std::string helpSeen;
     int dialogResult = 0;
+
+    // The status line's text as shown last, readable from the user's thread.
+    std::string shownText() {
+        std::lock_guard<std::mutex> guard(shownMutex_);
+        return shown_;
+    }
+    bool showStatusHelp(int helpId, const char* text) override {
+        {
+            std::lock_guard<std::mutex> guard(shownMutex_);
+            shown_ = text ? text : "";
+        }
+        return PmWindow::showStatusHelp(helpId, text);
+    }
 
     MRESULT onPaint() override {
         RECTL area{};
@@ -196,12 +209,14 @@ public:
                  "control class, and the status line shows the help of the control under the",
                  "pointer."};
         WinInvalidateRect(window_, nullptr, FALSE);
-        static_cast<StatusBar*>(statusBar())->showStatusHelp(0, "Worker finished.");
+        showStatusHelp(0, "Worker finished.");
         WinPostMsg(window_, WM_COMMAND, MPFROMSHORT(kShowDialog), nullptr);
     }
 
 private:
     std::string directory_;
+    std::mutex shownMutex_;
+    std::string shown_;
 };
 
 int32_t SumWork::onFinished() {
@@ -256,9 +271,8 @@ TEST(DemonstrationTest, AnApplicationWithAWindowAWorkerAndADialogOfEveryControl)
             POINTL p{swp.x + swp.cx / 2, swp.y + swp.cy / 2};
             WinMapWindowPoints(dialog, HWND_DESKTOP, &p, 1);
             usersupport::input().mouseMove(p.x, p.y);
-            auto* bar = static_cast<StatusBar*>(app.window->statusBar());
-            waitUntil([&] { return std::string(bar->text().text()) != "Worker finished."; });
-            statusText = bar->text().text();
+            waitUntil([&] { return app.window->shownText() == "Datasets of the demonstration."; });
+            statusText = app.window->shownText();
             DosSleep(400); // the windows repaint
             EXPECT_TRUE(kvwin::headlessDriver()->savePng(HWND_DESKTOP, png));
             WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_OK), nullptr);
@@ -268,6 +282,8 @@ TEST(DemonstrationTest, AnApplicationWithAWindowAWorkerAndADialogOfEveryControl)
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(app.window->dialogResult, DID_OK);
     EXPECT_EQ(statusText, "Datasets of the demonstration.");
+    // The dialog going cleared the line.
+    EXPECT_STREQ(static_cast<StatusBar*>(app.window->statusBar())->text().text(), "");
     EXPECT_NE(app.window->completionThread, 0u);
     EXPECT_EQ(app.window->threads().count(), 0);
     EXPECT_TRUE(std::filesystem::exists(png));

@@ -167,6 +167,7 @@ TEST_F(KvModalDlgTest, AToolSitsAtTheDesktopsLowerRightCorner) {
     record.owner = &window;
     KvModalDlg dlg(DLG_KV_HELP, &record, nullptr);
     EXPECT_EQ(dlg.ownerObject(), &window);
+    EXPECT_EQ(dlg.owner(), &window);
     EXPECT_EQ(dlg.experiment(), reinterpret_cast<Experiment*>(0x1000));
     EXPECT_EQ(dlg.graph(), reinterpret_cast<DataGraph*>(0x2000));
     ASSERT_TRUE(dlg.create(0, 0, 0));

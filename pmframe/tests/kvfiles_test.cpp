@@ -14,7 +14,7 @@ namespace {
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-Stringcol* extensionList(std::initializer_list<const char*> texts) {
+Stringcol* extensionList(const std::vector<const char*>& texts) {
     auto* list = new Stringcol();
     for (const char* t : texts) list->add(t);
     return list;
@@ -30,7 +30,7 @@ std::vector<std::string> names(const KvFiles& files) {
     return out;
 }
 
-Bitlist* flags(std::initializer_list<int> bits) {
+Bitlist* flags(const std::vector<int>& bits) {
     auto* list = new Bitlist(static_cast<uint32_t>(bits.size()));
     int i = 0;
     for (int b : bits) list->set(static_cast<uint32_t>(i++), b != 0);
@@ -69,8 +69,8 @@ TEST(KvFilesTest, TheFirstEqualTextDecidesAndAStarListsEveryEntry) {
     DataDir data;
     struct Case {
         const char* name;
-        std::initializer_list<const char*> extensions;
-        std::initializer_list<int> on;
+        std::vector<const char*> extensions;
+        std::vector<int> on;
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
