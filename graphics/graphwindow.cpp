@@ -74,7 +74,7 @@ void GraphWindow::addNewGraph() {
 
 void GraphWindow::resetGraph() {
     mouse.eraseBox();
-    selection.freeAll(); // the objects go with their graphs: no frames to erase
+    selection.clear(); // erases the frames while their objects still exist
     graphs.freeAll();
     graph = nullptr;
     addNewGraph();

@@ -384,6 +384,21 @@ TEST_F(GraphWindowTest, ContextMenuShowsTheGraphMenu) {
     WinDestroyWindow(menu);
 }
 
+TEST_F(GraphWindowTest, ResetGraphStartsAgain) {
+    GrText* a = addText("Old", Point(110, 110));
+    click(a->center());
+    window->resetGraph();
+    EXPECT_EQ(window->graphList().count(), 1);
+    EXPECT_EQ(plot().count(), 3); // the axes and the title, not the old text
+    EXPECT_EQ(window->selectList().count(), 0);
+    EXPECT_EQ(window->selectList().graph, window->currentGraph());
+    ASSERT_NE(window->currentPlot(), nullptr);
+    window->addPlotRange();
+    window->invalidate();
+    pumpWaiting();
+    EXPECT_EQ(plot().xAxis->to, 10);
+}
+
 TEST_F(GraphWindowTest, ContextMenuWithoutMenuBeeps) {
     press(2, Point(150, 150), 0);
     release(2, Point(150, 150), 100, 0);
