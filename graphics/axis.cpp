@@ -8,6 +8,7 @@
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
 #include "foundation/textbuffer.h"
+#include "graphics/axiseditor.h"
 #include "graphics/graph.h"
 #include "platform/pmgpi.h"
 
@@ -540,4 +541,14 @@ BaseObj* YAxis::newFromStream(ObjStream& s) {
 void YAxis::calcBounds() {
     Axis::calcBounds();
     if (title) title->moveBy(-(width() / 2 + 60), 0);
+}
+
+bool Axis::edit() {
+    GraphicList all = GraphicList::nonOwning();
+    if (graph) graph->collectKind(all, KindAxis);
+    GraphicList axes = GraphicList::nonOwning();
+    axes.insert(this);
+    for (int i = 0; i < all.count(); ++i)
+        if (all.graphicAt(i) != this) axes.insert(all.graphicAt(i));
+    return AxisEditor::run(&axes, this);
 }

@@ -87,7 +87,8 @@ public:
     void describe(Str& out) const override;
     int kind() const override { return KindAxis; }
     void calcBounds() override;
-    bool edit() override { return false; }
+    // The axis editor over every axis of the graph, this one first; true on OK.
+    bool edit() override;
 
     bool horizontal() const { return direction.x > 0; }
     bool logarithmic() const { return (flags & Logarithmic) != 0; }

@@ -10,10 +10,15 @@ class GraphicList;
 // host over a memory presentation space.
 class GraphHost {
 public:
-    GraphHost() = default;
+    // Every host is known while it lives, so that a tool holding on to one can tell whether it
+    // is still there (isLive).
+    GraphHost();
     GraphHost(const GraphHost&) = delete;
     GraphHost& operator=(const GraphHost&) = delete;
-    virtual ~GraphHost() = default;
+    virtual ~GraphHost();
+
+    // Whether the host exists (it is only compared, never dereferenced, here).
+    static bool isLive(const GraphHost* host);
 
     // The client window (NULLHANDLE when there is none).
     virtual HWND clientHandle() const = 0;

@@ -6,6 +6,7 @@
 
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
+#include "graphics/textdlg.h"
 #include "platform/pmgpi.h"
 
 namespace {
@@ -337,4 +338,8 @@ bool GrText::draw(HPS space) {
     hps = NULLHANDLE;
     GpiRestorePS(space, saved);
     return ok || true;
+}
+
+bool GrText::edit() {
+    return TextDlg::run(this);
 }

@@ -76,7 +76,8 @@ public:
     int kind() const override { return KindText; }
     void calcBounds() override;
     void dragBy(const Point& offset) override;
-    bool edit() override { return false; }
+    // The text editor; true on OK.
+    bool edit() override;
 
     GrTextLine* line(int n) const;
     GrTextLine* setLineText(const char* text, int n);

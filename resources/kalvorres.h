@@ -99,6 +99,95 @@
 #define IDM_GRAPH_EDITPLOT 4499
 #define IDM_PLOT_EDITAXES 4546
 
+/* The graph editors: the colour tool, the axis editor, the line tool and the graphic text editor,
+   their items and the bitmaps of the text editor's buttons. */
+#define DLG_COLORTOOL 1070
+#define IDC_CT_LOADSET 1051
+#define IDC_CT_SAVESET 1052
+#define IDC_CT_APPLY 1053
+#define IDC_CT_GROUP 1069
+#define IDC_CT_RED 1072
+#define IDC_CT_GREEN 1073
+#define IDC_CT_BLUE 1074
+#define IDC_CT_REDLABEL 1076
+#define IDC_CT_GREENLABEL 1077
+#define IDC_CT_BLUELABEL 1078
+#define IDC_CT_PREVIEW 1079
+#define IDC_CT_COLORS 1080
+#define IDC_CT_BACKGROUND 1081
+#define IDC_CT_FOREGROUND 1082
+#define IDC_CT_SAVEDEFAULT 1084
+#define IDC_CT_MORE 1089
+#define IDC_CT_UNDO 1091
+
+#define DLG_AXISEDITOR 1200
+#define IDC_AE_AXES 1201
+#define IDC_AE_EDIT 1202
+#define IDC_AE_TITLELABEL 1203
+#define IDC_AE_LINE 1205
+#define IDC_AE_OPPOSITE 1206
+#define IDC_AE_LOWPOS 1207
+#define IDC_AE_HIGHPOS 1208
+#define IDC_AE_AT1 1209
+#define IDC_AE_AT2 1210
+#define IDC_AE_PERCENT1 1211
+#define IDC_AE_PERCENT2 1212
+#define IDC_AE_LINEAR 1214
+#define IDC_AE_LOG 1215
+#define IDC_AE_AUTORANGE 1216
+#define IDC_AE_FROM 1217
+#define IDC_AE_TO 1218
+#define IDC_AE_FROMLABEL 1219
+#define IDC_AE_TOLABEL 1220
+#define IDC_AE_MAJORLINE 1222
+#define IDC_AE_MAJOROPPOSITE 1223
+#define IDC_AE_MINORLINE 1225
+#define IDC_AE_MINOROPPOSITE 1226
+#define IDC_AE_AUTOINTERVAL 1228
+#define IDC_AE_START 1229
+#define IDC_AE_INTERVALS 1230
+#define IDC_AE_LENGTH 1231
+#define IDC_AE_PERCENT3 1232
+#define IDC_AE_STARTLABEL 1233
+#define IDC_AE_INTERVALSLABEL 1234
+#define IDC_AE_LENGTHLABEL 1235
+#define IDC_AE_MINORS 1236
+#define IDC_AE_MINORSLABEL 1237
+#define IDC_AE_AUTOFORMAT 1239
+#define IDC_AE_FIXED 1240
+#define IDC_AE_SCIENTIFIC 1241
+#define IDC_AE_DECIMALS 1242
+#define IDC_AE_FONT 1243
+#define IDC_AE_DECIMALSLABEL 1244
+#define IDC_AE_SAMPLE 1245
+#define IDC_AE_LINETYPES 1249
+
+#define DLG_LINETOOL 1250
+#define IDC_LT_TYPES 1251
+#define IDC_LT_WIDTHS 1252
+
+#define DLG_TEXTEDITOR 1300
+#define IDC_TE_FACE 1302
+#define IDC_TE_FACELABEL 1303
+#define IDC_TE_SIZE 1304
+#define IDC_TE_SIZELABEL 1305
+#define IDC_TE_RAISED 1306
+#define IDC_TE_LOWERED 1307
+#define IDC_TE_NORMAL 1308
+#define IDC_TE_BOLD 1309
+#define IDC_TE_ITALIC 1310
+#define IDC_TE_UNDERSCORE 1311
+#define IDC_TE_PANEL 1312
+#define IDC_TE_ANGLELABEL 1313
+#define IDC_TE_ANGLE 1314
+#define IDC_TE_LEFT 1315
+#define IDC_TE_CENTER 1316
+#define IDC_TE_RIGHT 1317
+#define IDC_TE_SCROLL 1318
+#define IDC_TE_SPACING 1319
+#define IDC_TE_SPACINGLABEL 1320
+
+
 /* The common dialogs: the data-file selector, the pick list at the pointer, the one-line prompts
    and the directory chooser, with their items. */
 #define DLG_DATAFILES 2020

@@ -1,0 +1,44 @@
+#include "graphics/colorset.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "graphics/colortable.h"
+
+ColorSet::ColorSet(const ColorTable& table) {
+    const int n = std::min<int>(Count, table.used);
+    for (int i = 0; i < n; ++i) colors[static_cast<std::size_t>(i)] = table.rgbAt(i);
+}
+
+bool ColorSet::save(const char* path) const {
+    if (!path) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    char bytes[FileBytes];
+    for (int i = 0; i < Count; ++i) {
+        const auto v = static_cast<uint32_t>(colors[static_cast<std::size_t>(i)]) & 0xFFFFFFu;
+        for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<char>((v >> (8 * b)) & 0xFF);
+    }
+    out.write(bytes, FileBytes);
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+bool ColorSet::load(const char* path) {
+    if (!path) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    unsigned char bytes[FileBytes];
+    in.read(reinterpret_cast<char*>(bytes), FileBytes);
+    if (in.gcount() != FileBytes) return false;
+    for (int i = 0; i < Count; ++i) {
+        const uint32_t v = bytes[i * 4] | (bytes[i * 4 + 1] << 8) | (bytes[i * 4 + 2] << 16);
+        colors[static_cast<std::size_t>(i)] = static_cast<int32_t>(v);
+    }
+    return true;
+}
+
+void ColorSet::storeTo(ColorTable& table) const {
+    const int n = std::min<int>(Count, table.used);
+    for (int i = 0; i < n; ++i) table[i] = colors[static_cast<std::size_t>(i)];
+}

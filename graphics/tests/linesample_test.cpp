@@ -1,0 +1,43 @@
+// The line tool's rows and the sample lines drawn in every width.
+
+#include <gtest/gtest.h>
+
+#include "graphics/linesample.h"
+#include "platform/pmgpi.h"
+#include "platform/tests/gpitestsurface.h"
+
+namespace {
+
+// The dark pixels of column x.
+int darkInColumn(const gpitest::TestSurface& s, int x) {
+    int n = 0;
+    for (int y = 0; y < s.height(); ++y) n += s.at(x, y) == 0 ? 1 : 0;
+    return n;
+}
+
+TEST(LineSampleTest, RowsStandForTheLineTypes) {
+    EXPECT_EQ(lineTypeOfRow(0), LINETYPE_SOLID);
+    EXPECT_EQ(lineTypeOfRow(1), LINETYPE_SHORTDASH);
+    EXPECT_EQ(lineTypeOfRow(7), LINETYPE_ALTERNATE);
+    EXPECT_EQ(lineTypeOfRow(8), LINETYPE_SOLID);
+    EXPECT_EQ(lineTypeOfRow(-1), LINETYPE_SOLID);
+    for (int row = 0; row < LineTypeRows; ++row) EXPECT_EQ(rowOfLineType(lineTypeOfRow(row)), row);
+    EXPECT_EQ(rowOfLineType(0), 0); // not in the table: solid
+    EXPECT_EQ(rowOfLineType(8), 0);
+}
+
+TEST(LineSampleTest, DrawsEachWidthAcrossTheLine) {
+    for (int width : {0, 1, 2, 3, 6}) {
+        gpitest::TestSurface s(60, 30);
+        GpiSetColor(s.hps(), CLR_BLACK);
+        drawLineSample(s.hps(), gpitest::pt(10, 15), gpitest::pt(50, 15), width);
+        EXPECT_EQ(darkInColumn(s, 30), width) << width;
+        POINTL at{};
+        GpiQueryCurrentPosition(s.hps(), &at);
+        if (width == 0) {
+            EXPECT_EQ(at.x, 10);
+        }
+    }
+}
+
+} // namespace
