@@ -6,6 +6,7 @@
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
 #include "foundation/stringcol.h"
+#include "graphics/colortool.h"
 #include "graphics/graphicsclasses.h"
 #include "graphics/rect.h"
 #include "import/instrumentreaders.h"
@@ -68,9 +69,12 @@ KalvApp::KalvApp(int argc, char** argv) : PmApp(argc, argv) {
     fileTypes_->setDataPath(settings_.dataPath.text());
     EqnCollection::loadDefaultModel(programPath.text());
     previousCoreUi_ = setCoreUi(&coreUi_);
+    installColorToolHook();
 }
 
 KalvApp::~KalvApp() {
+    // A colour tool still open goes before the windows it recolours.
+    ColorTool::closeAll();
     settings_.dataPath = fileTypes_->dataDirectory().text();
     settings_.dataPath.shrink();
     // Only what the application changed goes back: a record equal to the one read stays as it

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "graphics/graphwindow.h"
 #include "import/loadtypes.h"
 #include "platform/pmdlg.h"
 #include "platform/pmdos.h"
@@ -52,6 +53,9 @@ TEST_F(AppTest, FirstStartShowsTheMainWindowCentredWithItsMenusAndAnEmptyList) {
         EXPECT_STREQ(main.statusText().text(), (Str("Datapath: ") + path).text());
         EXPECT_NE(main.statusBarIfAny(), nullptr);
         EXPECT_NE(main.clockIfAny(), nullptr);
+
+        // Graph windows can open the colour tool.
+        EXPECT_TRUE(static_cast<bool>(GraphWindow::hooks().openColorTool));
 
         // The shared pop-up menus and the drag pointer are there for the windows that show them.
         for (int id :
