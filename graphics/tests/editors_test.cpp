@@ -254,7 +254,18 @@ TEST_F(EditorsTest, AxisEditorChangesARangeAndRefusesABadLogarithmicOne) {
 }
 
 TEST_F(EditorsTest, LineToolPicksATypeAndAWidth) {
-    int type = 0, width = 1; // 0 is no listed type: the solid row
+    // Types that are not listed open on the solid row; OK without a change answers it.
+    for (int unlisted : {0, 8}) {
+        int type = unlisted, width = 1;
+        LineTool tool(type, width);
+        ASSERT_TRUE(tool.create(0, 0, 0));
+        pumpWaiting();
+        EXPECT_EQ(tool.widths().selectedWidth(), 1);
+        ASSERT_TRUE(tool.ok(DID_OK));
+        EXPECT_EQ(type, LINETYPE_SOLID) << unlisted;
+        EXPECT_EQ(width, 1);
+    }
+    int type = 0, width = 1;
     LineTool tool(type, width);
     ASSERT_TRUE(tool.create(0, 0, 0));
     pumpWaiting();
@@ -533,6 +544,29 @@ TEST_F(ColorToolTest, DropsAColourOnAGraphAndUndoesIt) {
     EXPECT_TRUE(tool->log().empty());
     EXPECT_FALSE(WinIsWindowVisible(tool->window()));
     kvwin::clearMessageBoxes();
+}
+
+TEST_F(ColorToolTest, ApplyWithoutAChangeAndUndoWithAnEmptyLog) {
+    // Apply with the spin buttons as the selection showed them: the same colour, marked changed.
+    tool->custom().selectItem(3);
+    pumpWaiting();
+    const int32_t shown = tool->custom().colorAt(3);
+    LONG red = -1;
+    WinSendDlgItemMsg(tool->window(), IDC_CT_RED, SPBM_QUERYVALUE, MPFROMP(&red),
+                      MPFROM2SHORT(0, SPBQ_DONOTUPDATE));
+    EXPECT_EQ(red, (shown >> 16) & 0xFF);
+    tool->custom().changed = false;
+    command(*tool, IDC_CT_APPLY);
+    EXPECT_EQ(tool->custom().colorAt(3), shown);
+    EXPECT_TRUE(tool->custom().changed);
+
+    // "~Undo" with nothing logged closes the tool without a question.
+    const int back = window->currentGraph()->color(false);
+    kvwin::clearMessageBoxes();
+    command(*tool, DID_CANCEL);
+    EXPECT_TRUE(kvwin::messageBoxesShown().empty());
+    EXPECT_FALSE(WinIsWindowVisible(tool->window()));
+    EXPECT_EQ(window->currentGraph()->color(false), back);
 }
 
 TEST_F(ColorToolTest, ComposesAColourInTheLargeLayout) {
