@@ -255,6 +255,7 @@ TEST_F(GraphWindowTest, DragButtonMovesSelectedMovableText) {
     drag(Point(300, 120), Point(320, 140));
     EXPECT_EQ(statusText(), "No draggable objects have been selected.");
     EXPECT_EQ(window->selectList().count(), 0);
+    EXPECT_FALSE(plot().stateFlags & Graphic::UserMoved); // and nothing moved
 }
 
 TEST_F(GraphWindowTest, CtrlRubberBandZoomsAndEscapeRestores) {
