@@ -4,6 +4,7 @@
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
 #include "platform/resstyles.h"
+#include "pmframe/pmapp.h"
 
 ColorListBox::ColorListBox(int itemId, ColorTable* colors, int initialIndex)
     : PmListBox(itemId, nullptr, false), colors_(colors),
@@ -11,6 +12,9 @@ ColorListBox::ColorListBox(int itemId, ColorTable* colors, int initialIndex)
     items_ = rows_.get();
     setCurrentIndex(initialIndex);
 }
+
+ColorListBox::ColorListBox(ColorTable* colors, int initialIndex)
+    : ColorListBox(PopupList::ListId, colors, initialIndex) {}
 
 void ColorListBox::attach() {
     if (window_) WinSetWindowBits(window_, QWL_STYLE, LS_OWNERDRAW, LS_OWNERDRAW);
@@ -47,4 +51,32 @@ bool ColorListBox::selectColor(int32_t rgb) {
     for (int i = 0; i < colors_->used; ++i)
         if (colors_->rgbAt(i) == rgb) return select(i);
     return false;
+}
+
+namespace {
+
+HWND ownerOrMainWindow(HWND owner) {
+    return owner ? owner : PmApp::mainHwnd();
+}
+
+} // namespace
+
+std::unique_ptr<PopupList> makeColorPopup(ColorTable* colors, int initialIndex, HWND owner) {
+    return std::make_unique<PopupList>(ownerOrMainWindow(owner),
+                                       new ColorListBox(colors, initialIndex));
+}
+
+bool chooseColor(int& index, HWND owner) {
+    owner = ownerOrMainWindow(owner);
+    ColorTable colors;
+    if (const HPS hps = WinGetPS(owner)) {
+        colors.loadFromPS(hps);
+        WinReleasePS(hps);
+    }
+    // Declared after the table, so the popup (and its list) goes first.
+    const std::unique_ptr<PopupList> popup = makeColorPopup(&colors, index, owner);
+    const int picked = popup->choose();
+    if (picked < 0) return false;
+    index = picked;
+    return true;
 }

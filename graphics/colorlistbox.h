@@ -4,6 +4,7 @@
 
 #include "foundation/stringcol.h"
 #include "pmframe/pmlistbox.h"
+#include "pmframe/popuplist.h"
 
 class ColorTable;
 
@@ -12,6 +13,8 @@ class ColorListBox : public PmListBox {
 public:
     // The table is not owned; the initial row is current.
     ColorListBox(int itemId, ColorTable* colors, int initialIndex);
+    // The list of a pick list (item PopupList::ListId); the popup takes it as its child.
+    ColorListBox(ColorTable* colors, int initialIndex);
     // Owner drawing, then the list box's attach.
     void attach() override;
     // A selected row is framed in black; the swatch is filled with the row's colour index.
@@ -25,3 +28,14 @@ private:
     ColorTable* colors_;
     std::unique_ptr<Stringcol> rows_;
 };
+
+// A new pick list at the pointer holding a new ColorListBox on the table with the initial row
+// current; owner 0 stands for the application's main window. The table must outlive the popup;
+// the caller runs it (PopupList::choose).
+std::unique_ptr<PopupList> makeColorPopup(ColorTable* colors, int initialIndex, HWND owner);
+
+// Pops the colours the owner window draws with (its presentation space's table) up at the pointer,
+// the row of index current; owner 0 stands for the application's main window. A picked row
+// (Enter or a double click) is stored into index and answers true; Escape answers false and
+// leaves index alone.
+bool chooseColor(int& index, HWND owner);

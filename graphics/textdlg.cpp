@@ -32,6 +32,11 @@ TextPanel::TextPanel(GrText* source, FontList& fonts)
     setStyle(WS_SYNCPAINT | WS_TABSTOP);
 }
 
+void TextPanel::attach() {
+    PmPanel::attach();
+    mouse_.window = window_;
+}
+
 HPS TextPanel::getPS() {
     const HPS hps = WinGetPS(window_);
     if (!hps) return hps;
@@ -226,16 +231,33 @@ MRESULT TextPanel::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         repaint();
         return PmWinBase::windowProc(msg, mp1, mp2);
     }
-    case WM_MOUSEMOVE:
-        WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_TEXT, FALSE));
-        return MRFROMLONG(TRUE);
-    case WM_BUTTON1DOWN: {
-        WinSetFocus(HWND_DESKTOP, window_);
-        const POINTL p{static_cast<SHORT>(SHORT1FROMMP(mp1)),
-                       static_cast<SHORT>(SHORT2FROMMP(mp1))};
-        clickAt(p);
+    case WM_MOUSEMOVE: {
+        const HPOINTER textPointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_TEXT, FALSE);
+        WinSendMsg(WinQueryWindow(window_, QW_OWNER), WM_CONTROLPOINTER,
+                   MPFROMSHORT(static_cast<SHORT>(IDC_TE_PANEL)), MPFROMHWND(textPointer));
+        mouse_.move(mp1);
+        // The I-beam stays: the default processing would put the arrow back.
+        WinSetPointer(HWND_DESKTOP, textPointer);
         return MRFROMLONG(TRUE);
     }
+    case WM_BUTTON1DOWN:
+        mouse_.buttonDown(mp1, mp2);
+        return PmWinBase::windowProc(msg, mp1, mp2);
+    case WM_BUTTON1UP: {
+        const MRESULT result = PmWinBase::windowProc(msg, mp1, mp2);
+        const bool ended = mouse_.tracking();
+        mouse_.buttonUp(mp1);
+        if (ended && mouse_.time > HeldPressMs) {
+            WinSetFocus(HWND_DESKTOP, window_);
+            mouse_.forgetRectangle();
+        }
+        // The caret goes where the button went down, wherever it came up.
+        if (ended) clickAt(POINTL{mouse_.start.x, mouse_.start.y});
+        return result;
+    }
+    case WM_BUTTON1CLICK:
+        WinSetFocus(HWND_DESKTOP, window_);
+        return PmWinBase::windowProc(msg, mp1, mp2);
     case WM_DESTROY:
         WinDestroyCursor(window_);
         return PmWinBase::windowProc(msg, mp1, mp2);

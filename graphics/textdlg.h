@@ -5,6 +5,7 @@
 #include "foundation/stringcol.h"
 #include "graphics/font.h"
 #include "graphics/fonttext.h"
+#include "graphics/mouse.h"
 #include "pmframe/pmcontrol.h"
 #include "pmframe/pmdialog.h"
 #include "pmframe/pmlistbox.h"
@@ -18,9 +19,18 @@ class PmLongSpinButton;
 // colours, with a caret in the current line, and edits them from the keyboard and the mouse.
 class TextPanel : public PmPanel {
 public:
+    // A press held longer than this takes the focus at its release (a shorter one takes it
+    // with its click).
+    static constexpr uint32_t HeldPressMs = 300;
+
     TextPanel(GrText* source, FontList& fonts);
     FontText& text() { return *text_; }
     bool hasFocus() const { return focus_; }
+    // The tracker of button 1: a dotted rubber band follows the pointer while the button is held.
+    const Mouse& mouse() const { return mouse_; }
+
+    // The framework's attach; the mouse tracker is bound to the window.
+    void attach() override;
 
     MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
     MRESULT onPaint() override;
@@ -44,6 +54,7 @@ private:
 
     std::unique_ptr<FontText> text_;
     FontList& fonts_;
+    Mouse mouse_;
     int32_t innerWidth_ = 0;
     bool focus_ = false;
     bool caretShown_ = false;

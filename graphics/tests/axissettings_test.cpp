@@ -91,6 +91,7 @@ TEST(AxisSettingsTest, StoresOnlyWhatTheEditorReads) {
     // Read back, the settings are the ones stored.
     const AxisSettings back = AxisSettings::of(axis);
     EXPECT_TRUE(back.oppositeLine);
+    EXPECT_TRUE(back.scientific); // the editor opens with Scientific set again
     EXPECT_FALSE(back.majorTicks());
 }
 

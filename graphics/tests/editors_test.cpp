@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/axis.h"
 #include "graphics/axiseditor.h"
@@ -24,6 +25,7 @@
 #include "plotfixture.h"
 #include "pmframe/os2app.h"
 #include "pmframe/tests/controlsupport.h"
+#include "pmframe/tests/usersupport.h"
 #include "pmframe/tests/windowsupport.h"
 #include "resources/kalvorres.h"
 
@@ -252,7 +254,18 @@ TEST_F(EditorsTest, AxisEditorChangesARangeAndRefusesABadLogarithmicOne) {
 }
 
 TEST_F(EditorsTest, LineToolPicksATypeAndAWidth) {
-    int type = 0, width = 1; // 0 is no listed type: the solid row
+    // Types that are not listed open on the solid row; OK without a change answers it.
+    for (int unlisted : {0, 8}) {
+        int type = unlisted, width = 1;
+        LineTool tool(type, width);
+        ASSERT_TRUE(tool.create(0, 0, 0));
+        pumpWaiting();
+        EXPECT_EQ(tool.widths().selectedWidth(), 1);
+        ASSERT_TRUE(tool.ok(DID_OK));
+        EXPECT_EQ(type, LINETYPE_SOLID) << unlisted;
+        EXPECT_EQ(width, 1);
+    }
+    int type = 0, width = 1;
     LineTool tool(type, width);
     ASSERT_TRUE(tool.create(0, 0, 0));
     pumpWaiting();
@@ -283,6 +296,189 @@ TEST_F(EditorsTest, ColorListBoxShowsTheTableAndSelectsByColour) {
     EXPECT_EQ(box->selectedColor(), table.rgbAt(5));
     box->deselectAll();
     EXPECT_EQ(box->selectedColor(), -1);
+}
+
+TEST_F(EditorsTest, AHeldPressDrawsADottedRubberBandAndPlacesTheCaretWhereItBegan) {
+    auto* text = new GrText("first line", 0, 0);
+    text->lineAt(1)->setText("second");
+    plot().add(text);
+    TextDlg dlg(text);
+    ASSERT_TRUE(dlg.create(0, 0, 0));
+    pumpWaiting();
+    TextPanel& panel = dlg.panel();
+    const HWND hwnd = panel.window();
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg.window(), IDC_TE_FACE));
+    pumpWaiting();
+    ASSERT_FALSE(panel.hasFocus());
+    RECTL box{};
+    WinQueryWindowRect(hwnd, &box);
+    auto snapshot = [&] {
+        std::vector<ULONG> pixels;
+        for (LONG y = box.yBottom; y < box.yTop; ++y)
+            for (LONG x = box.xLeft; x < box.xRight; ++x)
+                pixels.push_back(input().pixel(hwnd, x, y));
+        return pixels;
+    };
+    const std::vector<ULONG> before = snapshot();
+    const LONG width = box.xRight - box.xLeft;
+    auto pixelBefore = [&](LONG x, LONG y) {
+        return before[(y - box.yBottom) * width + x - box.xLeft];
+    };
+    auto onScreen = [hwnd](POINTL p) {
+        WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
+        return p;
+    };
+    // Every pixel that changed lies on the outline from a to b and is inverted; some of the
+    // outline is left as it was (dotted).
+    auto expectOnlyTheBand = [&](POINTL a, POINTL b) {
+        const std::vector<ULONG> now = snapshot();
+        int changed = 0;
+        for (LONG y = box.yBottom; y < box.yTop; ++y)
+            for (LONG x = box.xLeft; x < box.xRight; ++x) {
+                const ULONG was = pixelBefore(x, y);
+                const ULONG is = now[(y - box.yBottom) * width + x - box.xLeft];
+                if (is == was) continue;
+                ++changed;
+                const bool onOutline =
+                    ((x == a.x || x == b.x) && y >= std::min(a.y, b.y) &&
+                     y <= std::max(a.y, b.y)) ||
+                    ((y == a.y || y == b.y) && x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x));
+                EXPECT_TRUE(onOutline) << x << "," << y;
+                EXPECT_EQ(is, was ^ 0xFFFFFFu) << x << "," << y;
+            }
+        const LONG outline = 2 * (std::abs(b.x - a.x) + std::abs(b.y - a.y));
+        EXPECT_GT(changed, 0);
+        EXPECT_LT(changed, outline);
+    };
+
+    // Down after the third character of the first line, then across to the second line.
+    const GrTextLine* first = panel.text().line(0);
+    const GrTextLine* second = panel.text().line(1);
+    const POINTL a{panel.text().positionOf(3).x, first->center().y};
+    const POINTL b{a.x + 80, second->center().y};
+    const POINTL c{a.x + 40, second->center().y + 2};
+    ASSERT_LT(b.x, box.xRight - 4);
+    ASSERT_GT(b.y, box.yBottom + 4);
+    POINTL at = onScreen(a);
+    input().mouseMove(at.x, at.y, 5000);
+    input().mouseDown(1, at.x, at.y, 5000);
+    at = onScreen(b);
+    input().mouseMove(at.x, at.y, 5100);
+    pumpWaiting();
+    EXPECT_TRUE(panel.mouse().tracking());
+    expectOnlyTheBand(a, b);
+    // Back towards the start: the first band is gone, the smaller one shows.
+    at = onScreen(c);
+    input().mouseMove(at.x, at.y, 5200);
+    pumpWaiting();
+    expectOnlyTheBand(a, c);
+
+    // Released after 500 ms: the panel takes the focus and the caret goes where the press began.
+    input().mouseUp(1, at.x, at.y, 5500);
+    pumpWaiting();
+    EXPECT_FALSE(panel.mouse().tracking());
+    EXPECT_FALSE(panel.mouse().hasRectangle());
+    EXPECT_TRUE(panel.hasFocus());
+    EXPECT_EQ(panel.text().currentLine(), 0);
+    EXPECT_EQ(panel.text().caret(), 3);
+    for (LONG x = a.x + 1; x <= c.x; ++x)
+        EXPECT_EQ(input().pixel(hwnd, x, c.y), pixelBefore(x, c.y));
+    EXPECT_TRUE(dlg.cancel(DID_CANCEL));
+}
+
+// Sixteen colours 0x0F, 0x10101F, ... 0xF0F0FF.
+ColorTable sixteenGreys() {
+    ColorTable table;
+    for (int i = 0; i < 16; ++i) table.append(0x101010 * i + 0x0F);
+    return table;
+}
+
+// The middle of row `row` of a list whose rows are `rowHeight` high, in list pixels.
+POINTL rowMiddle(HWND list, int row, LONG rowHeight) {
+    RECTL r{};
+    WinQueryWindowRect(list, &r);
+    return POINTL{(r.xLeft + r.xRight) / 2, r.yTop - 1 - row * rowHeight - rowHeight / 2};
+}
+
+TEST_F(EditorsTest, ColourPopupOpensAtThePointerWithTheCurrentRowFramedInBlack) {
+    ColorTable table = sixteenGreys();
+    input().mouseMove(200, 150);
+    pumpWaiting();
+    const auto popup = makeColorPopup(&table, 3, window->window());
+    ASSERT_TRUE(popup->create(0, 0, 0));
+    pumpWaiting();
+    SWP swp{};
+    WinQueryWindowPos(popup->window(), &swp);
+    EXPECT_EQ(swp.x, 200);
+    EXPECT_EQ(swp.y, 150);
+    const HWND list = WinWindowFromID(popup->window(), PopupList::ListId);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, nullptr, nullptr)), 16);
+    EXPECT_EQ(popup->list()->selection(), 3);
+    const LONG h = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+    ASSERT_GE(h, 8); // a frame at least one pixel wide
+    for (int row : {0, 2, 3, 4}) {
+        const POINTL middle = rowMiddle(list, row, h);
+        EXPECT_EQ(input().pixel(list, middle.x, middle.y), static_cast<ULONG>(table.rgbAt(row)))
+            << row;
+        // The left edge inside the list's border: the frame of the selected row only.
+        EXPECT_EQ(input().pixel(list, 1, middle.y),
+                  row == 3 ? 0u : static_cast<ULONG>(table.rgbAt(row)))
+            << row;
+    }
+    EXPECT_EQ(table.used, 16);
+}
+
+TEST_F(EditorsTest, ChooseColorAnswersThePickedRowAndEscapeNone) {
+    input().mouseMove(200, 150);
+    pumpWaiting();
+    // The colours the window draws with: its presentation space's table.
+    ColorTable drawn;
+    const HPS hps = WinGetPS(window->window());
+    drawn.loadFromPS(hps);
+    WinReleasePS(hps);
+    ASSERT_GE(drawn.used, 16);
+    struct Case {
+        int start;
+        std::vector<USHORT> keys; // none: a double click on row 2
+        bool answer;
+        int result;
+    };
+    const Case cases[] = {
+        {3, {VK_DOWN, VK_ENTER}, true, 4},
+        {5, {VK_UP, VK_UP, VK_ENTER}, true, 3},
+        {3, {VK_ESC}, false, 3},
+        {0, {}, true, 2}, // last: it moves the pointer
+    };
+    const LONG h = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+    for (const Case& c : cases) {
+        int index = c.start;
+        bool answer = !c.answer;
+        {
+            usersupport::User user(PopupList::TemplateId, [&](HWND popup) {
+                SWP swp{};
+                WinQueryWindowPos(popup, &swp);
+                EXPECT_EQ(swp.x, 200);
+                EXPECT_EQ(swp.y, 150);
+                const HWND list = WinWindowFromID(popup, PopupList::ListId);
+                EXPECT_EQ(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, nullptr, nullptr)),
+                          drawn.used);
+                EXPECT_EQ(LONGFROMMR(
+                              WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)),
+                          c.start);
+                if (!c.keys.empty()) {
+                    for (USHORT vk : c.keys) usersupport::keys({vk});
+                    return;
+                }
+                POINTL p = rowMiddle(list, 2, h);
+                WinMapWindowPoints(list, HWND_DESKTOP, &p, 1);
+                input().click(1, p.x, p.y);
+                input().click(1, p.x, p.y);
+            });
+            answer = chooseColor(index, window->window());
+        }
+        EXPECT_EQ(answer, c.answer) << c.start;
+        EXPECT_EQ(index, c.result) << c.start;
+    }
 }
 
 class ColorToolTest : public EditorsTest {
@@ -348,6 +544,29 @@ TEST_F(ColorToolTest, DropsAColourOnAGraphAndUndoesIt) {
     EXPECT_TRUE(tool->log().empty());
     EXPECT_FALSE(WinIsWindowVisible(tool->window()));
     kvwin::clearMessageBoxes();
+}
+
+TEST_F(ColorToolTest, ApplyWithoutAChangeAndUndoWithAnEmptyLog) {
+    // Apply with the spin buttons as the selection showed them: the same colour, marked changed.
+    tool->custom().selectItem(3);
+    pumpWaiting();
+    const int32_t shown = tool->custom().colorAt(3);
+    LONG red = -1;
+    WinSendDlgItemMsg(tool->window(), IDC_CT_RED, SPBM_QUERYVALUE, MPFROMP(&red),
+                      MPFROM2SHORT(0, SPBQ_DONOTUPDATE));
+    EXPECT_EQ(red, (shown >> 16) & 0xFF);
+    tool->custom().changed = false;
+    command(*tool, IDC_CT_APPLY);
+    EXPECT_EQ(tool->custom().colorAt(3), shown);
+    EXPECT_TRUE(tool->custom().changed);
+
+    // "~Undo" with nothing logged closes the tool without a question.
+    const int back = window->currentGraph()->color(false);
+    kvwin::clearMessageBoxes();
+    command(*tool, DID_CANCEL);
+    EXPECT_TRUE(kvwin::messageBoxesShown().empty());
+    EXPECT_FALSE(WinIsWindowVisible(tool->window()));
+    EXPECT_EQ(window->currentGraph()->color(false), back);
 }
 
 TEST_F(ColorToolTest, ComposesAColourInTheLargeLayout) {

@@ -127,6 +127,12 @@ TEST_F(FontTextTest, EnterSplitsWithTheFontsOfTheMovedCharacters) {
     EXPECT_EQ(t.fontAt(1), 3);
     // Overwrite mode only moves on, and beeps on the last line.
     t.toggleInsert();
+    ASSERT_EQ(t.gotoLine(0), FontText::Edit::Done);
+    t.caretHome();
+    ASSERT_EQ(t.enter(), FontText::Edit::Done);
+    EXPECT_EQ(t.currentLine(), 1);
+    EXPECT_EQ(t.count(), 2);
+    EXPECT_STREQ(t.lineText(), "def");
     EXPECT_EQ(t.enter(), FontText::Edit::Refused);
     t.caretEnd();
     type(t, "g"); // overwriting at the end appends

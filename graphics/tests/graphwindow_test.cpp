@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -219,6 +220,7 @@ TEST_F(GraphWindowTest, PressDurationsDecideBetweenClickAndRubberBand) {
     // 501 ms: no click; the degenerate rectangle clears the selection.
     click(a->center(), 0, 501);
     EXPECT_EQ(window->selectList().count(), 0);
+    EXPECT_EQ(window->mouseTracker().rect, GrRect(a->center(), a->center()));
 }
 
 TEST_F(GraphWindowTest, SelectionFrameLeavesTheScreenAsItWas) {
@@ -253,6 +255,7 @@ TEST_F(GraphWindowTest, DragButtonMovesSelectedMovableText) {
     drag(Point(300, 120), Point(320, 140));
     EXPECT_EQ(statusText(), "No draggable objects have been selected.");
     EXPECT_EQ(window->selectList().count(), 0);
+    EXPECT_FALSE(plot().stateFlags & Graphic::UserMoved); // and nothing moved
 }
 
 TEST_F(GraphWindowTest, CtrlRubberBandZoomsAndEscapeRestores) {
@@ -275,12 +278,77 @@ TEST_F(GraphWindowTest, CtrlRubberBandZoomsAndEscapeRestores) {
     EXPECT_EQ(plot().xAxis->to, 10);
     pumpWaiting();
     EXPECT_EQ(plot().yAxis->to, 10);
+
+    // Ctrl takes precedence over Alt.
+    band(a, b, KC_CTRL | KC_ALT);
+    EXPECT_TRUE(plot().zoom.saved);
+    EXPECT_EQ(statusText(), "Escape cancels zoom.");
+    EXPECT_FALSE(window->mouseTracker().boxShown());
+}
+
+TEST_F(GraphWindowTest, AMeasuredRectangleGoesWithTheNextClickPressEscapeOrRefresh) {
+    // With nothing selected, tracked or zoomed, Escape only shows the count.
+    escape();
+    EXPECT_EQ(statusText(), "0 items selected.");
+    EXPECT_FALSE(plot().zoom.saved);
+    const std::string before = snapshot("gw_erase_before.png");
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+    };
+    const Point margin(3, 3); // holds nothing: no selection frame appears
+    const Case cases[] = {
+        {"click", [&] { click(margin); }},
+        {"held press", [&] { click(margin, 0, 600); }},
+        {"Escape", [&] { escape(); }},
+        {"Refresh Screen",
+         [&] {
+             WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_PLOT_REFRESH), nullptr);
+             pumpWaiting();
+         }},
+    };
+    for (const Case& c : cases) {
+        band(Point(120, 100), Point(260, 220), KC_ALT);
+        ASSERT_TRUE(window->mouseTracker().boxShown()) << c.name;
+        c.action();
+        EXPECT_FALSE(window->mouseTracker().boxShown()) << c.name;
+        EXPECT_EQ(window->selectList().count(), 0) << c.name;
+        EXPECT_EQ(snapshot("gw_erase_after.png"), before) << c.name;
+    }
+}
+
+TEST_F(GraphWindowTest, TheNumberFieldFollowsTheTrackersStartPoint) {
+    auto dataAt = [&](Point p) {
+        return numberString(plot().xAxis->toValue(p.x), 2) + ", " +
+               numberString(plot().yAxis->toValue(p.y), 2);
+    };
+    // While a rubber band is drawn: its fixed corner.
+    const Point a(150, 130), b(250, 210);
+    press(1, a, 0);
+    POINTL s = screen(b);
+    h().mouseMove(s.x, s.y, now + 200, 0);
+    pumpWaiting();
+    EXPECT_EQ(window->numbers, dataAt(a));
+    release(1, b, 400, 0);
+    // While dragging: the outline's lower-left corner.
+    GrText* t = addText("Dragged", Point(110, 110));
+    click(t->center());
+    const Point lowerLeft = t->corner1().minus(Point(1, 1)); // the outline lies one pixel outside
+    press(2, t->center(), 0);
+    s = screen(t->center().plus(Point(30, 20)));
+    h().mouseMove(s.x, s.y, now + 100, 0);
+    pumpWaiting();
+    ASSERT_TRUE(window->mouseTracker().dragging());
+    EXPECT_EQ(window->numbers, dataAt(lowerLeft.plus(Point(30, 20))));
+    release(2, t->center().plus(Point(30, 20)), 200, 0);
 }
 
 TEST_F(GraphWindowTest, AltRubberBandMeasuresAndStaysDrawn) {
+    addText("Inside", Point(150, 150));
     const std::string before = snapshot("gw_measure_before.png");
     const Point a(120, 100), b(260, 220);
-    band(a, b, KC_ALT | KC_SHIFT); // Alt takes precedence over Shift
+    band(a, b, KC_ALT | KC_SHIFT); // Alt takes precedence over Shift, and never selects
+    EXPECT_EQ(window->selectList().count(), 0);
     const std::string expected = "Rectangle [(" + numberString(plot().xAxis->toValue(a.x), 2) +
                                  ", " + numberString(plot().yAxis->toValue(a.y), 2) + ")(" +
                                  numberString(plot().xAxis->toValue(b.x), 2) + ", " +
@@ -423,8 +491,9 @@ TEST_F(GraphWindowTest, DroppedColourTakesThisWindowsIndex) {
     click(a->center());
     TestDrop fore(0xFF0000, true);
     WinSendMsg(client(), UM_COLOR_DROP, MPFROMP(static_cast<ColorDrop*>(&fore)), nullptr);
-    EXPECT_EQ(fore.recorded, 1);
+    EXPECT_EQ(fore.recorded, 1); // only the selected text
     EXPECT_EQ(window->colorTable().rgbAt(a->foreColor), 0xFF0000);
+    EXPECT_NE(window->colorTable().rgbAt(window->currentGraph()->color(true)), 0xFF0000);
     EXPECT_TRUE(window->holds(a));
     EXPECT_FALSE(window->holds(nullptr));
 }
