@@ -748,3 +748,8 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
         WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
     return frame;
 }
+
+void kvwin::frameKeyTaken(HWND frame) {
+    std::lock_guard<std::mutex> g(frameMutex());
+    if (auto it = frames().find(frame); it != frames().end()) it->second.altAlone = false;
+}
