@@ -237,6 +237,22 @@ TEST_F(MenuTest, MnemonicsOpenAndChoose) {
     EXPECT_EQ(h.back(), (Heard{WM_COMMAND, IDM_OPEN, CMDSRC_MENU}));
 }
 
+TEST_F(MenuTest, ReleasingTheAltOfAMnemonicKeepsThePullDownOpen) {
+    // As the keyboard sends it: Alt goes down, F with Alt, F up, and Alt up once the pull-down
+    // holds the keyboard.
+    headless().pressKey(VK_ALT, 56, true);
+    headless().key('f', KC_ALT | KC_CHAR);
+    pumpMessages();
+    headless().pressKey(VK_ALT, 56, false);
+    pumpMessages();
+    EXPECT_TRUE(WinIsWindowVisible(submenu(IDM_FILE)));
+    // Alt pressed and released in menu mode leaves it.
+    key(VK_ALT);
+    EXPECT_FALSE(WinIsWindowVisible(submenu(IDM_FILE)));
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYSELITEMID, nullptr, nullptr)),
+              static_cast<USHORT>(MIT_NONE));
+}
+
 TEST_F(MenuTest, MenuMessagesEditItemsAndSearchSubmenus) {
     MENUITEM mi{};
     ASSERT_TRUE(WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(IDM_RECALL, TRUE), &mi));

@@ -9,6 +9,7 @@
 #include "platform/gpilayer.h"
 #include "platform/pmframe.h"
 #include "platform/pmgpi.h"
+#include "platform/pmlist.h"
 #include "platform/pssurface.h"
 #include "platform/tests/data/testres.h"
 #include "platform/tests/x11_fixture.h"
@@ -18,7 +19,9 @@
 // Last: Xlib's macros clash with names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -147,6 +150,56 @@ TEST_F(X11ScreenTest, ALoadedPointerShowsItsImageAsTheCursor) {
     EXPECT_EQ(cursor(), want);
     WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
     WinDestroyPointer(pointer);
+}
+
+} // namespace
+
+namespace {
+
+class X11KeysTest : public wmtest::X11Test {
+protected:
+    X11KeysTest() : X11Test(true) {}
+};
+
+TEST_F(X11KeysTest, AltAndAMnemonicOpenThePullDownOverAListBoxClient) {
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;
+    HWND client = 0;
+    HWND frame =
+        WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, WC_LISTBOX, "Keys", 0, 0, MENU_MAIN, &client);
+    ASSERT_NE(frame, 0u);
+    WinSetWindowPos(frame, HWND_TOP, 100, 100, 300, 200,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+    WinSetFocus(HWND_DESKTOP, client);
+    ASSERT_TRUE(pumpUntil([&] { return viewable(frame); }));
+    // The server gives the keyboard to the window the layer activated.
+    ASSERT_TRUE(pumpUntil([&] {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return focus == x11->xWindowOf(frame);
+    }));
+    HWND bar = WinWindowFromID(frame, FID_MENU);
+    MENUITEM item{};
+    WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(IDM_FILE, FALSE), &item);
+    ASSERT_TRUE(item.hwndSubMenu);
+    const KeyCode alt = XKeysymToKeycode(display, XK_Alt_L), f = XKeysymToKeycode(display, XK_f);
+    XTestFakeKeyEvent(display, alt, True, CurrentTime);
+    XTestFakeKeyEvent(display, f, True, CurrentTime);
+    XTestFakeKeyEvent(display, f, False, CurrentTime);
+    XTestFakeKeyEvent(display, alt, False, CurrentTime);
+    XSync(display, False);
+    EXPECT_TRUE(pumpUntil([&] { return WinIsWindowVisible(item.hwndSubMenu) != FALSE; }));
+    // The release of Alt arrives after the pull-down opened: it stays open.
+    x11->sync();
+    pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_TRUE(WinIsWindowVisible(item.hwndSubMenu));
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);
+    XSync(display, False);
+    EXPECT_TRUE(pumpUntil([&] { return !WinIsWindowVisible(item.hwndSubMenu); }));
+    WinDestroyWindow(frame);
 }
 
 } // namespace
