@@ -61,6 +61,8 @@ struct X11Driver::Impl {
     std::map<XWindow, HWND> byX;
     std::map<HWND, SWP> placed; // what the X window was last given, PM coordinates
     std::map<HPOINTER, Cursor> cursors;
+    HPOINTER pointer = 0;    // the shape last set
+    bool pointerSet = false; // until then windows keep the server's cursor
     HWND grabbed = 0;
 
     void markDirty(HWND hwnd, const RECTL& part) {
@@ -99,6 +101,8 @@ struct X11Driver::Impl {
         if (owner && windows.count(owner)) XSetTransientForHint(dpy, w, windows[owner]);
         windows[hwnd] = w;
         byX[w] = hwnd;
+        // A window that appears later (a dialog, a pop-up) shows the pointer set before.
+        if (pointerSet) XDefineCursor(dpy, w, cursorFor(pointer));
     }
 
     void destroy(HWND hwnd) {
@@ -203,7 +207,9 @@ struct X11Driver::Impl {
         return h;
     }
 
-    void setPointer(HPOINTER hptr) {
+    // The X cursor of a pointer shape, made on first use: a loaded pointer's image, a system
+    // pointer's font cursor, nothing visible for 0.
+    Cursor cursorFor(HPOINTER hptr) {
         static const std::map<LONG, unsigned> shapes = {{SPTR_ARROW, XC_left_ptr},
                                                         {SPTR_TEXT, XC_xterm},
                                                         {SPTR_WAIT, XC_watch},
@@ -214,14 +220,31 @@ struct X11Driver::Impl {
                                                         {SPTR_SIZEWE, XC_sb_h_double_arrow},
                                                         {SPTR_SIZENS, XC_sb_v_double_arrow},
                                                         {SPTR_ILLEGAL, XC_X_cursor}};
-        unsigned shape = XC_left_ptr;
-        for (auto& [sptr, xc] : shapes)
-            if (WinQuerySysPointer(HWND_DESKTOP, sptr, FALSE) == hptr) shape = xc;
         if (!cursors.count(hptr)) {
-            Cursor c = imageCursor(pointerImage(hptr));
+            unsigned shape = XC_left_ptr;
+            for (auto& [sptr, xc] : shapes)
+                if (WinQuerySysPointer(HWND_DESKTOP, sptr, FALSE) == hptr) shape = xc;
+            Cursor c = hptr ? imageCursor(pointerImage(hptr)) : blankCursor();
             cursors[hptr] = c ? c : XCreateFontCursor(dpy, shape);
         }
-        for (auto& [h, w] : windows) XDefineCursor(dpy, w, cursors[hptr]);
+        return cursors[hptr];
+    }
+
+    void setPointer(HPOINTER hptr) {
+        pointer = hptr;
+        pointerSet = true;
+        Cursor c = cursorFor(hptr);
+        for (auto& [h, w] : windows) XDefineCursor(dpy, w, c);
+    }
+
+    // The hidden pointer (WinShowPointer FALSE): a cursor with no visible pixel.
+    Cursor blankCursor() {
+        static const char empty[1] = {0};
+        Pixmap bits = XCreateBitmapFromData(dpy, root, empty, 1, 1);
+        XColor black{};
+        Cursor c = XCreatePixmapCursor(dpy, bits, bits, &black, &black, 0, 0);
+        XFreePixmap(dpy, bits);
+        return c;
     }
 
     // A colour cursor with the image of a loaded pointer, its hot spot at the top-left corner

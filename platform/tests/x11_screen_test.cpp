@@ -148,6 +148,20 @@ TEST_F(X11ScreenTest, ALoadedPointerShowsItsImageAsTheCursor) {
     EXPECT_NE(cursor(), want) << "the system arrow again";
     WinSetPointer(HWND_DESKTOP, pointer);
     EXPECT_EQ(cursor(), want);
+
+    // A window shown later shows it too.
+    HWND later = makeWindow(HWND_DESKTOP, WS_VISIBLE, 300, 300, 60, 40);
+    ASSERT_TRUE(pumpUntil([&] { return viewable(later); }));
+    XWarpPointer(display, 0, x11->xWindowOf(later), 0, 0, 0, 0, 10, 10);
+    XSync(display, False);
+    EXPECT_EQ(cursor(), want);
+    // Hidden, nothing of it shows.
+    WinShowPointer(HWND_DESKTOP, FALSE);
+    std::vector<unsigned long> hidden = cursor();
+    ASSERT_EQ(hidden.size(), 5u);
+    EXPECT_EQ(hidden[4] >> 24, 0u) << "a transparent pixel";
+    WinShowPointer(HWND_DESKTOP, TRUE);
+    EXPECT_EQ(cursor(), want);
     WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
     WinDestroyPointer(pointer);
 }
