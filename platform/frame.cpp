@@ -554,6 +554,11 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             frames()[hwnd] = FrameData{fc.flCreateFlags, false};
         }
         createFrameControls(hwnd, fc);
+        // A frame made with its size (the layer's own dialogs) sees no size change to lay out
+        // its controls by.
+        RECTL r{};
+        if (WinQueryWindowRect(hwnd, &r) && r.xRight > 0 && r.yTop > 0)
+            WinSendMsg(hwnd, WM_UPDATEFRAME, MPFROMLONG(0), nullptr);
         return nullptr;
     }
     case WM_DESTROY: {
@@ -747,4 +752,9 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
     if (flStyle & WS_VISIBLE)
         WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
     return frame;
+}
+
+void kvwin::frameKeyTaken(HWND frame) {
+    std::lock_guard<std::mutex> g(frameMutex());
+    if (auto it = frames().find(frame); it != frames().end()) it->second.altAlone = false;
 }

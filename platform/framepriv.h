@@ -18,4 +18,7 @@ HWND buildMenuFromTemplate(HWND hwndParent, HWND hwndOwner, HMODULE hmod, ULONG 
 // True while a menu of the calling process is in menu mode.
 bool menuModeActive();
 
+// A key went to an accelerator before the frame saw it: a later Alt release is no lone Alt.
+void frameKeyTaken(HWND frame);
+
 } // namespace kvwin

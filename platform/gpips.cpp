@@ -120,6 +120,7 @@ cairo_t* gpi::PresentationSpace::begin() {
         end();
         return nullptr;
     }
+    if (target_.showLater) winDrewOutsidePaint(target_.window);
     cairo_new_path(cr_);
     return cr_;
 }

@@ -50,6 +50,7 @@ struct Session {
     std::vector<HWND> chain;
     ULONG popupFlags = 0;
     bool chose = false;
+    bool altWentDown = false; // Alt was pressed during the session: its release leaves it
 };
 
 std::recursive_mutex& menuMutex() {
@@ -342,7 +343,7 @@ void openSubmenu(int level, bool keyboard) {
 void beginSession(HWND root, HWND owner, ULONG flags) {
     {
         Guard g(menuMutex());
-        session() = Session{true, owner, {root}, flags, false};
+        session() = Session{true, owner, {root}, flags, false, false};
     }
     Lock lk(wmMutex());
     setKeyGrabLocked(root);
@@ -504,8 +505,21 @@ void moveInBar(int step) {
 
 MRESULT menuKey(HWND, MPARAM mp1, MPARAM mp2) {
     USHORT kc = SHORT1FROMMP(mp1);
+    const bool alt = (kc & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_ALT;
     if (kc & KC_KEYUP) {
-        if ((kc & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_ALT && rootIsBar()) endSession();
+        // Only an Alt pressed in menu mode leaves it: releasing the Alt of Alt+mnemonic, which
+        // opened the menu, keeps the pull-down open.
+        bool pressedHere = false;
+        {
+            Guard g(menuMutex());
+            pressedHere = alt && session().altWentDown;
+        }
+        if (pressedHere && rootIsBar()) endSession();
+        return reinterpret_cast<MRESULT>(TRUE);
+    }
+    if (alt) {
+        Guard g(menuMutex());
+        if (!(kc & KC_PREVDOWN)) session().altWentDown = true;
         return reinterpret_cast<MRESULT>(TRUE);
     }
     int level = chainSize() - 1;

@@ -153,8 +153,9 @@ BOOL WinTranslateAccel(HAB hab, HWND hwnd, HACCEL haccel, PQMSG pqmsg);
 // ---- Pointers from resources ----
 
 // A pointer from pointer resource idres of module hmod (an icon of that id will do), 0 with
-// PMERR_RESOURCE_NOT_FOUND when there is neither. WinSetPointer takes it; the backends show their
-// arrow for it (kvwin::pointerImage gives its image).
+// PMERR_RESOURCE_NOT_FOUND when there is neither. WinSetPointer takes it: the X11 backend shows its
+// image (hot spot at the top-left corner), the headless one records the handle
+// (kvwin::pointerImage gives the image).
 HPOINTER WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);
 BOOL WinDestroyPointer(HPOINTER hptr);
 

@@ -19,7 +19,14 @@ struct PsTarget {
     std::vector<RECTL> clip;  // visible parts, in window coordinates; empty: nothing visible
     bool clipAll = false;     // true: no clipping beyond the surface itself
     HWND window = NULLHANDLE; // the window the space belongs to (NULLHANDLE for memory)
+    // Drawing outside WM_PAINT: the space tells the window manager (winDrewOutsidePaint) each time
+    // it draws, so that the drawing is shown when the thread next reads its queue.
+    bool showLater = false;
 };
+
+// A space drew on window hwnd outside WM_PAINT. Takes only a lock of its own: callable while the
+// surface lock is held.
+void winDrewOutsidePaint(HWND hwnd);
 
 // A presentation space drawing on the target; answers NULLHANDLE on failure.
 HPS psCreateOnSurface(const PsTarget& target);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/driver.h"
+#include "platform/pmstyles.h"
 #include "platform/winmgr.h"
 
 using namespace kvwin;
@@ -362,6 +363,9 @@ ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, ULONG* pulId, ULONG cbB
             return n;
         }
         if (fs & QPF_NOINHERIT) break;
+        // A frame on the desktop (a main window, a dialog) starts a look of its own: it does not
+        // take the colours and fonts of the window that owns it, often another window's client.
+        if (w->parent == desktopLocked() && w->cls && w->cls->name == WC_FRAME) break;
         w = w->owner ? findLocked(w->owner) : nullptr;
     }
     return 0;

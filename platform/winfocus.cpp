@@ -85,6 +85,10 @@ void setKeyGrabLocked(HWND hwnd) {
     keyGrabHwnd = hwnd;
 }
 
+bool keyGrabbedLocked() {
+    return keyGrabHwnd && findLocked(keyGrabHwnd);
+}
+
 HWND keyTargetLocked() {
     if (keyGrabHwnd && findLocked(keyGrabHwnd)) return keyGrabHwnd;
     if (focusHwnd && findLocked(focusHwnd)) return focusHwnd;

@@ -153,6 +153,8 @@ RectRegion visibleRegionLocked(Window* w, bool clipChildren);
 void ensureSurfaceLocked(Window* top);
 void retargetAllLocked();
 void forgetWindowPsLocked(HWND hwnd);
+// Presents the windows that spaces drew on outside WM_PAINT since the last call (winps.cpp).
+void presentDrawnLocked();
 // The whole window's pixels presented to the backend.
 void presentLocked(Window* w, const RectRegion& rgn);
 // Window's pixels as 0xRRGGBB, PM coordinates (tests and the headless backend).
@@ -202,6 +204,8 @@ POINTL pointerPosLocked();
 HWND keyTargetLocked();
 // While a menu is open its keys go to it without moving the focus (0 ends the grab).
 void setKeyGrabLocked(HWND hwnd);
+// Whether a window holds the keyboard (menu mode, a frame moved or sized by the keys).
+bool keyGrabbedLocked();
 
 // ---- Text cursor (wincursor.cpp) ----
 // The cursor steps aside while a window of its top-level window paints.

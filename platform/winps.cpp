@@ -3,6 +3,9 @@
 
 #include <cairo.h>
 
+#include <mutex>
+#include <set>
+
 #include "platform/pssurface.h"
 #include "platform/winmgr.h"
 #include "platform/winsurface.h"
@@ -88,6 +91,12 @@ PsTarget targetLocked(Window* w, const RectRegion* limit, std::shared_ptr<TopSur
     return t;
 }
 
+// Spaces handed out for drawing outside WM_PAINT (WinGetPS, window contexts) show what they draw
+// when released or, for spaces kept longer, when the thread next reads its queue.
+bool drawsOutsidePaint(const PsRecord& r) {
+    return r.kind != PsKind::Paint && !r.inPaint;
+}
+
 void retargetLocked(HPS hps, PsRecord& r) {
     Window* w = findLocked(r.hwnd);
     if (!w) {
@@ -97,7 +106,18 @@ void retargetLocked(HPS hps, PsRecord& r) {
         r.target = targetLocked(w, r.inPaint || r.kind == PsKind::Paint ? &r.paintRegion : nullptr,
                                 &r.surface);
     }
+    r.target.showLater = drawsOutsidePaint(r);
     psRetarget(hps, r.target);
+}
+
+// The windows drawn on outside WM_PAINT and not shown since.
+struct DrawnWindows {
+    std::mutex lock;
+    std::set<HWND> windows;
+};
+DrawnWindows& drawnWindows() {
+    static DrawnWindows d;
+    return d;
 }
 
 HPS makePsLocked(Window* w, PsKind kind, const RectRegion* paint) {
@@ -106,6 +126,7 @@ HPS makePsLocked(Window* w, PsKind kind, const RectRegion* paint) {
     r.kind = kind;
     if (paint) r.paintRegion = *paint;
     r.target = targetLocked(w, paint, &r.surface);
+    r.target.showLater = drawsOutsidePaint(r);
     HPS hps = psCreateOnSurface(r.target);
     if (!hps) {
         setError(PMERR_INVALID_HPS);
@@ -119,6 +140,18 @@ HPS makePsLocked(Window* w, PsKind kind, const RectRegion* paint) {
 
 void retargetAllLocked() {
     for (auto& [hps, r] : records()) retargetLocked(hps, r);
+}
+
+void presentDrawnLocked() {
+    std::set<HWND> drawn;
+    {
+        DrawnWindows& d = drawnWindows();
+        std::lock_guard<std::mutex> g(d.lock);
+        if (d.windows.empty()) return;
+        drawn.swap(d.windows);
+    }
+    for (HWND h : drawn)
+        if (Window* w = findLocked(h)) presentLocked(w, RectRegion(RECTL{0, 0, w->cx, w->cy}));
 }
 
 void forgetWindowPsLocked(HWND hwnd) {
@@ -140,6 +173,7 @@ bool fillOnPs(HPS hps, const RectRegion& rgn, LONG color) {
         keep = it->second.surface;
         rgb = colorResolver(hps, color);
     }
+    if (t.showLater) winDrewOutsidePaint(t.window);
     RectRegion area = rgn;
     if (area.empty() || !t.surface) return true;
     if (!t.clipAll) {
@@ -164,6 +198,13 @@ bool fillOnPs(HPS hps, const RectRegion& rgn, LONG color) {
 } // namespace kvwin
 
 using namespace kvwin;
+
+void winDrewOutsidePaint(HWND hwnd) {
+    if (!hwnd) return;
+    DrawnWindows& d = drawnWindows();
+    std::lock_guard<std::mutex> g(d.lock);
+    d.windows.insert(hwnd);
+}
 
 // ---- Presentation spaces ----
 
@@ -236,8 +277,12 @@ BOOL WinReleasePS(HPS hps) {
         setError(PMERR_INVALID_HPS);
         return FALSE;
     }
-    if (Window* w = findLocked(it->second.hwnd))
+    if (Window* w = findLocked(it->second.hwnd)) {
         presentLocked(w, RectRegion(RECTL{0, 0, w->cx, w->cy}));
+        DrawnWindows& d = drawnWindows();
+        std::lock_guard<std::mutex> g(d.lock);
+        d.windows.erase(w->hwnd); // shown just now
+    }
     psDestroy(hps);
     records().erase(it);
     return TRUE;

@@ -2,6 +2,7 @@
 // and retrieval in the order sent, posted and input, paint, timer.
 
 #include "platform/driver.h"
+#include "platform/framepriv.h"
 #include "platform/pmdlg.h"
 #include "platform/pmlist.h"
 #include "platform/winmgr.h"
@@ -50,6 +51,8 @@ void record(ThreadQueue& q, const QMSG& m) {
 bool retrieve(QMSG* out, HWND filter, ULONG first, ULONG last, bool wait, bool remove) {
     Lock lk(wmMutex());
     ThreadQueue& me = currentThread();
+    // What the thread drew outside WM_PAINT and kept its spaces for shows before it waits.
+    presentDrawnLocked();
     for (;;) {
         if (!me.sent.empty()) {
             serveOneSentLocked(lk, me);
@@ -88,6 +91,23 @@ bool retrieve(QMSG* out, HWND filter, ULONG first, ULONG last, bool wait, bool r
         else
             me.cv.wait(lk);
     }
+}
+
+// Keys named in the accelerator table of the active frame (else of the queue) become their
+// commands before the focus window sees them; not while a window holds the keyboard (menu mode).
+void translateAccelerators(QMSG& m) {
+    if (m.msg != WM_CHAR) return;
+    HWND active = 0;
+    {
+        Lock lk(wmMutex());
+        if (keyGrabbedLocked()) return;
+        Window* w = findLocked(m.hwnd);
+        Window* top = w ? topLevelOf(w) : nullptr;
+        active = top ? top->hwnd : 0;
+    }
+    if (active != WinQueryActiveWindow(HWND_DESKTOP)) active = 0;
+    if (!WinTranslateAccel(0, active ? active : m.hwnd, 0, &m)) return;
+    if (active) frameKeyTaken(active);
 }
 
 } // namespace
@@ -261,6 +281,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
 BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast) {
     QMSG m{};
     retrieve(&m, hwndFilter, msgFirst, msgLast, true, true);
+    translateAccelerators(m);
     if (pqmsg) *pqmsg = m;
     return m.msg != WM_QUIT;
 }
@@ -268,6 +289,7 @@ BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast)
 BOOL WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast, ULONG fl) {
     QMSG m{};
     if (!retrieve(&m, hwndFilter, msgFirst, msgLast, false, (fl & PM_REMOVE) != 0)) return FALSE;
+    if (fl & PM_REMOVE) translateAccelerators(m);
     if (pqmsg) *pqmsg = m;
     return TRUE;
 }

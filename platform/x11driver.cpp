@@ -14,7 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include <cairo.h>
+
 #include "platform/codepage.h"
+#include "platform/gpilayer.h"
+#include "platform/pmframe.h"
 #include "platform/wininput.h"
 #include "platform/winmgr.h"
 
@@ -22,6 +26,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/Xrender.h>
 #include <X11/keysym.h>
 
 namespace kvwin {
@@ -56,6 +61,8 @@ struct X11Driver::Impl {
     std::map<XWindow, HWND> byX;
     std::map<HWND, SWP> placed; // what the X window was last given, PM coordinates
     std::map<HPOINTER, Cursor> cursors;
+    HPOINTER pointer = 0;    // the shape last set
+    bool pointerSet = false; // until then windows keep the server's cursor
     HWND grabbed = 0;
 
     void markDirty(HWND hwnd, const RECTL& part) {
@@ -94,6 +101,8 @@ struct X11Driver::Impl {
         if (owner && windows.count(owner)) XSetTransientForHint(dpy, w, windows[owner]);
         windows[hwnd] = w;
         byX[w] = hwnd;
+        // A window that appears later (a dialog, a pop-up) shows the pointer set before.
+        if (pointerSet) XDefineCursor(dpy, w, cursorFor(pointer));
     }
 
     void destroy(HWND hwnd) {
@@ -198,7 +207,9 @@ struct X11Driver::Impl {
         return h;
     }
 
-    void setPointer(HPOINTER hptr) {
+    // The X cursor of a pointer shape, made on first use: a loaded pointer's image, a system
+    // pointer's font cursor, nothing visible for 0.
+    Cursor cursorFor(HPOINTER hptr) {
         static const std::map<LONG, unsigned> shapes = {{SPTR_ARROW, XC_left_ptr},
                                                         {SPTR_TEXT, XC_xterm},
                                                         {SPTR_WAIT, XC_watch},
@@ -209,11 +220,69 @@ struct X11Driver::Impl {
                                                         {SPTR_SIZEWE, XC_sb_h_double_arrow},
                                                         {SPTR_SIZENS, XC_sb_v_double_arrow},
                                                         {SPTR_ILLEGAL, XC_X_cursor}};
-        unsigned shape = XC_left_ptr;
-        for (auto& [sptr, xc] : shapes)
-            if (WinQuerySysPointer(HWND_DESKTOP, sptr, FALSE) == hptr) shape = xc;
-        if (!cursors.count(hptr)) cursors[hptr] = XCreateFontCursor(dpy, shape);
-        for (auto& [h, w] : windows) XDefineCursor(dpy, w, cursors[hptr]);
+        if (!cursors.count(hptr)) {
+            unsigned shape = XC_left_ptr;
+            for (auto& [sptr, xc] : shapes)
+                if (WinQuerySysPointer(HWND_DESKTOP, sptr, FALSE) == hptr) shape = xc;
+            Cursor c = hptr ? imageCursor(pointerImage(hptr)) : blankCursor();
+            cursors[hptr] = c ? c : XCreateFontCursor(dpy, shape);
+        }
+        return cursors[hptr];
+    }
+
+    void setPointer(HPOINTER hptr) {
+        pointer = hptr;
+        pointerSet = true;
+        Cursor c = cursorFor(hptr);
+        for (auto& [h, w] : windows) XDefineCursor(dpy, w, c);
+    }
+
+    // The hidden pointer (WinShowPointer FALSE): a cursor with no visible pixel.
+    Cursor blankCursor() {
+        static const char empty[1] = {0};
+        Pixmap bits = XCreateBitmapFromData(dpy, root, empty, 1, 1);
+        XColor black{};
+        Cursor c = XCreatePixmapCursor(dpy, bits, bits, &black, &black, 0, 0);
+        XFreePixmap(dpy, bits);
+        return c;
+    }
+
+    // A colour cursor with the image of a loaded pointer, its hot spot at the top-left corner
+    // (where the program's pointers put their tip); 0 when there is no image or no XRender.
+    Cursor imageCursor(HBITMAP image) {
+        cairo_surface_t* s = image ? gpiBitmapSurface(image) : nullptr;
+        int event = 0, error = 0;
+        if (!s || !XRenderQueryExtension(dpy, &event, &error)) return 0;
+        XRenderPictFormat* format = XRenderFindStandardFormat(dpy, PictStandardARGB32);
+        cairo_surface_flush(s);
+        const int cx = cairo_image_surface_get_width(s), cy = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        if (!format || !data || cx <= 0 || cy <= 0) return 0;
+        // Cairo's ARGB32 is premultiplied 0xAARRGGBB in host order, as XRender's ARGB32 takes it.
+        std::vector<uint32_t> px(static_cast<size_t>(cx) * static_cast<size_t>(cy));
+        for (int y = 0; y < cy; ++y)
+            std::memcpy(&px[static_cast<size_t>(y) * static_cast<size_t>(cx)], data + y * stride,
+                        static_cast<size_t>(cx) * 4);
+        Pixmap pixmap =
+            XCreatePixmap(dpy, root, static_cast<unsigned>(cx), static_cast<unsigned>(cy), 32);
+        XImage* img = XCreateImage(dpy, DefaultVisual(dpy, screen), 32, ZPixmap, 0,
+                                   reinterpret_cast<char*>(px.data()), static_cast<unsigned>(cx),
+                                   static_cast<unsigned>(cy), 32, 0);
+        Cursor cursor = 0;
+        if (img) {
+            GC gc = XCreateGC(dpy, pixmap, 0, nullptr);
+            XPutImage(dpy, pixmap, gc, img, 0, 0, 0, 0, static_cast<unsigned>(cx),
+                      static_cast<unsigned>(cy));
+            XFreeGC(dpy, gc);
+            img->data = nullptr; // the vector owns the pixels
+            XDestroyImage(img);
+            Picture picture = XRenderCreatePicture(dpy, pixmap, format, 0, nullptr);
+            cursor = XRenderCreateCursor(dpy, picture, 0, 0);
+            XRenderFreePicture(dpy, picture);
+        }
+        XFreePixmap(dpy, pixmap);
+        return cursor;
     }
 
     static USHORT kcOf(unsigned state) {

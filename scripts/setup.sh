@@ -10,6 +10,7 @@ packages=(
     fonts-dejavu-core
     xvfb xauth xdotool
     libgsl-dev
+    libxrender-dev libxfixes-dev
 )
 
 missing=()

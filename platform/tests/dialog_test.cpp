@@ -617,3 +617,54 @@ TEST_F(FileDialogTest, TypedNamesLongerThanTheOldLimitAreAnswered) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DialogTest, ADialogKeepsItsOwnColoursAndShowsItsTitle) {
+    // The owner is another window's client painted blue through a presentation parameter.
+    HWND owner = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 300, 200);
+    LONG blue = CLR_BLUE;
+    ASSERT_TRUE(WinSetPresParam(owner, PP_BACKGROUNDCOLORINDEX, sizeof blue, &blue));
+    HWND inner = makeWindow(owner, WS_VISIBLE, 0, 0, 50, 50, owner);
+    LONG value = 0;
+    ULONG found = 0;
+    EXPECT_EQ(WinQueryPresParam(inner, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, &found,
+                                sizeof value, &value, 0),
+              sizeof value)
+        << "a window inside takes its owner's colours";
+
+    HWND dlg = open(DLG_PROMPT, owner);
+    ASSERT_NE(dlg, 0u);
+    EXPECT_EQ(WinQueryPresParam(dlg, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, &found,
+                                sizeof value, &value, 0),
+              0u)
+        << "a dialog is a window of its own";
+    HWND field = WinWindowFromID(dlg, 10002);
+    EXPECT_EQ(WinQueryPresParam(field, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, &found,
+                                sizeof value, &value, 0),
+              0u);
+    SWP swp{};
+    WinQueryWindowPos(dlg, &swp);
+    EXPECT_NE(headless().pixel(dlg, swp.cx / 2, 8), 0x0000FFu) << "the background is not blue";
+
+    HWND title = WinWindowFromID(dlg, FID_TITLEBAR);
+    ASSERT_NE(title, 0u);
+    SWP t{};
+    WinQueryWindowPos(title, &t);
+    EXPECT_GT(t.cx, 0);
+    EXPECT_GT(t.cy, 0);
+    EXPECT_TRUE(WinIsWindowVisible(title));
+    WinDestroyWindow(dlg);
+
+    // The layer's own dialogs (the file dialog) are built item by item the same way.
+    HWND built = kvctl::dlgCreate(HWND_DESKTOP, owner, "Built", 0,
+                                  FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 0, 0, 100, 100, 300,
+                                  200, nullptr);
+    ASSERT_NE(built, 0u);
+    WinQueryWindowPos(WinWindowFromID(built, FID_TITLEBAR), &t);
+    EXPECT_GT(t.cx, 0);
+    EXPECT_GT(t.cy, 0);
+    WinDestroyWindow(built);
+}
+
+} // namespace

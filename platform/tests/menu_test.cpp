@@ -237,6 +237,22 @@ TEST_F(MenuTest, MnemonicsOpenAndChoose) {
     EXPECT_EQ(h.back(), (Heard{WM_COMMAND, IDM_OPEN, CMDSRC_MENU}));
 }
 
+TEST_F(MenuTest, ReleasingTheAltOfAMnemonicKeepsThePullDownOpen) {
+    // As the keyboard sends it: Alt goes down, F with Alt, F up, and Alt up once the pull-down
+    // holds the keyboard.
+    headless().pressKey(VK_ALT, 56, true);
+    headless().key('f', KC_ALT | KC_CHAR);
+    pumpMessages();
+    headless().pressKey(VK_ALT, 56, false);
+    pumpMessages();
+    EXPECT_TRUE(WinIsWindowVisible(submenu(IDM_FILE)));
+    // Alt pressed and released in menu mode leaves it.
+    key(VK_ALT);
+    EXPECT_FALSE(WinIsWindowVisible(submenu(IDM_FILE)));
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYSELITEMID, nullptr, nullptr)),
+              static_cast<USHORT>(MIT_NONE));
+}
+
 TEST_F(MenuTest, MenuMessagesEditItemsAndSearchSubmenus) {
     MENUITEM mi{};
     ASSERT_TRUE(WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(IDM_RECALL, TRUE), &mi));
@@ -647,6 +663,74 @@ TEST_F(MenuTest, FrameWithOpenMenuLooksLikeTheReference) {
     EXPECT_LT(imageDifference(out, reference, 48), 0.02);
     key(VK_ESC);
     key(VK_ESC);
+}
+
+} // namespace
+
+namespace {
+
+// A focus window that takes every character key, as an entry field does; it leaves the others.
+std::vector<MPARAM> keysTaken;
+MRESULT greedyKeysProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    const USHORT kc = SHORT1FROMMP(mp1);
+    if (msg == WM_CHAR && (kc & KC_CHAR) && !(kc & KC_VIRTUALKEY)) {
+        if (!(kc & KC_KEYUP)) keysTaken.push_back(mp2);
+        return reinterpret_cast<MRESULT>(TRUE);
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(MenuTest, AcceleratorKeysBecomeCommandsBeforeTheFocusWindowSeesThem) {
+    WinRegisterClass(0, "GreedyKeys", greedyKeysProc, 0, 8);
+    ULONG fcf = kStdFlags | FCF_ACCELTABLE;
+    HWND client2 = 0;
+    HWND frame2 =
+        WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Keys", 0, 0, MENU_MAIN, &client2);
+    ASSERT_NE(frame2, 0u);
+    WinSetWindowPos(frame2, HWND_TOP, 50, 50, 300, 200,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+    HWND field = WinCreateWindow(client2, "GreedyKeys", "", WS_VISIBLE, 10, 10, 100, 20, client2,
+                                 HWND_TOP, 1, nullptr, nullptr);
+    ASSERT_NE(field, 0u);
+    WinSetFocus(HWND_DESKTOP, field);
+    pumpMessages();
+    logWindow(frame2);
+    clearLog();
+    keysTaken.clear();
+
+    headless().key('O', KC_CTRL); // the frame's table has Ctrl+O
+    headless().key('x');          // no accelerator: the field's
+    // Alt held around an accelerator: its release is no lone Alt and starts no menu mode.
+    headless().pressKey(VK_ALT, 56, true);
+    headless().key('t', KC_ALT);
+    headless().pressKey(VK_ALT, 56, false);
+    pumpMessages();
+
+    std::vector<Heard> commands;
+    for (const auto& m : loggedMessages(frame2))
+        if (m.msg == WM_COMMAND)
+            commands.push_back({m.msg, SHORT1FROMMP(m.mp1), SHORT1FROMMP(m.mp2)});
+    std::vector<Heard> want{{WM_COMMAND, IDM_OPEN, CMDSRC_ACCELERATOR},
+                            {WM_COMMAND, IDM_TILE, CMDSRC_ACCELERATOR}};
+    EXPECT_EQ(commands, want);
+    ASSERT_EQ(keysTaken.size(), 1u) << "only the ordinary key reaches the focus window";
+    EXPECT_EQ(SHORT1FROMMP(keysTaken[0]), 'x');
+    HWND bar2 = WinWindowFromID(frame2, FID_MENU);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar2, MM_QUERYSELITEMID, nullptr, nullptr)),
+              static_cast<USHORT>(MIT_NONE));
+
+    // In menu mode the keys belong to the menu: Ctrl+O there is no accelerator.
+    WinSendMsg(bar2, MM_STARTMENUMODE, MPFROMSHORT(FALSE), nullptr);
+    pumpMessages();
+    clearLog();
+    headless().key('O', KC_CTRL);
+    pumpMessages();
+    for (const auto& m : loggedMessages(frame2))
+        EXPECT_NE(m.msg, WM_COMMAND) << "no command in menu mode";
+    headless().virtualKey(VK_ESC);
+    headless().virtualKey(VK_ESC);
+    pumpMessages();
+    WinDestroyWindow(frame2);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <cairo.h>
+
 #include "platform/pmdlg.h"
 #include "platform/pssurface.h"
 #include "platform/tests/x11_fixture.h"
@@ -234,11 +236,20 @@ TEST_F(WmX11Test, OnlyTheDamagedPartReachesTheScreen) {
         x11->sync();
         return shown(40, 20) == 0xFFFFFFu;
     }));
-    // A space on a window context draws on the surface and shows nothing by itself.
+    // The surface turns green behind the layer's back: nothing shows by itself.
     HPS hps = winCreateDCPs(WinOpenWindowDC(w));
     ASSERT_TRUE(hps);
-    RECTL all{0, 0, 80, 40};
-    WinFillRect(hps, &all, 4); // green
+    PsTarget target;
+    ASSERT_TRUE(winPsTarget(hps, &target));
+    {
+        std::lock_guard<std::recursive_mutex> g(*target.lock);
+        cairo_t* cr = cairo_create(target.surface);
+        cairo_set_source_rgb(cr, 0, 1, 0);
+        cairo_rectangle(cr, target.origin.x, target.surfaceHeight - target.origin.y - 40, 80, 40);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_mark_dirty(target.surface);
+    }
     winForgetPs(hps);
     psDestroy(hps);
     // A paint of a part shows that part alone.

@@ -1,0 +1,219 @@
+// What drawing outside WM_PAINT and loaded pointers look like on a real display (an Xvfb in CI);
+// skipped without DISPLAY.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gpilayer.h"
+#include "platform/pmframe.h"
+#include "platform/pmgpi.h"
+#include "platform/pmlist.h"
+#include "platform/pssurface.h"
+#include "platform/tests/data/testres.h"
+#include "platform/tests/x11_fixture.h"
+#include "platform/winmgr.h"
+#include "platform/winsurface.h"
+
+// Last: Xlib's macros clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/keysym.h>
+
+namespace {
+
+PFNWP screenBase = nullptr;
+
+// Paints its window white.
+MRESULT whiteProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) {
+        RECTL r{};
+        HPS hps = WinBeginPaint(hwnd, 0, &r);
+        WinFillRect(hps, &r, CLR_WHITE);
+        WinEndPaint(hps);
+        return nullptr;
+    }
+    return screenBase(hwnd, msg, mp1, mp2);
+}
+
+class X11ScreenTest : public wmtest::X11Test {
+protected:
+    static constexpr LONG kCx = 80, kCy = 40;
+    HWND window = 0;
+
+    void SetUp() override {
+        X11Test::SetUp();
+        if (IsSkipped()) return;
+        window = makeWindow(HWND_DESKTOP, 0, 50, 60, kCx, kCy);
+        screenBase = WinSubclassWindow(window, whiteProc);
+        WinShowWindow(window, TRUE);
+        ASSERT_TRUE(pumpUntil([&] { return viewable(window); }));
+        ASSERT_TRUE(pumpUntil([&] {
+            x11->sync();
+            return shown(40, 20) == 0xFFFFFFu;
+        }));
+    }
+
+    // The pixel the server shows at window point x, y (lower-left origin).
+    unsigned long shown(LONG x, LONG y) {
+        XImage* img = XGetImage(display, x11->xWindowOf(window), static_cast<int>(x),
+                                static_cast<int>(kCy - 1 - y), 1, 1, AllPlanes, ZPixmap);
+        if (!img) return ~0ul;
+        unsigned long px = XGetPixel(img, 0, 0) & 0xFFFFFF;
+        XDestroyImage(img);
+        return px;
+    }
+
+    // An inverted filled box from (x1, y1) to (x2, y2) inclusive.
+    static void invertBox(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2) {
+        GpiSetMix(hps, FM_INVERT);
+        POINTL from{x1, y1}, to{x2, y2};
+        GpiMove(hps, &from);
+        GpiBox(hps, DRO_FILL, &to, 0, 0);
+    }
+};
+
+TEST_F(X11ScreenTest, InvertedDrawingOutsidePaintReachesTheScreen) {
+    // A space from WinGetPS shows what it drew when released, with no WM_PAINT in between.
+    HPS hps = WinGetPS(window);
+    ASSERT_TRUE(hps);
+    invertBox(hps, 10, 10, 29, 29);
+    WinReleasePS(hps);
+    x11->sync();
+    EXPECT_EQ(shown(20, 20), 0x000000u) << "white inverted is black";
+    EXPECT_EQ(shown(40, 20), 0xFFFFFFu);
+
+    // A space kept for longer (a rubber band follows the pointer) shows when the thread goes
+    // back to its queue; drawn again, the box is gone.
+    HPS kept = WinGetPS(window);
+    ASSERT_TRUE(kept);
+    invertBox(kept, 40, 10, 59, 29);
+    QMSG q{};
+    WinPeekMsg(0, &q, 0, 0, 0, PM_NOREMOVE);
+    x11->sync();
+    EXPECT_EQ(shown(50, 20), 0x000000u);
+    invertBox(kept, 40, 10, 59, 29);
+    WinPeekMsg(0, &q, 0, 0, 0, PM_NOREMOVE);
+    x11->sync();
+    EXPECT_EQ(shown(50, 20), 0xFFFFFFu) << "erased by drawing it again";
+    WinReleasePS(kept);
+
+    // So does a space on the window's device context.
+    HPS onContext = winCreateDCPs(WinOpenWindowDC(window));
+    ASSERT_TRUE(onContext);
+    invertBox(onContext, 60, 30, 69, 39);
+    WinPeekMsg(0, &q, 0, 0, 0, PM_NOREMOVE);
+    x11->sync();
+    EXPECT_EQ(shown(65, 35), 0x000000u);
+    winForgetPs(onContext);
+    psDestroy(onContext);
+}
+
+TEST_F(X11ScreenTest, ALoadedPointerShowsItsImageAsTheCursor) {
+    int event = 0, error = 0;
+    if (!XFixesQueryExtension(display, &event, &error)) GTEST_SKIP() << "no XFIXES";
+    HPOINTER pointer = WinLoadPointer(HWND_DESKTOP, 0, PTR_HAND);
+    ASSERT_TRUE(pointer);
+    cairo_surface_t* image = gpiBitmapSurface(kvwin::pointerImage(pointer));
+    ASSERT_NE(image, nullptr);
+    cairo_surface_flush(image);
+    const int cx = cairo_image_surface_get_width(image), cy = cairo_image_surface_get_height(image);
+    const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image));
+
+    XWarpPointer(display, 0, x11->xWindowOf(window), 0, 0, 0, 0, 20, 20);
+    XSync(display, False);
+    auto cursor = [&] {
+        x11->sync();
+        XFixesCursorImage* c = XFixesGetCursorImage(display);
+        std::vector<unsigned long> out;
+        if (c) {
+            out.push_back(c->width);
+            out.push_back(c->height);
+            out.push_back(c->xhot);
+            out.push_back(c->yhot);
+            out.push_back(c->width && c->height ? c->pixels[0] & 0xFFFFFFFFul : 0);
+            XFree(c);
+        }
+        return out;
+    };
+    WinSetPointer(HWND_DESKTOP, pointer);
+    std::vector<unsigned long> want{static_cast<unsigned long>(cx), static_cast<unsigned long>(cy),
+                                    0, 0, row[0]};
+    EXPECT_EQ(cursor(), want) << "the image's size, its top-left hot spot and its pixels";
+
+    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+    EXPECT_NE(cursor(), want) << "the system arrow again";
+    WinSetPointer(HWND_DESKTOP, pointer);
+    EXPECT_EQ(cursor(), want);
+
+    // A window shown later shows it too.
+    HWND later = makeWindow(HWND_DESKTOP, WS_VISIBLE, 300, 300, 60, 40);
+    ASSERT_TRUE(pumpUntil([&] { return viewable(later); }));
+    XWarpPointer(display, 0, x11->xWindowOf(later), 0, 0, 0, 0, 10, 10);
+    XSync(display, False);
+    EXPECT_EQ(cursor(), want);
+    // Hidden, nothing of it shows.
+    WinShowPointer(HWND_DESKTOP, FALSE);
+    std::vector<unsigned long> hidden = cursor();
+    ASSERT_EQ(hidden.size(), 5u);
+    EXPECT_EQ(hidden[4] >> 24, 0u) << "a transparent pixel";
+    WinShowPointer(HWND_DESKTOP, TRUE);
+    EXPECT_EQ(cursor(), want);
+    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+    WinDestroyPointer(pointer);
+}
+
+} // namespace
+
+namespace {
+
+class X11KeysTest : public wmtest::X11Test {
+protected:
+    X11KeysTest() : X11Test(true) {}
+};
+
+TEST_F(X11KeysTest, AltAndAMnemonicOpenThePullDownOverAListBoxClient) {
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;
+    HWND client = 0;
+    HWND frame =
+        WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, WC_LISTBOX, "Keys", 0, 0, MENU_MAIN, &client);
+    ASSERT_NE(frame, 0u);
+    WinSetWindowPos(frame, HWND_TOP, 100, 100, 300, 200,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+    WinSetFocus(HWND_DESKTOP, client);
+    ASSERT_TRUE(pumpUntil([&] { return viewable(frame); }));
+    // The server gives the keyboard to the window the layer activated.
+    ASSERT_TRUE(pumpUntil([&] {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return focus == x11->xWindowOf(frame);
+    }));
+    HWND bar = WinWindowFromID(frame, FID_MENU);
+    MENUITEM item{};
+    WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(IDM_FILE, FALSE), &item);
+    ASSERT_TRUE(item.hwndSubMenu);
+    const KeyCode alt = XKeysymToKeycode(display, XK_Alt_L), f = XKeysymToKeycode(display, XK_f);
+    XTestFakeKeyEvent(display, alt, True, CurrentTime);
+    XTestFakeKeyEvent(display, f, True, CurrentTime);
+    XTestFakeKeyEvent(display, f, False, CurrentTime);
+    XTestFakeKeyEvent(display, alt, False, CurrentTime);
+    XSync(display, False);
+    EXPECT_TRUE(pumpUntil([&] { return WinIsWindowVisible(item.hwndSubMenu) != FALSE; }));
+    // The release of Alt arrives after the pull-down opened: it stays open.
+    x11->sync();
+    pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_TRUE(WinIsWindowVisible(item.hwndSubMenu));
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);
+    XSync(display, False);
+    EXPECT_TRUE(pumpUntil([&] { return !WinIsWindowVisible(item.hwndSubMenu); }));
+    WinDestroyWindow(frame);
+}
+
+} // namespace
