@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/driver.h"
@@ -205,6 +206,23 @@ HWND createSystemMenu(HWND frame) {
                  pull,    0};
     WinSendMsg(bar, MM_INSERTITEM, &top, const_cast<char*>(" - "));
     return bar;
+}
+
+// The system menu offers what the frame's state allows: Restore only when minimized or
+// maximized, Move and Size not when maximized, Minimize and Maximize not when already so.
+void enableSystemCommands(HWND frame, HWND pull) {
+    if (!pull) return;
+    const ULONG style = WinQueryWindowULong(frame, QWL_STYLE);
+    const bool max = (style & WS_MAXIMIZED) != 0;
+    const bool min = (style & WS_MINIMIZED) != 0;
+    const std::pair<USHORT, bool> states[] = {{SC_RESTORE, max || min},
+                                              {SC_MOVE, !max},
+                                              {SC_SIZE, !max && !min},
+                                              {SC_MINIMIZE, !min},
+                                              {SC_MAXIMIZE, !max}};
+    for (const auto& [id, on] : states)
+        WinSendMsg(pull, MM_SETITEMATTR, MPFROM2SHORT(id, FALSE),
+                   MPFROM2SHORT(MIA_DISABLED, on ? 0 : MIA_DISABLED));
 }
 
 // ---- The frame ----
@@ -630,6 +648,9 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     case WM_MENUSELECT:
         return reinterpret_cast<MRESULT>(TRUE);
+    case WM_INITMENU:
+        if (SHORT1FROMMP(mp1) == SC_SYSMENU) enableSystemCommands(hwnd, HWNDFROMMP(mp2));
+        return nullptr;
     case WM_CLOSE:
         // The client decides (its default posts WM_QUIT).
         if (HWND client = WinWindowFromID(hwnd, FID_CLIENT))

@@ -403,7 +403,9 @@ void KalvWin::onInitMenu(USHORT menuId, HWND menu) {
     };
     switch (menuId) {
     case IDM_WINDOW:
-        for (USHORT id : {IDM_WINDOW, IDM_WINDOW_CASCADE, IDM_WINDOW_TILE, IDM_WINDOW_TOBACK})
+        // The pull-down's own item stays enabled: disabled, the menu could not be opened again
+        // to enable it once windows are open.
+        for (USHORT id : {IDM_WINDOW_CASCADE, IDM_WINDOW_TILE, IDM_WINDOW_TOBACK})
             enable(id, n > 0);
         windowMenu_.showIn(nullptr);
         enable(IDM_WINDOW_LIST, windowMenu_.count() > 0);

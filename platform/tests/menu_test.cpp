@@ -513,6 +513,27 @@ TEST_F(MenuTest, SystemMenuCloseClosesTheFrame) {
     EXPECT_NE(std::find(msgs.begin(), msgs.end(), WM_CLOSE), msgs.end());
 }
 
+TEST_F(MenuTest, SystemMenuOffersWhatTheFramesStateAllows) {
+    HWND sys = WinWindowFromID(frame, FID_SYSMENU);
+    ASSERT_NE(sys, 0u);
+    MENUITEM mi{};
+    WinSendMsg(sys, MM_QUERYITEM, MPFROM2SHORT(static_cast<SHORT>(SC_SYSMENU), FALSE), &mi);
+    const auto enabledOnOpening = [&] {
+        click(itemCentre(sys, SC_SYSMENU));
+        std::array<bool, 5> on{};
+        int i = 0;
+        for (USHORT id : {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE})
+            on[i++] = WinIsMenuItemEnabled(mi.hwndSubMenu, id);
+        key(VK_ESC);
+        key(VK_ESC);
+        return on;
+    };
+    EXPECT_EQ(enabledOnOpening(), (std::array<bool, 5>{false, true, true, true, true}));
+    WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_MAXIMIZE);
+    pumpMessages();
+    EXPECT_EQ(enabledOnOpening(), (std::array<bool, 5>{true, false, false, true, false}));
+}
+
 TEST_F(MenuTest, SystemMenuMoveAndSizeTrackTheKeyboard) {
     auto place = [&] {
         SWP p{};

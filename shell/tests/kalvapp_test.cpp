@@ -351,6 +351,8 @@ TEST_F(AppTest, MenusFollowTheOpenWindowsAndTileBeepsWithoutWindows) {
                           IDM_FILE_CLOSEALL, IDM_FILE_SAVESET, IDM_FILE_SAVEALL, IDM_FILE_RECALL,
                           IDM_WINDOW_LIST, IDM_PLOT_MULTIPLEEXPTS})
             EXPECT_FALSE(WinIsMenuItemEnabled(bar, id)) << id;
+        // The Window pull-down itself stays reachable.
+        EXPECT_TRUE(WinIsMenuItemEnabled(bar, IDM_WINDOW));
         clearBeepLog();
         WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_WINDOW_TILE), nullptr);
         EXPECT_EQ(beepLog(), (std::vector<BeepRecord>{{800, 50}}));
