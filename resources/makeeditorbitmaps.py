@@ -3,24 +3,12 @@
 script: the font attributes (normal, bold, italic, underscore, raised, lowered) and the three line
 alignments. Run it again after changing a drawing."""
 import os
-import struct
-import zlib
+
+from pngwrite import write_png as png
 
 SIZE = 16
 INK = (0, 0, 0, 255)
 PAPER = (0, 0, 0, 0)
-
-
-def png(path, pixels):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    rows = b"".join(b"\x00" + bytes(c for px in row for c in px) for row in pixels)
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
 def blank():

@@ -3,22 +3,10 @@
 small RGBA PNG files beside this script. Run it again after changing a drawing."""
 import math
 import os
-import struct
-import zlib
+
+from pngwrite import write_png as png
 
 SIZE = 32
-
-
-def png(path, pixels):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    rows = b"".join(b"\x00" + bytes(c for px in row for c in px) for row in pixels)
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
 def blank(colour=(0, 0, 0, 0)):
