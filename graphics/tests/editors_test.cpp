@@ -65,6 +65,13 @@ protected:
         input().typeText(s);
         pumpWaiting();
     }
+    // Puts the pointer at (x, y) and makes that the position of the thread's last message, where
+    // pop-ups open (the move itself reaches this thread only when one of its windows is under it).
+    static void pointerTo(LONG x, LONG y, HWND window) {
+        input().mouseMove(x, y);
+        WinPostMsg(window, WM_NULL, nullptr, nullptr);
+        pumpWaiting();
+    }
     // A press of a push button of the dialog, as its click sends it.
     static void command(PmDialog& dlg, int id) {
         WinSendMsg(dlg.window(), WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
@@ -402,8 +409,7 @@ POINTL rowMiddle(HWND list, int row, LONG rowHeight) {
 
 TEST_F(EditorsTest, ColourPopupOpensAtThePointerWithTheCurrentRowFramedInBlack) {
     ColorTable table = sixteenGreys();
-    input().mouseMove(200, 150);
-    pumpWaiting();
+    pointerTo(200, 150, window->window());
     const auto popup = makeColorPopup(&table, 3, window->window());
     ASSERT_TRUE(popup->create(0, 0, 0));
     pumpWaiting();
@@ -429,8 +435,7 @@ TEST_F(EditorsTest, ColourPopupOpensAtThePointerWithTheCurrentRowFramedInBlack) 
 }
 
 TEST_F(EditorsTest, ChooseColorAnswersThePickedRowAndEscapeNone) {
-    input().mouseMove(200, 150);
-    pumpWaiting();
+    pointerTo(200, 150, window->window());
     // The colours the window draws with: its presentation space's table.
     ColorTable drawn;
     const HPS hps = WinGetPS(window->window());
@@ -456,7 +461,11 @@ TEST_F(EditorsTest, ChooseColorAnswersThePickedRowAndEscapeNone) {
         {
             usersupport::User user(PopupList::TemplateId, [&](HWND popup) {
                 SWP swp{};
-                WinQueryWindowPos(popup, &swp);
+                // The pop-up places itself once it is made (a posted message later).
+                usersupport::waitUntil([&] {
+                    WinQueryWindowPos(popup, &swp);
+                    return swp.x == 200 && swp.y == 150;
+                });
                 EXPECT_EQ(swp.x, 200);
                 EXPECT_EQ(swp.y, 150);
                 const HWND list = WinWindowFromID(popup, PopupList::ListId);
