@@ -1,13 +1,37 @@
 // Static controls: texts with DT_ alignment and mnemonics, group boxes, rectangles, frames and
-// icons.
+// icons. They take no pointer input: the pointer passes through them to what lies beneath, so
+// the controls a group box frames (lying beneath it, after it in the template) take the clicks.
 
 #include "platform/ctlclasses.h"
 #include "platform/pmframe.h"
 #include "platform/uistyle.h"
+#include "platform/winmgr.h"
 
 namespace kvctl {
 
 namespace {
+
+// Keeps a group box's painting off its visible siblings: the controls it frames lie inside its
+// rectangle, and may be beneath it in the z-order, so it paints around them (its frame, its
+// text and the background between them) and never over them.
+void excludeSiblings(HPS hps, HWND hwnd) {
+    SWP self{};
+    WinQueryWindowPos(hwnd, &self);
+    const RECTL box{self.x, self.y, self.x + self.cx, self.y + self.cy};
+    HENUM e = WinBeginEnumWindows(WinQueryWindow(hwnd, QW_PARENT));
+    while (HWND sib = WinGetNextWindow(e)) {
+        if (sib == hwnd || !WinIsWindowVisible(sib)) continue;
+        SWP s{};
+        WinQueryWindowPos(sib, &s);
+        RECTL r{s.x, s.y, s.x + s.cx, s.y + s.cy};
+        RECTL both{};
+        if (!WinIntersectRect(0, &both, &r, &box)) continue;
+        RECTL local{both.xLeft - box.xLeft, both.yBottom - box.yBottom, both.xRight - box.xLeft,
+                    both.yTop - box.yBottom};
+        GpiExcludeClipRectangle(hps, &local);
+    }
+    WinEndEnumWindows(e);
+}
 
 void paintStatic(HWND hwnd) {
     HPS hps = WinBeginPaint(hwnd, 0, nullptr);
@@ -28,6 +52,7 @@ void paintStatic(HWND hwnd) {
         kvui::drawText(hps, font, rc, text, style & 0xFF00 & ~DT_ERASERECT, fore);
         break;
     case SS_GROUPBOX: {
+        excludeSiblings(hps, hwnd);
         kvui::fill(hps, rc, back);
         const LONG mid = rc.yTop - font.height / 2;
         const RECTL frame{rc.xLeft, rc.yBottom, rc.xRight, mid + 1};
@@ -93,6 +118,9 @@ void paintStatic(HWND hwnd) {
 
 MRESULT staticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
+    case WM_CREATE:
+        kvwin::setPointerTransparent(hwnd, true);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_PAINT:
         paintStatic(hwnd);
         return nullptr;
@@ -116,7 +144,7 @@ MRESULT staticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         kvui::pointerMoved(hwnd);
         return reinterpret_cast<MRESULT>(TRUE);
     case WM_HITTEST:
-        return nullptr;
+        return MRFROMLONG(HT_TRANSPARENT);
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

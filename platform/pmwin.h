@@ -82,6 +82,12 @@ constexpr ULONG WM_SETFOCUS = 0x000C;
 constexpr ULONG WM_SETSELECTION = 0x000D;
 constexpr ULONG WM_PRESPARAMCHANGED = 0x000E;
 constexpr ULONG WM_HITTEST = 0x000F;
+// Answers to WM_HITTEST. A window answering HT_TRANSPARENT lets the pointer through to what lies
+// beneath it.
+constexpr LONG HT_NORMAL = 0;
+constexpr LONG HT_TRANSPARENT = -1;
+constexpr LONG HT_DISCARD = -2;
+constexpr LONG HT_ERROR = -3;
 constexpr ULONG WM_COMMAND = 0x0010;
 constexpr ULONG WM_SYSCOMMAND = 0x0011;
 constexpr ULONG WM_HELP = 0x0012;
@@ -540,6 +546,8 @@ BOOL WinIsWindowShowing(HWND hwnd);
 BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL pptl, LONG cwpt);
 // The window under the point (relative to hwndParent): the topmost visible child, its deepest
 // descendant with fChildren; hwndParent itself when no child is there; 0 outside hwndParent.
+// Windows transparent to the pointer (static controls) are passed over as the pointer passes
+// them.
 HWND WinWindowFromPoint(HWND hwndParent, const POINTL* pptl, BOOL fChildren);
 // A system metric (SV_); the screen size comes from the backend. 0 for unknown values.
 LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);

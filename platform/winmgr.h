@@ -99,6 +99,7 @@ struct Window {
     bool destroying = false;
     bool updateDisabled = false;
     HWND lastFocus = 0;                  // top-level windows: the focus to give back on activation
+    bool pointerTransparent = false;     // answers HT_TRANSPARENT everywhere (see below)
     std::shared_ptr<TopSurface> surface; // top-level windows only
 };
 
@@ -183,8 +184,14 @@ bool takeTimerLocked(ThreadQueue& q, HWND filter, bool remove, QMSG& out,
 // Removes the windows of a thread that has ended, without messages.
 void dropThreadWindowsLocked(ThreadQueue* q);
 // The window under pt (parent coordinates): the topmost visible child (deepest with deep), the
-// parent itself when no child is there, null outside the parent.
+// parent itself when no child is there, null outside the parent. Children transparent to the
+// pointer are passed over: what lies beneath them is found.
 Window* windowFromPointLocked(Window* parent, POINTL pt, bool deep);
+// Marks a window as transparent to the pointer all over (its WM_HITTEST answers HT_TRANSPARENT
+// wherever the pointer is). The pointer is routed on the display's thread, which never waits for
+// a program's thread, so WM_HITTEST is not sent while routing: a class whose windows let the
+// pointer through says so once, here (the static controls do at creation).
+void setPointerTransparent(HWND hwnd, bool transparent);
 // The backend's screen size changed.
 void desktopResized(SIZEL size);
 

@@ -179,9 +179,11 @@ BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL pptl, LONG cwpt) {
 }
 
 namespace {
+// A window transparent to the pointer is passed over with its children, so a group box over
+// the controls it frames lets them take the pointer.
 Window* childAt(Window* p, LONG x, LONG y, bool deep) {
     for (Window* c : p->children) {
-        if (!(c->style & WS_VISIBLE)) continue;
+        if (!(c->style & WS_VISIBLE) || c->pointerTransparent) continue;
         if (x >= c->x && x < c->x + c->cx && y >= c->y && y < c->y + c->cy) {
             if (!deep) return c;
             Window* d = childAt(c, x - c->x, y - c->y, true);
@@ -197,6 +199,11 @@ Window* windowFromPointLocked(Window* parent, POINTL pt, bool deep) {
     if (pt.x < 0 || pt.y < 0 || pt.x >= parent->cx || pt.y >= parent->cy) return nullptr;
     Window* c = childAt(parent, pt.x, pt.y, deep);
     return c ? c : parent;
+}
+
+void setPointerTransparent(HWND hwnd, bool transparent) {
+    Lock lk(wmMutex());
+    if (Window* w = findLocked(hwnd)) w->pointerTransparent = transparent;
 }
 
 void desktopResized(SIZEL size) {

@@ -5,6 +5,12 @@
 #define DLG_ALL 2020
 #define DLG_PROMPT 10000
 #define DLG_EMPTY 2670
+#define DLG_GROUPED 2100
+
+#define ID_GRP_BOX 2101
+#define ID_GRP_ONE 2102
+#define ID_GRP_TWO 2103
+#define ID_GRP_ENTRY 2104
 
 #define ID_BASE 2020
 #define ID_FILES (ID_BASE + 2)
