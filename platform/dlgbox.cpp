@@ -364,6 +364,13 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
     if (!dlg) return 0;
     POINTL box[2] = {{t->x, t->y}, {t->cx, t->cy}};
     WinMapDlgPoints(dlg, box, 2, TRUE);
+    // The template's size is the area its items live in: inside the border, below the title bar
+    // and the menu. The frame is made that much larger and the items are placed from the area's
+    // lower-left corner, so a template shows whole whatever room its frame controls take.
+    RECTL frame{0, 0, box[1].x, box[1].y};
+    WinCalcFrameRect(dlg, &frame, FALSE);
+    const POINTL inset{-frame.xLeft, -frame.yBottom};
+    const LONG cx = frame.xRight - frame.xLeft, cy = frame.yTop - frame.yBottom;
     // The position is relative to the owner (the parent for the desktop's children).
     POINTL origin{0, 0};
     if (hwndParent == HWND_DESKTOP && hwndOwner && hwndOwner != HWND_DESKTOP)
@@ -372,15 +379,17 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
     if (hwndParent == HWND_DESKTOP) {
         const LONG sx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
         const LONG sy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-        x = std::clamp<LONG>(x, 0, std::max<LONG>(sx - box[1].x, 0));
-        y = std::clamp<LONG>(y, 0, std::max<LONG>(sy - box[1].y, 0));
+        x = std::clamp<LONG>(x, 0, std::max<LONG>(sx - cx, 0));
+        y = std::clamp<LONG>(y, 0, std::max<LONG>(sy - cy, 0));
     }
-    WinSetWindowPos(dlg, 0, x, y, box[1].x, box[1].y, SWP_MOVE | SWP_SIZE);
+    WinSetWindowPos(dlg, 0, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
 
     bool missingClass = false;
     for (const ResDlgItem& item : t->items) {
         POINTL r[2] = {{item.x, item.y}, {item.cx, item.cy}};
         WinMapDlgPoints(dlg, r, 2, TRUE);
+        r[0].x += inset.x;
+        r[0].y += inset.y;
         const std::vector<BYTE> params = packPresParams(item.presParams);
         CLASSINFO ci{};
         if (!WinQueryClassInfo(0, item.className, &ci)) {

@@ -51,11 +51,17 @@ FrameData frameData(HWND hwnd) {
 }
 
 // The width of the border the frame draws around its controls.
+// The border a frame's creation flags or its FS_ style ask for (a dialog template may name
+// either).
 LONG borderWidth(HWND frame) {
     ULONG fcf = frameData(frame).fcf;
-    if (fcf & FCF_SIZEBORDER) return WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
-    if (fcf & FCF_DLGBORDER) return WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
-    if (fcf & FCF_BORDER) return WinQuerySysValue(HWND_DESKTOP, SV_CXBORDER);
+    const ULONG style = WinQueryWindowULong(frame, QWL_STYLE);
+    if ((fcf & FCF_SIZEBORDER) || (style & FS_SIZEBORDER))
+        return WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
+    if ((fcf & FCF_DLGBORDER) || (style & FS_DLGBORDER))
+        return WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
+    if ((fcf & FCF_BORDER) || (style & FS_BORDER))
+        return WinQuerySysValue(HWND_DESKTOP, SV_CXBORDER);
     return 0;
 }
 
@@ -773,6 +779,27 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
     if (flStyle & WS_VISIBLE)
         WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
     return frame;
+}
+
+BOOL WinCalcFrameRect(HWND hwndFrame, PRECTL prcl, BOOL fClient) {
+    if (!prcl || !WinIsWindow(0, hwndFrame) || hwndFrame == HWND_DESKTOP) {
+        kvwin::setError(PMERR_INVALID_HWND);
+        return FALSE;
+    }
+    // The frame's layout at its present size tells how much each edge takes; the edges take as
+    // much at any size.
+    LONG count = LONGFROMMR(WinSendMsg(hwndFrame, WM_QUERYFRAMECTLCOUNT, nullptr, nullptr));
+    std::vector<SWP> swp(static_cast<size_t>(std::max<LONG>(count, kFrameControls)) + 4);
+    RECTL frame{};
+    WinQueryWindowRect(hwndFrame, &frame);
+    RECTL client = frame;
+    WinSendMsg(hwndFrame, WM_FORMATFRAME, swp.data(), &client);
+    const LONG sign = fClient ? 1 : -1;
+    prcl->xLeft += sign * (client.xLeft - frame.xLeft);
+    prcl->yBottom += sign * (client.yBottom - frame.yBottom);
+    prcl->xRight -= sign * (frame.xRight - client.xRight);
+    prcl->yTop -= sign * (frame.yTop - client.yTop);
+    return TRUE;
 }
 
 void kvwin::frameKeyTaken(HWND frame) {

@@ -36,6 +36,13 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
                         PCSZ pszTitle, ULONG flClientStyle, HMODULE hmod, ULONG idResources,
                         HWND* phwndClient);
 
+// The client rectangle of a frame rectangle (fClient TRUE) or the frame rectangle around a
+// client rectangle (fClient FALSE), *prcl in and out: the frame's border, title bar, menu and
+// scroll bars as its controls are laid out (WM_FORMATFRAME, through any subclass) take their
+// room. A frame without a client window (a dialog) counts the area its items live in. FALSE with
+// PMERR_INVALID_HWND for a window that is not there.
+BOOL WinCalcFrameRect(HWND hwndFrame, PRECTL prcl, BOOL fClient);
+
 // ---- Menus ----
 
 // A menu item as MM_QUERYITEM, MM_INSERTITEM and MM_SETITEM carry it.

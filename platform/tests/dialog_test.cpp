@@ -81,13 +81,20 @@ TEST_F(DialogTest, ItemsExistAtInitAndTheFirstTabStopTakesTheFocus) {
     WinQueryWindowText(dlg, sizeof title, title);
     EXPECT_STREQ(title, "Prompt");
     // Dialog units follow the dialog font: 200 x 60 units are wider than tall, and in proportion.
-    SWP swp{};
-    WinQueryWindowPos(dlg, &swp);
+    // They give the area below the title bar; the frame is larger by its title bar.
+    RECTL area{};
+    WinQueryWindowRect(dlg, &area);
+    const RECTL frame = area;
+    ASSERT_TRUE(WinCalcFrameRect(dlg, &area, TRUE));
     POINTL size{200, 60};
     WinMapDlgPoints(dlg, &size, 1, TRUE);
-    EXPECT_EQ(swp.cx, size.x);
-    EXPECT_EQ(swp.cy, size.y);
-    EXPECT_GT(swp.cx, 200);
+    EXPECT_EQ(area.xRight - area.xLeft, size.x);
+    EXPECT_EQ(area.yTop - area.yBottom, size.y);
+    EXPECT_GT(size.x, 200);
+    EXPECT_EQ(frame.yTop - area.yTop, WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR));
+    ASSERT_TRUE(WinCalcFrameRect(dlg, &area, FALSE));
+    EXPECT_EQ(area.yTop, frame.yTop);
+    EXPECT_EQ(area.xRight, frame.xRight);
 }
 
 TEST_F(DialogTest, MissingTemplateGivesDidErrorWithTheErrorSet) {

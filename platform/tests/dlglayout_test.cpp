@@ -89,6 +89,34 @@ TEST_F(DialogLayoutTest, ControlsInsideAGroupBoxShowAndTakeThePointer) {
     }
 }
 
+TEST_F(DialogLayoutTest, ItemsArePlacedInTheAreaBelowTheTitleBar) {
+    HWND dlg = open(DLG_GROUPED);
+    ASSERT_NE(dlg, 0u);
+    RECTL area{};
+    WinQueryWindowRect(dlg, &area);
+    ASSERT_TRUE(WinCalcFrameRect(dlg, &area, TRUE));
+    // The border on every side, the title bar above.
+    const LONG border = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
+    EXPECT_EQ(area.xLeft, border);
+    EXPECT_EQ(area.yBottom, border);
+    SWP title{};
+    WinQueryWindowPos(WinWindowFromID(dlg, FID_TITLEBAR), &title);
+    EXPECT_EQ(area.yTop, title.y);
+    POINTL size{120, 80};
+    WinMapDlgPoints(dlg, &size, 1, TRUE);
+    EXPECT_EQ(area.xRight - area.xLeft, size.x);
+    EXPECT_EQ(area.yTop - area.yBottom, size.y);
+    // The box reaches 4 units short of the template's top: it shows whole below the title bar,
+    // at its template place counted from the area's corner.
+    SWP box{};
+    WinQueryWindowPos(WinWindowFromID(dlg, ID_GRP_BOX), &box);
+    POINTL at[2] = {{4, 22}, {100, 54}};
+    WinMapDlgPoints(dlg, at, 2, TRUE);
+    EXPECT_EQ(box.x, area.xLeft + at[0].x);
+    EXPECT_EQ(box.y, area.yBottom + at[0].y);
+    EXPECT_LT(box.y + box.cy, title.y);
+}
+
 TEST_F(DialogLayoutTest, TemplateOrderIsZOrderAndTabOrder) {
     HWND dlg = open(DLG_GROUPED);
     ASSERT_NE(dlg, 0u);

@@ -73,10 +73,10 @@ TEST(ResourceTables, ItemsKeepScriptOrderClassesTextsAndPositions) {
         {ID_MLE, "#10", "notes", 260, 70, 90, 30},
         {ID_SPIN, "#32", "", 260, 110, 40, 12},
         {ID_COLORS, "#39", "", 170, 80, 60, 60},
-        {ID_PROGRESS, "#38", "", 170, 142, 120, 10},
+        {ID_PROGRESS, "#38", "", 170, 150, 120, 12},
         {ID_GROUP, "#5", "Options", 300, 100, 60, 40},
         {ID_PANEL, "PmPanel", "Panel", 4, 25, 135, 43},
-        {ID_ICON, "#5", "#10003", 340, 141, 0, 0},
+        {ID_ICON, "#5", "#10003", 340, 150, 0, 0},
         {ID_SCROLL, "#8", "", 350, 40, 8, 50},
         {0xFFFF, "#5", "Dri~ves:", 170, 70, 40, 8},
     };
@@ -104,7 +104,7 @@ TEST(ResourceTables, ItemStylesAddToTheDefaultsOfTheirStatement) {
     };
     const Expected cases[] = {
         {ID_FILES, styleOf("LS_MULTIPLESEL") | styleOf("LS_EXTENDEDSEL") | tab | visible},
-        {ID_DRIVES, styleOf("CBS_SIMPLE") | styleOf("CBS_DROPDOWNLIST") | tab | visible},
+        {ID_DRIVES, styleOf("CBS_DROPDOWNLIST") | tab | visible}, // NOT CBS_SIMPLE
         {ID_KEEP, styleOf("BS_AUTOCHECKBOX") | tab | visible},
         {didOk, styleOf("BS_PUSHBUTTON") | styleOf("BS_DEFAULT") | tab | visible},
         {didCancel, styleOf("BS_PUSHBUTTON") | visible}, // NOT WS_TABSTOP

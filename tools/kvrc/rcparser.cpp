@@ -444,8 +444,26 @@ void Parser::dialogItem(Dialog& dialog, const Token& keyword) {
         }
     }
     item.style = acceptPunct(",") ? style().apply(defaults) : defaults;
+    checkComboKind(item, keyword);
     itemExtras(&item.controlData, item.presParams);
     dialog.items.push_back(std::move(item));
+}
+
+// A combo box is simple, drop-down or drop-down list: one of the three. COMBOBOX starts from
+// CBS_SIMPLE and adds what the script gives, so "CBS_DROPDOWNLIST" alone would ask for two kinds
+// at once (an always open list that takes no typing); the script must take the default away.
+void Parser::checkComboKind(const DialogItem& item, const Token& keyword) const {
+    static const std::string comboClass = resClassName("WC_COMBOBOX");
+    if (item.className != comboClass) return;
+    const uint32_t kinds = item.style & namedStyle("CBS_SIMPLE|CBS_DROPDOWN|CBS_DROPDOWNLIST");
+    if ((kinds & (kinds - 1)) == 0) return;
+    std::string named;
+    for (const char* name : {"CBS_SIMPLE", "CBS_DROPDOWN", "CBS_DROPDOWNLIST"})
+        if (kinds & namedStyle(name)) named += std::string(named.empty() ? "" : " and ") + name;
+    fail(keyword, "a combo box cannot be " + named + " at once" +
+                      (isKeyword(keyword, "COMBOBOX") && (kinds & namedStyle("CBS_SIMPLE"))
+                           ? " (COMBOBOX is CBS_SIMPLE unless the style says NOT CBS_SIMPLE)"
+                           : ""));
 }
 
 // CTLDATA and PRESPARAMS lines after a dialog or an item.

@@ -62,6 +62,9 @@ private:
     void dialogTemplate(Script& script);
     void dialogItem(Dialog& dialog, const Token& keyword);
     void itemExtras(std::vector<uint8_t>* controlData, std::vector<PresParam>& presParams);
+    // Fails on a combo box item whose style names more than one kind (CBS_SIMPLE, CBS_DROPDOWN,
+    // CBS_DROPDOWNLIST), the defaults of its statement included.
+    void checkComboKind(const DialogItem& item, const Token& keyword) const;
     void menu(Script& script);
     void menuItems(std::vector<MenuItem>& items);
     void stringTable(Script& script);

@@ -79,6 +79,14 @@ TEST_F(Scratch, MalformedScriptsNameTheLineAndTheFault) {
         {"DLGTEMPLATE 1\nBEGIN\n DIALOG \"t\", 1, 0, 0, 10, 10\n BEGIN\n"
          "  CONTROL \"x\", 5, 0, 0, 1, 1, WC_NOSUCH\n END\nEND\n",
          "5: unknown window class 'WC_NOSUCH'"},
+        {"DLGTEMPLATE 1\nBEGIN\n DIALOG \"t\", 1, 0, 0, 10, 10\n BEGIN\n"
+         "  COMBOBOX \"\", 5, 0, 0, 1, 1, CBS_DROPDOWNLIST\n END\nEND\n",
+         "5: a combo box cannot be CBS_SIMPLE and CBS_DROPDOWNLIST at once (COMBOBOX is "
+         "CBS_SIMPLE unless the style says NOT CBS_SIMPLE)"},
+        {"DLGTEMPLATE 1\nBEGIN\n DIALOG \"t\", 1, 0, 0, 10, 10\n BEGIN\n"
+         "  CONTROL \"\", 5, 0, 0, 1, 1, WC_COMBOBOX, CBS_DROPDOWN | CBS_DROPDOWNLIST\n"
+         " END\nEND\n",
+         "5: a combo box cannot be CBS_DROPDOWN and CBS_DROPDOWNLIST at once"},
         {"DLGTEMPLATE 1\nBEGIN\n DIALOG \"t\", 1, 0, 0, 40000, 10\nBEGIN\nEND\nEND\n",
          "3: width 40000 is out of range (-32768 to 32767)"},
         {"DLGTEMPLATE 1\nBEGIN\n DIALOG \"t\", 1, 0, 0, 10, 10\n BEGIN\n"
@@ -267,16 +275,20 @@ TEST_F(Scratch, StatementsAndKeywordsAreCaseInsensitiveAndBracesWork) {
                 "  pushbutton \"~Go\", 9, 0, 0, 1, 1, BS_DEFAULT | NOT WS_TABSTOP | WS_GROUP\n"
                 "  listbox \"text is allowed\", 10, 0, 0, 1, 1\n"
                 "  spinbutton 11, 0, 0, 1, 1\n"
+                "  combobox \"\", 12, 0, 0, 1, 1, CBS_DROPDOWNLIST | NOT CBS_SIMPLE\n"
                 " }\n}\n");
     ASSERT_EQ(s.dialogs.size(), 1u);
     EXPECT_EQ(s.dialogs[0].resourceId, 3);
     EXPECT_EQ(s.dialogs[0].windowId, 4);
     EXPECT_EQ(s.dialogs[0].style, 0u);
-    ASSERT_EQ(s.dialogs[0].items.size(), 3u);
+    ASSERT_EQ(s.dialogs[0].items.size(), 4u);
     EXPECT_EQ(s.dialogs[0].items[0].style,
               styleOf("BS_DEFAULT") | styleOf("WS_GROUP") | styleOf("WS_VISIBLE"));
     EXPECT_EQ(s.dialogs[0].items[1].text, "text is allowed");
     EXPECT_EQ(s.dialogs[0].items[2].text, "");
+    // NOT takes a default away: the combo box is a drop-down list only.
+    EXPECT_EQ(s.dialogs[0].items[3].style,
+              styleOf("CBS_DROPDOWNLIST") | styleOf("WS_TABSTOP") | styleOf("WS_VISIBLE"));
 }
 
 TEST_F(Scratch, AcceleratorTablesTakeCharactersControlKeysAndVirtualKeys) {
