@@ -107,6 +107,19 @@ const ResAccelTable* resFindAccelTable(HMODULE module, ULONG id) {
     });
 }
 
+std::vector<ULONG> resDialogIds(HMODULE module) {
+    Registry& reg = registry();
+    std::shared_lock guard(reg.lock);
+    std::vector<ULONG> ids;
+    auto entry = reg.modules.find(module);
+    if (entry == reg.modules.end()) return ids;
+    for (const ResModule* m : entry->second)
+        for (const auto& d : m->dialogs) ids.push_back(d.resourceId);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
 std::vector<std::string> resDuplicateIds(HMODULE module) {
     Registry& reg = registry();
     std::shared_lock guard(reg.lock);

@@ -117,6 +117,10 @@ const char* resFindString(HMODULE module, ULONG id);
 const ResImage* resFindImage(HMODULE module, ResImageKind kind, ULONG id);
 const ResAccelTable* resFindAccelTable(HMODULE module, ULONG id);
 
+// The ids of every dialog template registered under the handle, ascending, each once (the one
+// the loaders find when two scripts define it).
+std::vector<ULONG> resDialogIds(HMODULE module);
+
 // Describes every id defined twice under one handle (by two scripts registered under it), one line
 // each such as "dialog 2020 in main.rc and plate.rc"; empty when there is no clash.
 std::vector<std::string> resDuplicateIds(HMODULE module);

@@ -296,8 +296,12 @@ TEST(ResourceTables, LoadedBitmapsAndPointersComeFromTheImages) {
 // A second module of hand-made tables: lookups search the modules of a handle in registration
 // order, and clashing ids are reported.
 const ResString extraStrings[] = {{4, "Only here."}, {IDM_OPEN, "Shadowed."}}; // sorted by id
-const ResModule extraModule = {
-    .name = "extra.rc", .dialogs = {}, .menus = {}, .strings = extraStrings, .images = {}};
+const ResDlgTemplate extraDialogs[] = {{3000, 3000, "Extra", 0, 0, 0, 0, 10, 10, {}, {}}};
+const ResModule extraModule = {.name = "extra.rc",
+                               .dialogs = extraDialogs,
+                               .menus = {},
+                               .strings = extraStrings,
+                               .images = {}};
 
 TEST(ResourceRegistry, ModulesOfOneHandleAreSearchedInOrderAndClashesReported) {
     EXPECT_TRUE(resDuplicateIds(0).empty());
@@ -309,9 +313,15 @@ TEST(ResourceRegistry, ModulesOfOneHandleAreSearchedInOrderAndClashesReported) {
     ASSERT_EQ(clashes.size(), 1u);
     EXPECT_EQ(clashes[0], "string 4353 in test.rc and extra.rc");
 
+    // Every dialog of the handle, in order of id.
+    EXPECT_EQ(resDialogIds(0),
+              (std::vector<ULONG>{DLG_ALL, DLG_GROUPED, DLG_EMPTY, 3000, DLG_PROMPT}));
+    EXPECT_TRUE(resDialogIds(77).empty());
+
     EXPECT_TRUE(resUnregisterModule(0, extraModule));
     EXPECT_FALSE(resUnregisterModule(0, extraModule));
     EXPECT_EQ(resFindString(0, 4), nullptr);
+    EXPECT_EQ(resDialogIds(0).size(), 4u);
 
     resRegisterModule(5, extraModule);
     EXPECT_STREQ(resFindString(5, IDM_OPEN), "Shadowed.");
