@@ -1,7 +1,8 @@
 // Every dialog template the program carries, loaded and shown as a user would see it: each
 // visible item shows whole below the title bar and is reached by the pointer (layoutcheck.h).
 // The templates come from the resource table, so those added later are checked with no change
-// here. Headless, and on a real display (an Xvfb in CI, CTest kv_resources_x11), where a picture
+// here; items of the program's own classes are stood in for by a plain window. Headless, and on
+// a real display (an Xvfb in CI, CTest kv_resources_x11), where a picture
 // of every dialog is written into the build tree (dialogs/).
 
 #include <gtest/gtest.h>
@@ -33,8 +34,32 @@ void pump() {
         WinDispatchMsg(0, &q);
 }
 
+// A stand-in for the program's own window classes, which this test does not register: it paints
+// its rectangle and takes the pointer as a control does.
+MRESULT standInProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) {
+        RECTL r{};
+        HPS hps = WinBeginPaint(hwnd, 0, nullptr);
+        WinQueryWindowRect(hwnd, &r);
+        WinFillRect(hps, &r, CLR_DARKGRAY);
+        WinEndPaint(hps);
+        return nullptr;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+void registerStandIns(const ResDlgTemplate& t) {
+    for (const ResDlgItem& item : t.items) {
+        CLASSINFO ci{};
+        if (!WinQueryClassInfo(0, item.className, &ci))
+            WinRegisterClass(0, item.className, standInProc, 0, 8);
+    }
+}
+
 // Loads a template and shows it on top, active and painted.
 HWND showDialog(ULONG id) {
+    registerControlClasses();
+    if (const ResDlgTemplate* t = resFindDialog(NULLHANDLE, id)) registerStandIns(*t);
     HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, nullptr, 0, id, nullptr);
     if (!dlg) return 0;
     WinShowWindow(dlg, TRUE);
