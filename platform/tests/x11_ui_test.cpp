@@ -147,3 +147,23 @@ TEST_F(X11UiTest, MenuChoiceAndDialogButtonByPointer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(X11UiTest, AClickReachesTheControlsInsideAGroupBox) {
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, nullptr, 0, DLG_GROUPED, nullptr);
+    ASSERT_NE(dlg, 0u);
+    WinShowWindow(dlg, TRUE);
+    WinSetActiveWindow(HWND_DESKTOP, dlg);
+    ASSERT_TRUE(pumpUntil([&] { return viewable(dlg); })) << "the dialog never mapped";
+    // The group box lies above both radio buttons; each click checks the one under the pointer.
+    for (ULONG id : {ULONG{ID_GRP_TWO}, ULONG{ID_GRP_ONE}}) {
+        fakeClick(display, screenCy, centreOnDesktop(WinWindowFromID(dlg, id)));
+        EXPECT_TRUE(pumpUntil([&] {
+            return SHORT1FROMMR(WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, nullptr, nullptr)) == 1;
+        })) << id;
+    }
+    WinDestroyWindow(dlg);
+}
+
+} // namespace
