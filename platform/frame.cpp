@@ -50,9 +50,8 @@ FrameData frameData(HWND hwnd) {
     return it == frames().end() ? FrameData{} : it->second;
 }
 
-// The width of the border the frame draws around its controls.
-// The border a frame's creation flags or its FS_ style ask for (a dialog template may name
-// either).
+// The width of the border the frame draws around its controls: the one its creation flags or its
+// FS_ style ask for (a dialog template may name either).
 LONG borderWidth(HWND frame) {
     ULONG fcf = frameData(frame).fcf;
     const ULONG style = WinQueryWindowULong(frame, QWL_STYLE);

@@ -117,6 +117,29 @@ TEST_F(DialogLayoutTest, ItemsArePlacedInTheAreaBelowTheTitleBar) {
     EXPECT_LT(box.y + box.cy, title.y);
 }
 
+TEST_F(DialogLayoutTest, TheBorderComesFromTheCreationFlagsOrTheFrameStyle) {
+    // A template may name its border either way; both frames draw and count it.
+    struct Case {
+        ULONG style, fcf;
+        LONG border;
+    };
+    const LONG dlgFrame = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
+    for (const Case& c : {Case{FS_DLGBORDER, FCF_TITLEBAR, dlgFrame},
+                          Case{0, FCF_TITLEBAR | FCF_DLGBORDER, dlgFrame},
+                          Case{FS_BORDER, 0, WinQuerySysValue(HWND_DESKTOP, SV_CXBORDER)},
+                          Case{0, FCF_TITLEBAR, 0}}) {
+        HWND dlg =
+            kvctl::dlgCreate(HWND_DESKTOP, 0, "t", c.style, c.fcf, 0, 1, 10, 10, 200, 100, nullptr);
+        ASSERT_NE(dlg, 0u);
+        RECTL area{0, 0, 200, 100};
+        ASSERT_TRUE(WinCalcFrameRect(dlg, &area, TRUE));
+        EXPECT_EQ(area.xLeft, c.border) << c.style << " " << c.fcf;
+        EXPECT_EQ(area.yBottom, c.border) << c.style << " " << c.fcf;
+        WinDestroyWindow(dlg);
+    }
+    EXPECT_FALSE(WinCalcFrameRect(0xDEAD, nullptr, TRUE));
+}
+
 TEST_F(DialogLayoutTest, TemplateOrderIsZOrderAndTabOrder) {
     HWND dlg = open(DLG_GROUPED);
     ASSERT_NE(dlg, 0u);
