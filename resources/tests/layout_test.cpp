@@ -2,8 +2,8 @@
 // visible item shows whole below the title bar and is reached by the pointer (layoutcheck.h).
 // The templates come from the resource table, so those added later are checked with no change
 // here; items of the program's own classes are stood in for by a plain window. Headless, and on
-// a real display (an Xvfb in CI, CTest kv_resources_x11), where a picture
-// of every dialog is written into the build tree (dialogs/).
+// a real display (an Xvfb in CI, CTest kv_resources_x11), where a picture of every dialog is
+// written into the build tree (dialogs/ beside the test program).
 
 #include <gtest/gtest.h>
 
@@ -194,7 +194,10 @@ protected:
 };
 
 TEST_F(DialogLayoutX11, EveryTemplateShowsWholeAndItsControlsTakeThePointer) {
-    std::filesystem::create_directories("dialogs");
+    // Beside the test program, in the build tree wherever the test is started from.
+    const std::filesystem::path shots =
+        std::filesystem::canonical("/proc/self/exe").parent_path() / "dialogs";
+    std::filesystem::create_directories(shots);
     std::vector<XImage*> images;
     checkAll(
         [&](HWND dlg) -> layoutcheck::PixelAt {
@@ -210,7 +213,7 @@ TEST_F(DialogLayoutX11, EveryTemplateShowsWholeAndItsControlsTakeThePointer) {
         },
         [&](HWND, const ResDlgTemplate& t) {
             if (!images.empty() && images.back())
-                savePng(images.back(), "dialogs/" + fileNameOf(t) + ".png");
+                savePng(images.back(), (shots / (fileNameOf(t) + ".png")).string());
         });
     for (XImage* img : images)
         if (img) XDestroyImage(img);
