@@ -34,6 +34,8 @@ struct FrameData {
     enum class Track { None, Move, Size } track = Track::None;
     SWP trackStart{};
     int edgeX = 0, edgeY = 0;
+    std::vector<HWND> hiddenWhileMinimized; // frame controls to show again on restoring
+    bool restoredByClick = false; // a double-click's second press must not maximise it again
 };
 
 std::mutex& frameMutex() {
@@ -57,6 +59,22 @@ LONG borderWidth(HWND frame) {
     if (fcf & FCF_DLGBORDER) return WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
     if (fcf & FCF_BORDER) return WinQuerySysValue(HWND_DESKTOP, SV_CXBORDER);
     return 0;
+}
+
+// Sets whether the frame was just restored by a click on its minimised form; answers what it was.
+bool setRestoredByClick(HWND frame, bool on) {
+    std::lock_guard<std::mutex> g(frameMutex());
+    auto it = frames().find(frame);
+    if (it == frames().end()) return false;
+    return std::exchange(it->second.restoredByClick, on);
+}
+
+// A click on a minimised frame restores it.
+void restoreMinimizedByClick(HWND frame) {
+    if (!(WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED)) return;
+    setRestoredByClick(frame, true);
+    WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(static_cast<SHORT>(SC_RESTORE)),
+               MPFROM2SHORT(CMDSRC_OTHER, TRUE));
 }
 
 // ---- Title bar ----
@@ -95,18 +113,30 @@ MRESULT titleBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1DOWN: {
         // Dragging the title moves the frame (the host does it when it can).
         HWND frame = WinQueryWindow(hwnd, QW_PARENT);
+        setRestoredByClick(frame, false);
+        if (frameDragMouse(frame, msg)) return reinterpret_cast<MRESULT>(TRUE);
         WinSetActiveWindow(HWND_DESKTOP, frame);
-        POINTL pt{};
-        WinQueryPointerPos(HWND_DESKTOP, &pt);
-        Lock lk(wmMutex());
-        driver().beginMoveResize(frame, 8, pt);
+        POINTL pt{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
+        WinMapWindowPoints(hwnd, HWND_DESKTOP, &pt, 1);
+        frameDragStart(frame, hwnd, 8, pt);
         return reinterpret_cast<MRESULT>(TRUE);
     }
+    case WM_MOUSEMOVE:
+    case WM_BUTTON1UP:
+        if (frameDragMouse(WinQueryWindow(hwnd, QW_PARENT), msg))
+            return reinterpret_cast<MRESULT>(TRUE);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_BUTTON1CLICK:
+        restoreMinimizedByClick(WinQueryWindow(hwnd, QW_PARENT));
+        return reinterpret_cast<MRESULT>(TRUE);
     case WM_BUTTON1DBLCLK: {
         HWND frame = WinQueryWindow(hwnd, QW_PARENT);
-        bool max = (WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED) != 0;
+        // The second press of the double-click that restored a minimised frame.
+        if (setRestoredByClick(frame, false)) return reinterpret_cast<MRESULT>(TRUE);
+        const ULONG style = WinQueryWindowULong(frame, QWL_STYLE);
         WinPostMsg(frame, WM_SYSCOMMAND,
-                   MPFROMSHORT(static_cast<SHORT>(max ? SC_RESTORE : SC_MAXIMIZE)),
+                   MPFROMSHORT(static_cast<SHORT>(
+                       (style & (WS_MAXIMIZED | WS_MINIMIZED)) ? SC_RESTORE : SC_MAXIMIZE)),
                    MPFROM2SHORT(CMDSRC_OTHER, TRUE));
         return reinterpret_cast<MRESULT>(TRUE);
     }
@@ -191,9 +221,9 @@ HWND createSystemMenu(HWND frame) {
         USHORT id;
         const char* text;
     };
-    const Cmd cmds[] = {{SC_RESTORE, "~Restore"},    {SC_MOVE, "~Move\tAlt+F7"},
-                        {SC_SIZE, "~Size\tAlt+F8"},  {SC_MINIMIZE, "Mi~nimize"},
-                        {SC_MAXIMIZE, "Ma~ximize"},  {0, ""},
+    const Cmd cmds[] = {{SC_RESTORE, "~Restore\tAlt+F5"}, {SC_MOVE, "~Move\tAlt+F7"},
+                        {SC_SIZE, "~Size\tAlt+F8"},       {SC_MINIMIZE, "Mi~nimize"},
+                        {SC_MAXIMIZE, "Ma~ximize"},       {0, ""},
                         {SC_CLOSE, "~Close\tAlt+F4"}};
     for (const Cmd& c : cmds) {
         MENUITEM mi{MIT_END, static_cast<USHORT>(c.id ? MIS_TEXT | MIS_SYSCOMMAND : MIS_SEPARATOR),
@@ -335,6 +365,42 @@ LONG formatFrame(HWND frame, SWP* swp, RECTL* clientOut) {
     return n;
 }
 
+// A minimised frame shows its title row only: the controls below it (the menu, the client and
+// those a subclass adds, such as a status line) are hidden, and shown again when it is not.
+void showTitleRowOnly(HWND frame, SWP* swp, LONG n) {
+    const bool minimized = (WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED) != 0;
+    std::vector<HWND> hidden;
+    {
+        std::lock_guard<std::mutex> g(frameMutex());
+        hidden = frames()[frame].hiddenWhileMinimized;
+    }
+    auto wasHidden = [&](HWND h) {
+        return std::find(hidden.begin(), hidden.end(), h) != hidden.end();
+    };
+    std::vector<HWND> nowHidden;
+    for (LONG i = 0; i < n; ++i) {
+        SWP& s = swp[i];
+        const USHORT id = static_cast<USHORT>(WinQueryWindowUShort(s.hwnd, QWS_ID));
+        if (id == FID_SYSMENU || id == FID_TITLEBAR || id == FID_MINMAX) continue;
+        if (minimized) {
+            if (wasHidden(s.hwnd) || (WinQueryWindowULong(s.hwnd, QWL_STYLE) & WS_VISIBLE)) {
+                s.fl |= SWP_HIDE;
+                nowHidden.push_back(s.hwnd);
+            }
+        } else if (wasHidden(s.hwnd)) {
+            s.fl |= SWP_SHOW;
+        }
+    }
+    // Controls hidden then that the frame no longer places come back too.
+    if (!minimized)
+        for (HWND h : hidden)
+            if (std::none_of(swp, swp + n, [h](const SWP& s) { return s.hwnd == h; }) &&
+                WinIsWindow(0, h))
+                WinShowWindow(h, TRUE);
+    std::lock_guard<std::mutex> g(frameMutex());
+    frames()[frame].hiddenWhileMinimized = std::move(nowHidden);
+}
+
 // WM_UPDATEFRAME: asks the (possibly subclassed) frame for its controls and places them.
 void updateFrame(HWND frame) {
     LONG count = LONGFROMMR(WinSendMsg(frame, WM_QUERYFRAMECTLCOUNT, nullptr, nullptr));
@@ -342,6 +408,7 @@ void updateFrame(HWND frame) {
     std::vector<SWP> swp(static_cast<size_t>(count) + 4);
     LONG n = LONGFROMMR(WinSendMsg(frame, WM_FORMATFRAME, swp.data(), nullptr));
     n = std::clamp<LONG>(n, 0, static_cast<LONG>(swp.size()));
+    showTitleRowOnly(frame, swp.data(), n);
     WinSetMultWindowPos(0, swp.data(), static_cast<ULONG>(n));
     WinInvalidateRect(frame, nullptr, FALSE);
 }
@@ -350,6 +417,38 @@ void setActiveLook(HWND frame, bool active) {
     if (HWND title = WinWindowFromID(frame, FID_TITLEBAR))
         WinSendMsg(title, TBM_SETHILITE, MPFROMSHORT(active ? TRUE : FALSE), nullptr);
     WinInvalidateRect(frame, nullptr, FALSE);
+}
+
+// A minimised frame is its title row: system menu, title and buttons.
+constexpr LONG kMinimizedWidth = 200;
+
+// Where a frame minimised goes: the first place along the bottom of the screen, from the left and
+// then row above row, that no other minimised frame takes.
+POINTL minimizedSlot(HWND frame, LONG cx, LONG cy) {
+    std::vector<RECTL> taken;
+    HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
+    while (HWND h = WinGetNextWindow(e)) {
+        if (h == frame) continue;
+        const ULONG style = WinQueryWindowULong(h, QWL_STYLE);
+        if (!(style & WS_MINIMIZED) || !(style & WS_VISIBLE)) continue;
+        SWP p{};
+        WinQueryWindowPos(h, &p);
+        taken.push_back(RECTL{p.x, p.y, p.x + p.cx, p.y + p.cy});
+    }
+    WinEndEnumWindows(e);
+    const LONG cxs = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    const LONG cys = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    const LONG gap = 2;
+    const LONG perRow = std::max<LONG>(1, (cxs + gap) / (cx + gap));
+    for (LONG slot = 0;; ++slot) {
+        const LONG x = (slot % perRow) * (cx + gap), y = (slot / perRow) * (cy + gap);
+        const RECTL r{x, y, x + cx, y + cy};
+        const bool free = std::none_of(taken.begin(), taken.end(), [&](const RECTL& t) {
+            return r.xLeft < t.xRight && t.xLeft < r.xRight && r.yBottom < t.yTop &&
+                   t.yBottom < r.yTop;
+        });
+        if (free || y + cy > cys) return POINTL{x, y};
+    }
 }
 
 // The place of a frame minimised, maximised or restored; keeps the restore rectangle.
@@ -372,10 +471,11 @@ void adjustMinMax(HWND frame, SWP* want) {
         *want = SWP{want->fl, 0, 0, cxs, cys, want->hwndInsertBehind, want->hwnd, 0, 0};
     } else if (state & SWP_MINIMIZE) {
         LONG th = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
-        want->x = 0;
-        want->y = 0;
-        want->cx = 200;
+        want->cx = kMinimizedWidth;
         want->cy = th + 2 * borderWidth(frame);
+        const POINTL at = minimizedSlot(frame, want->cx, want->cy);
+        want->x = at.x;
+        want->y = at.y;
     } else {
         want->x = static_cast<SHORT>(WinQueryWindowUShort(frame, QWS_XRESTORE));
         want->y = static_cast<SHORT>(WinQueryWindowUShort(frame, QWS_YRESTORE));
@@ -483,7 +583,10 @@ void trackKey(HWND frame, USHORT kc, USHORT vk) {
     WinQueryWindowPos(frame, &p);
     FrameData d = frameData(frame);
     if (d.track == FrameData::Track::Move) {
-        WinSetWindowPos(frame, 0, p.x + dx * step, p.y + dy * step, 0, 0, SWP_MOVE);
+        p.x += dx * step;
+        p.y += dy * step;
+        keepTitleReachable(p);
+        WinSetWindowPos(frame, 0, p.x, p.y, 0, 0, SWP_MOVE);
         return;
     }
     // The first arrow of each direction takes the edge it points at; later ones move that edge.
@@ -548,6 +651,13 @@ MRESULT frameKey(HWND frame, MPARAM mp1, MPARAM mp2) {
         WinPostMsg(frame, WM_CLOSE, nullptr, nullptr);
         return reinterpret_cast<MRESULT>(TRUE);
     }
+    if ((kc & KC_VIRTUALKEY) && vk == VK_F5 && (kc & KC_ALT)) {
+        // Restore, from the system menu's keys: only a minimised or maximised frame has one.
+        if (WinQueryWindowULong(frame, QWL_STYLE) & (WS_MINIMIZED | WS_MAXIMIZED))
+            WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(static_cast<SHORT>(SC_RESTORE)),
+                       MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+        return reinterpret_cast<MRESULT>(TRUE);
+    }
     if ((kc & KC_VIRTUALKEY) && (vk == VK_F7 || vk == VK_F8) && (kc & KC_ALT)) {
         WinPostMsg(frame, WM_SYSCOMMAND,
                    MPFROMSHORT(static_cast<SHORT>(vk == VK_F7 ? SC_MOVE : SC_SIZE)),
@@ -569,7 +679,9 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (const FRAMECDATA* in = static_cast<const FRAMECDATA*>(mp1)) fc = *in;
         {
             std::lock_guard<std::mutex> g(frameMutex());
-            frames()[hwnd] = FrameData{fc.flCreateFlags, false};
+            FrameData d;
+            d.fcf = fc.flCreateFlags;
+            frames()[hwnd] = std::move(d);
         }
         createFrameControls(hwnd, fc);
         // A frame made with its size (the layer's own dialogs) sees no size change to lay out
@@ -581,6 +693,7 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_DESTROY: {
         endTrack(hwnd, true);
+        frameDragEnd(hwnd);
         WinSetAccelTable(0, 0, hwnd);
         HACCEL own = 0;
         {
@@ -687,17 +800,23 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             endTrack(hwnd, true); // a click ends moving or sizing where it is
             return reinterpret_cast<MRESULT>(TRUE);
         }
+        if (frameDragMouse(hwnd, msg)) return reinterpret_cast<MRESULT>(TRUE);
         WinDefWindowProc(hwnd, msg, mp1, mp2);
         POINTL pt{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
         int dir = borderDirection(hwnd, pt);
         if (dir >= 0) {
-            POINTL screen{};
-            WinQueryPointerPos(HWND_DESKTOP, &screen);
-            Lock lk(wmMutex());
-            driver().beginMoveResize(hwnd, dir, screen);
+            WinMapWindowPoints(hwnd, HWND_DESKTOP, &pt, 1);
+            frameDragStart(hwnd, hwnd, dir, pt);
         }
         return reinterpret_cast<MRESULT>(TRUE);
     }
+    case WM_MOUSEMOVE:
+    case WM_BUTTON1UP:
+        if (frameDragMouse(hwnd, msg)) return reinterpret_cast<MRESULT>(TRUE);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_BUTTON1CLICK:
+        restoreMinimizedByClick(hwnd);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

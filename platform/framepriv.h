@@ -21,4 +21,16 @@ bool menuModeActive();
 // A key went to an accelerator before the frame saw it: a later Alt release is no lone Alt.
 void frameKeyTaken(HWND frame);
 
+// Moving (direction 8) or sizing (0-7 from the top-left clockwise) a frame by the pointer,
+// pressed at screen point pt on `captured` (its title bar or the frame itself): the host does it
+// when it can, else the frame follows the pointer until button 1 goes up. False when the frame
+// cannot move now (minimised, maximised).
+bool frameDragStart(HWND frame, HWND captured, int direction, POINTL pt);
+// A mouse message that reached the frame or its title bar: true when a drag of the frame used it.
+bool frameDragMouse(HWND frame, ULONG msg);
+// Ends a drag of the frame where it is (a frame being destroyed).
+void frameDragEnd(HWND frame);
+// Moves a frame's place so that its title bar can still be reached on the screen.
+void keepTitleReachable(SWP& swp);
+
 } // namespace kvwin
