@@ -715,7 +715,9 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_WINDOWPOSCHANGED: {
         MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);
         const SWP* pair = static_cast<const SWP*>(mp1);
-        if (pair && (pair[0].fl & SWP_SIZE))
+        // A change of state lays the frame out anew even at the same size (its minimised form
+        // hides the controls below the title row).
+        if (pair && (pair[0].fl & (SWP_SIZE | SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE)))
             WinSendMsg(hwnd, WM_UPDATEFRAME, MPFROMLONG(0), nullptr);
         return r;
     }

@@ -107,7 +107,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
         pair[0] = swpOfLocked(w);
         pair[0].fl = changed;
     }
-    if (changed & (SWP_SIZE | SWP_MOVE))
+    if (changed & (SWP_SIZE | SWP_MOVE | SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE))
         WinSendMsg(hwnd, WM_WINDOWPOSCHANGED, pair, MPFROMLONG(static_cast<LONG>(changed)));
     if (changed & (SWP_SHOW | SWP_HIDE))
         WinSendMsg(hwnd, WM_SHOW, MPFROMSHORT((changed & SWP_SHOW) ? TRUE : FALSE), nullptr);

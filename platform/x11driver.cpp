@@ -212,7 +212,7 @@ struct X11Driver::Impl {
         if (visible && (s.fl & SWP_MINIMIZE) && iconify(hwnd, w, wasMapped)) {
             // The X window keeps its place and size for when the manager restores it.
             p.hwnd = hwnd;
-            p.fl = SWP_SHOW;
+            p.fl = SWP_SHOW | SWP_MINIMIZE;
             return;
         }
         bool force = !p.hwnd;
@@ -559,8 +559,9 @@ struct X11Driver::Impl {
             if (wmCheck && ev.xdestroywindow.window == wmCheck) readHostSupport();
             break;
         case ConfigureNotify: {
-            // An iconified window keeps its own place; the frame shows minimised meanwhile.
-            if (!hwnd || iconic.count(hwnd)) break;
+            // An iconified window keeps its own place; the frame shows minimised meanwhile (what
+            // the manager reports of it then is no place for the frame).
+            if (!hwnd || iconic.count(hwnd) || (placed[hwnd].fl & SWP_MINIMIZE)) break;
             // Where the host put the window (it may have moved or sized it), in PM coordinates.
             int rx = 0, ry = 0;
             XWindow child = 0;
