@@ -65,7 +65,8 @@ struct X11Driver::Impl {
     // Display thread only.
     std::map<HWND, XWindow> windows;
     std::map<XWindow, HWND> byX;
-    std::map<HWND, SWP> placed; // what the X window was last given, PM coordinates
+    std::map<HWND, SWP> placed;           // what the X window was last given, PM coordinates
+    std::map<HWND, XWindow> transientFor; // the owner's window each was last told of
     // Minimised frames the window manager iconifies: asked (until the window is unmapped), then
     // iconic (until the manager maps it again, which restores the frame).
     enum class Iconic { Asked, Iconic };
@@ -105,10 +106,10 @@ struct X11Driver::Impl {
         long hints[5] = {2, 0, 0, 0, 0};
         XChangeProperty(dpy, w, motifHints, motifHints, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(hints), 5);
-        HWND owner = WinQueryWindow(hwnd, QW_OWNER);
-        while (owner && WinQueryWindow(owner, QW_PARENT) != HWND_DESKTOP)
-            owner = WinQueryWindow(owner, QW_PARENT);
-        if (owner && windows.count(owner)) XSetTransientForHint(dpy, w, windows[owner]);
+        if (const XWindow owner = ownerWindowOf(hwnd)) {
+            XSetTransientForHint(dpy, w, owner);
+            transientFor[hwnd] = owner;
+        }
         windows[hwnd] = w;
         byX[w] = hwnd;
         // A window that appears later (a dialog, a pop-up) shows the pointer set before.
@@ -123,6 +124,7 @@ struct X11Driver::Impl {
         windows.erase(it);
         placed.erase(hwnd);
         iconic.erase(hwnd);
+        transientFor.erase(hwnd);
         std::lock_guard<std::mutex> g(m);
         dirty.erase(hwnd);
     }
@@ -248,12 +250,32 @@ struct X11Driver::Impl {
         }
     }
 
+    // The X window of the top-level window that owns hwnd (0: none).
+    XWindow ownerWindowOf(HWND hwnd) {
+        HWND owner = topOf(WinQueryWindow(hwnd, QW_OWNER));
+        auto it = owner && owner != hwnd ? windows.find(owner) : windows.end();
+        return it == windows.end() ? 0 : it->second;
+    }
+
     void restack() {
         // Top first, as the window manager keeps them.
         std::vector<XWindow> order;
         HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
-        while (HWND h = WinGetNextWindow(e))
-            if (auto it = windows.find(h); it != windows.end()) order.push_back(it->second);
+        while (HWND h = WinGetNextWindow(e)) {
+            auto it = windows.find(h);
+            if (it == windows.end()) continue;
+            order.push_back(it->second);
+            // An owner given after the window was made: the manager keeps it above that one too.
+            const XWindow owner = ownerWindowOf(h);
+            XWindow& hint = transientFor[h];
+            if (owner != hint) {
+                if (owner)
+                    XSetTransientForHint(dpy, it->second, owner);
+                else
+                    XDeleteProperty(dpy, it->second, XA_WM_TRANSIENT_FOR);
+                hint = owner;
+            }
+        }
         WinEndEnumWindows(e);
         if (!order.empty()) XRestackWindows(dpy, order.data(), static_cast<int>(order.size()));
     }

@@ -11,6 +11,7 @@
 
 // Last: Xlib's macros clash with names in the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -125,6 +126,10 @@ TEST_F(X11FrameTest, ClickOnTheOwnerKeepsTheOwnedFrameAbove) {
     HWND owner = makeFrame(100, 100, 500, 400, &ownerClient);
     HWND tool = makeFrame(300, 200, 250, 200, nullptr, ownerClient);
     ASSERT_TRUE(stackedAbove(tool, owner));
+    // A window manager would keep it above too: it is transient for the owner's window.
+    ::Window transientFor = 0;
+    XGetTransientForHint(display, x11->xWindowOf(tool), &transientFor);
+    EXPECT_EQ(transientFor, x11->xWindowOf(owner));
     click(POINTL{150, 150}); // the owner's client, clear of the tool
     ASSERT_TRUE(pumpUntil([&] { return WinQueryActiveWindow(HWND_DESKTOP) == owner; }));
     EXPECT_TRUE(pumpUntil([&] { return stackedAbove(tool, owner); }))
