@@ -392,6 +392,27 @@ void showTitleRowOnly(HWND frame, SWP* swp, LONG n) {
         }
     }
     // Controls hidden then that the frame no longer places come back too.
+    // The title takes the whole row between the system menu and the buttons, where a subclass
+    // may have put controls of its own (a clock).
+    if (minimized) {
+        SWP *sys = nullptr, *title = nullptr, *minmax = nullptr;
+        for (LONG i = 0; i < n; ++i) {
+            const USHORT id = static_cast<USHORT>(WinQueryWindowUShort(swp[i].hwnd, QWS_ID));
+            if (id == FID_SYSMENU) sys = &swp[i];
+            if (id == FID_TITLEBAR) title = &swp[i];
+            if (id == FID_MINMAX) minmax = &swp[i];
+        }
+        if (title) {
+            RECTL r{};
+            WinQueryWindowRect(frame, &r);
+            const LONG b = borderWidth(frame);
+            const LONG left = sys ? sys->x + sys->cx : b;
+            const LONG right = minmax ? minmax->x : r.xRight - b;
+            title->x = left;
+            title->cx = std::max<LONG>(right - left, 0);
+            title->fl |= SWP_MOVE | SWP_SIZE;
+        }
+    }
     if (!minimized)
         for (HWND h : hidden)
             if (std::none_of(swp, swp + n, [h](const SWP& s) { return s.hwnd == h; }) &&
