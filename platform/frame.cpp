@@ -34,7 +34,6 @@ struct FrameData {
     enum class Track { None, Move, Size } track = Track::None;
     SWP trackStart{};
     int edgeX = 0, edgeY = 0;
-    std::vector<HWND> hiddenWhileMinimized; // frame controls to show again on restoring
     bool restoredByClick = false; // a double-click's second press must not maximise it again
 };
 
@@ -365,63 +364,6 @@ LONG formatFrame(HWND frame, SWP* swp, RECTL* clientOut) {
     return n;
 }
 
-// A minimised frame shows its title row only: the controls below it (the menu, the client and
-// those a subclass adds, such as a status line) are hidden, and shown again when it is not.
-void showTitleRowOnly(HWND frame, SWP* swp, LONG n) {
-    const bool minimized = (WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED) != 0;
-    std::vector<HWND> hidden;
-    {
-        std::lock_guard<std::mutex> g(frameMutex());
-        hidden = frames()[frame].hiddenWhileMinimized;
-    }
-    auto wasHidden = [&](HWND h) {
-        return std::find(hidden.begin(), hidden.end(), h) != hidden.end();
-    };
-    std::vector<HWND> nowHidden;
-    for (LONG i = 0; i < n; ++i) {
-        SWP& s = swp[i];
-        const USHORT id = static_cast<USHORT>(WinQueryWindowUShort(s.hwnd, QWS_ID));
-        if (id == FID_SYSMENU || id == FID_TITLEBAR || id == FID_MINMAX) continue;
-        if (minimized) {
-            if (wasHidden(s.hwnd) || (WinQueryWindowULong(s.hwnd, QWL_STYLE) & WS_VISIBLE)) {
-                s.fl |= SWP_HIDE;
-                nowHidden.push_back(s.hwnd);
-            }
-        } else if (wasHidden(s.hwnd)) {
-            s.fl |= SWP_SHOW;
-        }
-    }
-    // Controls hidden then that the frame no longer places come back too.
-    // The title takes the whole row between the system menu and the buttons, where a subclass
-    // may have put controls of its own (a clock).
-    if (minimized) {
-        SWP *sys = nullptr, *title = nullptr, *minmax = nullptr;
-        for (LONG i = 0; i < n; ++i) {
-            const USHORT id = static_cast<USHORT>(WinQueryWindowUShort(swp[i].hwnd, QWS_ID));
-            if (id == FID_SYSMENU) sys = &swp[i];
-            if (id == FID_TITLEBAR) title = &swp[i];
-            if (id == FID_MINMAX) minmax = &swp[i];
-        }
-        if (title) {
-            RECTL r{};
-            WinQueryWindowRect(frame, &r);
-            const LONG b = borderWidth(frame);
-            const LONG left = sys ? sys->x + sys->cx : b;
-            const LONG right = minmax ? minmax->x : r.xRight - b;
-            title->x = left;
-            title->cx = std::max<LONG>(right - left, 0);
-            title->fl |= SWP_MOVE | SWP_SIZE;
-        }
-    }
-    if (!minimized)
-        for (HWND h : hidden)
-            if (std::none_of(swp, swp + n, [h](const SWP& s) { return s.hwnd == h; }) &&
-                WinIsWindow(0, h))
-                WinShowWindow(h, TRUE);
-    std::lock_guard<std::mutex> g(frameMutex());
-    frames()[frame].hiddenWhileMinimized = std::move(nowHidden);
-}
-
 // WM_UPDATEFRAME: asks the (possibly subclassed) frame for its controls and places them.
 void updateFrame(HWND frame) {
     LONG count = LONGFROMMR(WinSendMsg(frame, WM_QUERYFRAMECTLCOUNT, nullptr, nullptr));
@@ -429,7 +371,7 @@ void updateFrame(HWND frame) {
     std::vector<SWP> swp(static_cast<size_t>(count) + 4);
     LONG n = LONGFROMMR(WinSendMsg(frame, WM_FORMATFRAME, swp.data(), nullptr));
     n = std::clamp<LONG>(n, 0, static_cast<LONG>(swp.size()));
-    showTitleRowOnly(frame, swp.data(), n);
+    showTitleRowOnly(frame, swp.data(), n, borderWidth(frame));
     WinSetMultWindowPos(0, swp.data(), static_cast<ULONG>(n));
     WinInvalidateRect(frame, nullptr, FALSE);
 }
@@ -438,38 +380,6 @@ void setActiveLook(HWND frame, bool active) {
     if (HWND title = WinWindowFromID(frame, FID_TITLEBAR))
         WinSendMsg(title, TBM_SETHILITE, MPFROMSHORT(active ? TRUE : FALSE), nullptr);
     WinInvalidateRect(frame, nullptr, FALSE);
-}
-
-// A minimised frame is its title row: system menu, title and buttons.
-constexpr LONG kMinimizedWidth = 200;
-
-// Where a frame minimised goes: the first place along the bottom of the screen, from the left and
-// then row above row, that no other minimised frame takes.
-POINTL minimizedSlot(HWND frame, LONG cx, LONG cy) {
-    std::vector<RECTL> taken;
-    HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
-    while (HWND h = WinGetNextWindow(e)) {
-        if (h == frame) continue;
-        const ULONG style = WinQueryWindowULong(h, QWL_STYLE);
-        if (!(style & WS_MINIMIZED) || !(style & WS_VISIBLE)) continue;
-        SWP p{};
-        WinQueryWindowPos(h, &p);
-        taken.push_back(RECTL{p.x, p.y, p.x + p.cx, p.y + p.cy});
-    }
-    WinEndEnumWindows(e);
-    const LONG cxs = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-    const LONG cys = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-    const LONG gap = 2;
-    const LONG perRow = std::max<LONG>(1, (cxs + gap) / (cx + gap));
-    for (LONG slot = 0;; ++slot) {
-        const LONG x = (slot % perRow) * (cx + gap), y = (slot / perRow) * (cy + gap);
-        const RECTL r{x, y, x + cx, y + cy};
-        const bool free = std::none_of(taken.begin(), taken.end(), [&](const RECTL& t) {
-            return r.xLeft < t.xRight && t.xLeft < r.xRight && r.yBottom < t.yTop &&
-                   t.yBottom < r.yTop;
-        });
-        if (free || y + cy > cys) return POINTL{x, y};
-    }
 }
 
 // The place of a frame minimised, maximised or restored; keeps the restore rectangle.
@@ -492,7 +402,7 @@ void adjustMinMax(HWND frame, SWP* want) {
         *want = SWP{want->fl, 0, 0, cxs, cys, want->hwndInsertBehind, want->hwnd, 0, 0};
     } else if (state & SWP_MINIMIZE) {
         LONG th = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
-        want->cx = kMinimizedWidth;
+        want->cx = kMinimizedFrameWidth;
         want->cy = th + 2 * borderWidth(frame);
         const POINTL at = minimizedSlot(frame, want->cx, want->cy);
         want->x = at.x;
@@ -715,6 +625,7 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_DESTROY: {
         endTrack(hwnd, true);
         frameDragEnd(hwnd);
+        forgetMinimizedForm(hwnd);
         WinSetAccelTable(0, 0, hwnd);
         HACCEL own = 0;
         {

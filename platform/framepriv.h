@@ -33,4 +33,17 @@ void frameDragEnd(HWND frame);
 // Moves a frame's place so that its title bar can still be reached on the screen.
 void keepTitleReachable(SWP& swp);
 
+// The minimised form: the frame's title row alone, this wide.
+constexpr LONG kMinimizedFrameWidth = 200;
+// Where a frame minimised to cx by cy goes: the first place along the bottom of the screen, from
+// the left and then row above row, that no other minimised frame takes.
+POINTL minimizedSlot(HWND frame, LONG cx, LONG cy);
+// Adjusts the frame controls' places (swp, n entries, from WM_FORMATFRAME) to the frame's state:
+// minimised, the controls below the title row (the menu, the client and those a subclass adds,
+// such as a status line) are hidden and the title takes the row between the system menu and
+// the buttons (border: the frame's border width); restored, what was hidden shows again.
+void showTitleRowOnly(HWND frame, SWP* swp, LONG n, LONG border);
+// Drops what the layer kept of a frame's minimised form (the frame goes).
+void forgetMinimizedForm(HWND frame);
+
 } // namespace kvwin
