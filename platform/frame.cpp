@@ -582,6 +582,15 @@ MRESULT frameKey(HWND frame, MPARAM mp1, MPARAM mp2) {
         WinPostMsg(frame, WM_CLOSE, nullptr, nullptr);
         return reinterpret_cast<MRESULT>(TRUE);
     }
+    const bool space =
+        ((kc & KC_VIRTUALKEY) && vk == VK_SPACE) || ((kc & KC_CHAR) && SHORT1FROMMP(mp2) == ' ');
+    if (space && (kc & KC_ALT) && !menuModeActive()) {
+        // Alt+Space drops the system menu (the way to a minimised frame's Restore, too).
+        if (HWND sys = WinWindowFromID(frame, FID_SYSMENU)) {
+            WinSendMsg(sys, MM_STARTMENUMODE, MPFROMSHORT(TRUE), nullptr);
+            return reinterpret_cast<MRESULT>(TRUE);
+        }
+    }
     if ((kc & KC_VIRTUALKEY) && vk == VK_F5 && (kc & KC_ALT)) {
         // Restore, from the system menu's keys: only a minimised or maximised frame has one.
         if (WinQueryWindowULong(frame, QWL_STYLE) & (WS_MINIMIZED | WS_MAXIMIZED))

@@ -156,12 +156,12 @@ TEST_F(FrameMouseTest, MinimisedFramesShowTheirTitleRowSideBySide) {
     EXPECT_TRUE(WinIsWindowVisible(client1));
 }
 
-TEST_F(FrameMouseTest, MinimisedFrameRestoresByClickAndByAltF5) {
+TEST_F(FrameMouseTest, MinimisedFrameRestoresByClickAltF5AndTheSystemMenu) {
     HWND client = 0;
     // Low on the screen: restored, its title bar lies under the minimised one's.
     HWND frame = makeFrame(0, -260, 400, 300, &client);
     WinSetFocus(HWND_DESKTOP, client);
-    for (int way = 0; way < 3; ++way) {
+    for (int way = 0; way < 4; ++way) {
         WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE),
                    MPFROM2SHORT(CMDSRC_MENU, FALSE));
         pumpMessages();
@@ -176,9 +176,18 @@ TEST_F(FrameMouseTest, MinimisedFrameRestoresByClickAndByAltF5) {
             pumpMessages();
             headless().mouseMove(title.x, title.y);
             headless().click(1, title.x, title.y);
-        } else {
+        } else if (way == 2) {
             // The keyboard reaches the minimised frame: its client gave up the focus.
             headless().virtualKey(VK_F5, KC_ALT);
+        } else {
+            // Alt+Space drops the system menu with Restore first; Enter chooses it.
+            headless().virtualKey(VK_SPACE, KC_ALT);
+            pumpMessages();
+            MENUITEM sys{};
+            WinSendMsg(WinWindowFromID(frame, FID_SYSMENU), MM_QUERYITEM,
+                       MPFROM2SHORT(static_cast<SHORT>(SC_SYSMENU), FALSE), &sys);
+            EXPECT_TRUE(WinIsWindowVisible(sys.hwndSubMenu));
+            headless().virtualKey(VK_ENTER);
         }
         pumpMessages();
         const SWP s = posOf(frame);
