@@ -34,6 +34,7 @@ struct FrameData {
     enum class Track { None, Move, Size } track = Track::None;
     SWP trackStart{};
     int edgeX = 0, edgeY = 0;
+    bool restoredByClick = false; // a double-click's second press must not maximise it again
 };
 
 std::mutex& frameMutex() {
@@ -62,6 +63,22 @@ LONG borderWidth(HWND frame) {
     if ((fcf & FCF_BORDER) || (style & FS_BORDER))
         return WinQuerySysValue(HWND_DESKTOP, SV_CXBORDER);
     return 0;
+}
+
+// Sets whether the frame was just restored by a click on its minimised form; answers what it was.
+bool setRestoredByClick(HWND frame, bool on) {
+    std::lock_guard<std::mutex> g(frameMutex());
+    auto it = frames().find(frame);
+    if (it == frames().end()) return false;
+    return std::exchange(it->second.restoredByClick, on);
+}
+
+// A click on a minimised frame restores it.
+void restoreMinimizedByClick(HWND frame) {
+    if (!(WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED)) return;
+    setRestoredByClick(frame, true);
+    WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(static_cast<SHORT>(SC_RESTORE)),
+               MPFROM2SHORT(CMDSRC_OTHER, TRUE));
 }
 
 // ---- Title bar ----
@@ -100,18 +117,30 @@ MRESULT titleBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1DOWN: {
         // Dragging the title moves the frame (the host does it when it can).
         HWND frame = WinQueryWindow(hwnd, QW_PARENT);
+        setRestoredByClick(frame, false);
+        if (frameDragMouse(frame, msg)) return reinterpret_cast<MRESULT>(TRUE);
         WinSetActiveWindow(HWND_DESKTOP, frame);
-        POINTL pt{};
-        WinQueryPointerPos(HWND_DESKTOP, &pt);
-        Lock lk(wmMutex());
-        driver().beginMoveResize(frame, 8, pt);
+        POINTL pt{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
+        WinMapWindowPoints(hwnd, HWND_DESKTOP, &pt, 1);
+        frameDragStart(frame, hwnd, 8, pt);
         return reinterpret_cast<MRESULT>(TRUE);
     }
+    case WM_MOUSEMOVE:
+    case WM_BUTTON1UP:
+        if (frameDragMouse(WinQueryWindow(hwnd, QW_PARENT), msg))
+            return reinterpret_cast<MRESULT>(TRUE);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_BUTTON1CLICK:
+        restoreMinimizedByClick(WinQueryWindow(hwnd, QW_PARENT));
+        return reinterpret_cast<MRESULT>(TRUE);
     case WM_BUTTON1DBLCLK: {
         HWND frame = WinQueryWindow(hwnd, QW_PARENT);
-        bool max = (WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED) != 0;
+        // The second press of the double-click that restored a minimised frame.
+        if (setRestoredByClick(frame, false)) return reinterpret_cast<MRESULT>(TRUE);
+        const ULONG style = WinQueryWindowULong(frame, QWL_STYLE);
         WinPostMsg(frame, WM_SYSCOMMAND,
-                   MPFROMSHORT(static_cast<SHORT>(max ? SC_RESTORE : SC_MAXIMIZE)),
+                   MPFROMSHORT(static_cast<SHORT>(
+                       (style & (WS_MAXIMIZED | WS_MINIMIZED)) ? SC_RESTORE : SC_MAXIMIZE)),
                    MPFROM2SHORT(CMDSRC_OTHER, TRUE));
         return reinterpret_cast<MRESULT>(TRUE);
     }
@@ -196,9 +225,9 @@ HWND createSystemMenu(HWND frame) {
         USHORT id;
         const char* text;
     };
-    const Cmd cmds[] = {{SC_RESTORE, "~Restore"},    {SC_MOVE, "~Move\tAlt+F7"},
-                        {SC_SIZE, "~Size\tAlt+F8"},  {SC_MINIMIZE, "Mi~nimize"},
-                        {SC_MAXIMIZE, "Ma~ximize"},  {0, ""},
+    const Cmd cmds[] = {{SC_RESTORE, "~Restore\tAlt+F5"}, {SC_MOVE, "~Move\tAlt+F7"},
+                        {SC_SIZE, "~Size\tAlt+F8"},       {SC_MINIMIZE, "Mi~nimize"},
+                        {SC_MAXIMIZE, "Ma~ximize"},       {0, ""},
                         {SC_CLOSE, "~Close\tAlt+F4"}};
     for (const Cmd& c : cmds) {
         MENUITEM mi{MIT_END, static_cast<USHORT>(c.id ? MIS_TEXT | MIS_SYSCOMMAND : MIS_SEPARATOR),
@@ -347,6 +376,7 @@ void updateFrame(HWND frame) {
     std::vector<SWP> swp(static_cast<size_t>(count) + 4);
     LONG n = LONGFROMMR(WinSendMsg(frame, WM_FORMATFRAME, swp.data(), nullptr));
     n = std::clamp<LONG>(n, 0, static_cast<LONG>(swp.size()));
+    showTitleRowOnly(frame, swp.data(), n, borderWidth(frame));
     WinSetMultWindowPos(0, swp.data(), static_cast<ULONG>(n));
     WinInvalidateRect(frame, nullptr, FALSE);
 }
@@ -377,10 +407,11 @@ void adjustMinMax(HWND frame, SWP* want) {
         *want = SWP{want->fl, 0, 0, cxs, cys, want->hwndInsertBehind, want->hwnd, 0, 0};
     } else if (state & SWP_MINIMIZE) {
         LONG th = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
-        want->x = 0;
-        want->y = 0;
-        want->cx = 200;
+        want->cx = kMinimizedFrameWidth;
         want->cy = th + 2 * borderWidth(frame);
+        const POINTL at = minimizedSlot(frame, want->cx, want->cy);
+        want->x = at.x;
+        want->y = at.y;
     } else {
         want->x = static_cast<SHORT>(WinQueryWindowUShort(frame, QWS_XRESTORE));
         want->y = static_cast<SHORT>(WinQueryWindowUShort(frame, QWS_YRESTORE));
@@ -488,7 +519,10 @@ void trackKey(HWND frame, USHORT kc, USHORT vk) {
     WinQueryWindowPos(frame, &p);
     FrameData d = frameData(frame);
     if (d.track == FrameData::Track::Move) {
-        WinSetWindowPos(frame, 0, p.x + dx * step, p.y + dy * step, 0, 0, SWP_MOVE);
+        p.x += dx * step;
+        p.y += dy * step;
+        keepTitleReachable(p);
+        WinSetWindowPos(frame, 0, p.x, p.y, 0, 0, SWP_MOVE);
         return;
     }
     // The first arrow of each direction takes the edge it points at; later ones move that edge.
@@ -553,6 +587,22 @@ MRESULT frameKey(HWND frame, MPARAM mp1, MPARAM mp2) {
         WinPostMsg(frame, WM_CLOSE, nullptr, nullptr);
         return reinterpret_cast<MRESULT>(TRUE);
     }
+    const bool space =
+        ((kc & KC_VIRTUALKEY) && vk == VK_SPACE) || ((kc & KC_CHAR) && SHORT1FROMMP(mp2) == ' ');
+    if (space && (kc & KC_ALT) && !menuModeActive()) {
+        // Alt+Space drops the system menu (the way to a minimised frame's Restore, too).
+        if (HWND sys = WinWindowFromID(frame, FID_SYSMENU)) {
+            WinSendMsg(sys, MM_STARTMENUMODE, MPFROMSHORT(TRUE), nullptr);
+            return reinterpret_cast<MRESULT>(TRUE);
+        }
+    }
+    if ((kc & KC_VIRTUALKEY) && vk == VK_F5 && (kc & KC_ALT)) {
+        // Restore, from the system menu's keys: only a minimised or maximised frame has one.
+        if (WinQueryWindowULong(frame, QWL_STYLE) & (WS_MINIMIZED | WS_MAXIMIZED))
+            WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(static_cast<SHORT>(SC_RESTORE)),
+                       MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+        return reinterpret_cast<MRESULT>(TRUE);
+    }
     if ((kc & KC_VIRTUALKEY) && (vk == VK_F7 || vk == VK_F8) && (kc & KC_ALT)) {
         WinPostMsg(frame, WM_SYSCOMMAND,
                    MPFROMSHORT(static_cast<SHORT>(vk == VK_F7 ? SC_MOVE : SC_SIZE)),
@@ -574,7 +624,9 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (const FRAMECDATA* in = static_cast<const FRAMECDATA*>(mp1)) fc = *in;
         {
             std::lock_guard<std::mutex> g(frameMutex());
-            frames()[hwnd] = FrameData{fc.flCreateFlags, false};
+            FrameData d;
+            d.fcf = fc.flCreateFlags;
+            frames()[hwnd] = std::move(d);
         }
         createFrameControls(hwnd, fc);
         // A frame made with its size (the layer's own dialogs) sees no size change to lay out
@@ -586,6 +638,8 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_DESTROY: {
         endTrack(hwnd, true);
+        frameDragEnd(hwnd);
+        forgetMinimizedForm(hwnd);
         WinSetAccelTable(0, 0, hwnd);
         HACCEL own = 0;
         {
@@ -607,7 +661,9 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_WINDOWPOSCHANGED: {
         MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);
         const SWP* pair = static_cast<const SWP*>(mp1);
-        if (pair && (pair[0].fl & SWP_SIZE))
+        // A change of state lays the frame out anew even at the same size (its minimised form
+        // hides the controls below the title row).
+        if (pair && (pair[0].fl & (SWP_SIZE | SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE)))
             WinSendMsg(hwnd, WM_UPDATEFRAME, MPFROMLONG(0), nullptr);
         return r;
     }
@@ -692,17 +748,23 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             endTrack(hwnd, true); // a click ends moving or sizing where it is
             return reinterpret_cast<MRESULT>(TRUE);
         }
+        if (frameDragMouse(hwnd, msg)) return reinterpret_cast<MRESULT>(TRUE);
         WinDefWindowProc(hwnd, msg, mp1, mp2);
         POINTL pt{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
         int dir = borderDirection(hwnd, pt);
         if (dir >= 0) {
-            POINTL screen{};
-            WinQueryPointerPos(HWND_DESKTOP, &screen);
-            Lock lk(wmMutex());
-            driver().beginMoveResize(hwnd, dir, screen);
+            WinMapWindowPoints(hwnd, HWND_DESKTOP, &pt, 1);
+            frameDragStart(hwnd, hwnd, dir, pt);
         }
         return reinterpret_cast<MRESULT>(TRUE);
     }
+    case WM_MOUSEMOVE:
+    case WM_BUTTON1UP:
+        if (frameDragMouse(hwnd, msg)) return reinterpret_cast<MRESULT>(TRUE);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_BUTTON1CLICK:
+        restoreMinimizedByClick(hwnd);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

@@ -743,7 +743,17 @@ void paintMenu(HWND hwnd) {
             }
             bool hl = static_cast<int>(i) == copy.hilite;
             bool disabled = (it.attr & MIA_DISABLED) != 0;
-            if (hl) p.fill(it.rect, hbg);
+            // A disabled item keeps the menu's background and grey text when highlighted (grey
+            // on the selection colour cannot be read); an outline of that colour shows where the
+            // keyboard is.
+            if (hl && !disabled) p.fill(it.rect, hbg);
+            if (hl && disabled) {
+                kvui::frame(p.hps(), it.rect, hbg);
+                kvui::frame(p.hps(),
+                            RECTL{it.rect.xLeft + 1, it.rect.yBottom + 1, it.rect.xRight - 1,
+                                  it.rect.yTop - 1},
+                            hbg);
+            }
             ULONG color = disabled ? grey : hl ? hfg : fg;
             RECTL tr = it.rect;
             if (bar) {

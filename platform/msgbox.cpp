@@ -261,6 +261,23 @@ HWND topLevelOfWindow(HWND hwnd) {
     return 0;
 }
 
+// Where a box of cx by cy goes: centred on its owner's window when that shows, else on the
+// screen; whole on the screen either way.
+POINTL boxPlace(HWND owner, LONG cx, LONG cy) {
+    const LONG cxs = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    const LONG cys = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    RECTL around{0, 0, cxs, cys};
+    const HWND top = topLevelOfWindow(owner);
+    SWP s{};
+    if (top && WinIsWindowVisible(top) && WinQueryWindowPos(top, &s) && !(s.fl & SWP_MINIMIZE) &&
+        s.cx > 0 && s.cy > 0)
+        around = RECTL{s.x, s.y, s.x + s.cx, s.y + s.cy};
+    const LONG x = (around.xLeft + around.xRight - cx) / 2;
+    const LONG y = (around.yBottom + around.yTop - cy) / 2;
+    return POINTL{std::clamp<LONG>(x, 0, std::max<LONG>(cxs - cx, 0)),
+                  std::clamp<LONG>(y, 0, std::max<LONG>(cys - cy, 0))};
+}
+
 // Shows the box and runs its modal loop on the calling thread (which has a queue).
 ULONG runBox(HWND owner, const std::string& text, const std::string& title, ULONG style) {
     ScriptStep step{false, 0, 0, 0};
@@ -303,11 +320,9 @@ ULONG runBox(HWND owner, const std::string& text, const std::string& title, ULON
         b.rect = RECTL{bx, kMargin, bx + kButtonW, kMargin + kButtonH};
         bx += kButtonW + kGap;
     }
-    LONG cxs = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-    LONG cys = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-
-    HWND hwnd = WinCreateWindow(HWND_DESKTOP, kBoxClass, title.c_str(), WS_SAVEBITS, (cxs - cx) / 2,
-                                (cys - cy) / 2, cx, cy, owner, HWND_TOP, 0, nullptr, nullptr);
+    const POINTL at = boxPlace(owner, cx, cy);
+    HWND hwnd = WinCreateWindow(HWND_DESKTOP, kBoxClass, title.c_str(), WS_SAVEBITS, at.x, at.y, cx,
+                                cy, owner, HWND_TOP, 0, nullptr, nullptr);
     if (!hwnd) return MBID_ERROR;
     {
         std::lock_guard<std::mutex> g(boxMutex());

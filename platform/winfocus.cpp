@@ -69,10 +69,11 @@ bool isEnabledChainLocked(const Window* w) {
 
 void raiseLocked(Window* top) {
     auto& sib = top->parent->children;
-    if (!sib.empty() && sib.front() == top) return;
+    const auto before = sib;
     std::erase(sib, top);
     sib.insert(sib.begin(), top);
-    driver().zOrderChanged();
+    keepOwnedAboveLocked(top->parent, top);
+    if (sib != before) driver().zOrderChanged();
 }
 
 HWND captureLocked() {

@@ -171,8 +171,13 @@ void focusLeaving(HWND hwnd);
 HWND captureLocked();
 void releaseCaptureIfInsideLocked(Window* w);
 bool isEnabledChainLocked(const Window* w);
-// Raises a top-level window to the top of the z-order.
+// Raises a top-level window to the top of the z-order, with the windows it owns above it.
 void raiseLocked(Window* top);
+// Puts every child of parent just below the children it owns (directly or through their
+// children), as owned frames, dialogs and pop-ups stay above their owner: an owner and what it
+// owns stand together where the highest of them stands, or where `moved` (just reordered) went.
+// True when the order changed.
+bool keepOwnedAboveLocked(Window* parent, Window* moved = nullptr);
 
 // ---- Timers (wintimer.cpp) ----
 void stopWindowTimersLocked(HWND hwnd, ThreadQueue* q);

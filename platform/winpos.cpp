@@ -1,5 +1,10 @@
 // Geometry, z-order and visibility.
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+
 #include "platform/driver.h"
 #include "platform/winmgr.h"
 
@@ -27,6 +32,7 @@ bool reorderLocked(Window* w, HWND behind) {
         }
         sib.insert(it, w);
     }
+    if (w->parent == desktopLocked()) keepOwnedAboveLocked(w->parent, w);
     return before != sib;
 }
 
@@ -101,7 +107,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
         pair[0] = swpOfLocked(w);
         pair[0].fl = changed;
     }
-    if (changed & (SWP_SIZE | SWP_MOVE))
+    if (changed & (SWP_SIZE | SWP_MOVE | SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE))
         WinSendMsg(hwnd, WM_WINDOWPOSCHANGED, pair, MPFROMLONG(static_cast<LONG>(changed)));
     if (changed & (SWP_SHOW | SWP_HIDE))
         WinSendMsg(hwnd, WM_SHOW, MPFROMSHORT((changed & SWP_SHOW) ? TRUE : FALSE), nullptr);
@@ -195,6 +201,65 @@ Window* childAt(Window* p, LONG x, LONG y, bool deep) {
 } // namespace
 
 namespace kvwin {
+
+bool keepOwnedAboveLocked(Window* parent, Window* moved) {
+    auto& sib = parent->children;
+    const size_t n = sib.size();
+    std::map<Window*, size_t> index;
+    for (size_t i = 0; i < n; ++i) index[sib[i]] = i;
+    // The sibling each window's owner belongs to (itself a child of parent), or none.
+    std::map<Window*, Window*> ownerIn;
+    for (Window* s : sib) {
+        Window* o = s->owner ? findLocked(s->owner) : nullptr;
+        while (o && o->parent && o->parent != parent) o = o->parent;
+        ownerIn[s] = o && o->parent == parent && o != s ? o : nullptr;
+    }
+    // A chain of owners that comes back on itself is cut once, so that every chain ends: below
+    // the window just moved when it is in the ring, so that it stays on top.
+    for (Window* s : sib) {
+        std::vector<Window*> path;
+        Window* o = s;
+        while (o && std::find(path.begin(), path.end(), o) == path.end()) {
+            path.push_back(o);
+            o = ownerIn[o];
+        }
+        if (!o) continue;
+        Window* cut = o;
+        for (auto it = std::find(path.begin(), path.end(), o); it != path.end(); ++it)
+            if (ownerIn[*it] == moved) cut = *it;
+        ownerIn[cut] = nullptr;
+    }
+    // A window and those it owns move as one group: the group stands where its highest member
+    // stands, or where the window just moved went.
+    std::map<Window*, size_t> rank;
+    for (Window* s : sib) rank[s] = index[s];
+    for (Window* s : sib)
+        for (Window* o = ownerIn[s]; o; o = ownerIn[o]) rank[o] = std::min(rank[o], index[s]);
+    if (moved && index.count(moved))
+        for (Window* o = moved; o; o = ownerIn[o]) rank[o] = index[moved];
+    auto byRank = [&](Window* a, Window* b) { return rank[a] < rank[b]; };
+    std::vector<Window*> out;
+    out.reserve(n);
+    std::set<Window*> placed;
+    std::function<void(Window*)> emit = [&](Window* x) {
+        if (!placed.insert(x).second) return;
+        std::vector<Window*> owned;
+        for (Window* s : sib)
+            if (ownerIn[s] == x) owned.push_back(s);
+        std::stable_sort(owned.begin(), owned.end(), byRank);
+        for (Window* s : owned) emit(s);
+        out.push_back(x);
+    };
+    std::vector<Window*> roots;
+    for (Window* s : sib)
+        if (!ownerIn[s]) roots.push_back(s);
+    std::stable_sort(roots.begin(), roots.end(), byRank);
+    for (Window* s : roots) emit(s);
+    if (out == sib) return false;
+    sib = std::move(out);
+    return true;
+}
+
 Window* windowFromPointLocked(Window* parent, POINTL pt, bool deep) {
     if (pt.x < 0 || pt.y < 0 || pt.x >= parent->cx || pt.y >= parent->cy) return nullptr;
     Window* c = childAt(parent, pt.x, pt.y, deep);

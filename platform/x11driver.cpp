@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -42,7 +43,12 @@ struct X11Driver::Impl {
     SIZEL size{0, 0};
     Atom wmDelete = 0, wmProtocols = 0, netWmName = 0, utf8String = 0, motifHints = 0;
     Atom clipboard = 0, targets = 0, text = 0, incoming = 0, moveResize = 0, netActive = 0;
-    XWindow helper = 0; // owns the selection and receives it
+    Atom netSupported = 0, netCheck = 0, wmState = 0;
+    // Whether a window manager runs that takes _NET_WM_MOVERESIZE (it lists it in _NET_SUPPORTED);
+    // kept by the display thread, read by beginMoveResize.
+    std::atomic<bool> hostMovesWindows{false};
+    XWindow wmCheck = 0; // the manager's _NET_SUPPORTING_WM_CHECK window, watched for its end
+    XWindow helper = 0;  // owns the selection and receives it
 
     // Display thread only: the selection.
     std::string clipboardOut;
@@ -59,7 +65,12 @@ struct X11Driver::Impl {
     // Display thread only.
     std::map<HWND, XWindow> windows;
     std::map<XWindow, HWND> byX;
-    std::map<HWND, SWP> placed; // what the X window was last given, PM coordinates
+    std::map<HWND, SWP> placed;           // what the X window was last given, PM coordinates
+    std::map<HWND, XWindow> transientFor; // the owner's window each was last told of
+    // Minimised frames the window manager iconifies: asked (until the window is unmapped), then
+    // iconic (until the manager maps it again, which restores the frame).
+    enum class Iconic { Asked, Iconic };
+    std::map<HWND, Iconic> iconic;
     std::map<HPOINTER, Cursor> cursors;
     HPOINTER pointer = 0;    // the shape last set
     bool pointerSet = false; // until then windows keep the server's cursor
@@ -95,10 +106,10 @@ struct X11Driver::Impl {
         long hints[5] = {2, 0, 0, 0, 0};
         XChangeProperty(dpy, w, motifHints, motifHints, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(hints), 5);
-        HWND owner = WinQueryWindow(hwnd, QW_OWNER);
-        while (owner && WinQueryWindow(owner, QW_PARENT) != HWND_DESKTOP)
-            owner = WinQueryWindow(owner, QW_PARENT);
-        if (owner && windows.count(owner)) XSetTransientForHint(dpy, w, windows[owner]);
+        if (const XWindow owner = ownerWindowOf(hwnd)) {
+            XSetTransientForHint(dpy, w, owner);
+            transientFor[hwnd] = owner;
+        }
         windows[hwnd] = w;
         byX[w] = hwnd;
         // A window that appears later (a dialog, a pop-up) shows the pointer set before.
@@ -112,8 +123,87 @@ struct X11Driver::Impl {
         XDestroyWindow(dpy, it->second);
         windows.erase(it);
         placed.erase(hwnd);
+        iconic.erase(hwnd);
+        transientFor.erase(hwnd);
         std::lock_guard<std::mutex> g(m);
         dirty.erase(hwnd);
+    }
+
+    // Whether a window manager runs (someone redirects the root's structure requests).
+    bool hostManages() {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(dpy, root, &a) &&
+               (a.all_event_masks & SubstructureRedirectMask);
+    }
+
+    // Reads which requests the window manager takes, when one runs (see hostMovesWindows).
+    void readHostSupport() {
+        if (wmCheck) XSelectInput(dpy, wmCheck, 0);
+        wmCheck = 0;
+        bool moves = false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        // A manager that ended leaves its properties on the root: its check window tells.
+        if (XGetWindowProperty(dpy, root, netCheck, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                               &after, &data) == Success &&
+            data) {
+            if (count == 1 && format == 32) wmCheck = *reinterpret_cast<XWindow*>(data);
+            XFree(data);
+        }
+        XWindowAttributes a{};
+        if (wmCheck && XGetWindowAttributes(dpy, wmCheck, &a)) {
+            XSelectInput(dpy, wmCheck, StructureNotifyMask);
+            data = nullptr;
+            if (XGetWindowProperty(dpy, root, netSupported, 0, 4096, False, XA_ATOM, &type, &format,
+                                   &count, &after, &data) == Success &&
+                data) {
+                const Atom* atoms = reinterpret_cast<const Atom*>(data);
+                for (unsigned long i = 0; i < count && format == 32; ++i)
+                    if (atoms[i] == moveResize) moves = true;
+                XFree(data);
+            }
+        } else {
+            wmCheck = 0;
+        }
+        hostMovesWindows = moves && hostManages();
+    }
+
+    // The WM_STATE the window manager gave a window (1 normal, 3 iconic; 0 none).
+    long wmStateOf(XWindow w) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        long state = 0;
+        if (XGetWindowProperty(dpy, w, wmState, 0, 2, False, wmState, &type, &format, &count,
+                               &after, &data) == Success &&
+            data) {
+            if (count >= 1 && format == 32) state = *reinterpret_cast<long*>(data);
+            XFree(data);
+        }
+        return state;
+    }
+
+    // A minimised frame under a window manager: the manager iconifies its window (the task bar
+    // shows it) and keeps it where it was; true when it did. Without one the layer's own
+    // minimised form shows.
+    bool iconify(HWND hwnd, XWindow w, bool wasMapped) {
+        if (iconic.count(hwnd)) return true;
+        if (!hostManages()) return false;
+        if (wasMapped) {
+            XIconifyWindow(dpy, w, screen);
+        } else {
+            XWMHints hints{};
+            hints.flags = StateHint;
+            hints.initial_state = IconicState;
+            XSetWMHints(dpy, w, &hints);
+            XMapWindow(dpy, w);
+        }
+        // A window mapped iconic is never unmapped: it is iconic at once.
+        iconic[hwnd] = wasMapped ? Iconic::Asked : Iconic::Iconic;
+        return true;
     }
 
     void place(HWND hwnd, const SWP& s, bool visible) {
@@ -121,7 +211,23 @@ struct X11Driver::Impl {
         XWindow w = windows[hwnd];
         SWP& p = placed[hwnd];
         bool wasMapped = (p.fl & SWP_SHOW) != 0;
-        if (s.x != p.x || s.y != p.y || s.cx != p.cx || s.cy != p.cy || !p.hwnd) {
+        if (visible && (s.fl & SWP_MINIMIZE) && iconify(hwnd, w, wasMapped)) {
+            // The X window keeps its place and size for when the manager restores it.
+            p.hwnd = hwnd;
+            p.fl = SWP_SHOW | SWP_MINIMIZE;
+            return;
+        }
+        bool force = !p.hwnd;
+        if (iconic.erase(hwnd)) {
+            // Restored by the program: the manager maps the window again.
+            XWMHints hints{};
+            hints.flags = StateHint;
+            hints.initial_state = NormalState;
+            XSetWMHints(dpy, w, &hints);
+            if (visible) XMapRaised(dpy, w);
+            force = true;
+        }
+        if (force || s.x != p.x || s.y != p.y || s.cx != p.cx || s.cy != p.cy) {
             XSizeHints sh{};
             sh.flags = USPosition | USSize;
             sh.x = s.x;
@@ -138,17 +244,38 @@ struct X11Driver::Impl {
         if (visible && !wasMapped) {
             XMapRaised(dpy, w);
             markDirty(hwnd, RECTL{0, 0, s.cx, s.cy});
+            restack(); // mapped on top: windows it must stay below (those it owns) come up again
         } else if (!visible && wasMapped) {
             XUnmapWindow(dpy, w);
         }
+    }
+
+    // The X window of the top-level window that owns hwnd (0: none).
+    XWindow ownerWindowOf(HWND hwnd) {
+        HWND owner = topOf(WinQueryWindow(hwnd, QW_OWNER));
+        auto it = owner && owner != hwnd ? windows.find(owner) : windows.end();
+        return it == windows.end() ? 0 : it->second;
     }
 
     void restack() {
         // Top first, as the window manager keeps them.
         std::vector<XWindow> order;
         HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
-        while (HWND h = WinGetNextWindow(e))
-            if (auto it = windows.find(h); it != windows.end()) order.push_back(it->second);
+        while (HWND h = WinGetNextWindow(e)) {
+            auto it = windows.find(h);
+            if (it == windows.end()) continue;
+            order.push_back(it->second);
+            // An owner given after the window was made: the manager keeps it above that one too.
+            const XWindow owner = ownerWindowOf(h);
+            XWindow& hint = transientFor[h];
+            if (owner != hint) {
+                if (owner)
+                    XSetTransientForHint(dpy, it->second, owner);
+                else
+                    XDeleteProperty(dpy, it->second, XA_WM_TRANSIENT_FOR);
+                hint = owner;
+            }
+        }
         WinEndEnumWindows(e);
         if (!order.empty()) XRestackWindows(dpy, order.data(), static_cast<int>(order.size()));
     }
@@ -421,8 +548,42 @@ struct X11Driver::Impl {
             if (hwnd && WinQueryActiveWindow(HWND_DESKTOP) != hwnd)
                 postCall(hwnd, [hwnd] { WinSetActiveWindow(HWND_DESKTOP, hwnd); });
             break;
+        case MapNotify:
+            // The manager mapped an iconified frame's window again: the user restored it.
+            if (hwnd && iconic.count(hwnd) && iconic[hwnd] == Iconic::Iconic) {
+                iconic.erase(hwnd);
+                postCall(hwnd, [hwnd] {
+                    if (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED)
+                        WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_RESTORE | SWP_MOVE | SWP_SIZE);
+                });
+            }
+            break;
+        case UnmapNotify:
+            if (!hwnd || !(placed[hwnd].fl & SWP_SHOW)) break;
+            if (iconic.count(hwnd)) {
+                iconic[hwnd] = Iconic::Iconic;
+            } else if (wmStateOf(ev.xunmap.window) == IconicState) {
+                // The manager iconified the window of its own accord (its task bar): the frame
+                // minimises.
+                iconic[hwnd] = Iconic::Iconic;
+                postCall(hwnd, [hwnd] {
+                    if (!(WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED))
+                        WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_MINIMIZE | SWP_MOVE | SWP_SIZE);
+                });
+            }
+            break;
+        case PropertyNotify:
+            if (ev.xproperty.window == root &&
+                (ev.xproperty.atom == netSupported || ev.xproperty.atom == netCheck))
+                readHostSupport();
+            break;
+        case DestroyNotify:
+            if (wmCheck && ev.xdestroywindow.window == wmCheck) readHostSupport();
+            break;
         case ConfigureNotify: {
-            if (!hwnd) break;
+            // An iconified window keeps its own place; the frame shows minimised meanwhile (what
+            // the manager reports of it then is no place for the frame).
+            if (!hwnd || iconic.count(hwnd) || (placed[hwnd].fl & SWP_MINIMIZE)) break;
             // Where the host put the window (it may have moved or sized it), in PM coordinates.
             int rx = 0, ry = 0;
             XWindow child = 0;
@@ -567,7 +728,13 @@ std::unique_ptr<X11Driver> X11Driver::open(const char* display) {
     impl->targets = XInternAtom(dpy, "TARGETS", False);
     impl->text = XInternAtom(dpy, "TEXT", False);
     impl->incoming = XInternAtom(dpy, "KALVOR_CLIPBOARD", False);
+    impl->netSupported = XInternAtom(dpy, "_NET_SUPPORTED", False);
+    impl->netCheck = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    impl->wmState = XInternAtom(dpy, "WM_STATE", False);
     impl->helper = XCreateSimpleWindow(dpy, impl->root, 0, 0, 1, 1, 0, 0, 0);
+    // A window manager that starts or ends later changes what the host does for the frames.
+    XSelectInput(dpy, impl->root, PropertyChangeMask);
+    impl->readHostSupport();
     if (pipe(impl->wake) != 0) {
         XCloseDisplay(dpy);
         return nullptr;
@@ -655,7 +822,7 @@ void X11Driver::topLevelIsPopup(HWND hwnd, bool popup) {
 }
 
 bool X11Driver::beginMoveResize(HWND hwnd, int direction, POINTL pt) {
-    if (direction < 0 || direction > 8) return false;
+    if (direction < 0 || direction > 8 || !impl_->hostMovesWindows) return false;
     impl_->ask([this, hwnd, direction, pt] {
         auto it = impl_->windows.find(hwnd);
         if (it == impl_->windows.end()) return;

@@ -142,6 +142,22 @@ TEST_F(FrameTest, SubclassAddsStatusLineAndClock) {
     WinSetWindowPos(frame, 0, 0, 0, 500, 350, SWP_SIZE);
     EXPECT_EQ(posOf(status).cx, posOf(client).cx);
     EXPECT_EQ(posOf(client).y, posOf(status).y + mh);
+
+    // Minimised, the title row shows alone: the status line and the clock hide, the title takes
+    // the clock's place; restored, they come back.
+    WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_MINIMIZE);
+    EXPECT_FALSE(WinIsWindowVisible(status));
+    EXPECT_FALSE(WinIsWindowVisible(clock));
+    EXPECT_FALSE(WinIsWindowVisible(client));
+    title = posOf(WinWindowFromID(frame, FID_TITLEBAR));
+    EXPECT_EQ(title.x + title.cx, posOf(WinWindowFromID(frame, FID_MINMAX)).x);
+    WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_RESTORE);
+    EXPECT_TRUE(WinIsWindowVisible(status));
+    EXPECT_TRUE(WinIsWindowVisible(clock));
+    EXPECT_TRUE(WinIsWindowVisible(client));
+    EXPECT_EQ(posOf(WinWindowFromID(frame, FID_TITLEBAR)).x +
+                  posOf(WinWindowFromID(frame, FID_TITLEBAR)).cx,
+              posOf(clock).x);
 }
 
 TEST_F(FrameTest, FramePassesCommandsScrollsAndActivationToItsClient) {

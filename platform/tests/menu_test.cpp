@@ -513,6 +513,33 @@ TEST_F(MenuTest, SystemMenuCloseClosesTheFrame) {
     EXPECT_NE(std::find(msgs.begin(), msgs.end(), WM_CLOSE), msgs.end());
 }
 
+TEST_F(MenuTest, HighlightedDisabledItemKeepsALegibleBackground) {
+    HWND pull = submenu(IDM_FILE);
+    ASSERT_NE(pull, 0u);
+    WinEnableMenuItem(pull, IDM_OPEN, FALSE);
+    key(VK_F10);
+    key(VK_DOWN); // the pull-down opens with its first item, the disabled one, highlighted
+    ASSERT_EQ(SHORT1FROMMR(WinSendMsg(pull, MM_QUERYSELITEMID, nullptr, nullptr)), IDM_OPEN);
+    WinUpdateWindow(pull);
+    RECTL r{};
+    WinSendMsg(pull, MM_QUERYITEMRECT, MPFROM2SHORT(IDM_OPEN, FALSE), &r);
+    const ULONG hilite =
+        static_cast<ULONG>(WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENUHILITEBGND, 0));
+    const ULONG menuBg = static_cast<ULONG>(WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENU, 0));
+    const LONG mid = (r.yBottom + r.yTop) / 2;
+    EXPECT_EQ(headless().pixel(pull, r.xLeft + 3, mid), menuBg); // no selection fill
+    EXPECT_EQ(headless().pixel(pull, r.xLeft, mid), hilite);     // but its outline
+    // An enabled item still shows the selection colour.
+    key(VK_DOWN);
+    const USHORT next = SHORT1FROMMR(WinSendMsg(pull, MM_QUERYSELITEMID, nullptr, nullptr));
+    ASSERT_NE(next, IDM_OPEN);
+    WinUpdateWindow(pull);
+    WinSendMsg(pull, MM_QUERYITEMRECT, MPFROM2SHORT(next, FALSE), &r);
+    EXPECT_EQ(headless().pixel(pull, r.xLeft + 3, (r.yBottom + r.yTop) / 2), hilite);
+    key(VK_ESC);
+    key(VK_ESC);
+}
+
 TEST_F(MenuTest, SystemMenuOffersWhatTheFramesStateAllows) {
     HWND sys = WinWindowFromID(frame, FID_SYSMENU);
     ASSERT_NE(sys, 0u);

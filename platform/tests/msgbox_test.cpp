@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -59,6 +60,54 @@ TEST_F(MessageBoxTest, KeysAnswerTheShownBox) {
             << "style " << c.style;
         EXPECT_TRUE(WinIsWindowEnabled(owner)); // enabled again after the box
     }
+}
+
+// The place of the box shown while it is up: a helper thread finds it, notes where it is, and
+// answers it with Escape.
+SWP shownBoxPlace(HWND owner, kvwin::HeadlessDriver& input) {
+    SWP place{};
+    std::thread watcher([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
+            HWND box = 0;
+            while (HWND h = WinGetNextWindow(e)) {
+                char cls[32] = {};
+                WinQueryClassName(h, sizeof cls, cls);
+                if (std::strcmp(cls, "#kvmsgbox") == 0 && WinIsWindowVisible(h)) box = h;
+            }
+            WinEndEnumWindows(e);
+            if (box && WinQueryFocus(HWND_DESKTOP) == box) {
+                WinQueryWindowPos(box, &place);
+                input.virtualKey(VK_ESC);
+                return;
+            }
+            std::this_thread::yield();
+        }
+    });
+    WinMessageBox(HWND_DESKTOP, owner, "Text", "Title", 0, MB_OK);
+    watcher.join();
+    return place;
+}
+
+TEST_F(MessageBoxTest, BoxIsCentredOnItsOwnerWhenItShows) {
+    const LONG cxs = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    const LONG cys = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    HWND owner = makeWindow(HWND_DESKTOP, WS_VISIBLE, 500, 300, 400, 300);
+    HWND child = makeWindow(owner, WS_VISIBLE, 10, 10, 50, 50, owner);
+    SWP box = shownBoxPlace(child, headless()); // owned by a window inside the frame
+    EXPECT_NEAR(box.x + box.cx / 2, 700, 1);
+    EXPECT_NEAR(box.y + box.cy / 2, 450, 1);
+    // Near the corner of the screen it stays whole on the screen.
+    WinSetWindowPos(owner, 0, cxs - 50, -250, 0, 0, SWP_MOVE);
+    box = shownBoxPlace(owner, headless());
+    EXPECT_EQ(box.x + box.cx, cxs);
+    EXPECT_EQ(box.y, 0);
+    // A hidden owner: the middle of the screen.
+    WinShowWindow(owner, FALSE);
+    box = shownBoxPlace(owner, headless());
+    EXPECT_EQ(box.x, (cxs - box.cx) / 2);
+    EXPECT_EQ(box.y, (cys - box.cy) / 2);
 }
 
 TEST_F(MessageBoxTest, NoQueueAndNoOwnerMeansError) {

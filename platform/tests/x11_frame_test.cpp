@@ -1,0 +1,167 @@
+// Frames on a real display without a window manager (a bare Xvfb in CI), driven by input faked
+// through the X server: the layer stacks owned windows, moves frames and minimises them itself.
+// Skipped without DISPLAY, and where a window manager runs.
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/pmframe.h"
+#include "platform/tests/x11_fixture.h"
+#include "platform/winmgr.h"
+
+// Last: Xlib's macros clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+class X11FrameTest : public X11Test {
+protected:
+    X11FrameTest() : X11Test(true) {}
+
+    void SetUp() override {
+        X11Test::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        XWindowAttributes a{};
+        XGetWindowAttributes(display, DefaultRootWindow(display), &a);
+        if (a.all_event_masks & SubstructureRedirectMask)
+            GTEST_SKIP() << "a window manager runs on this display";
+    }
+
+    HWND makeFrame(LONG x, LONG y, LONG cx, LONG cy, HWND* client = nullptr, HWND owner = 0) {
+        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX;
+        HWND c = 0;
+        HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Frame", 0, 0, 0, &c);
+        if (owner) WinSetOwner(frame, owner);
+        WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy,
+                        SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+        EXPECT_TRUE(pumpUntil([&] { return viewable(frame); })) << "the frame never mapped";
+        if (client) *client = c;
+        return frame;
+    }
+
+    // Where the server shows a window, in the layer's coordinates (y up).
+    RECTL onScreen(HWND hwnd) {
+        x11->sync();
+        ::Window xw = x11->xWindowOf(hwnd), child = 0;
+        int x = 0, y = 0;
+        XWindowAttributes a{};
+        XGetWindowAttributes(display, xw, &a);
+        XTranslateCoordinates(display, xw, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        return RECTL{x, screenCy - y - a.height, x + a.width, screenCy - y};
+    }
+
+    void pointerTo(POINTL p) {
+        XTestFakeMotionEvent(display, -1, static_cast<int>(p.x),
+                             static_cast<int>(screenCy - 1 - p.y), CurrentTime);
+        XSync(display, False);
+    }
+    void button(bool down) {
+        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+        XSync(display, False);
+    }
+    void click(POINTL p) {
+        pointerTo(p);
+        button(true);
+        button(false);
+    }
+
+    // The server's stacking order of the desktop's windows, bottom first.
+    std::vector<::Window> stacking() {
+        x11->sync();
+        ::Window rootOut = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        std::vector<::Window> order;
+        if (XQueryTree(display, DefaultRootWindow(display), &rootOut, &parent, &children, &count)) {
+            order.assign(children, children + count);
+            XFree(children);
+        }
+        return order;
+    }
+    bool stackedAbove(HWND a, HWND b) {
+        std::vector<::Window> order = stacking();
+        auto ia = std::find(order.begin(), order.end(), x11->xWindowOf(a));
+        auto ib = std::find(order.begin(), order.end(), x11->xWindowOf(b));
+        return ia != order.end() && ib != order.end() && ia > ib;
+    }
+};
+
+POINTL titleCentre(HWND frame) {
+    HWND title = WinWindowFromID(frame, FID_TITLEBAR);
+    SWP s{};
+    WinQueryWindowPos(title, &s);
+    POINTL p{s.cx / 2, s.cy / 2};
+    WinMapWindowPoints(title, HWND_DESKTOP, &p, 1);
+    return p;
+}
+
+TEST_F(X11FrameTest, TitleBarDragMovesTheFrame) {
+    HWND frame = makeFrame(100, 200, 400, 300);
+    HWND title = WinWindowFromID(frame, FID_TITLEBAR);
+    const POINTL from = titleCentre(frame);
+    pointerTo(from);
+    button(true);
+    ASSERT_TRUE(pumpUntil([&] { return WinQueryCapture(HWND_DESKTOP) == title; }))
+        << "the title bar never took the pointer";
+    pointerTo(POINTL{from.x + 60, from.y - 20});
+    pointerTo(POINTL{from.x + 120, from.y - 50});
+    ASSERT_TRUE(pumpUntil([&] {
+        SWP s{};
+        WinQueryWindowPos(frame, &s);
+        return s.x == 220 && s.y == 150;
+    })) << "the frame did not follow the pointer";
+    button(false);
+    ASSERT_TRUE(pumpUntil([&] { return WinQueryCapture(HWND_DESKTOP) == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return onScreen(frame).xLeft == 220; }));
+    const RECTL r = onScreen(frame);
+    EXPECT_EQ(r.yBottom, 150);
+    EXPECT_EQ(r.xRight - r.xLeft, 400);
+    WinDestroyWindow(frame);
+}
+
+TEST_F(X11FrameTest, ClickOnTheOwnerKeepsTheOwnedFrameAbove) {
+    HWND ownerClient = 0;
+    HWND owner = makeFrame(100, 100, 500, 400, &ownerClient);
+    HWND tool = makeFrame(300, 200, 250, 200, nullptr, ownerClient);
+    ASSERT_TRUE(stackedAbove(tool, owner));
+    // A window manager would keep it above too: it is transient for the owner's window.
+    ::Window transientFor = 0;
+    XGetTransientForHint(display, x11->xWindowOf(tool), &transientFor);
+    EXPECT_EQ(transientFor, x11->xWindowOf(owner));
+    click(POINTL{150, 150}); // the owner's client, clear of the tool
+    ASSERT_TRUE(pumpUntil([&] { return WinQueryActiveWindow(HWND_DESKTOP) == owner; }));
+    EXPECT_TRUE(pumpUntil([&] { return stackedAbove(tool, owner); }))
+        << "the owned frame fell behind its owner";
+    WinDestroyWindow(tool);
+    WinDestroyWindow(owner);
+}
+
+TEST_F(X11FrameTest, MinimisedFrameRestoresByClickAndAltF5) {
+    HWND frame = makeFrame(100, 200, 400, 300);
+    for (bool byKey : {false, true}) {
+        WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPFROM2SHORT(CMDSRC_MENU, 0));
+        ASSERT_TRUE(pumpUntil([&] { return onScreen(frame).yBottom == 0; }))
+            << "the minimised form did not show at the bottom";
+        if (byKey) {
+            const KeyCode alt = XKeysymToKeycode(display, XK_Alt_L);
+            const KeyCode f5 = XKeysymToKeycode(display, XK_F5);
+            XTestFakeKeyEvent(display, alt, True, CurrentTime);
+            XTestFakeKeyEvent(display, f5, True, CurrentTime);
+            XTestFakeKeyEvent(display, f5, False, CurrentTime);
+            XTestFakeKeyEvent(display, alt, False, CurrentTime);
+            XSync(display, False);
+        } else {
+            click(titleCentre(frame));
+        }
+        EXPECT_TRUE(pumpUntil([&] {
+            const RECTL r = onScreen(frame);
+            return r.xLeft == 100 && r.yBottom == 200 && r.xRight - r.xLeft == 400;
+        })) << (byKey ? "Alt+F5" : "the click")
+            << " did not restore the frame";
+    }
+    WinDestroyWindow(frame);
+}
+
+} // namespace

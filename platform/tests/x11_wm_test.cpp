@@ -1,0 +1,185 @@
+// Frames under a window manager that takes _NET_WM_MOVERESIZE (CTest runs one on its own Xvfb):
+// the manager iconifies minimised frames and moves them by their title bar. Skipped where no
+// such manager runs.
+
+#include <chrono>
+#include <thread>
+
+#include "platform/pmframe.h"
+#include "platform/tests/x11_fixture.h"
+#include "platform/winmgr.h"
+
+// Last: Xlib's macros clash with names in the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+class X11WmTest : public X11Test {
+protected:
+    X11WmTest() : X11Test(true) {}
+
+    void SetUp() override {
+        X11Test::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The manager may still be starting (CTest starts it with the tests).
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + std::chrono::seconds(20);
+        while (!managerMovesWindows()) {
+            if (std::chrono::steady_clock::now() > end)
+                GTEST_SKIP() << "no window manager that moves windows on this display";
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // It lists what it takes before it is ready, and may drop a request to map a window
+        // while it starts: a window of the test's own, asked again, shows when it is ready.
+        ::Window probe =
+            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+        bool managed = false;
+        for (int i = 0; !managed && std::chrono::steady_clock::now() < end; ++i) {
+            if (i % 10 == 0) XMapWindow(display, probe);
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            managed = probeState(probe) == NormalState;
+        }
+        XDestroyWindow(display, probe);
+        XSync(display, False);
+        ASSERT_TRUE(managed) << "the window manager never managed a window";
+    }
+
+    long probeState(::Window w) {
+        const Atom wmStateAtom = XInternAtom(display, "WM_STATE", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        long state = 0;
+        if (XGetWindowProperty(display, w, wmStateAtom, 0, 2, False, wmStateAtom, &type, &format,
+                               &count, &after, &data) == Success &&
+            data) {
+            if (count >= 1) state = *reinterpret_cast<long*>(data);
+            XFree(data);
+        }
+        return state;
+    }
+
+    // Whether a running manager lists _NET_WM_MOVERESIZE.
+    bool managerMovesWindows() {
+        ::Window root = DefaultRootWindow(display);
+        XWindowAttributes a{};
+        XGetWindowAttributes(display, root, &a);
+        if (!(a.all_event_masks & SubstructureRedirectMask)) return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool found = false;
+        const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+        const Atom moveResize = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
+        if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format,
+                               &count, &after, &data) == Success &&
+            data) {
+            for (unsigned long i = 0; i < count; ++i)
+                if (reinterpret_cast<Atom*>(data)[i] == moveResize) found = true;
+            XFree(data);
+        }
+        return found;
+    }
+
+    // The WM_STATE the manager gave the frame's window (1 normal, 3 iconic).
+    long wmState(HWND hwnd) {
+        x11->sync();
+        const Atom wmStateAtom = XInternAtom(display, "WM_STATE", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        long state = 0;
+        if (XGetWindowProperty(display, x11->xWindowOf(hwnd), wmStateAtom, 0, 2, False, wmStateAtom,
+                               &type, &format, &count, &after, &data) == Success &&
+            data) {
+            if (count >= 1) state = *reinterpret_cast<long*>(data);
+            XFree(data);
+        }
+        return state;
+    }
+
+    HWND makeFrame(LONG x, LONG y, LONG cx, LONG cy) {
+        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX;
+        HWND c = 0;
+        HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Frame", 0, 0, 0, &c);
+        WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy,
+                        SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+        EXPECT_TRUE(pumpUntil([&] { return viewable(frame) && wmState(frame) == NormalState; },
+                              std::chrono::seconds(20)))
+            << "the frame never mapped: viewable " << viewable(frame) << ", WM_STATE "
+            << wmState(frame);
+        return frame;
+    }
+
+    SWP posOf(HWND hwnd) {
+        SWP s{};
+        WinQueryWindowPos(hwnd, &s);
+        return s;
+    }
+};
+
+TEST_F(X11WmTest, MinimisedFrameIsIconifiedAndRestoredThroughTheManager) {
+    HWND frame = makeFrame(100, 200, 400, 300);
+    const SWP before = posOf(frame);
+    WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPFROM2SHORT(CMDSRC_MENU, 0));
+    ASSERT_TRUE(pumpUntil([&] { return wmState(frame) == IconicState; }, std::chrono::seconds(20)))
+        << "the manager did not iconify the frame";
+    EXPECT_TRUE(WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED);
+
+    // A task bar restores it: it asks the manager to activate the window.
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = x11->xWindowOf(frame);
+    ev.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 2; // from a pager
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XSync(display, False);
+    ASSERT_TRUE(pumpUntil([&] { return !(WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED); },
+                          std::chrono::seconds(20)))
+        << "restoring through the manager did not restore the frame";
+    const SWP after = posOf(frame);
+    EXPECT_EQ(after.cx, before.cx);
+    EXPECT_EQ(after.cy, before.cy);
+    EXPECT_TRUE(WinIsWindowVisible(WinWindowFromID(frame, FID_CLIENT)));
+    EXPECT_TRUE(pumpUntil([&] { return viewable(frame); }));
+    WinDestroyWindow(frame);
+}
+
+TEST_F(X11WmTest, TitleBarDragIsLeftToTheManager) {
+    HWND frame = makeFrame(100, 200, 400, 300);
+    const SWP before = posOf(frame);
+    HWND title = WinWindowFromID(frame, FID_TITLEBAR);
+    POINTL p{40, 10};
+    WinMapWindowPoints(title, HWND_DESKTOP, &p, 1);
+    auto pointerTo = [&](LONG x, LONG y) {
+        XTestFakeMotionEvent(display, -1, static_cast<int>(x), static_cast<int>(screenCy - 1 - y),
+                             CurrentTime);
+        XSync(display, False);
+    };
+    pointerTo(p.x, p.y);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    // The manager takes the pointer once it has the request.
+    for (int step = 1; step <= 10; ++step) {
+        pumpUntil([] { return false; }, std::chrono::milliseconds(30));
+        pointerTo(p.x + step * 15, p.y - step * 5);
+    }
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    EXPECT_TRUE(
+        pumpUntil([&] { return posOf(frame).x >= before.x + 75; }, std::chrono::seconds(20)))
+        << "the frame did not move: at " << posOf(frame).x;
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u); // the layer did not track it as well
+    WinDestroyWindow(frame);
+}
+
+} // namespace
