@@ -61,6 +61,10 @@ public:
     // window's thread (ColorTable::indexOf may append), and a copy of the table for the thread's
     // presentation space.
     void settleColours(ColorTable& table);
+    // Off: every drawn point goes into the polyline (the reference the reduced line is checked
+    // and measured against). On by default.
+    static std::atomic<bool>& reduceColumns();
+
     // True (once) when a paint asked the thread's pass to run again.
     bool takeRepeatRequest() { return repeat_.exchange(false); }
     // The thread has ended (or was stopped): a later paint may start another.

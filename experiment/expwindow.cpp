@@ -380,7 +380,7 @@ void ExpWindow::importDatasets(DColBase* datasets) {
 }
 
 void ExpWindow::openDataWindow(DColBase* datasets) {
-    const bool threaded = datasets->pointCount(0) > ThreadedDataWindowPoints;
+    const bool threaded = datasets->pointCount(2) > ThreadedDataWindowPoints;
     dataWindows_.push_back(new DataWindow(datasets, window_, threaded));
     delete datasets;
 }

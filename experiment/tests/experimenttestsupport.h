@@ -47,12 +47,14 @@ inline Experiment* experimentOf(const char* name, std::initializer_list<DataObje
     return e;
 }
 
-// Waits until the window has no job left and its messages are handled.
-inline bool settle(ExpWindow& w) {
-    pumpWaiting(); // the posted commands start their jobs
-    const bool done = pumpUntil([&] { return w.threads().count() == 0; });
-    pumpWaiting();
-    return done;
+// Waits until the window has no job left and nothing is waiting in the queue (a paint may start
+// a draw thread, a finished job may post a paint).
+inline bool settle(PmWindow& w) {
+    for (int round = 0; round < 1000; ++round) {
+        if (!pumpUntil([&] { return w.threads().count() == 0; })) return false;
+        if (pumpWaiting() == 0 && w.threads().count() == 0) return true;
+    }
+    return false;
 }
 
 } // namespace exptest
