@@ -185,7 +185,11 @@ bool ExpWindow::prepareClose() {
     // stay open until the save question has agreed.
     for (int i = static_cast<int>(tools_.size()) - 1; i >= 0; --i)
         if (!tools_[static_cast<size_t>(i)]->canClose()) return false;
-    if (experiment_ && !experiment_->querySave()) return false;
+    if (experiment_) {
+        // A Yes saves: the datasets must not change while they are written.
+        ExpLock lock(mutex_);
+        if (!experiment_->querySave()) return false;
+    }
     while (!tools_.empty()) {
         ExpWinRec* record = tools_.back();
         tools_.pop_back();
