@@ -1,6 +1,7 @@
 #include "experiment/dataplot.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/dcolbase.h"
 #include "core/xybas.h"
@@ -74,12 +75,22 @@ DataPlot::DataPlot(DataGraph* graph) : dataGraph_(graph) {
     const DColBase& datasets = graph->datasets();
     totalPoints_ = datasets.pointCount(2);
     setTitle(datasets.name.text());
-    if (datasets.count() > 0) {
-        if (const XYBas* first = datasets.dataset(0)) {
-            if (xAxis) xAxis->setTitle(first->xUnit.text());
-            if (yAxis) yAxis->setTitle(first->yUnit.text());
-        }
-    }
+    titleAxesByUnits();
+}
+
+void DataPlot::titleAxesByUnits() {
+    if (!dataGraph_ || dataGraph_->datasets().count() == 0) return;
+    const XYBas* first = dataGraph_->datasets().dataset(0);
+    if (!first) return;
+    auto retitle = [](Axis* axis, Str& last, const Str& unit) {
+        if (!axis || !axis->title) return;
+        if (std::strcmp(axis->title->lineText(0).text(), last.text()) != 0)
+            return; // retitled by the user: left alone
+        axis->setTitle(unit.text());
+        last = unit;
+    };
+    retitle(xAxis, xTitle_, first->xUnit);
+    retitle(yAxis, yTitle_, first->yUnit);
 }
 
 DataPlot::~DataPlot() {

@@ -73,8 +73,11 @@ int32_t ExpThread::onFinished() {
             showError(text.text());
         }
     } else if (code_ == UM_REFRESH_DATA) {
-        if (DataGraph* graph = window_->dataGraph(); graph && experiment_ == window_->experiment())
-            graph->setTitle(experiment_->name.fileNameExt().text());
+        if (DataGraph* graph = window_->dataGraph(); graph && window_->experiment()) {
+            graph->setTitle(window_->experiment()->name.fileNameExt().text());
+            ExpLock lock(window_->mutex());
+            if (DataPlot* plot = graph->dataPlot()) plot->titleAxesByUnits();
+        }
         window_->invalidate();
     }
     window_->showStatusHelp(0, nullptr);
