@@ -18,6 +18,7 @@
 #include "platform/pmwin.h"
 #include "platform/resource.h"
 #include "pmframe/pmmessages.h"
+#include "pmframe/pmthread.h"
 #include "resources/experimentres.h"
 #include "resources/kalvormsgs.h"
 #include "resources/kalvorres.h"
@@ -61,8 +62,12 @@ ExpWindow::ExpWindow(Experiment* experiment, HWND mainClient)
 }
 
 ExpWindow::~ExpWindow() {
-    // A draw thread draws into the plot and a job reads the experiment: they end first.
+    // A draw thread draws into the plot and a job reads the experiment: they end first. (A tool
+    // on a thread of its own ends with its window, which the close has asked.)
     if (DataGraph* graph = dataGraph()) graph->stopDrawing();
+    for (int i = 0; i < threads_.count(); ++i)
+        if (Thread* thread = threads_.at(i); thread && !dynamic_cast<PmThread*>(thread))
+            thread->join();
     for (PmWinBase* window : dataWindows_) delete window;
     dataWindows_.clear();
     // The tools know the experiment: they go before it.

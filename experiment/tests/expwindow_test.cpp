@@ -226,6 +226,23 @@ TEST_F(ExpWindowTest, ToolsOpenOncePerKeyAndTextsGoWhereTheKeySays) {
     EXPECT_EQ(w.findTool(ExpWindow::KeyStatistics), nullptr);
 }
 
+TEST_F(ExpWindowTest, StatusHelpOfTheMenuItems) {
+    ExpWindow w(experimentOf("/data/s.expm", {}), 0);
+    ASSERT_TRUE(settle(w));
+    const struct {
+        int id;
+        const char* text;
+    } cases[] = {{IDM_FILE_SAVE, "Save this experiment."},
+                 {IDM_FILE_OPEN, "Open an experiment file."},
+                 {IDM_PLOT_REFRESH, "Repint the graph window."},
+                 {IDM_EXPORT_DATA, "Export data to a file or window."},
+                 {9999, "Ready"}};
+    for (const auto& c : cases) {
+        w.showStatusHelp(c.id, nullptr);
+        EXPECT_EQ(status(w), c.text) << c.id;
+    }
+}
+
 TEST_F(ExpWindowTest, NotImplementedBeepsAndSaysSo) {
     ExpWindow w(experimentOf("/data/n.expm", {}), 0);
     ASSERT_TRUE(settle(w));
