@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "core/experiment.h"
+#include "experiment/explock.h"
 #include "experiment/expwindow.h"
 #include "experiment/expwinrec.h"
 #include "foundation/tabletext.h"
