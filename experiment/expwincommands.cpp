@@ -235,7 +235,13 @@ void ExpWindow::commandOpen(bool define) {
     if (!prepareClose()) return;
     if (Thread* loader = openExperimentFiles(window_, false)) {
         replacing_ = true;
+        loader_ = loader;
         startThread(loader);
+        // Without threads the load has run already; what it loaded is on its way in the queue.
+        if (!threads_.contains(loader)) {
+            loader_ = nullptr;
+            replacing_ = false;
+        }
     }
 }
 

@@ -157,4 +157,5 @@ private:
     HWND mainClient_;
     HMTX mutex_ = 0;
     bool replacing_ = false;
+    Thread* loader_ = nullptr; // the Open's loading job while it runs
 };
