@@ -256,6 +256,26 @@ TEST_F(ExpWindowTest, DataWindowsDrawOnAThreadAboveFiveHundredPointsAndCloseThro
     }
 }
 
+TEST_F(ExpWindowTest, VrqPeakAreasShowInANewWindowEachTimeAndReplotOnlyRawData) {
+    FakeMain main;
+    ExpWindow w(experimentOf("/data/v.expm", {generated("a", 5, [](int i) { return i; })}),
+                main.window());
+    ASSERT_TRUE(settle(w));
+    WinSendMsg(w.window(), WM_COMMAND, MPFROMSHORT(IDM_SPECIAL_SHOWVRQPEAKS), nullptr);
+    WinSendMsg(w.window(), WM_COMMAND, MPFROMSHORT(IDM_SPECIAL_SHOWVRQPEAKS), nullptr);
+    ASSERT_EQ(w.toolCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(w.toolAt(i)->key(), ExpWindow::KeyInformation);
+        auto* text = dynamic_cast<ExpText*>(w.toolAt(i)->tool());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text->title().text()), "Information: /DATA/V.EXPM");
+    }
+    // Datasets not read from raw Vrq files give no peak experiment: no window registers.
+    main.log.clear();
+    WinSendMsg(w.window(), WM_COMMAND, MPFROMSHORT(IDM_SPECIAL_REPLOTVRQPEAKS), nullptr);
+    EXPECT_TRUE(main.events().empty());
+}
+
 TEST_F(ExpWindowTest, StatusHelpOfTheMenuItems) {
     ExpWindow w(experimentOf("/data/s.expm", {}), 0);
     ASSERT_TRUE(settle(w));
