@@ -27,10 +27,10 @@ kvwin::HeadlessDriver& h() {
     return *kvwin::headlessDriver();
 }
 
-// Every pixel of the window's client, as the bytes of its PNG image (written into the build
-// tree).
+// Every pixel of the window's client, as the bytes of its PNG image (written to a scratch file).
 std::string pixelsOf(HWND client) {
-    const std::string path = "drawing_test_snapshot.png";
+    static const ScratchDir scratch("drawing");
+    const std::string path = scratch.file("snapshot.png");
     EXPECT_TRUE(h().savePng(client, path));
     return readWholeFile(path);
 }
