@@ -454,6 +454,8 @@ void Axis::makeLogTicks() {
             if (toPixel(v, pixel)) {
                 Str label(formatLabel(static_cast<float>(v)));
                 majors.addTick(footOf(pixel), direction, majorLength, 15, label.text());
+                // Where labels crowd, the decades keep theirs.
+                if (m != 1 && m != 10) majors.tick(majors.count() - 1)->rank = 1;
                 previous = v;
                 ++marks;
             }
@@ -498,6 +500,9 @@ bool Axis::draw(HPS hps) {
     }
     GpiSetLineType(hps, LINETYPE_SOLID);
     GpiSetLineWidth(hps, LINEWIDTH_NORMAL);
+    // In a small window the labels of close marks would run into each other: those that would
+    // are left out, their marks stay.
+    ticks.spaceLabels(hps, horizontal(), LabelGap);
     ticks.draw(hps);
     GpiRestorePS(hps, saved);
     pickStrip();

@@ -51,6 +51,8 @@ public:
     static constexpr uint32_t Scientific = 0x400;
     // The builders stop after this many marks (major and minor), whatever the settings.
     static constexpr int MaxMarks = 2000;
+    // The least room, in pixels, between two number labels along the axis.
+    static constexpr int LabelGap = 4;
     // The zoom state's size in bytes.
     static constexpr int StateBytes = 58;
 

@@ -1,5 +1,7 @@
 #include "graphics/axiseditor.h"
 
+#include <utility>
+
 #include "graphics/axis.h"
 #include "graphics/linesample.h"
 #include "graphics/linetool.h"
@@ -201,8 +203,37 @@ AxisSettings AxisEditor::shownSettings() {
     return s;
 }
 
+CharsetInputline* AxisEditor::clearedField() {
+    // The fields the settings are read from, in the order of the dialog.
+    const unsigned majors = static_cast<unsigned>(majors_->mask());
+    const bool manualInterval = majors != 0 && !autoInterval_->isChecked();
+    const bool manualRange = !autoRange_->isChecked();
+    const bool decimalsRead = !autoFormatChecked() && format_->checkedIndex() != 1;
+    const std::pair<CharsetInputline*, bool> read[] = {
+        {lowPosition_, lines_->isCheckedOf(IDC_AE_LINE)},
+        {highPosition_, lines_->isCheckedOf(IDC_AE_OPPOSITE)},
+        {from_, manualRange},
+        {to_, manualRange},
+        {start_, manualInterval},
+        {intervals_, manualInterval},
+        {length_, majors != 0},
+        {minorIntervals_, minors_->mask() != 0},
+        {decimals_, decimalsRead},
+    };
+    for (const auto& [field, isRead] : read)
+        if (isRead && !field->holdsNumber()) return field;
+    return nullptr;
+}
+
 bool AxisEditor::validate(int reason, Str& message) {
     if (!PmDialog::validate(reason, message)) return false;
+    // A field the user cleared would be read as 0: refused as the fields refuse a bad number.
+    if (CharsetInputline* field = clearedField()) {
+        message.assign(field->invalidValueMessage().text());
+        showValidationError(message);
+        field->setFocus();
+        return false;
+    }
     AxisSettings::Field field = AxisSettings::Field::None;
     const char* complaint = shownSettings().check(field);
     if (!complaint) return true;

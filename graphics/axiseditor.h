@@ -7,6 +7,7 @@
 #include "pmframe/pmpanel.h"
 
 class Axis;
+class CharsetInputline;
 class FloatInputline;
 class LongInputline;
 class PmCheckBox;
@@ -46,8 +47,9 @@ public:
     // Stores the shown settings into `to` (false, nothing stored, when they are refused), then
     // shows `from`, which becomes the current axis. Either may be null.
     bool transfer(Axis* to, Axis* from);
-    // The controls' own checks, then the settings' (a logarithmic range not above 0, given tick
-    // steps that do not advance): the "Validation Error" box and the focus to the field.
+    // The controls' own checks, then that no field the settings are read from was left without
+    // a number ("Invalid value: "), then the settings' (a logarithmic range not above 0, given
+    // tick steps that do not advance): the "Validation Error" box and the focus to the field.
     bool validate(int reason, Str& message) override;
     bool ok(int source) override;
     bool cancel(int source) override;
@@ -63,6 +65,9 @@ private:
     void enableFields();
     bool autoFormatChecked() const;
     void focusTo(int id);
+    // The first field whose value the shown settings would be read from and that holds no
+    // number (a cleared field), or null.
+    CharsetInputline* clearedField();
 
     GraphicList* axes_;
     Axis* current_;

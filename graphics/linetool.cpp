@@ -17,9 +17,11 @@ void drawRow(OWNERITEM* item, POINTL& from, POINTL& to) {
     GpiSetColor(item->hps, selected ? CLR_BLACK : CLR_WHITE);
     GpiMove(item->hps, &lowerLeft);
     GpiBox(item->hps, DRO_FILL, &upperRight, 0, 0);
+    // One height for both ends: measured from the top, a row of odd height would put the far
+    // end a pixel above the near one.
     const LONG w = r.xRight - r.xLeft, h = r.yTop - r.yBottom;
     from = {r.xLeft + w / 6, r.yBottom + h / 2};
-    to = {r.xRight - w / 6, r.yTop - h / 2};
+    to = {r.xRight - w / 6, from.y};
     GpiSetColor(item->hps, selected ? CLR_WHITE : CLR_BLACK);
     // The row shows its own selection.
     item->fsState = item->fsStateOld = 0;

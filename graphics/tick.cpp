@@ -1,6 +1,9 @@
 #include "graphics/tick.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "platform/pmgpi.h"
 
@@ -27,7 +30,7 @@ void Tick::draw(HPS hps) const {
     const POINTL a{points[0].x, points[0].y}, b{points[1].x, points[1].y};
     GpiMove(hps, &a);
     GpiLine(hps, &b);
-    if (!label.isEmpty()) {
+    if (!label.isEmpty() && labelShown) {
         const POINTL at{points[2].x, points[2].y};
         GpiCharStringAt(hps, &at, label.length(), label.text());
     }
@@ -62,6 +65,40 @@ void TickList::takeAll(TickList& other) {
 
 void TickList::snapAll(bool horizontal, int value, int tolerance) {
     for (int i = 0; i < count(); ++i) tick(i)->snapTo(horizontal, value, tolerance);
+}
+
+int TickList::spaceLabels(HPS hps, bool horizontal, int gap) {
+    std::vector<std::pair<int, int>> placed; // along the axis, from and to
+    int hidden = 0;
+    for (int rank = 0; rank <= 1; ++rank) {
+        for (int i = 0; i < count(); ++i) {
+            Tick* t = tick(i);
+            if (t->label.isEmpty() || t->rank != rank) continue;
+            POINTL box[TXTBOX_COUNT];
+            if (!GpiQueryTextBox(hps, t->label.length(), t->label.text(), TXTBOX_COUNT, box))
+                continue;
+            // The box turns with the character angle; its extent along the axis is what
+            // neighbouring labels share.
+            int low = 0, high = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int c = static_cast<int>(horizontal ? box[k].x : box[k].y);
+                low = k == 0 ? c : std::min(low, c);
+                high = k == 0 ? c : std::max(high, c);
+            }
+            const int at = horizontal ? t->points[2].x : t->points[2].y;
+            const int from = at + low, to = at + high;
+            const bool crowded = std::any_of(placed.begin(), placed.end(), [&](const auto& p) {
+                return from < p.second + gap && p.first < to + gap;
+            });
+            t->labelShown = !crowded;
+            if (crowded) {
+                ++hidden;
+            } else {
+                placed.emplace_back(from, to);
+            }
+        }
+    }
+    return hidden;
 }
 
 std::vector<int> logMultipliers(int n) {

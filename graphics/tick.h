@@ -12,6 +12,11 @@ class Tick : public BaseObj {
 public:
     Point points[3];
     Str label;
+    // Which labels give way when labels crowd: those of rank 0 are placed first (the decades of
+    // a logarithmic axis), then those of rank 1. Not stored.
+    int rank = 0;
+    // Cleared for a label that would run into one already placed (TickList::spaceLabels).
+    bool labelShown = true;
 
     // Foot at `at`; the mark runs across the axis (the direction transposed) by length, the label
     // sits labelOffset on the other side.
@@ -46,6 +51,11 @@ public:
     // Takes over every tick of other, which is left empty.
     void takeAll(TickList& other);
     void snapAll(bool horizontal, int value, int tolerance);
+    // Hides the labels that would overlap, measured in the space's current font, angle and
+    // alignment along the axis (horizontal or vertical): labels of rank 0 are placed first, in
+    // order, then those of rank 1 where they still fit; a label that would come nearer than
+    // `gap` pixels to one placed is not drawn (its mark is). Answers how many were hidden.
+    int spaceLabels(HPS hps, bool horizontal, int gap);
 };
 
 // The multipliers of one decade for n marks (n above 9 taken as 9, below 0 as 0).

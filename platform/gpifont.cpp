@@ -168,7 +168,13 @@ cairo_font_face_t* fontFace(const std::string& family, bool bold, bool italic) {
     return face;
 }
 
+std::recursive_mutex& scaledFontMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 cairo_scaled_font_t* scaledFont(cairo_font_face_t* face, double emX, double emY) {
+    ScaledFontLock lock(scaledFontMutex());
     cairo_matrix_t fontMatrix, identity;
     cairo_matrix_init_scale(&fontMatrix, emX > 0 ? emX : 1, emY > 0 ? emY : 1);
     cairo_matrix_init_identity(&identity);
@@ -182,6 +188,7 @@ cairo_scaled_font_t* scaledFont(cairo_font_face_t* face, double emX, double emY)
 }
 
 TextLayout layoutText(cairo_scaled_font_t* font, std::string_view text) {
+    ScaledFontLock lock(scaledFontMutex());
     TextLayout layout;
     cairo_font_extents_t extents;
     cairo_scaled_font_extents(font, &extents);
@@ -245,6 +252,7 @@ void fontMetrics(const std::string& family, bool bold, bool italic, double emX, 
     out = FONTMETRICS{};
     std::strncpy(out.szFamilyname, familyName.c_str(), sizeof out.szFamilyname - 1);
     std::strncpy(out.szFacename, faceName.c_str(), sizeof out.szFacename - 1);
+    ScaledFontLock lock(scaledFontMutex());
     cairo_scaled_font_t* font = scaledFont(fontFace(family, bold, italic), emX, emY);
     cairo_font_extents_t extents;
     cairo_scaled_font_extents(font, &extents);

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,16 @@ cairo_font_face_t* fontFace(const std::string& family, bool bold, bool italic);
 // True when the family's glyphs all have one advance.
 bool isMonospace(const std::string& family);
 
+// Cairo's scaled fonts share process-wide glyph caches that are not safe against use from two
+// threads at once (a font destroyed while another thread fills its cache aborts Cairo). Every
+// use of a scaled font - creating, measuring, drawing with it, and every call that may drop the
+// last reference to one, such as restoring or destroying a context it was set in - happens
+// under this one lock. It is recursive, so that the helpers below may be called with it held.
+std::recursive_mutex& scaledFontMutex();
+using ScaledFontLock = std::lock_guard<std::recursive_mutex>;
+
 // A scaled font of em size emX x emY pixels, unhinted so that sizes and angles measure exactly.
-// The caller destroys it.
+// The caller holds scaledFontMutex from here until it has destroyed the font.
 cairo_scaled_font_t* scaledFont(cairo_font_face_t* face, double emX, double emY);
 
 // A text laid out on its baseline from x = 0, y up.
@@ -47,7 +56,8 @@ struct TextLayout {
     double descent = 0;
 };
 
-// Lays out a program text (code page 437, or UTF-8 with multi-byte sequences).
+// Lays out a program text (code page 437, or UTF-8 with multi-byte sequences). Under
+// scaledFontMutex, as every use of the font.
 TextLayout layoutText(cairo_scaled_font_t* font, std::string_view text);
 
 // Fills metrics of the font at em emX x emY; family and face as the old system names them.

@@ -114,6 +114,16 @@ POINTL rotated(const Placement& p, double atX, double atY, double x, double y) {
             static_cast<LONG>(std::lround(atY + x * p.sinA + y * p.cosA))};
 }
 
+// The text laid out in the font, under the scaled-font lock.
+TextLayout measured(const ActiveFont& font, std::string_view text) {
+    ScaledFontLock lock(scaledFontMutex());
+    cairo_scaled_font_t* scaled =
+        scaledFont(fontFace(font.family, font.bold, font.italic), font.emX, font.emY);
+    TextLayout layout = layoutText(scaled, text);
+    cairo_scaled_font_destroy(scaled);
+    return layout;
+}
+
 bool validText(LONG count, const char* text) {
     return count >= 0 && (count == 0 || text);
 }
@@ -121,6 +131,9 @@ bool validText(LONG count, const char* text) {
 LONG drawString(PresentationSpace& ps, const POINTL& at, LONG count, const char* text) {
     const std::string_view view(text ? text : "", static_cast<size_t>(count));
     const ActiveFont font = activeFont(ps);
+    // Held to the font's destruction: drawing with it fills its glyph cache, and the context it
+    // was set in lets go of it when restored (overpaint) or destroyed (other mixes).
+    ScaledFontLock lock(scaledFontMutex());
     cairo_scaled_font_t* scaled =
         scaledFont(fontFace(font.family, font.bold, font.italic), font.emX, font.emY);
     const TextLayout layout = layoutText(scaled, view);
@@ -190,6 +203,7 @@ LONG GpiCreateLogFont(HPS hps, const STR8*, LONG lLcid, const FATTRS* pfat) {
     font.codePage = pfat->usCodePage;
     if (pfat->lMaxBaselineExt > 0 && !(pfat->fsFontUse & FATTR_FONTUSE_OUTLINE)) {
         // A fixed-size font: the em whose ascender and descender fill the baseline extent.
+        ScaledFontLock lock(scaledFontMutex());
         cairo_scaled_font_t* probe =
             scaledFont(fontFace(font.family, font.bold, font.italic), 100, 100);
         cairo_font_extents_t extents;
@@ -353,11 +367,8 @@ BOOL GpiQueryTextBox(HPS hps, LONG lCount1, const char* pchString, LONG lCount2,
     if (!ps || !validText(lCount1, pchString) || lCount2 < 0 || (lCount2 > 0 && !aptlPoints))
         return FALSE;
     const ActiveFont font = activeFont(*ps);
-    cairo_scaled_font_t* scaled =
-        scaledFont(fontFace(font.family, font.bold, font.italic), font.emX, font.emY);
-    const TextLayout layout = layoutText(
-        scaled, std::string_view(pchString ? pchString : "", static_cast<size_t>(lCount1)));
-    cairo_scaled_font_destroy(scaled);
+    const TextLayout layout =
+        measured(font, std::string_view(pchString ? pchString : "", static_cast<size_t>(lCount1)));
     const Placement p = place(*ps, 0, 0, layout);
     const double left = p.dx, right = p.dx + layout.advance;
     const double top = p.dy + layout.ascent, bottom = p.dy - layout.descent;
@@ -374,11 +385,8 @@ BOOL GpiQueryCharStringPosAt(HPS hps, const POINTL* pptlStart, ULONG, LONG lCoun
     PresentationSpace* ps = lookupPs(hps);
     if (!ps || !pptlStart || !validText(lCount, pchString) || !aptlPositions) return FALSE;
     const ActiveFont font = activeFont(*ps);
-    cairo_scaled_font_t* scaled =
-        scaledFont(fontFace(font.family, font.bold, font.italic), font.emX, font.emY);
-    const TextLayout layout = layoutText(
-        scaled, std::string_view(pchString ? pchString : "", static_cast<size_t>(lCount)));
-    cairo_scaled_font_destroy(scaled);
+    const TextLayout layout =
+        measured(font, std::string_view(pchString ? pchString : "", static_cast<size_t>(lCount)));
     const Placement p = place(*ps, pptlStart->x, pptlStart->y, layout);
     double x = 0;
     for (LONG i = 0; i <= lCount; ++i) {

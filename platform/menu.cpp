@@ -1217,6 +1217,10 @@ BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y
         }
     }
     if (menuModeActive()) endSession();
+    // The owner sets up the menu's items before it is measured and shown, as for a pull-down.
+    if (hwndOwner)
+        WinSendMsg(hwndOwner, WM_INITMENU, MPFROMSHORT(WinQueryWindowUShort(hwndMenu, QWS_ID)),
+                   MPFROMHWND(hwndMenu));
     measureItems(hwndMenu);
     SIZEL size{};
     int itemIndex = -1;

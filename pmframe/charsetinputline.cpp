@@ -43,6 +43,19 @@ bool CharsetInputline::textAllowed() const {
     return true;
 }
 
+bool CharsetInputline::holdsNumber() const {
+    const Str text = windowText();
+    char* end = nullptr;
+    (void)std::strtod(text.text(), &end);
+    return end != text.text();
+}
+
+Str CharsetInputline::invalidValueMessage() const {
+    Str message;
+    invalidValue(message, windowText());
+    return message;
+}
+
 MRESULT CharsetInputline::onChar(UCHAR repeatCount, USHORT keyFlags, USHORT character,
                                  USHORT virtualKey) {
     // A virtual key that carries a character (the space bar) is judged by its character.

@@ -27,6 +27,13 @@ public:
     bool isAllowed(unsigned char c) const;
     // Whether every character of the window text (up to the limit) is allowed.
     bool textAllowed() const;
+    // Whether the window text begins with a number (blanks before it aside). An empty text holds
+    // none, though the fields' readers take it as 0: a dialog that must not take a cleared field
+    // for 0 refuses it with invalidValueMessage.
+    bool holdsNumber() const;
+    // The complaint of a field whose text is no acceptable value: "Invalid value: " and the first
+    // 9 characters of the text.
+    Str invalidValueMessage() const;
 
 private:
     std::unique_ptr<char[]> allowed_;

@@ -109,6 +109,11 @@ bool PmRadioButtons::setChecked(int index) {
     if (!parent_ || !WinIsWindow(0, parent_)) return false;
     const HWND button = WinWindowFromID(parent_, itemId_ + static_cast<ULONG>(index));
     if (!button) return false;
+    // BM_SETCHECK checks one button and leaves its neighbours alone: the others of the group
+    // are cleared, so that one button shows set and checkedIndex reads the one shown.
+    for (int id = static_cast<int>(itemId_); id <= lastId_; ++id)
+        if (const HWND other = WinWindowFromID(parent_, static_cast<ULONG>(id)); other != button)
+            WinSendMsg(other, BM_SETCHECK, MPFROMSHORT(0), nullptr);
     return WinSendMsg(button, BM_SETCHECK, MPFROMSHORT(1), nullptr) != nullptr;
 }
 

@@ -54,8 +54,9 @@ public:
     // PmWinBase::attach, then setChecked with the stored index.
     void attach() override;
 
-    // Only when first + index <= last: stores the index and checks that button when the owner
-    // window exists; the button's answer (false without owner window or button).
+    // Only when first + index <= last: stores the index and, when the owner window exists,
+    // clears the group's other buttons and checks that one; the button's answer (false without
+    // owner window or button).
     bool setChecked(int index);
     // The index of the first checked button (stored), -1 when none is checked (the stored index
     // stays).

@@ -1,9 +1,11 @@
 #include "pmframe/systemobj.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +55,48 @@ bool pathExists(const std::string& name) {
     return ::stat(name.c_str(), &info) == 0;
 }
 
+// An exclusive advisory lock (flock) on the directory that holds a file, for as long as it
+// lives: the saves of every store on that file, in any process, take their turns. The directory
+// rather than a lock file of its own: nothing is left behind, and a file replaced by a rename
+// could not carry a lock from one save to the next. Without it (a directory that cannot be
+// opened or locked) the save goes on unguarded.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(const std::string& file) {
+        const std::string::size_type slash = file.rfind('/');
+        const std::string dir =
+            slash == std::string::npos ? "." : (slash == 0 ? "/" : file.substr(0, slash));
+        fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        int result = 0;
+        while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (result != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~DirectoryLock() {
+        if (fd_ < 0) return;
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+    }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// The chain the file holds now into chain; false when there is no readable store file.
+bool readStoreFile(const std::string& name, SysObj& chain) {
+    if (!isRegularFile(name) || !fileExists(name.c_str())) return false;
+    ObjFStream file(name.c_str(), std::ios::in);
+    if (!file.isOpen()) return false;
+    chain.read(file);
+    return file.status == ObjStream::Good;
+}
+
 } // namespace
 
 SystemObj::SystemObj(const char* fileName) : fileName_(fileName ? fileName : "") {
@@ -80,14 +124,20 @@ SystemObj::~SystemObj() {
 
 bool SystemObj::put(int32_t key, const BaseObj& object) {
     if (!root_.put(key, object)) return false;
-    changed_ = true;
+    markChanged(key);
     return true;
 }
 
 bool SystemObj::putBytes(int32_t key, const void* data, int32_t size) {
     if (!root_.putBytes(key, data, size)) return false;
-    changed_ = true;
+    markChanged(key);
     return true;
+}
+
+void SystemObj::markChanged(int32_t key) {
+    changed_ = true;
+    if (std::find(changedKeys_.begin(), changedKeys_.end(), key) == changedKeys_.end())
+        changedKeys_.push_back(key);
 }
 
 Str SystemObj::keptCopyName() const {
@@ -108,6 +158,17 @@ Str SystemObj::damageReport() const {
 bool SystemObj::save() {
     const std::string name = fileName_.text();
     if (name.empty()) return false;
+    // Another run of the program may save the same file, before or after this one read it:
+    // under the lock, this store's own changes go over what the file holds now, so that
+    // neither run undoes the other's.
+    const DirectoryLock lock(name);
+    SysObj current;
+    const bool merging = readStoreFile(name, current);
+    if (merging)
+        for (const int32_t key : changedKeys_)
+            if (const std::unique_ptr<BaseObj> object = root_.get(key)) current.put(key, *object);
+    const SysObj& chain = merging ? current : root_;
+
     const std::string temporary = createTemporaryBeside(name);
     if (temporary.empty()) return false;
 
@@ -115,7 +176,7 @@ bool SystemObj::save() {
     {
         ObjFStream file(temporary.c_str(), std::ios::in | std::ios::out | std::ios::trunc);
         if (file.isOpen()) {
-            root_.write(file);
+            chain.write(file);
             file.stream().flush();
             written = file.ok();
             file.close();
@@ -127,7 +188,7 @@ bool SystemObj::save() {
         return false;
     }
     // A damaged store file may still hold settings worth recovering: it goes aside, once.
-    if (damaged() && !damagedFileKept_ && isRegularFile(name)) {
+    if (!merging && damaged() && !damagedFileKept_ && isRegularFile(name)) {
         const std::string kept = keptCopyName().text();
         if (std::rename(name.c_str(), kept.c_str()) != 0) {
             std::remove(temporary.c_str());
@@ -140,5 +201,6 @@ bool SystemObj::save() {
         return false;
     }
     changed_ = false;
+    changedKeys_.clear();
     return true;
 }

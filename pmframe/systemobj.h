@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/str.h"
 #include "pmframe/sysobj.h"
@@ -17,7 +18,10 @@
 // store is next saved, which first moves it aside to keptCopyName() so that nothing of it is lost.
 //
 // Saving writes a temporary file beside the store file and renames it over the old one, so that a
-// failed or interrupted save leaves the previous file whole.
+// failed or interrupted save leaves the previous file whole. Two runs of the program may share
+// the file: a save takes an advisory lock on the file's directory, reads the file as it is now
+// and writes the keys put in this store since its last save over it, so that one run's save does
+// not undo what another saved meanwhile (for a key both changed, the later save wins).
 class SystemObj {
 public:
     enum class Origin {
@@ -70,4 +74,8 @@ private:
     Origin origin_ = Origin::Missing;
     // Set once the damaged file has been moved aside.
     bool damagedFileKept_ = false;
+    // The keys put since the last save, in the order of their first put.
+    std::vector<int32_t> changedKeys_;
+
+    void markChanged(int32_t key);
 };

@@ -1,6 +1,7 @@
 #include "shell/expwinlist.h"
 
 #include <algorithm>
+#include <strings.h>
 
 #include "core/dcolbase.h"
 #include "core/experiment.h"
@@ -75,6 +76,15 @@ ExperimentList ExpWinList::experiments() const {
 
 bool ExpWinList::isOpen(const char* name) const {
     return isExperimentOpen(experiments(), name);
+}
+
+ExpWindowLink* ExpWinList::windowOf(const char* name) const {
+    if (!name || !*name) return nullptr;
+    for (ExpWindowLink* window : windows_) {
+        const Experiment* e = window ? window->experiment() : nullptr;
+        if (e && strcasecmp(e->name.text(), name) == 0) return window;
+    }
+    return nullptr;
 }
 
 ExpWindowLink* ExpWinList::neighbour(ExpWindowLink* window, int step) const {

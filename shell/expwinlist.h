@@ -66,6 +66,9 @@ public:
     ExperimentList experiments() const;
     // True when some window's experiment has the name, compared without regard to case.
     bool isOpen(const char* name) const;
+    // The first window whose experiment has the name (without regard to case); null for none
+    // and for an empty name.
+    ExpWindowLink* windowOf(const char* name) const;
     // The window one place after (step > 0) or before (step < 0), wrapping at both ends; step 0,
     // and a window not listed, answer the window itself.
     ExpWindowLink* neighbour(ExpWindowLink* window, int step) const;

@@ -54,6 +54,26 @@ Str fileOf(const ExpWindowLink* window) {
     return window ? window->experimentName() : Str("");
 }
 
+// Where the frame is, as the system reports it: a minimised or maximised frame where it will be
+// restored to. False without a frame or with an empty rectangle.
+bool framePlace(HWND frame, WindowRect& out) {
+    SWP swp{};
+    if (!frame || !WinQueryWindowPos(frame, &swp)) return false;
+    WindowRect r{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
+    if (swp.fl & (SWP_MINIMIZE | SWP_MAXIMIZE)) {
+        // The restore position is kept in 16-bit words; it may lie left of or below the screen.
+        const LONG x = static_cast<SHORT>(WinQueryWindowUShort(frame, QWS_XRESTORE));
+        const LONG y = static_cast<SHORT>(WinQueryWindowUShort(frame, QWS_YRESTORE));
+        const LONG cx = WinQueryWindowUShort(frame, QWS_CXRESTORE);
+        const LONG cy = WinQueryWindowUShort(frame, QWS_CYRESTORE);
+        if (cx <= 0 || cy <= 0) return false;
+        r = {x, y, x + cx, y + cy};
+    }
+    if (r.xRight <= r.xLeft || r.yTop <= r.yBottom) return false;
+    out = r;
+    return true;
+}
+
 } // namespace
 
 KalvWin* mainKalvWin() {
@@ -286,6 +306,13 @@ MRESULT KalvWin::openExperiments(Collection* experiments) {
             delete item;
             continue;
         }
+        // A file that is open already (Open, Recall, Load Set) brings its window forward: a
+        // second window on one file would overwrite the first one's work when saved.
+        if (ExpWindowLink* open = windows_.windowOf(static_cast<Experiment*>(item)->name.text())) {
+            delete item;
+            focusWindow(open);
+            continue;
+        }
         openExperiment(item, false);
     }
     // The experiments belong to their windows now.
@@ -319,13 +346,11 @@ MRESULT KalvWin::onCommand(USHORT commandId, USHORT source) {
     case IDM_FILE_CLOSEALL:
         showStatusHelp(0, closedCountText(closeAll()).text());
         return nullptr;
-    case IDM_FILE_SAVESET: {
-        std::vector<const Experiment*> experiments;
-        for (const Experiment* e : windows_.experiments()) experiments.push_back(e);
-        if (askAndSaveWindowSet(dataDirectory().text(), experiments, window_))
+    case IDM_FILE_SAVESET:
+        // The set holds where each window is now.
+        if (askAndSaveWindowSet(dataDirectory().text(), experimentsInPlace(), window_))
             showStatusHelp(0, "Window set saved.");
         return nullptr;
-    }
     case IDM_FILE_LOADSET:
         startThread(
             ExpLoadThread::make(window_, askAndLoadWindowSet(dataDirectory().text(), window_)));
@@ -350,8 +375,12 @@ MRESULT KalvWin::onCommand(USHORT commandId, USHORT source) {
         break;
     }
     if (commandId >= IDM_RECALL_FIRST && commandId < IDM_RECALL_FIRST + 10) {
-        if (const char* name = history_.nameById(commandId))
-            startThread(openExperimentFile(window_, name, false));
+        if (const char* name = history_.nameById(commandId)) {
+            if (ExpWindowLink* open = windows_.windowOf(name))
+                focusWindow(open);
+            else
+                startThread(openExperimentFile(window_, name, false));
+        }
         return nullptr;
     }
     if (windowMenu_.activateById(commandId)) return nullptr;
@@ -523,17 +552,7 @@ bool KalvWin::canClose(int reason) {
     for (ExpWindowLink* window : std::vector<ExpWindowLink*>(windows_.items()))
         if (!window->canClose(0)) return false;
     if (reason == static_cast<int>(WM_CLOSE) && settings_) {
-        std::vector<const Experiment*> open;
-        for (ExpWindowLink* window : windows_.items()) {
-            Experiment* e = window->experiment();
-            if (!e) continue;
-            // The window's current place goes with the experiment's record.
-            SWP swp{};
-            if (window->frame() && WinQueryWindowPos(window->frame(), &swp))
-                e->windowRect = {swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
-            open.push_back(e);
-        }
-        settings_->rememberWindows(open);
+        settings_->rememberWindows(experimentsInPlace());
         rememberFramePlace();
     }
     closing_ = true;
@@ -541,19 +560,21 @@ bool KalvWin::canClose(int reason) {
 }
 
 void KalvWin::rememberFramePlace() {
-    SWP swp{};
-    if (!frame_ || !WinQueryWindowPos(frame_, &swp)) return;
-    WindowRect r{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
-    // A minimised or maximised frame is remembered where it will be restored to.
-    if (swp.fl & (SWP_MINIMIZE | SWP_MAXIMIZE)) {
-        const LONG x = WinQueryWindowUShort(frame_, QWS_XRESTORE);
-        const LONG y = WinQueryWindowUShort(frame_, QWS_YRESTORE);
-        const LONG cx = WinQueryWindowUShort(frame_, QWS_CXRESTORE);
-        const LONG cy = WinQueryWindowUShort(frame_, QWS_CYRESTORE);
-        if (cx <= 0 || cy <= 0) return;
-        r = {x, y, x + cx, y + cy};
+    WindowRect r;
+    if (framePlace(frame_, r)) settings_->mainRect = r;
+}
+
+std::vector<const Experiment*> KalvWin::experimentsInPlace() {
+    std::vector<const Experiment*> open;
+    for (ExpWindowLink* window : windows_.items()) {
+        Experiment* e = window->experiment();
+        if (!e) continue;
+        // Queried from the system: the rectangle the experiment opened at may be long gone.
+        WindowRect r;
+        if (framePlace(window->frame(), r)) e->windowRect = r;
+        open.push_back(e);
     }
-    if (r.xRight > r.xLeft && r.yTop > r.yBottom) settings_->mainRect = r;
+    return open;
 }
 
 // ---- KalvFrame ----

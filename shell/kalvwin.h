@@ -107,6 +107,8 @@ private:
     MRESULT openExperiments(Collection* experiments);
     void focusWindow(ExpWindowLink* window);
     void rememberFramePlace();
+    // The experiments of the windows in list order, each given its window's present place.
+    std::vector<const Experiment*> experimentsInPlace();
     Str dataDirectory() const;
 
     ExpWinList windows_;

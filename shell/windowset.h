@@ -16,6 +16,8 @@ class Stringcol;
 
 // The file pattern the save and load dialogs start from: the data directory and "*.kvset".
 constexpr const char* WindowSetPattern = "*.kvset";
+// The extension of window-set files.
+constexpr const char* WindowSetExtension = ".kvset";
 
 // A new collection (limit the number of experiments, step 0) of one window record per experiment,
 // in order. The caller owns it.

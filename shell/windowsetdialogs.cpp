@@ -1,6 +1,7 @@
 #include "shell/windowsetdialogs.h"
 
 #include <string>
+#include <strings.h>
 
 #include "pmframe/messageboxes.h"
 #include "shell/exploadwork.h"
@@ -17,13 +18,21 @@ std::string initialName(const char* dataDirectory) {
 
 } // namespace
 
+std::string withSetExtension(const char* name) {
+    std::string file = name ? name : "";
+    const std::string ext = WindowSetExtension;
+    const bool has = file.size() > ext.size() &&
+                     strcasecmp(file.c_str() + file.size() - ext.size(), ext.c_str()) == 0;
+    return has ? file : file + ext;
+}
+
 bool askAndSaveWindowSet(const char* dataDirectory,
                          const std::vector<const Experiment*>& experiments, HWND owner) {
     if (experiments.empty()) return false;
     Str file;
     if (!askSaveFileName("Save Window Set", initialName(dataDirectory).c_str(), file, owner))
         return false;
-    return saveWindowSet(file.text(), experiments);
+    return saveWindowSet(withSetExtension(file.text()).c_str(), experiments);
 }
 
 std::unique_ptr<ExpLoadWork> askAndLoadWindowSet(const char* dataDirectory, HWND owner) {

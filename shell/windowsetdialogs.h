@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/pmdef.h"
@@ -11,7 +12,12 @@ class ExpLoadWork;
 // File > Save Set and File > Load Set: the file dialogs over the window-set files (".kvset"),
 // starting in the data directory.
 
-// The name chosen in the dialog "Save Window Set", then the set written (windowset.h). False
+// The name with ".kvset" added unless it ends so already (in any case of letters), so that a
+// set saved under a typed name shows among the sets Load Set lists.
+std::string withSetExtension(const char* name);
+
+// The name chosen in the dialog "Save Window Set" (withSetExtension), then the set written
+// (windowset.h). False
 // without experiment (no dialog), when cancelled, or when the file could not be written.
 bool askAndSaveWindowSet(const char* dataDirectory,
                          const std::vector<const Experiment*>& experiments, HWND owner);

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/axis.h"
+#include "graphics/font.h"
+#include "platform/gpilayer.h"
+#include "platform/tests/gpitestsurface.h"
 #include "plotfixture.h"
 
 namespace {
@@ -203,6 +209,72 @@ TEST_F(AxisTest, LogarithmicGivenStepWithMinors) {
     EXPECT_EQ(m.labelled.front(), 100);
     EXPECT_EQ(m.labelled.back(), 500);
     EXPECT_EQ(m.labelled[2], 300);
+}
+
+// Nine labelled marks a decade over six decades: far more labels than the axis has room for.
+// The labels that would run into one already placed are left out, the decades placed first, so
+// that the 400 pixels of the x axis keep every decade; no two labels drawn overlap.
+TEST_F(AxisTest, CrowdedLogarithmicLabelsGiveWayToTheDecades) {
+    struct Case {
+        bool horizontal;
+        int decadesShown; // at least
+    };
+    for (const Case c : {Case{true, 7}, Case{false, 4}}) {
+        SCOPED_TRACE(c.horizontal ? "x" : "y");
+        Axis& axis = c.horizontal ? static_cast<Axis&>(x()) : static_cast<Axis&>(y());
+        axis.flags = Axis::AxisLine | Axis::Logarithmic | Axis::MajorOnAxis;
+        axis.setRange(1, 1e6);
+        axis.firstTick = 1;
+        axis.step = 9;
+        axis.minorIntervals = 0;
+        ASSERT_TRUE(c.horizontal ? graph.layoutArea(1, 1e6, 0, 1) : graph.layoutArea(0, 1, 1, 1e6));
+        ASSERT_EQ(marksOf(axis).labels.size(), 55u);
+
+        gpitest::TestSurface surface(600, 500);
+        gpiRecordText(true);
+        axis.draw(surface.hps());
+        const std::vector<GpiTextLogEntry> log = gpiTextLog();
+        gpiRecordText(false);
+        int decades = 0, shown = 0;
+        std::set<std::pair<LONG, LONG>> labelPlaces;
+        for (int i = 0; i < axis.ticks.count(); ++i) {
+            const Tick* t = axis.ticks.tick(i);
+            if (t->label.isEmpty() || !t->labelShown) continue;
+            ++shown;
+            decades += t->rank == 0 ? 1 : 0;
+            labelPlaces.insert({t->points[2].x, t->points[2].y});
+        }
+        EXPECT_TRUE(axis.ticks.tick(0)->labelShown); // the first decade's
+        EXPECT_GE(decades, c.decadesShown);
+        EXPECT_LT(shown, 55);
+        if (c.horizontal) {
+            EXPECT_GT(shown, decades); // room is left for some of the others
+        }
+
+        // Each drawn label's extent along the axis, measured as the axis draws it (the log also
+        // holds the axis title, which is no label).
+        gpitest::TestSurface probe(10, 10);
+        setCharAngle(probe.hps(), c.horizontal ? 0 : 90);
+        GpiSetTextAlignment(probe.hps(), TA_CENTER, TA_HALF);
+        std::vector<std::pair<LONG, LONG>> extents;
+        for (const GpiTextLogEntry& e : log) {
+            if (!labelPlaces.count({e.at.x, e.at.y})) continue;
+            POINTL box[TXTBOX_COUNT];
+            ASSERT_TRUE(GpiQueryTextBox(probe.hps(), static_cast<LONG>(e.text.size()),
+                                        e.text.c_str(), TXTBOX_COUNT, box));
+            LONG low = 1 << 20, high = -(1 << 20);
+            for (int k = 0; k < 4; ++k) {
+                low = std::min(low, c.horizontal ? box[k].x : box[k].y);
+                high = std::max(high, c.horizontal ? box[k].x : box[k].y);
+            }
+            const LONG at = c.horizontal ? e.at.x : e.at.y;
+            extents.emplace_back(at + low, at + high);
+        }
+        EXPECT_EQ(static_cast<int>(extents.size()), shown);
+        std::sort(extents.begin(), extents.end());
+        for (size_t i = 1; i < extents.size(); ++i)
+            EXPECT_GE(extents[i].first, extents[i - 1].second + Axis::LabelGap) << i;
+    }
 }
 
 TEST_F(AxisTest, LogarithmicBadRangesFallBack) {

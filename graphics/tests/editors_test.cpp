@@ -260,6 +260,71 @@ TEST_F(EditorsTest, AxisEditorChangesARangeAndRefusesABadLogarithmicOne) {
     EXPECT_TRUE(window->currentGraph()->layout()); // and it draws
 }
 
+TEST_F(EditorsTest, AxisEditorKeepsALogarithmicAxisAndRefusesAClearedField) {
+    GraphicList axes = window->graphList().collectKindAll(Graphic::KindAxis);
+    XAxis& x = *plot().xAxis;
+    YAxis& y = *plot().yAxis;
+    y.flags = (y.flags | Axis::Logarithmic) & ~Axis::AutoRange;
+    y.from = 1, y.to = 1000;
+    using controlsupport::windowText;
+    auto checked = [](HWND dlg, int id) {
+        return LONGFROMMR(WinSendDlgItemMsg(dlg, static_cast<ULONG>(id), BM_QUERYCHECK, nullptr,
+                                            nullptr)) != 0;
+    };
+    auto ok = [](HWND dlg) {
+        WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+        pumpWaiting();
+    };
+    {
+        // Opened on the linear x axis, switched to the logarithmic y axis, OK untouched.
+        AxisEditor editor(&axes, &x);
+        ASSERT_TRUE(editor.create(0, 0, 0));
+        pumpWaiting();
+        const HWND dlg = editor.window();
+        EXPECT_TRUE(checked(dlg, IDC_AE_LINEAR));
+        WinSendDlgItemMsg(dlg, IDC_AE_AXES, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
+        pumpWaiting();
+        ASSERT_EQ(editor.currentAxis(), &y);
+        EXPECT_FALSE(checked(dlg, IDC_AE_LINEAR));
+        EXPECT_TRUE(checked(dlg, IDC_AE_LOG));
+        kvwin::clearMessageBoxes();
+        ok(dlg);
+        EXPECT_TRUE(kvwin::messageBoxesShown().empty());
+        EXPECT_TRUE(y.flags & Axis::Logarithmic);
+        EXPECT_EQ(y.from, 1);
+        EXPECT_EQ(y.to, 1000);
+        EXPECT_FALSE(x.flags & Axis::Logarithmic);
+    }
+    // A cleared Length is no length of 0: refused with the fields' message, the focus on it.
+    const int16_t length = y.tickLength;
+    AxisEditor editor(&axes, &y);
+    ASSERT_TRUE(editor.create(0, 0, 0));
+    pumpWaiting();
+    const HWND dlg = editor.window();
+    EXPECT_TRUE(checked(dlg, IDC_AE_LOG));
+    EXPECT_FALSE(checked(dlg, IDC_AE_LINEAR));
+    const HWND lengthField = WinWindowFromID(dlg, IDC_AE_LENGTH);
+    WinSetWindowText(lengthField, "");
+    kvwin::clearMessageBoxes();
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    ok(dlg);
+    const auto shown = kvwin::messageBoxesShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Validation Error");
+    EXPECT_EQ(shown[0].text, "Invalid value: ");
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), lengthField);
+    EXPECT_TRUE(WinIsWindowVisible(dlg));
+    EXPECT_EQ(y.tickLength, length);
+    // Without major ticks the length is not read, so the empty field passes.
+    y.flags &= ~(Axis::MajorOnAxis | Axis::MajorOnOpposite);
+    editor.transfer(nullptr, &y);
+    WinSetWindowText(lengthField, "");
+    kvwin::clearMessageBoxes();
+    EXPECT_TRUE(editor.transfer(&y, nullptr));
+    EXPECT_TRUE(kvwin::messageBoxesShown().empty());
+    EXPECT_EQ(y.tickLength, length);
+}
+
 TEST_F(EditorsTest, LineToolPicksATypeAndAWidth) {
     // Types that are not listed open on the solid row; OK without a change answers it.
     for (int unlisted : {0, 8}) {

@@ -438,17 +438,27 @@ TEST_F(GraphWindowTest, ContextMenuShowsTheGraphMenu) {
     char program[] = "kv_graphics_tests";
     char* argv[] = {program, nullptr};
     OS2App app(1, argv);
-    const HWND menu = WinCreateMenu(HWND_DESKTOP, 0, client(), IDR_GRAPH_POPUP);
-    MENUITEM item{MIT_END, MIS_TEXT, 0, IDM_PLOT_REFRESH, NULLHANDLE, 0};
-    WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&item), MPFROMP(const_cast<char*>("~Refresh")));
+    const HWND menu = WinLoadMenu(HWND_DESKTOP, 0, IDR_GRAPH_POPUP);
+    ASSERT_NE(menu, NULLHANDLE);
     app.addResource(menu, IDR_GRAPH_POPUP);
-    press(2, Point(150, 150), 0);
-    release(2, Point(150, 150), 100, 0);
-    EXPECT_TRUE(WinIsWindowVisible(menu));
-    EXPECT_TRUE(beepLog().empty());
-    h().virtualKey(VK_ESC); // leaves the menu
-    pumpWaiting();
-    EXPECT_FALSE(WinIsWindowVisible(menu));
+    auto itemText = [&] {
+        char text[64] = {};
+        WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(IDM_PLOT_SELECTIONS, sizeof text),
+                   MPFROMP(text));
+        return std::string(text);
+    };
+    // The pop-up names what its selection item switches to, as the user opens it.
+    for (const char* shown : {"Selections ~Off", "Selections ~On"}) {
+        press(2, Point(150, 150), 0);
+        release(2, Point(150, 150), 100, 0);
+        EXPECT_TRUE(WinIsWindowVisible(menu));
+        EXPECT_EQ(itemText(), shown);
+        EXPECT_TRUE(beepLog().empty());
+        h().virtualKey(VK_ESC); // leaves the menu
+        pumpWaiting();
+        EXPECT_FALSE(WinIsWindowVisible(menu));
+        WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_PLOT_SELECTIONS), nullptr);
+    }
     WinDestroyWindow(menu);
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/gpilayer.h"
 #include "platform/pmgpi.h"
@@ -260,6 +262,40 @@ TEST(GpiText, CodePageAndUtf8Texts) {
     EXPECT_GT(positions[3].x, positions[2].x);
     EXPECT_FALSE(GpiQueryTextBox(s.hps(), -1, "x", TXTBOX_COUNT, cp437));
     EXPECT_EQ(GpiCharString(s.hps(), 3, nullptr), GPI_ERROR);
+}
+
+// Cairo's scaled fonts are shared between threads that ask for the same face and size; without
+// one lock over every use, a font let go by one thread while another draws with it aborts the
+// process. Four threads draw (overpainting and inverting, as the rubber bands do) and measure at
+// the same sizes, and make and drop fonts of many sizes between, many times.
+TEST(GpiText, TextFromFourThreadsAtOnce) {
+    constexpr int Threads = 4;
+    constexpr int Rounds = 4000;
+    std::vector<int> drawn(Threads, 0);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Threads; ++t) {
+        workers.emplace_back([t, &drawn] {
+            TestSurface s(120, 40);
+            FATTRS fat = attrs("Helvetica");
+            fat.fsFontUse = FATTR_FONTUSE_OUTLINE;
+            ASSERT_NE(GpiCreateLogFont(s.hps(), nullptr, 1, &fat), GPI_ERROR);
+            GpiSetMix(s.hps(), t % 2 ? FM_INVERT : FM_OVERPAINT);
+            for (int i = 0; i < Rounds; ++i) {
+                const bool shared = i % 2 == 0;
+                GpiSetCharSet(s.hps(), shared ? LCID_DEFAULT : 1);
+                const double em = 6 + (i * 7 + t) % 400 / 4.0;
+                const SIZEF box{static_cast<FIXED>(em * 65536), static_cast<FIXED>(em * 65536)};
+                GpiSetCharBox(s.hps(), &box);
+                const POINTL at = pt(2, 10);
+                POINTL corners[TXTBOX_COUNT];
+                if (GpiCharStringAt(s.hps(), &at, 7, "Ab 1.5E") == GPI_OK &&
+                    GpiQueryTextBox(s.hps(), 3, "xyz", TXTBOX_COUNT, corners))
+                    ++drawn[t];
+            }
+        });
+    }
+    for (std::thread& w : workers) w.join();
+    for (int t = 0; t < Threads; ++t) EXPECT_EQ(drawn[t], Rounds) << t;
 }
 
 } // namespace

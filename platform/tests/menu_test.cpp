@@ -620,6 +620,15 @@ TEST_F(MenuTest, PopupMenuCommandsGoToItsOwner) {
                              PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 |
                                  PU_KEYBOARD));
     EXPECT_TRUE(WinIsWindowVisible(popup));
+    // The owner heard WM_INITMENU with the pop-up's id and window before it showed.
+    int inits = 0;
+    for (const auto& m : loggedMessages(client))
+        if (m.msg == WM_INITMENU) {
+            ++inits;
+            EXPECT_EQ(SHORT1FROMMP(m.mp1), MENU_POPUP);
+            EXPECT_EQ(HWNDFROMMP(m.mp2), popup);
+        }
+    EXPECT_EQ(inits, 1);
     click(itemCentre(popup, 32805));
     EXPECT_FALSE(WinIsWindowVisible(popup));
     bool command = false;

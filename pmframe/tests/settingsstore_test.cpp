@@ -5,7 +5,9 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "foundation/objstream.h"
 #include "pmframe/systemobj.h"
@@ -177,6 +179,48 @@ TEST_F(SettingsStore, FailedSaveKeepsTheOldFile) {
     SystemObj nowhere(dir.file("missing/kalvor.ini").c_str());
     nowhere.put(800, Str("ab"));
     EXPECT_FALSE(nowhere.save());
+}
+
+// Two runs of the program on one settings file, the second started before the first ended: each
+// save puts its own changes over what the file holds by then, so neither undoes the other's.
+TEST_F(SettingsStore, TwoStoresOnOneFileKeepEachOthersChanges) {
+    writeFile(file, Golden);
+    {
+        SystemObj first(file.c_str());
+        SystemObj second(file.c_str());
+        first.put(800, Str("first"));
+        first.put(5, Str("only first"));
+        second.put(801, Str("second"));
+        ASSERT_TRUE(second.save());
+        ASSERT_TRUE(first.save()); // written last, yet keeps 801 as the second run left it
+        second.put(800, Str("second again"));
+    } // the second saves again as it goes: the later change of 800 wins
+    SystemObj after(file.c_str());
+    EXPECT_EQ(keysOf(after.root()), (std::vector<int32_t>{800, 301, 801, 5}));
+    EXPECT_EQ(textAt(after, 800), "second again");
+    EXPECT_EQ(textAt(after, 801), "second");
+    EXPECT_EQ(textAt(after, 5), "only first");
+    EXPECT_EQ(after.byteCount(301), 3);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
+// Saves from many stores at once take their turns: none is lost.
+TEST_F(SettingsStore, SavesAtTheSameTimeLoseNothing) {
+    constexpr int Stores = 4, Keys = 25;
+    std::vector<std::thread> runs;
+    for (int t = 0; t < Stores; ++t)
+        runs.emplace_back([&, t] {
+            for (int k = 1; k <= Keys; ++k) {
+                SystemObj store(file.c_str());
+                store.put(t * 100 + k, Str(std::to_string(k).c_str()));
+                EXPECT_TRUE(store.save());
+            }
+        });
+    for (std::thread& run : runs) run.join();
+    SystemObj after(file.c_str());
+    ASSERT_EQ(after.origin(), SystemObj::Origin::Loaded);
+    EXPECT_EQ(keysOf(after.root()).size(), static_cast<size_t>(Stores * Keys));
+    EXPECT_EQ(textAt(after, 3 * 100 + Keys), std::to_string(Keys));
 }
 
 // Store files that cannot be read, each: an empty store reported as damaged; the file unchanged

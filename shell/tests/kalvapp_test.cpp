@@ -230,10 +230,16 @@ TEST_F(AppTest, WindowsOpenAtQuitAreReopenedAtTheNextStart) {
     EXPECT_EQ(readWholeFile(historyFile()), b + "\n" + a + "\n");
 }
 
-TEST_F(AppTest, SaveSetAndLoadSetGoThroughTheirFileDialogs) {
+TEST_F(AppTest, SaveSetAndLoadSetBringTheWindowsBackWhereTheyWere) {
     const std::string a = dir.file("a.expm");
+    const std::string b = dir.file("b.expm");
     ASSERT_NE(makeExperiment(a, true), nullptr);
-    const std::string set = dir.file("two.kvset");
+    ASSERT_NE(makeExperiment(b, true), nullptr);
+    const std::string typed = dir.file("layout"); // typed without the extension
+    const std::string set = typed + ".kvset";
+    std::vector<std::string> log;
+    KalvWin::setWindowMaker(
+        [&](Experiment* e, HWND client) { new TestExpWindow(e, client, &log); });
     runApp([&](KalvWin& main) {
         appLoadTypes()->setDataPath((dir.path().string() + "/").c_str());
         kvwin::clearFileDialogsShown();
@@ -241,23 +247,52 @@ TEST_F(AppTest, SaveSetAndLoadSetGoThroughTheirFileDialogs) {
         WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_SAVESET), nullptr);
         EXPECT_TRUE(kvwin::fileDialogsShown().empty());
 
-        WinSendMsg(main.window(), UM_OPEN_EXPERIMENT, Experiment::open(a.c_str(), false), nullptr);
-        ASSERT_EQ(main.windows().count(), 1);
-        kvwin::scriptFileDialog(true, set);
+        auto* loaded = new Collection(2, 0);
+        for (const auto& f : {a, b}) loaded->insert(Experiment::open(f.c_str(), false));
+        WinSendMsg(main.window(), UM_OPEN_EXPERIMENTS, loaded, nullptr);
+        ASSERT_EQ(main.windows().count(), 2);
+        // The user moves the second window; the set keeps it where it is now.
+        WinSetWindowPos(main.windows().at(1)->frame(), 0, 300, 200, 400, 300, SWP_MOVE | SWP_SIZE);
+        kvwin::scriptFileDialog(true, typed);
         WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_SAVESET), nullptr);
         ASSERT_EQ(kvwin::fileDialogsShown().size(), 1u);
         EXPECT_EQ(kvwin::fileDialogsShown()[0].title, "Save Window Set");
         EXPECT_EQ(kvwin::fileDialogsShown()[0].pattern, "*.kvset");
         EXPECT_STREQ(main.statusText().text(), "Window set saved.");
         EXPECT_TRUE(std::filesystem::exists(set));
+        EXPECT_FALSE(std::filesystem::exists(typed));
 
         kvwin::scriptFileDialog(false, "");
         WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_LOADSET), nullptr);
         EXPECT_EQ(main.threads().count(), 0);
+
+        // Loaded while its files are open: no second window on a file; the open ones come up.
+        log.clear();
         kvwin::scriptFileDialog(true, set);
         WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_LOADSET), nullptr);
         EXPECT_EQ(kvwin::fileDialogsShown().back().title, "Load Window Set");
+        EXPECT_TRUE(pumpUntil([&] { return log.size() == 2 && main.threads().count() == 0; }));
+        EXPECT_EQ(log, (std::vector<std::string>{"a activate", "b activate"}));
+        EXPECT_EQ(main.windows().count(), 2);
+        // So does a second Open of an open file.
+        log.clear();
+        main.startThread(openExperimentFile(main.window(), a.c_str(), false));
+        EXPECT_TRUE(pumpUntil([&] { return !log.empty() && main.threads().count() == 0; }));
+        EXPECT_EQ(log, std::vector<std::string>{"a activate"});
+        EXPECT_EQ(main.windows().count(), 2);
+
+        // Closed, moved nowhere, loaded again: each window where it was at Save Set.
+        EXPECT_EQ(main.closeAll(), 2);
+        kvwin::scriptFileDialog(true, set);
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_LOADSET), nullptr);
         EXPECT_TRUE(pumpUntil([&] { return main.windows().count() == 2; }));
+        ASSERT_EQ(main.windows().count(), 2);
+        EXPECT_STREQ(main.windows().at(1)->experimentName().text(), b.c_str());
+        const SWP swp = framePos(main.windows().at(1)->frame());
+        EXPECT_EQ(swp.x, 300);
+        EXPECT_EQ(swp.y, 200);
+        EXPECT_EQ(swp.cx, 400);
+        EXPECT_EQ(swp.cy, 300);
         WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
     });
 }
