@@ -1,5 +1,7 @@
 #include "platform/tests/wm_recorder.h"
 
+#include "platform/wininput.h"
+
 namespace wmtest {
 
 #include <cstdlib>
@@ -82,10 +84,11 @@ const char* messageName(ULONG msg) {
         NAME(WM_TIMER)
         NAME(WM_CLOSE)
         NAME(WM_QUIT)
-        NAME(WM_CHAR) NAME(WM_MOUSEMOVE) NAME(WM_BUTTON1DOWN) NAME(WM_BUTTON1UP)
-            NAME(WM_BUTTON1DBLCLK) NAME(WM_BUTTON2DOWN) NAME(WM_BUTTON2UP) NAME(WM_BUTTON1CLICK)
-                NAME(WM_BUTTON2CLICK) NAME(WM_BEGINDRAG) NAME(WM_ENDDRAG) NAME(WM_BEGINSELECT)
-                    NAME(WM_ENDSELECT) NAME(WM_CONTEXTMENU) NAME(WM_USER)
+        NAME(WM_CHAR)
+        NAME(WM_MOUSEMOVE) NAME(WM_BUTTON1DOWN) NAME(WM_BUTTON1UP) NAME(WM_BUTTON1DBLCLK)
+            NAME(WM_BUTTON2DOWN) NAME(WM_BUTTON2UP) NAME(WM_BUTTON1CLICK) NAME(WM_BUTTON2CLICK)
+                NAME(WM_BEGINDRAG) NAME(WM_ENDDRAG) NAME(WM_BEGINSELECT) NAME(WM_ENDSELECT)
+                    NAME(WM_CONTEXTMENU) NAME(WM_USER)
 #undef NAME
                         default : return "other";
     }
@@ -119,6 +122,8 @@ void WmTest::SetUp() {
     headless().setDesktopSize(SIZEL{1024, 768});
     WinSetFocus(HWND_DESKTOP, 0);
     WinSetCapture(HWND_DESKTOP, 0);
+    // No key held and no click to pair with from an earlier test.
+    kvwin::resetInputState();
     pumpMessages();
     clearReceived();
 }
