@@ -14,19 +14,22 @@ kalvor_ensure_display || echo "test: no X display could be started; the X11 test
 jobs=$(nproc)
 fuzz_seconds=${KALVOR_FUZZ_SECONDS:-30}
 fuzzed=0
+fuzz_failed=0
 mkdir -p build
 
 echo "== release build"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVOR_WERROR=ON >/dev/null
 cmake --build build/release -j"$jobs"
-(cd build/release && ctest --output-on-failure -j"$jobs") | tee build/release-ctest.log
+rm -rf build/release/test-results
+(cd build/release && ctest --output-on-failure -j"$jobs") | tee build/release-ctest.log || true
 
 echo "== sanitizer build (address, undefined)"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKALVOR_SANITIZE=ON -DKALVOR_WERROR=ON \
     -DKALVOR_BENCH=OFF >/dev/null
 cmake --build build/sanitize -j"$jobs"
+rm -rf build/sanitize/test-results
 (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --output-on-failure -j"$jobs") | tee build/sanitize-ctest.log
+    ctest --output-on-failure -j"$jobs") | tee build/sanitize-ctest.log || true
 
 if [ "$fuzz_seconds" != "0" ]; then
     echo "== fuzz targets (${fuzz_seconds}s each)"
@@ -40,17 +43,30 @@ if [ "$fuzz_seconds" != "0" ]; then
         mkdir -p "$corpus"
         seeds="$root/fuzz/seeds/${name#fuzz_}"
         echo "-- $name"
-        if [ -d "$seeds" ]; then
-            "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=1 \
-                "$corpus" "$seeds" 2>&1 | tail -n 12
+        dirs=("$corpus")
+        if [ -d "$seeds" ]; then dirs+=("$seeds"); fi
+        if "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=1 \
+            "${dirs[@]}" >"build/fuzz/$name.log" 2>&1; then
+            fuzzed=$((fuzzed + 1))
         else
-            "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=1 \
-                "$corpus" 2>&1 | tail -n 12
+            fuzz_failed=$((fuzz_failed + 1))
+            echo "$name: FAILED (build/fuzz/$name.log)"
         fi
-        fuzzed=$((fuzzed + 1))
+        tail -n 12 "build/fuzz/$name.log"
     done
 fi
-# One closing line for the whole run: the test programs of both builds and the fuzz targets.
-count() { sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$1" | tail -n 1; }
-passed=$(( $(count build/release-ctest.log) + $(count build/sanitize-ctest.log) + fuzzed ))
-echo "kalvor: $passed passed, 0 failed"
+# One closing line for the whole run: the test cases of both builds and the fuzz targets, with each
+# skipped case and its reason listed above it.
+passed=$fuzzed
+failed=$fuzz_failed
+skipped=0
+for run in release sanitize; do
+    echo "== $run: cases"
+    bash scripts/testcount.sh "build/$run" "build/$run-ctest.log" | tee "build/$run-count.log"
+    read -r p _ f _ s _ < <(tail -n 1 "build/$run-count.log")
+    passed=$((passed + p))
+    failed=$((failed + f))
+    skipped=$((skipped + s))
+done
+echo "kalvor: $passed passed, $failed failed, $skipped skipped"
+[ "$failed" -eq 0 ]
