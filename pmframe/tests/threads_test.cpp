@@ -8,6 +8,7 @@
 
 #include "pmframe/pmthread.h"
 #include "pmframe/pmwindow.h"
+#include "pmframe/tests/usersupport.h"
 #include "pmframe/tests/windowsupport.h"
 
 namespace {
@@ -201,6 +202,49 @@ TEST_F(ThreadTest, ThreadWindowRunsItsOwnLoopAndQuitsWhenAsked) {
     ASSERT_TRUE(pumpUntil([&] { return window_->threads().count() == 0; }));
     EXPECT_TRUE(ThreadWindow::destroyed);
     EXPECT_FALSE(WinIsWindow(hab_, threadHwnd));
+    EXPECT_TRUE(window_->canClose(WM_CLOSE));
+}
+
+// A thread window whose close question, asked from the owner's thread, needs the thread: it ends
+// the thread's loop, waits until the thread is finishing (its window is no longer offered), and
+// then sends to the window, which must still be there and answer.
+class AskingWindow : public PmWindowCol {
+public:
+    static std::atomic<PmThread*> thread;
+    static std::atomic<long> answer;
+    AskingWindow() { setPreviousProc(WinDefWindowProc); }
+    MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override {
+        // Served in the thread while it finishes; the thread's own question about its window
+        // takes no lock the asker holds.
+        if (msg == WM_USER + 1) return MRFROMLONG(thread.load()->window() ? 1 : 7);
+        return PmWindowCol::windowProc(msg, mp1, mp2);
+    }
+    bool canClose(int reason) override {
+        if (reason != static_cast<int>(UM_THREAD_DONE)) return true;
+        WinPostMsg(window_, WM_QUIT, nullptr, nullptr);
+        EXPECT_TRUE(usersupport::waitUntil([] { return thread.load()->window() == nullptr; }));
+        answer = LONGFROMMR(WinSendMsg(window_, WM_USER + 1, nullptr, nullptr));
+        return false;
+    }
+};
+std::atomic<PmThread*> AskingWindow::thread{nullptr};
+std::atomic<long> AskingWindow::answer{0};
+
+PmWinBase* makeAskingWindow(void*) {
+    auto* w = new AskingWindow;
+    createFor(*w, HWND_OBJECT);
+    return w;
+}
+
+TEST_F(ThreadTest, TheCloseQuestionMayNeedTheThreadWhileItFinishes) {
+    AskingWindow::answer = 0;
+    auto* t = new PmThread("Plate", 0, 0, nullptr, makeAskingWindow);
+    AskingWindow::thread = t;
+    window_->startThread(t);
+    ASSERT_TRUE(pumpUntil([&] { return t->window() != nullptr; }));
+    EXPECT_FALSE(window_->canClose(WM_CLOSE));
+    EXPECT_EQ(AskingWindow::answer.load(), 7) << "the window answered while its thread finished";
+    ASSERT_TRUE(pumpUntil([&] { return window_->threads().count() == 0; }));
     EXPECT_TRUE(window_->canClose(WM_CLOSE));
 }
 
