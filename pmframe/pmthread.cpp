@@ -7,7 +7,7 @@
 #include "pmframe/pmwinbase.h"
 
 PmWinBase* PmThreadApp::createMainWindow() {
-    return thread_.createWindow();
+    return thread_.makeWindowInThread();
 }
 
 PmThread::PmThread(const char* name, HWND owner, int code, void* userData, WindowMaker makeWindow)
@@ -62,6 +62,20 @@ bool PmThread::isDone() {
     --asking_;
     askingEnded_.notify_all();
     return answer;
+}
+
+PmWinBase* PmThread::makeWindowInThread() {
+    PmWinBase* made = createWindow();
+    std::lock_guard<std::mutex> lock(appMutex_);
+    windowMade_ = true;
+    if (stopRequested_) WinPostMsg(0, WM_QUIT, nullptr, nullptr); // this thread's queue
+    return made;
+}
+
+void PmThread::onStopRequested() {
+    std::lock_guard<std::mutex> lock(appMutex_);
+    stopRequested_ = true;
+    if (windowMade_ && app_) WinPostQueueMsg(app_->messageQueue(), WM_QUIT, nullptr, nullptr);
 }
 
 PmWinBase* PmThread::createWindow() {

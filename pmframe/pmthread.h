@@ -46,11 +46,23 @@ public:
     // The main window object of the running application, or null.
     PmWinBase* window();
 
+protected:
+    // Ends the thread's message loop (at once when it runs, else as soon as the window is made).
+    void onStopRequested() override;
+
 private:
+    friend class PmThreadApp;
+    // The window made in the thread by the application; a stop asked for meanwhile ends the loop
+    // that follows.
+    PmWinBase* makeWindowInThread();
+
     WindowMaker makeWindow_;
     std::mutex appMutex_;
     PmThreadApp* app_ = nullptr;
     // Questions isDone is asking the window now; finish waits until none is left.
     int asking_ = 0;
+    // A stop was asked for; the window was made (the thread's queue exists).
+    bool stopRequested_ = false;
+    bool windowMade_ = false;
     std::condition_variable askingEnded_;
 };

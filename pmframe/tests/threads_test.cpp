@@ -153,6 +153,47 @@ TEST_F(ThreadTest, ThreadFunctionRunsWithItsDataAndItsAnswerIsDropped) {
     EXPECT_EQ(calls.load(), 1);
 }
 
+// Work that runs until it is asked to stop, asking a window of the owner's thread something on
+// the way.
+class UntilStopped : public Thread {
+public:
+    UntilStopped(Trace& trace, HWND ask)
+        : Thread("Endless", 0, 0, nullptr, nullptr), trace_(trace), ask_(ask) {}
+    ~UntilStopped() override { trace_.deleted = true; }
+    int32_t run() override {
+        trace_.workThread = currentThreadId();
+        while (!threadStopRequested()) {
+            WinSendMsg(ask_, WM_USER + 2, nullptr, nullptr);
+            DosSleep(1);
+        }
+        return 0;
+    }
+    int32_t onFinished() override {
+        trace_.completionThread = currentThreadId();
+        return 0;
+    }
+
+private:
+    Trace& trace_;
+    HWND ask_;
+};
+
+TEST_F(ThreadTest, AWindowThatGoesStopsItsWorkersAndWaitsForThem) {
+    Trace trace;
+    PmWindow asked(windowsupport::kTestClass, "Asked");
+    asked.setDefaultProc();
+    ASSERT_NE(createFor(asked, HWND_DESKTOP), 0u);
+    window_->startThread(new UntilStopped(trace, asked.window()));
+    ASSERT_TRUE(pumpUntil([&] { return trace.workThread.load() != 0; }));
+    // Gone while the worker runs and sends here: the worker is stopped and waited for, its
+    // object deleted; no completion runs.
+    window_.reset();
+    EXPECT_TRUE(trace.deleted);
+    EXPECT_EQ(trace.completionThread.load(), 0u);
+    QMSG q{};
+    EXPECT_FALSE(WinPeekMsg(hab_, &q, 0, UM_THREAD_DONE, UM_THREAD_DONE, PM_NOREMOVE));
+}
+
 // ---- thread windows ----
 
 // The window of a PmThread: asked whether it may close from the owner's thread, it ends its own
@@ -246,6 +287,26 @@ TEST_F(ThreadTest, TheCloseQuestionMayNeedTheThreadWhileItFinishes) {
     EXPECT_EQ(AskingWindow::answer.load(), 7) << "the window answered while its thread finished";
     ASSERT_TRUE(pumpUntil([&] { return window_->threads().count() == 0; }));
     EXPECT_TRUE(window_->canClose(WM_CLOSE));
+}
+
+TEST_F(ThreadTest, AWindowThatGoesEndsTheLoopOfItsThreadWindows) {
+    ThreadWindow::destroyed = false;
+    auto* t = new PmThread("Plate", 0, 0, nullptr, makeThreadWindow);
+    window_->startThread(t);
+    ASSERT_TRUE(pumpUntil([&] { return t->window() != nullptr; }));
+    const HWND threadHwnd = t->window()->window();
+    window_.reset();
+    EXPECT_TRUE(ThreadWindow::destroyed);
+    EXPECT_FALSE(WinIsWindow(hab_, threadHwnd));
+
+    // Gone before the thread made its window (in the start delay): the loop ends once it is made.
+    ThreadWindow::destroyed = false;
+    auto early = std::make_unique<PmWindow>(windowsupport::kTestClass, "Early");
+    early->setDefaultProc();
+    ASSERT_NE(createFor(*early, HWND_DESKTOP), 0u);
+    early->startThread(new PmThread("Plate", 0, 0, nullptr, makeThreadWindow));
+    early.reset();
+    EXPECT_TRUE(ThreadWindow::destroyed);
 }
 
 } // namespace
