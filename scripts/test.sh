@@ -17,6 +17,8 @@ jobs=$(nproc)
 # The suites whose tests run threads (their headless and their X11 tests), and their programs.
 thread_suites='^(kv_platform|kv_pmframe|kv_shell)(_x11)?$'
 thread_targets="kv_platform_tests kv_pmframe_tests kv_shell_tests"
+# A test program that hangs fails after this many seconds instead of holding CI to its limit.
+timeout=1200
 
 # Counts the cases of one ctest run (scripts/testcount.sh): run name, build dir.
 count() {
@@ -32,14 +34,16 @@ echo "== release build"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVOR_WERROR=ON >/dev/null
 cmake --build build/release -j"$jobs"
 rm -rf build/release/test-results
-(cd build/release && ctest --output-on-failure -j"$jobs") | tee build/release-ctest.log || true
+(cd build/release && ctest --output-on-failure --timeout "$timeout" -j"$jobs") |
+    tee build/release-ctest.log || true
 count release build/release
 
 # The suites whose tests run threads: each passes 50 runs in a shuffled order (a test that passes
 # only alone, or a rare hang or race, fails here; gtest prints the seed that shows it again).
 echo "== stress: the thread-heavy suites, 50 shuffled runs each"
-(cd build/release && GTEST_REPEAT=50 GTEST_SHUFFLE=1 ctest --output-on-failure -j"$jobs" \
-    -R "$thread_suites") | tee build/stress-ctest.log || true
+(cd build/release && GTEST_REPEAT=50 GTEST_SHUFFLE=1 \
+    ctest --output-on-failure --timeout "$timeout" -j"$jobs" -R "$thread_suites") |
+    tee build/stress-ctest.log || true
 count stress build/stress-results-none
 
 echo "== sanitizer build (address, undefined)"
@@ -48,7 +52,7 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKALVOR_SANITIZE=ON -DKAL
 cmake --build build/sanitize -j"$jobs"
 rm -rf build/sanitize/test-results
 (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --output-on-failure -j"$jobs") | tee build/sanitize-ctest.log || true
+    ctest --output-on-failure --timeout "$timeout" -j"$jobs") | tee build/sanitize-ctest.log || true
 count sanitize build/sanitize
 
 echo "== thread sanitizer build of the thread-heavy suites"
@@ -57,7 +61,8 @@ cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVOR_TSAN=ON -DKA
 cmake --build build/tsan -j"$jobs" --target $thread_targets
 rm -rf build/tsan/test-results
 (cd build/tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --output-on-failure -j"$jobs" -R "$thread_suites") | tee build/tsan-ctest.log || true
+    ctest --output-on-failure --timeout "$timeout" -j"$jobs" -R "$thread_suites") |
+    tee build/tsan-ctest.log || true
 count tsan build/tsan
 
 if [ "$fuzz_seconds" != "0" ]; then

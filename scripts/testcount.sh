@@ -20,7 +20,9 @@ attribute() {
     echo "${v:-0}"
 }
 
-# ctest's lines: "  3/12 Test  #3: kv_platform ......   Passed    0.89 sec" or "***Failed" etc.
+# ctest's lines: "  3/12 Test  #3: kv_platform ......   Passed    0.89 sec" or "***Failed" etc.:
+# the test's name, then its verdict's first word.
+verdicts='^ *[0-9]*\/[0-9]* *Test *#[0-9]*: \([^ ]*\) [ .]*\(\*\*\*\)\{0,1\}\([A-Za-z]*\).*'
 while read -r name verdict; do
     xml="$results/$name.xml"
     if [ -f "$xml" ]; then
@@ -54,6 +56,6 @@ while read -r name verdict; do
         *) failed=$((failed + 1)) ;;
         esac
     fi
-done < <(sed -n 's/^ *[0-9]*\/[0-9]* *Test *#[0-9]*: \([^ ]*\) [ .]*\(\*\*\*\)\{0,1\}\([A-Za-z]*\).*/\1 \3/p' "$log")
+done < <(sed -n "s/$verdicts/\\1 \\3/p" "$log")
 
 echo "$passed passed, $failed failed, $skipped skipped"
