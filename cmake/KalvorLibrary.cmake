@@ -1,6 +1,18 @@
 # kalvor_library(<target> [DEPS libs...] [TEST_DEPS libs...])
 # Builds the *.cpp files of the calling folder into a static library, and the folder's tests/*.cpp
 # into <target>_tests, run by CTest. Sources are globbed so that a new file needs no edit here.
+# kalvor_test_results()
+# Every test of the calling folder writes its results to test-results/<test name>.xml in the build
+# tree: the test script counts passed, failed and skipped cases there and shows why a case skipped.
+# kalvor_library schedules it for the end of its folder, so tests added after it are covered too.
+function(kalvor_test_results)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    foreach(test IN LISTS tests)
+        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+                     "GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${test}.xml")
+    endforeach()
+endfunction()
+
 function(kalvor_library target)
     cmake_parse_arguments(KL "" "" "DEPS;TEST_DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -26,6 +38,11 @@ function(kalvor_library target)
                 KALVOR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
             add_test(NAME ${target} COMMAND ${target}_tests
                      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+            get_property(scheduled DIRECTORY PROPERTY KALVOR_TEST_RESULTS_SCHEDULED)
+            if(NOT scheduled)
+                set_property(DIRECTORY PROPERTY KALVOR_TEST_RESULTS_SCHEDULED TRUE)
+                cmake_language(DEFER CALL kalvor_test_results)
+            endif()
         endif()
     endif()
 endfunction()

@@ -115,6 +115,13 @@ void inputMouseButton(int button, bool down, POINTL pt, ULONG time, USHORT kc) {
     }
 }
 
+void resetInputState() {
+    Lock lk(wmMutex());
+    for (ButtonState& s : buttons) s = ButtonState{};
+    keysDown.clear();
+    scansDown.clear();
+}
+
 void inputChar(USHORT kc, USHORT ch, USHORT vk, UCHAR scan, ULONG time) {
     Lock lk(wmMutex());
     const bool up = kc & KC_KEYUP;

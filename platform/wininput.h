@@ -28,5 +28,9 @@ void inputChar(USHORT kc, USHORT ch, USHORT vk, UCHAR scan, ULONG time);
 // child of it), with the bar's id and position; without such a bar to the window itself, with id
 // 0. A disabled window or scroll bar takes no turn.
 void inputWheel(POINTL pt, int notches, bool horizontal);
+// Forgets what earlier input left behind: buttons and keys held down, a drag under way, and the
+// presses a next press would pair with into a double-click. The pointer stays where it is. For a
+// backend that starts afresh, and for tests, each of which starts from an idle keyboard and mouse.
+void resetInputState();
 
 } // namespace kvwin

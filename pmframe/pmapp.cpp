@@ -1,5 +1,7 @@
 #include "pmframe/pmapp.h"
 
+#include <mutex>
+
 #include "platform/pmframe.h"
 #include "pmframe/pmclasses.h"
 #include "pmframe/pmmessages.h"
@@ -10,8 +12,20 @@
 namespace {
 
 PmApp* currentApp = nullptr;
-// Written on WM_ACTIVATE by the windows of any thread.
-std::atomic<PmWindowCol*> activeRecord{nullptr};
+
+// The window activated last and its handle, written on WM_ACTIVATE by the windows of any thread
+// and read from any thread (a loader's error box asks for its owner). The handle is kept apart so
+// that a reader never touches a window object another thread may be deleting.
+struct ActiveRecord {
+    std::mutex mutex;
+    PmWindowCol* window = nullptr;
+    HWND hwnd = 0;
+};
+
+ActiveRecord& activeRecord() {
+    static ActiveRecord record;
+    return record;
+}
 
 } // namespace
 
@@ -85,18 +99,29 @@ HWND PmApp::mainHwnd() {
 }
 
 PmWindowCol* PmApp::activeWindow() {
-    return activeRecord;
+    ActiveRecord& record = activeRecord();
+    std::lock_guard<std::mutex> lock(record.mutex);
+    return record.window;
 }
 
 HWND PmApp::activeHwnd() {
-    PmWindowCol* active = activeRecord.load();
-    return active ? active->window() : 0;
+    ActiveRecord& record = activeRecord();
+    std::lock_guard<std::mutex> lock(record.mutex);
+    return record.hwnd;
 }
 
 void PmApp::setActiveWindow(PmWindowCol* window) {
-    activeRecord = window;
+    const HWND hwnd = window ? window->window() : 0;
+    ActiveRecord& record = activeRecord();
+    std::lock_guard<std::mutex> lock(record.mutex);
+    record.window = window;
+    record.hwnd = hwnd;
 }
 
 void PmApp::forgetWindow(PmWindowCol* window) {
-    activeRecord.compare_exchange_strong(window, nullptr);
+    ActiveRecord& record = activeRecord();
+    std::lock_guard<std::mutex> lock(record.mutex);
+    if (record.window != window) return;
+    record.window = nullptr;
+    record.hwnd = 0;
 }

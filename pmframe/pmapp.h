@@ -44,7 +44,8 @@ public:
     static PmWinBase* mainWindow();
     static HWND mainHwnd();
     // The framework window activated last (null once it is destroyed), and its window handle: the
-    // default owner of message boxes and dialogs.
+    // default owner of message boxes and dialogs. The handle may be asked from any thread; it is
+    // the one the window had when it was activated (0 once the object goes).
     static PmWindowCol* activeWindow();
     static HWND activeHwnd();
     // Written by the window objects: on activation, and when the object goes.

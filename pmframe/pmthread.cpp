@@ -1,12 +1,13 @@
 #include "pmframe/pmthread.h"
 
+#include <chrono>
 #include <memory>
 
 #include "pmframe/pmmessages.h"
 #include "pmframe/pmwinbase.h"
 
 PmWinBase* PmThreadApp::createMainWindow() {
-    return thread_.createWindow();
+    return thread_.makeWindowInThread();
 }
 
 PmThread::PmThread(const char* name, HWND owner, int code, void* userData, WindowMaker makeWindow)
@@ -31,25 +32,50 @@ int32_t PmThread::run() {
 void PmThread::finish() {
     PmThreadApp* app = nullptr;
     {
-        // Taken out under the lock, deleted outside it: an isDone in another thread either sees
-        // the whole application or none.
-        std::lock_guard<std::mutex> lock(appMutex_);
+        // Taken out under the lock: no question starts afterwards. One under way still needs the
+        // window, and perhaps answers to what it sends here (a message box owned by the window).
+        std::unique_lock<std::mutex> lock(appMutex_);
         app = app_;
         app_ = nullptr;
+        while (asking_ > 0) {
+            lock.unlock();
+            QMSG q{};
+            WinPeekMsg(app ? app->anchorBlock() : 0, &q, 0, 0, 0, PM_NOREMOVE); // serves sends
+            lock.lock();
+            askingEnded_.wait_for(lock, std::chrono::milliseconds(1));
+        }
     }
     delete app;
     Thread::finish();
 }
 
 bool PmThread::isDone() {
+    PmWinBase* main = nullptr;
     {
         std::lock_guard<std::mutex> lock(appMutex_);
-        if (app_) {
-            if (PmWinBase* main = app_->mainWindowObject())
-                return main->canClose(static_cast<int>(UM_THREAD_DONE));
-        }
+        if (app_) main = app_->mainWindowObject();
+        if (main) ++asking_;
     }
-    return doneFlag();
+    if (!main) return doneFlag();
+    const bool answer = main->canClose(static_cast<int>(UM_THREAD_DONE));
+    std::lock_guard<std::mutex> lock(appMutex_);
+    --asking_;
+    askingEnded_.notify_all();
+    return answer;
+}
+
+PmWinBase* PmThread::makeWindowInThread() {
+    PmWinBase* made = createWindow();
+    std::lock_guard<std::mutex> lock(appMutex_);
+    windowMade_ = true;
+    if (stopRequested_) WinPostMsg(0, WM_QUIT, nullptr, nullptr); // this thread's queue
+    return made;
+}
+
+void PmThread::onStopRequested() {
+    std::lock_guard<std::mutex> lock(appMutex_);
+    stopRequested_ = true;
+    if (windowMade_ && app_) WinPostQueueMsg(app_->messageQueue(), WM_QUIT, nullptr, nullptr);
 }
 
 PmWinBase* PmThread::createWindow() {

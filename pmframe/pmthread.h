@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 
 #include "pmframe/pmapp.h"
@@ -33,17 +34,35 @@ public:
     // Runs a PmThreadApp in the thread: queue, main window, loop; answers the loop's result.
     int32_t run() override;
     // Deletes the application (its window and queue go with it, in this thread), then as Thread.
+    // A question isDone is asking the window in another thread is answered first; what that
+    // question sends to this thread's windows meanwhile is served.
     void finish() override;
     // While the window exists: its canClose(UM_THREAD_DONE), asked in the calling thread (a thread
-    // window ends its own loop when asked); afterwards the done flag.
+    // window ends its own loop when asked) without holding any lock, so that the question may
+    // show a message box and send to the thread's windows; afterwards the done flag.
     bool isDone() override;
     // The thread's main window: the maker's window; none without maker.
     virtual PmWinBase* createWindow();
     // The main window object of the running application, or null.
     PmWinBase* window();
 
+protected:
+    // Ends the thread's message loop (at once when it runs, else as soon as the window is made).
+    void onStopRequested() override;
+
 private:
+    friend class PmThreadApp;
+    // The window made in the thread by the application; a stop asked for meanwhile ends the loop
+    // that follows.
+    PmWinBase* makeWindowInThread();
+
     WindowMaker makeWindow_;
     std::mutex appMutex_;
     PmThreadApp* app_ = nullptr;
+    // Questions isDone is asking the window now; finish waits until none is left.
+    int asking_ = 0;
+    // A stop was asked for; the window was made (the thread's queue exists).
+    bool stopRequested_ = false;
+    bool windowMade_ = false;
+    std::condition_variable askingEnded_;
 };

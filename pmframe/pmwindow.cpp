@@ -8,7 +8,8 @@ PmWindow::PmWindow(const char* className, const char* title) : PmWindowCol(title
 }
 
 PmWindow::~PmWindow() {
-    threads_.deleteDone();
+    // A worker must not outlive the window it reports to, nor run on unjoined.
+    threads_.stopAll();
 }
 
 MRESULT PmWindow::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {

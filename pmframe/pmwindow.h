@@ -10,8 +10,8 @@
 class PmWindow : public PmWindowCol {
 public:
     PmWindow(const char* className, const char* title);
-    // Destroys the frame (PmWindowCol); thread objects already done are deleted, threads still
-    // running are left alone.
+    // Stops its threads (ThreadList::stopAll: threads still running are asked to stop and waited
+    // for, no completion runs), then destroys the frame (PmWindowCol).
     ~PmWindow() override;
 
     // UM_THREAD_DONE: threadFinished(mp1); everything else as PmWindowCol.

@@ -16,7 +16,8 @@ namespace {
 
 // Creates a new, empty file beside target under a name of its own (the target's name and a
 // suffix); answers the name, or an empty text when none could be made. The new file takes the
-// target's permissions when the target exists, so that a save does not change who may read it.
+// target's permissions when the target exists, so that a save does not change who may read it;
+// its owner may always read and write it (a store the owner could not read is saved readable).
 std::string createTemporaryBeside(const std::string& target) {
     struct stat old {};
     const bool hadTarget = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
@@ -28,7 +29,7 @@ std::string createTemporaryBeside(const std::string& target) {
             if (errno == EEXIST) continue;
             return {};
         }
-        if (hadTarget) (void)::fchmod(fd, old.st_mode & 07777);
+        if (hadTarget) (void)::fchmod(fd, (old.st_mode & 07777) | S_IRUSR | S_IWUSR);
         ::close(fd);
         return name;
     }

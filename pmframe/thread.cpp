@@ -70,6 +70,7 @@ void Thread::kill() {
     if (doneFlag() || threadId_ <= 0) return;
     DosKillThread(static_cast<TID>(threadId_));
     killed_ = true;
+    onStopRequested();
     markDone();
     threadId_ = -1;
 }
@@ -84,6 +85,18 @@ void Thread::join() {
     TID tid = static_cast<TID>(joinId_);
     joinId_ = -1;
     DosWaitThread(&tid, DCWW_WAIT);
+}
+
+void Thread::joinServingSends() {
+    if (joinId_ <= 0) return;
+    TID tid = static_cast<TID>(joinId_);
+    // The worker may be waiting for an answer from a window of this thread.
+    while (DosWaitThread(&tid, DCWW_NOWAIT) == ERROR_THREAD_NOT_TERMINATED) {
+        QMSG q{};
+        WinPeekMsg(WinQueryAnchorBlock(HWND_DESKTOP), &q, 0, 0, 0, PM_NOREMOVE); // serves sends
+        DosSleep(1);
+    }
+    joinId_ = -1;
 }
 
 void Thread::threadEntry(void* argument) {
@@ -135,6 +148,17 @@ Thread* ThreadList::findName(const char* name) const {
     for (Thread* t : threads_)
         if (std::strcmp(t->name().text(), name) == 0) return t;
     return nullptr;
+}
+
+void ThreadList::stopAll() {
+    // Taken out first: a message served while waiting may reach the owner, which then finds none.
+    std::vector<Thread*> running;
+    running.swap(threads_);
+    for (Thread* t : running) t->kill();
+    for (Thread* t : running) {
+        t->joinServingSends();
+        delete t;
+    }
 }
 
 bool ThreadList::allDone() const {

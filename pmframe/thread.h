@@ -45,8 +45,9 @@ public:
     // The done flag.
     virtual bool isDone();
 
-    // Asks the thread to stop (it ends when its work polls threadStopRequested) and marks the
-    // object done and killed; no message is posted. Nothing when done or not started.
+    // Asks the thread to stop (it ends when its work polls threadStopRequested, or as
+    // onStopRequested arranges) and marks the object done and killed; no message is posted.
+    // Nothing when done or not started.
     void kill();
     bool setPriority(int priorityClass, int delta);
     // Runs the work in the calling thread (no thread, no wait, no message), keeping its answer;
@@ -58,6 +59,9 @@ public:
     // Waits until the thread that ran has ended; nothing for one that never started. Called by the
     // owner after the done flag was seen, and by the destructor.
     void join();
+    // As join, but serves the messages other threads send to the calling thread while it waits:
+    // for a wait on work that may still ask the waiting thread's windows something.
+    void joinServingSends();
 
     HWND owner() const { return owner_; }
     void setOwner(HWND owner) { owner_ = owner; }
@@ -77,6 +81,9 @@ public:
 
 protected:
     void markDone() { done_.store(true, std::memory_order_release); }
+    // Called by kill, in the killing thread, after the stop request: work that does not poll
+    // threadStopRequested (a message loop) is told to end here; nothing by default.
+    virtual void onStopRequested() {}
 
     HWND owner_ = 0;
     std::atomic<bool> killed_{false};
@@ -111,6 +118,10 @@ public:
     void deleteDone();
     Thread* find(int threadId) const;
     Thread* findName(const char* name) const;
+    // Asks every listed thread that is not done to stop (kill: no message comes from it), waits
+    // for each to end while serving what other threads send here, and deletes them all without
+    // their completion; the list is empty afterwards. For an owner that goes while work runs.
+    void stopAll();
     // Every listed thread's isDone; an empty list is done.
     bool allDone() const;
     void broadcast(int16_t code, int32_t value);

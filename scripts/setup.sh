@@ -8,6 +8,7 @@ packages=(
     clang libclang-rt-14-dev
     libcairo2-dev libx11-dev libxtst-dev libfontconfig-dev libfreetype-dev libpng-dev
     fonts-dejavu-core
+    locales
     xvfb xauth xdotool openbox
     libgsl-dev
     libxrender-dev libxfixes-dev

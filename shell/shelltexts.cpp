@@ -1,13 +1,5 @@
 #include "shell/shelltexts.h"
 
-#include <strings.h>
-
-bool askedForNoThreads(int argc, const char* const* argv) {
-    for (int i = 0; i < argc && argv; ++i)
-        if (argv[i] && strcasecmp(argv[i], "-nqt") == 0) return true;
-    return false;
-}
-
 namespace {
 Str countText(int count, const char* verb) {
     Str text("");

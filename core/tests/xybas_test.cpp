@@ -141,7 +141,39 @@ TEST_F(DatasetRecordTest, EveryTruncationFailsCleanly) {
 }
 
 TEST_F(DatasetRecordTest, GarbageAfterTheHeaderFailsWithoutCrashing) {
-    std::string record = smallRecord();
+    // Where the x array's count starts: after name, description, header lines and both units.
+    RecordBytes head;
+    head.str("A", 24).str("", 24);
+    head.i16(0).i32(1).i32(10).i32(10).u16(0).i32(Str::ClassId).str("h", 2);
+    head.str("X", 2).str("Y", 2);
+    const size_t xCount = head.bytes().size();
+    const size_t yCount = xCount + 4 + 3 * 8;
+
+    // A count that runs past the record, or one that leaves the arrays unmatched, fails the read.
+    struct Damage {
+        const char* what;
+        size_t at;
+        char value;
+    };
+    const Damage refused[] = {
+        {"x count far beyond the record", xCount + 3, 0x7F},
+        {"y count far beyond the record", yCount + 3, 0x7F},
+        {"y count negative", yCount + 3, static_cast<char>(0xFF)},
+        {"x count of one (the y array reads the x values)", xCount, 1},
+    };
+    for (const Damage& c : refused) {
+        std::string bad = smallRecord();
+        ASSERT_LT(c.at, bad.size()) << c.what;
+        bad[c.at] = c.value;
+        ObjMStream s(bad);
+        s.version = 10;
+        XYData d;
+        d.read(s);
+        EXPECT_NE(s.status, 0) << c.what;
+    }
+
+    // Garbage anywhere leaves a dataset whose arrays fit its points, read or refused.
+    const std::string record = smallRecord();
     for (size_t at = 30; at < record.size(); at += 7) {
         std::string bad = record;
         bad[at] = static_cast<char>(0xFF);
@@ -150,7 +182,10 @@ TEST_F(DatasetRecordTest, GarbageAfterTheHeaderFailsWithoutCrashing) {
         s.version = 10;
         XYData d;
         d.read(s);
-        for (int i = 0; i < d.count(); ++i) (void)d.x(i);
+        EXPECT_GE(d.count(), 0) << "garbage at " << at;
+        EXPECT_TRUE(d.xArray.count() == 0 || d.xArray.count() == d.count()) << "garbage at " << at;
+        EXPECT_TRUE(d.xErrors.count() == 0 || d.xErrors.count() >= d.count()) << "at " << at;
+        EXPECT_TRUE(d.yErrors.count() == 0 || d.yErrors.count() >= d.count()) << "at " << at;
     }
 }
 

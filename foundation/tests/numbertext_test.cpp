@@ -13,6 +13,7 @@
 #include "foundation/datetext.h"
 #include "foundation/numbertext.h"
 #include "foundation/str.h"
+#include "foundation/tests/germanlocale.h"
 #include "foundation/textbuffer.h"
 
 namespace {
@@ -110,22 +111,10 @@ TEST_P(NumberTextTable, MatchesByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(AllForms, NumberTextTable, ::testing::ValuesIn(numberCases));
 
-// Switches to a German locale, compiling one into the working directory when none is installed.
-bool useGermanLocale() {
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return true;
-    const std::string dir = std::filesystem::current_path() / "locales";
-    std::filesystem::create_directories(dir);
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return false;
-    setenv("LOCPATH", dir.c_str(), 1);
-    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-}
-
 TEST(NumberText, DecimalPointStaysAPointInAGermanLocale) {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     std::string saved = previous ? previous : "C";
-    if (!useGermanLocale()) GTEST_SKIP() << "no German locale could be made";
+    if (!testlocale::useGermanLocale()) GTEST_SKIP() << "no German locale could be made";
     char check[16];
     std::snprintf(check, sizeof check, "%.1f", 0.5);
     EXPECT_STREQ(check, "0,5"); // the locale is in force

@@ -4,11 +4,13 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 
 #include "foundation/clocale.h"
+#include "foundation/tests/germanlocale.h"
 
 namespace {
 
@@ -56,11 +58,16 @@ TEST(FieldValue, UsedCountsTheNumberOnly) {
 }
 
 TEST(FieldValue, IgnoresTheUsersLocale) {
-    // A locale with a decimal comma, when the system has one.
+    // A locale with a decimal comma (made when the system has none).
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE locale";
+    if (!testlocale::useGermanLocale(LC_NUMERIC))
+        GTEST_SKIP() << "no German locale could be made (localedef and the locales package)";
+    char check[16];
+    std::snprintf(check, sizeof check, "%.1f", 0.5);
+    EXPECT_STREQ(check, "0,5"); // the locale is in force
     EXPECT_EQ(fieldValue("0.5"), 0.5);
+    EXPECT_EQ(fieldValue("0,5"), 0.0);
     EXPECT_EQ(fieldValue("1e400"), HUGE_VAL);
     std::setlocale(LC_NUMERIC, saved.c_str());
 }

@@ -1,5 +1,7 @@
 #include "platform/tests/wm_recorder.h"
 
+#include "platform/wininput.h"
+
 namespace wmtest {
 
 #include <cstdlib>
@@ -119,6 +121,8 @@ void WmTest::SetUp() {
     headless().setDesktopSize(SIZEL{1024, 768});
     WinSetFocus(HWND_DESKTOP, 0);
     WinSetCapture(HWND_DESKTOP, 0);
+    // No key held and no click to pair with from an earlier test.
+    kvwin::resetInputState();
     pumpMessages();
     clearReceived();
 }

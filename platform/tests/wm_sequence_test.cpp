@@ -6,6 +6,7 @@
 
 #include "platform/pmdlg.h"
 #include "platform/tests/wm_recorder.h"
+#include "platform/wininput.h"
 
 namespace {
 
@@ -337,6 +338,35 @@ TEST_F(WmSequenceTest, AKeyHeldDownRepeatsWithPrevDown) {
     }
     const std::vector<USHORT> expected = {0, KC_PREVDOWN, KC_PREVDOWN, KC_KEYUP, 0};
     EXPECT_EQ(flags, expected);
+}
+
+TEST_F(WmSequenceTest, ResetInputStateForgetsHeldKeysAndTheClickToPairWith) {
+    HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 50, 50);
+    WinSetFocus(HWND_DESKTOP, w);
+    pumpMessages();
+    headless().pressKey(VK_DOWN, 0x50, true);
+    headless().mouseDown(2, 10, 10, 7000);
+    headless().click(1, 10, 10, 7000);
+    ASSERT_EQ(WinGetKeyState(HWND_DESKTOP, VK_DOWN), 0x8000);
+    ASSERT_EQ(WinGetPhysKeyState(HWND_DESKTOP, 0x50), 0x8000);
+    ASSERT_EQ(WinGetKeyState(HWND_DESKTOP, VK_BUTTON2), 0x8000);
+    pumpMessages();
+    clearReceived();
+
+    kvwin::resetInputState();
+    EXPECT_EQ(WinGetKeyState(HWND_DESKTOP, VK_DOWN), 0);
+    EXPECT_EQ(WinGetPhysKeyState(HWND_DESKTOP, 0x50), 0);
+    EXPECT_EQ(WinGetKeyState(HWND_DESKTOP, VK_BUTTON2), 0);
+    // The same press at the same moment is a first press now, and the key a fresh one.
+    headless().mouseDown(1, 10, 10, 7000);
+    headless().pressKey(VK_DOWN, 0x50, true);
+    // Button 2 is up: moving does not start a drag.
+    headless().mouseMove(30, 30, 7100);
+    QMSG q{};
+    while (WinPeekMsg(0, &q, 0, WM_CHAR, WM_CHAR, PM_REMOVE))
+        EXPECT_FALSE(SHORT1FROMMP(q.mp1) & KC_PREVDOWN);
+    pumpMessages();
+    EXPECT_EQ(messagesOf(w), (std::vector<ULONG>{WM_BUTTON1DOWN, WM_BEGINSELECT, WM_MOUSEMOVE}));
 }
 
 TEST_F(WmSequenceTest, TheWheelScrollsThroughTheScrollBarOfTheWindowUnderThePointer) {

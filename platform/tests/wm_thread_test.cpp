@@ -125,18 +125,25 @@ TEST_F(WmThreadTest, PostsFromThreadsWithoutAQueueArriveInOrder) {
             EXPECT_TRUE(WinPostMsg(mine, WM_USER + 5, MPFROMLONG(i), nullptr));
         // A thread without a queue may send too; it only blocks.
         EXPECT_EQ(LONGFROMMR(WinSendMsg(mine, WM_USER + 6, nullptr, nullptr)), 0);
+        // The send is served inside WinGetMsg, which returns only for a posted message: this one
+        // ends the loop below.
+        EXPECT_TRUE(WinPostMsg(mine, WM_USER + 7, nullptr, nullptr));
     });
     std::vector<LONG> seen;
-    bool sentSeen = false;
-    while (seen.size() < 100 || !sentSeen) {
+    for (;;) {
         QMSG q{};
         ASSERT_TRUE(WinGetMsg(0, &q, 0, 0, 0));
         WinDispatchMsg(0, &q);
+        if (q.msg == WM_USER + 7) break;
         if (q.msg == WM_USER + 5) seen.push_back(LONGFROMMP(q.mp1));
-        for (const Received& r : received())
-            if (r.msg == WM_USER + 6) sentSeen = true;
     }
     worker.join();
+    EXPECT_EQ(messagesOf(mine).back(), WM_USER + 7u);
+    std::vector<ULONG> sent;
+    for (ULONG m : messagesOf(mine))
+        if (m == WM_USER + 6) sent.push_back(m);
+    EXPECT_EQ(sent.size(), 1u) << "the send was served once";
+    ASSERT_EQ(seen.size(), 100u);
     for (LONG i = 0; i < 100; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], i);
 }
 
@@ -203,19 +210,21 @@ TEST_F(WmThreadTest, WindowsAreDestroyedOnTheirOwnThread) {
 
 TEST_F(WmThreadTest, ASendToAThreadThatEndsIsAnswered) {
     std::atomic<HWND> w{0};
-    std::atomic<bool> end{false};
+    std::atomic<bool> pendingSeen{false};
     std::thread owner([&] {
         WinInitialize(0);
         w = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
-        while (!end) std::this_thread::sleep_for(1ms);
-        // Ends without ever reading its queue.
+        // Ends without ever reading its queue, once the send waits in it.
+        while (!(WinQueryQueueStatus(HWND_DESKTOP) & QS_SENDMSG)) std::this_thread::yield();
+        pendingSeen = true;
     });
     while (!w) std::this_thread::yield();
+    clearReceived();
     std::thread sender([&] { EXPECT_EQ(WinSendMsg(w, WM_USER, nullptr, nullptr), nullptr); });
-    std::this_thread::sleep_for(20ms);
-    end = true;
     owner.join();
     sender.join();
+    EXPECT_TRUE(pendingSeen);
+    for (ULONG m : messagesOf(w)) EXPECT_NE(m, WM_USER) << "the send was never served";
     EXPECT_FALSE(WinPostMsg(w, WM_USER, nullptr, nullptr)) << "its queue is gone";
 }
 

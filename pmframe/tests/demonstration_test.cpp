@@ -3,6 +3,8 @@
 // control class over the owner's status line; a PNG of the screen is left in the test's working
 // directory ("demonstration.png").
 
+#include <cairo.h>
+
 #include <atomic>
 #include <filesystem>
 #include <mutex>
@@ -225,6 +227,35 @@ int32_t SumWork::onFinished() {
     return 0;
 }
 
+// Whether neither the window nor any window below it has anything left to paint.
+bool nothingToPaint(HWND window) {
+    if (window != HWND_DESKTOP && WinQueryUpdateRect(window, nullptr)) return false;
+    for (HWND child = WinQueryWindow(window, QW_TOP); child; child = WinQueryWindow(child, QW_NEXT))
+        if (WinIsWindowVisible(child) && !nothingToPaint(child)) return false;
+    return true;
+}
+
+// 0xRRGGBB of a pixel of a PNG of the screen (screen coordinates, lower-left origin); -1 when the
+// image cannot be read or the point lies outside it.
+long pixelOf(const std::string& png, LONG x, LONG y) {
+    cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+    long answer = -1;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        const int width = cairo_image_surface_get_width(image);
+        const int height = cairo_image_surface_get_height(image);
+        const int row = height - 1 - static_cast<int>(y);
+        if (x >= 0 && x < width && row >= 0 && row < height) {
+            cairo_surface_flush(image);
+            const auto* data = cairo_image_surface_get_data(image);
+            const auto* pixel = reinterpret_cast<const uint32_t*>(
+                data + row * cairo_image_surface_get_stride(image));
+            answer = static_cast<long>(pixel[x] & 0xFFFFFF);
+        }
+    }
+    cairo_surface_destroy(image);
+    return answer;
+}
+
 class DemoApp : public PmApp {
 public:
     DemoApp(int argc, char** argv, std::string directory)
@@ -262,6 +293,8 @@ TEST(DemonstrationTest, AnApplicationWithAWindowAWorkerAndADialogOfEveryControl)
     const std::string png = std::filesystem::absolute("demonstration.png").string();
     std::filesystem::remove(png);
     std::string statusText;
+    long pngPixel = -1;
+    long listPixel = -2;
     int32_t ran = 0;
     {
         User user(DLG_DEMO, [&](HWND dialog) {
@@ -273,8 +306,13 @@ TEST(DemonstrationTest, AnApplicationWithAWindowAWorkerAndADialogOfEveryControl)
             usersupport::input().mouseMove(p.x, p.y);
             waitUntil([&] { return app.window->shownText() == "Datasets of the demonstration."; });
             statusText = app.window->shownText();
-            DosSleep(400); // the windows repaint
+            // The windows have painted what they show before the screen is taken.
+            EXPECT_TRUE(waitUntil([&] { return nothingToPaint(HWND_DESKTOP); }));
             EXPECT_TRUE(kvwin::headlessDriver()->savePng(HWND_DESKTOP, png));
+            // The image is the screen: the middle of the dataset list as the list shows it.
+            pngPixel = pixelOf(png, p.x, p.y);
+            listPixel = kvwin::headlessDriver()->pixel(WinWindowFromID(dialog, ID_DEMO_DATASETS),
+                                                       swp.cx / 2, swp.cy / 2);
             WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_OK), nullptr);
         });
         ran = app.run();
@@ -286,8 +324,7 @@ TEST(DemonstrationTest, AnApplicationWithAWindowAWorkerAndADialogOfEveryControl)
     EXPECT_STREQ(static_cast<StatusBar*>(app.window->statusBar())->text().text(), "");
     EXPECT_NE(app.window->completionThread, 0u);
     EXPECT_EQ(app.window->threads().count(), 0);
-    EXPECT_TRUE(std::filesystem::exists(png));
-    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    EXPECT_EQ(pngPixel, listPixel);
 }
 
 } // namespace

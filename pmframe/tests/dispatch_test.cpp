@@ -2,7 +2,11 @@
 // split of messages into operations, subclass chains, children and the collection windows.
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pmframe/pmapp.h"
@@ -231,6 +235,40 @@ TEST_F(DispatchTest, ActivationRecordFollowsTheWindowAndForgetsItWhenDestroyed) 
     }
     EXPECT_EQ(PmApp::activeWindow(), nullptr);
     EXPECT_FALSE(WinIsWindow(hab_, hwnd)); // the window went with its object
+}
+
+TEST_F(DispatchTest, TheActiveHandleIsReadFromAnotherThreadWhileWindowsComeAndGo) {
+    // A loader thread asks for the owner of its error box while this thread deletes windows.
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::vector<HWND> made;
+    std::mutex madeMutex;
+    std::atomic<bool> strangerSeen{false};
+    std::thread reader([&] {
+        while (!stop) {
+            const HWND h = PmApp::activeHwnd();
+            if (h) {
+                std::lock_guard<std::mutex> lock(madeMutex);
+                if (std::find(made.begin(), made.end(), h) == made.end()) strangerSeen = true;
+            }
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        auto w = std::make_unique<LoggingWindow>();
+        const HWND hwnd = createFor(*w, HWND_DESKTOP);
+        {
+            std::lock_guard<std::mutex> lock(madeMutex);
+            made.push_back(hwnd);
+        }
+        WinSendMsg(hwnd, WM_ACTIVATE, MPFROMSHORT(1), nullptr);
+        w.reset();
+        EXPECT_EQ(PmApp::activeHwnd(), 0u);
+    }
+    while (reads < 1000) std::this_thread::yield();
+    stop = true;
+    reader.join();
+    EXPECT_FALSE(strangerSeen) << "only handles of the windows made here";
 }
 
 TEST_F(DispatchTest, PlacementSizesTheFrameToTheParentOverOnePointTwoCentred) {

@@ -115,7 +115,11 @@ TEST_F(PopupListTest, TheRecentPathsPreselectTheGivenPathAndEscapeLeavesItAlone)
         {
             User user(PopupList::TemplateId, [&](HWND popup) {
                 SWP swp{};
-                WinQueryWindowPos(popup, &swp);
+                // The pop-up places itself once it is made (a posted message later).
+                usersupport::waitUntil([&] {
+                    WinQueryWindowPos(popup, &swp);
+                    return swp.cx == 400 && swp.cy == 240;
+                });
                 EXPECT_EQ(swp.cx, 400);
                 EXPECT_EQ(swp.cy, 240);
                 for (USHORT vk : c.keys) keys({vk});

@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <linux/capability.h>
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -47,6 +49,31 @@ ino_t inodeOf(const std::string& name) {
     struct stat info {};
     return ::stat(name.c_str(), &info) == 0 ? info.st_ino : 0;
 }
+
+// While it lives, the calling thread is bound by file permissions even as the superuser: the
+// capabilities that override them leave its effective set (they stay permitted and come back).
+class BoundByPermissions {
+public:
+    BoundByPermissions() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct bound[2] = {saved_[0], saved_[1]};
+        const unsigned overrides =
+            (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+        bound[0].effective &= ~overrides;
+        active_ = ::syscall(SYS_capset, &header_, bound) == 0;
+    }
+    ~BoundByPermissions() {
+        if (active_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    BoundByPermissions(const BoundByPermissions&) = delete;
+    BoundByPermissions& operator=(const BoundByPermissions&) = delete;
+    bool active() const { return active_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
 
 class SettingsStore : public ::testing::Test {
 protected:
@@ -285,14 +312,20 @@ TEST_F(SettingsStore, AStoredClassNoLongerRegisteredMakesTheStoreUnreadable) {
 }
 
 TEST_F(SettingsStore, AFileThatCannotBeOpenedIsNotOverwrittenUnasked) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     writeFile(file, Golden);
     std::filesystem::permissions(file, std::filesystem::perms::none);
     {
+        const BoundByPermissions bound;
+        ASSERT_TRUE(bound.active());
         SystemObj store(file.c_str());
         EXPECT_TRUE(store.damaged());
         store.put(800, Str("new"));
+        EXPECT_TRUE(store.save());
+        // Saved with the old permissions, except that its owner may read and write it.
+        EXPECT_EQ(textAt(SystemObj(file.c_str()), 800), "new");
     }
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::filesystem::permissions(file + ".bad", std::filesystem::perms::owner_read);
     EXPECT_EQ(readFile(file + ".bad"), Golden);
 }

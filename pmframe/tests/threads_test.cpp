@@ -8,6 +8,7 @@
 
 #include "pmframe/pmthread.h"
 #include "pmframe/pmwindow.h"
+#include "pmframe/tests/usersupport.h"
 #include "pmframe/tests/windowsupport.h"
 
 namespace {
@@ -152,6 +153,47 @@ TEST_F(ThreadTest, ThreadFunctionRunsWithItsDataAndItsAnswerIsDropped) {
     EXPECT_EQ(calls.load(), 1);
 }
 
+// Work that runs until it is asked to stop, asking a window of the owner's thread something on
+// the way.
+class UntilStopped : public Thread {
+public:
+    UntilStopped(Trace& trace, HWND ask)
+        : Thread("Endless", 0, 0, nullptr, nullptr), trace_(trace), ask_(ask) {}
+    ~UntilStopped() override { trace_.deleted = true; }
+    int32_t run() override {
+        trace_.workThread = currentThreadId();
+        while (!threadStopRequested()) {
+            WinSendMsg(ask_, WM_USER + 2, nullptr, nullptr);
+            DosSleep(1);
+        }
+        return 0;
+    }
+    int32_t onFinished() override {
+        trace_.completionThread = currentThreadId();
+        return 0;
+    }
+
+private:
+    Trace& trace_;
+    HWND ask_;
+};
+
+TEST_F(ThreadTest, AWindowThatGoesStopsItsWorkersAndWaitsForThem) {
+    Trace trace;
+    PmWindow asked(windowsupport::kTestClass, "Asked");
+    asked.setDefaultProc();
+    ASSERT_NE(createFor(asked, HWND_DESKTOP), 0u);
+    window_->startThread(new UntilStopped(trace, asked.window()));
+    ASSERT_TRUE(pumpUntil([&] { return trace.workThread.load() != 0; }));
+    // Gone while the worker runs and sends here: the worker is stopped and waited for, its
+    // object deleted; no completion runs.
+    window_.reset();
+    EXPECT_TRUE(trace.deleted);
+    EXPECT_EQ(trace.completionThread.load(), 0u);
+    QMSG q{};
+    EXPECT_FALSE(WinPeekMsg(hab_, &q, 0, UM_THREAD_DONE, UM_THREAD_DONE, PM_NOREMOVE));
+}
+
 // ---- thread windows ----
 
 // The window of a PmThread: asked whether it may close from the owner's thread, it ends its own
@@ -202,6 +244,69 @@ TEST_F(ThreadTest, ThreadWindowRunsItsOwnLoopAndQuitsWhenAsked) {
     EXPECT_TRUE(ThreadWindow::destroyed);
     EXPECT_FALSE(WinIsWindow(hab_, threadHwnd));
     EXPECT_TRUE(window_->canClose(WM_CLOSE));
+}
+
+// A thread window whose close question, asked from the owner's thread, needs the thread: it ends
+// the thread's loop, waits until the thread is finishing (its window is no longer offered), and
+// then sends to the window, which must still be there and answer.
+class AskingWindow : public PmWindowCol {
+public:
+    static std::atomic<PmThread*> thread;
+    static std::atomic<long> answer;
+    AskingWindow() { setPreviousProc(WinDefWindowProc); }
+    MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override {
+        // Served in the thread while it finishes; the thread's own question about its window
+        // takes no lock the asker holds.
+        if (msg == WM_USER + 1) return MRFROMLONG(thread.load()->window() ? 1 : 7);
+        return PmWindowCol::windowProc(msg, mp1, mp2);
+    }
+    bool canClose(int reason) override {
+        if (reason != static_cast<int>(UM_THREAD_DONE)) return true;
+        WinPostMsg(window_, WM_QUIT, nullptr, nullptr);
+        EXPECT_TRUE(usersupport::waitUntil([] { return thread.load()->window() == nullptr; }));
+        answer = LONGFROMMR(WinSendMsg(window_, WM_USER + 1, nullptr, nullptr));
+        return false;
+    }
+};
+std::atomic<PmThread*> AskingWindow::thread{nullptr};
+std::atomic<long> AskingWindow::answer{0};
+
+PmWinBase* makeAskingWindow(void*) {
+    auto* w = new AskingWindow;
+    createFor(*w, HWND_OBJECT);
+    return w;
+}
+
+TEST_F(ThreadTest, TheCloseQuestionMayNeedTheThreadWhileItFinishes) {
+    AskingWindow::answer = 0;
+    auto* t = new PmThread("Plate", 0, 0, nullptr, makeAskingWindow);
+    AskingWindow::thread = t;
+    window_->startThread(t);
+    ASSERT_TRUE(pumpUntil([&] { return t->window() != nullptr; }));
+    EXPECT_FALSE(window_->canClose(WM_CLOSE));
+    EXPECT_EQ(AskingWindow::answer.load(), 7) << "the window answered while its thread finished";
+    ASSERT_TRUE(pumpUntil([&] { return window_->threads().count() == 0; }));
+    EXPECT_TRUE(window_->canClose(WM_CLOSE));
+}
+
+TEST_F(ThreadTest, AWindowThatGoesEndsTheLoopOfItsThreadWindows) {
+    ThreadWindow::destroyed = false;
+    auto* t = new PmThread("Plate", 0, 0, nullptr, makeThreadWindow);
+    window_->startThread(t);
+    ASSERT_TRUE(pumpUntil([&] { return t->window() != nullptr; }));
+    const HWND threadHwnd = t->window()->window();
+    window_.reset();
+    EXPECT_TRUE(ThreadWindow::destroyed);
+    EXPECT_FALSE(WinIsWindow(hab_, threadHwnd));
+
+    // Gone before the thread made its window (in the start delay): the loop ends once it is made.
+    ThreadWindow::destroyed = false;
+    auto early = std::make_unique<PmWindow>(windowsupport::kTestClass, "Early");
+    early->setDefaultProc();
+    ASSERT_NE(createFor(*early, HWND_DESKTOP), 0u);
+    early->startThread(new PmThread("Plate", 0, 0, nullptr, makeThreadWindow));
+    early.reset();
+    EXPECT_TRUE(ThreadWindow::destroyed);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/pmdos.h"
 #include "platform/pmwin.h"
+#include "platform/wininput.h"
 #include "pmframe/pmwinbase.h"
 
 namespace windowsupport {
@@ -67,6 +68,8 @@ protected:
     void SetUp() override {
         hab_ = WinInitialize(0);
         hmq_ = WinCreateMsgQueue(hab_, 0);
+        // No key held and no click to pair with from an earlier test.
+        kvwin::resetInputState();
     }
     void TearDown() override {
         pumpWaiting();

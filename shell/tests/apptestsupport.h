@@ -112,6 +112,8 @@ protected:
         setenv("KALVOR_HEADLESS", "1", 1);
         setenv("KALVOR_DESKTOP_SIZE", "1024x768", 1);
         if (auto* h = kvwin::headlessDriver()) h->setDesktopSize(SIZEL{1024, 768});
+        // No key held and no click to pair with from an earlier test.
+        kvwin::resetInputState();
         addPmClassRegistration(registerRectClass);
         setThreadsAllowed(true);
         removeProgramFiles();

@@ -15,25 +15,6 @@
 
 namespace {
 
-TEST(ShellTexts, NoThreadsSwitchIsAWholeArgumentInAnyCase) {
-    struct Case {
-        std::vector<const char*> args;
-        bool expected;
-    };
-    const Case cases[] = {
-        {{"/opt/kalvor/kalvor", "-nqt"}, true},
-        {{"/opt/kalvor/kalvor", "-NqT"}, true},
-        {{"-nqt"}, true},
-        {{"/opt/kalvor/kalvor", "-nqtx"}, false},
-        {{"/opt/kalvor/kalvor", "nqt"}, false},
-        {{"/opt/kalvor/kalvor"}, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(askedForNoThreads(static_cast<int>(c.args.size()), c.args.data()), c.expected)
-            << c.args.back();
-    EXPECT_FALSE(askedForNoThreads(0, nullptr));
-}
-
 TEST(ShellTexts, CountsInWords) {
     EXPECT_STREQ(closedCountText(0).text(), "No experiments closed.");
     EXPECT_STREQ(closedCountText(1).text(), "One experiment closed.");
