@@ -5,7 +5,7 @@
 
 #include "graphics/graphwindow.h"
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "platform/pmlist.h"
 #include "platform/pmwin.h"

@@ -2,7 +2,7 @@
 // icons.
 
 #include "platform/ctlclasses.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/uistyle.h"
 
 namespace kvctl {

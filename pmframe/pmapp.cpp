@@ -1,6 +1,6 @@
 #include "pmframe/pmapp.h"
 
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "pmframe/pmclasses.h"
 #include "pmframe/pmmessages.h"
 #include "pmframe/pmwinbase.h"

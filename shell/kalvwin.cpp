@@ -9,7 +9,7 @@
 #include "import/loadtypes.h"
 #include "platform/driver.h"
 #include "platform/pmdos.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "platform/pmlist.h"
 #include "platform/resource.h"

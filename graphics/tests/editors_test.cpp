@@ -21,7 +21,7 @@
 #include "graphics/textdlg.h"
 #include "platform/headless.h"
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "plotfixture.h"
 #include "pmframe/os2app.h"
 #include "pmframe/tests/controlsupport.h"

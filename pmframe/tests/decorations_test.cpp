@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/headless.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "platform/resource.h"
 #include "pmframe/framewindow.h"

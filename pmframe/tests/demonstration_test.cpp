@@ -14,7 +14,7 @@
 #include "platform/gpilayer.h"
 #include "platform/headless.h"
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmlist.h"
 #include "platform/resource.h"
 #include "pmframe/charsetinputline.h"

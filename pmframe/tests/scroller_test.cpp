@@ -7,7 +7,7 @@
 #include "foundation/tabletext.h"
 #include "platform/headless.h"
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "pmframe/scroller.h"
 #include "pmframe/tests/testsupport.h"
