@@ -291,3 +291,21 @@ TEST(Graph, PositiveRange) {
 }
 
 } // namespace
+
+TEST(TickListTest, AppendAllSharesTheTicksAndTakeAllHandsThemOver) {
+    TickList from, to;
+    from.addTick(Point(10, 0), Point(0, 1), 5, 0, "a");
+    from.addTick(Point(20, 0), Point(0, 1), 5, 0, "b");
+    to.appendAll(from);
+    ASSERT_EQ(to.count(), 2);
+    EXPECT_EQ(from.count(), 2);
+    EXPECT_EQ(to.tick(1), from.tick(1));
+    to.setNotOwner(true); // the shared ticks stay the first list's
+
+    TickList taker;
+    taker.takeAll(from);
+    EXPECT_EQ(from.count(), 0);
+    ASSERT_EQ(taker.count(), 2);
+    EXPECT_EQ(taker.tick(0), to.tick(0));
+    EXPECT_STREQ(taker.tick(1)->label.text(), "b");
+}
