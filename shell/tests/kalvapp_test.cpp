@@ -338,6 +338,43 @@ TEST_F(AppTest, CloseAllStopsAtTheFirstRefusalAndSaveAllCounts) {
     });
 }
 
+TEST_F(AppTest, CloseClosesTheWindowSelectedInTheList) {
+    std::vector<std::string> log;
+    std::vector<TestExpWindow*> made;
+    KalvWin::setWindowMaker(
+        [&](Experiment* e, HWND client) { made.push_back(new TestExpWindow(e, client, &log)); });
+    runApp([&](KalvWin& main) {
+        for (const char* name : {"one", "two", "three"}) {
+            const std::string path = dir.file(std::string(name) + ".expm");
+            ASSERT_NE(makeExperiment(path, true), nullptr);
+            WinSendMsg(main.window(), UM_OPEN_EXPERIMENT, Experiment::open(path.c_str(), false),
+                       nullptr);
+        }
+        const auto close = [&] {
+            WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_CLOSE), nullptr);
+            return std::string(main.statusText().text());
+        };
+        WinSendMsg(main.window(), LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMSHORT(FALSE));
+        EXPECT_EQ(close(), "No experiments closed.");
+        EXPECT_EQ(main.windows().count(), 3);
+
+        made[1]->agrees = false;
+        WinSendMsg(main.window(), LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
+        EXPECT_EQ(close(), "No experiments closed.");
+        EXPECT_EQ(main.windows().count(), 3);
+
+        made[1]->agrees = true;
+        WinSendMsg(main.window(), LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
+        EXPECT_EQ(close(), "One experiment closed.");
+        ASSERT_EQ(main.windows().count(), 2);
+        EXPECT_EQ(listCount(main), 2);
+        EXPECT_STREQ(main.windows().at(1)->experimentName().text(), dir.file("three.expm").c_str());
+        ASSERT_EQ(main.history().count(), 1);
+        EXPECT_STREQ(main.history().entryAt(0)->fileName.text(), dir.file("two.expm").c_str());
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+}
+
 TEST_F(AppTest, MenusFollowTheOpenWindowsAndTileBeepsWithoutWindows) {
     std::vector<std::string> log;
     KalvWin::setWindowMaker(
@@ -411,7 +448,7 @@ TEST_F(AppTest, MenusFollowTheOpenWindowsAndTileBeepsWithoutWindows) {
         EXPECT_GT(second.x, 0);
         EXPECT_EQ(second.cx, 1024 - second.x);
         // Commands without an action yet pass harmlessly.
-        for (USHORT id : {IDM_FILE_CLOSE, IDM_PLOT_MULTIPLEEXPTS, IDM_FILE_DEFINE})
+        for (USHORT id : {IDM_PLOT_MULTIPLEEXPTS, IDM_FILE_DEFINE})
             WinSendMsg(main.frame(), WM_COMMAND, MPFROMSHORT(id), nullptr);
         EXPECT_EQ(main.windows().count(), 2);
 
