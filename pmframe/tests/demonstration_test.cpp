@@ -1,6 +1,6 @@
 // The demonstration of the framework: an application object opens a frame window with a status
 // line and the clock, starts a worker thread, and when the work is done runs a dialog with every
-// control class over the owner's status line; a PNG of the screen is left in the test's working
+// control class over the owner's status line; a PNG of the screen is left in the test's build
 // directory ("demonstration.png").
 
 #include <atomic>
@@ -259,7 +259,7 @@ TEST(DemonstrationTest, AnApplicationWithAWindowAWorkerAndADialogOfEveryControl)
     char* argv[] = {program.data(), nullptr};
     DemoApp app(1, argv, dir.path.string());
 
-    const std::string png = std::filesystem::absolute("demonstration.png").string();
+    const std::string png = std::string(KALVOR_TEST_OUTPUT_DIR) + "/demonstration.png";
     std::filesystem::remove(png);
     std::string statusText;
     int32_t ran = 0;

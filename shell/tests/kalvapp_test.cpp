@@ -62,7 +62,7 @@ TEST_F(AppTest, FirstStartShowsTheMainWindowCentredWithItsMenusAndAnEmptyList) {
              {IDR_GRAPH_POPUP, IDR_DRAG_POINTER, IDR_PLATE_POPUP, IDR_TEXT_POPUP, IDR_KEY_POPUP})
             EXPECT_NE(OS2App::app()->resource(id), 0u) << id;
 
-        const std::string png = "kalvor_main_window.png";
+        const std::string png = std::string(KALVOR_TEST_OUTPUT_DIR) + "/kalvor_main_window.png";
         EXPECT_TRUE(kvwin::headlessDriver()->savePng(HWND_DESKTOP, png));
         WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
     });
@@ -199,7 +199,8 @@ TEST_F(AppTest, WindowsOpenAtQuitAreReopenedAtTheNextStart) {
         WinSendMsg(main.window(), LM_SELECTITEM, MPFROMSHORT(0), MPFROMLONG(TRUE));
         WinSetWindowPos(main.frame(), HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE);
         pumpWaiting();
-        EXPECT_TRUE(kvwin::headlessDriver()->savePng(HWND_DESKTOP, "kalvor_main_two_windows.png"));
+        EXPECT_TRUE(kvwin::headlessDriver()->savePng(
+            HWND_DESKTOP, std::string(KALVOR_TEST_OUTPUT_DIR) + "/kalvor_main_two_windows.png"));
         WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
     });
     std::string during;
