@@ -4,6 +4,7 @@
 #include "platform/ctlclasses.h"
 #include "platform/pmframewin.h"
 #include "platform/uistyle.h"
+#include "platform/winregion.h"
 
 namespace kvctl {
 
@@ -28,7 +29,21 @@ void paintStatic(HWND hwnd) {
         kvui::drawText(hps, font, rc, text, style & 0xFF00 & ~DT_ERASERECT, fore);
         break;
     case SS_GROUPBOX: {
-        kvui::fill(hps, rc, back);
+        // A dialog lists the box before the items it frames, so it lies above them: it fills only
+        // where no visible sibling lies, and the items inside stay seen.
+        kvwin::RectRegion open(rc);
+        SWP self{};
+        WinQueryWindowPos(hwnd, &self);
+        const HWND parent = WinQueryWindow(hwnd, QW_PARENT);
+        const HENUM siblings = WinBeginEnumWindows(parent);
+        for (HWND s = WinGetNextWindow(siblings); s; s = WinGetNextWindow(siblings)) {
+            SWP swp{};
+            if (s == hwnd || !WinIsWindowVisible(s) || !WinQueryWindowPos(s, &swp)) continue;
+            open.subtract(RECTL{swp.x - self.x, swp.y - self.y, swp.x - self.x + swp.cx,
+                                swp.y - self.y + swp.cy});
+        }
+        WinEndEnumWindows(siblings);
+        for (const RECTL& r : open.rects()) kvui::fill(hps, r, back);
         const LONG mid = rc.yTop - font.height / 2;
         const RECTL frame{rc.xLeft, rc.yBottom, rc.xRight, mid + 1};
         kvui::edge(hps, frame, true);
