@@ -26,7 +26,8 @@ for folder in "${!allowed[@]}"; do
     case $folder in platform | foundation) exclude=() ;; esac
     while IFS= read -r line; do
         file=${line%%:*}
-        target=$(sed -E 's/.*#include "([a-z]+)\/.*/\1/' <<<"${line#*:}")
+        [[ ${line#*:} =~ \#include\ \"([a-z]+)/ ]] || continue
+        target=${BASH_REMATCH[1]}
         case " $layers " in *" $target "*) ;; *) continue ;; esac
         case " ${allowed[$folder]} " in *" $target "*) continue ;; esac
         echo "checklayers: $file includes a header of $target/, a layer above $folder/"
