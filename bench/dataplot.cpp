@@ -17,7 +17,7 @@
 #include "core/dcolbase.h"
 #include "experiment/dataplot.h"
 #include "experiment/datawindow.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmwin.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "foundation/dirsearch.h"
-#include "foundation/wildcard.h"
+#include "platform/dirsearch.h"
+#include "platform/wildcard.h"
 
 namespace fs = std::filesystem;
 

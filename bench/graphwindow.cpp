@@ -11,7 +11,7 @@
 #include "graphics/graph.h"
 #include "graphics/graphwindow.h"
 #include "graphics/plot.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmwin.h"
 
 namespace {

@@ -33,9 +33,12 @@ function(kalvor_library target)
             add_executable(${target}_tests ${test_sources})
             target_link_libraries(${target}_tests PRIVATE ${target} ${KL_TEST_DEPS}
                                   GTest::gtest_main GTest::gmock)
+            # Images and other outputs a test writes go under the build tree
+            # (KALVOR_TEST_OUTPUT_DIR), wherever the test program is started from.
             target_compile_definitions(${target}_tests PRIVATE
                 KALVOR_SHARED_DATA_DIR="${KALVOR_SHARED_DATA_DIR}"
-                KALVOR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+                KALVOR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+                KALVOR_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
             add_test(NAME ${target} COMMAND ${target}_tests
                      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
             get_property(scheduled DIRECTORY PROPERTY KALVOR_TEST_RESULTS_SCHEDULED)

@@ -7,7 +7,7 @@
 #include "foundation/objstream.h"
 #include "foundation/oldformat.h"
 
-EqnParam::EqnParam() : name("") {}
+EqnParam::EqnParam() = default;
 
 EqnParam::EqnParam(const char* name, double value) : name(name), value(value) {}
 

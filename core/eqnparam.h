@@ -31,7 +31,7 @@ public:
 
     Str name;
     double value = 0.0; // the start value before a fit, the fitted value after it
-    Str rule{""};       // estimation rule over the dataset statistics; empty for none
+    Str rule;           // estimation rule over the dataset statistics; empty for none
     double sd = 0.0;    // standard deviation of the last fit
     double cl = 0.0;    // confidence limit of the last fit
     uint8_t fixed = 0;  // non-zero: a fit keeps the value

@@ -31,9 +31,9 @@ bool equalIgnoringAsciiCase(const char* a, const char* b) {
 
 } // namespace
 
-Equation::Equation() : name(""), text(""), errorText("") {}
+Equation::Equation() = default;
 
-Equation::Equation(const char* name, const char* text) : name(name), text(text), errorText("") {}
+Equation::Equation(const char* name, const char* text) : name(name), text(text) {}
 
 Equation::Equation(const Equation& other)
     : Collection(other), name(other.name), text(other.text), xFrom(other.xFrom), xTo(other.xTo),

@@ -2,7 +2,7 @@
 
 #include "core/dcolbase.h"
 #include "experiment/datagraph.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmwin.h"
 #include "pmframe/pmapp.h"
 #include "resources/experimentres.h"

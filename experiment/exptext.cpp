@@ -11,7 +11,7 @@
 #include "experiment/expwinrec.h"
 #include "foundation/tabletext.h"
 #include "platform/pmdos.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmwin.h"
 #include "pmframe/messageboxes.h"
 #include "pmframe/pmapp.h"

@@ -10,7 +10,7 @@
 #include "experiment/expwindow.h"
 #include "foundation/tabletext.h"
 #include "import/vrqexperiment.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmwin.h"
 #include "pmframe/messageboxes.h"
 #include "pmframe/pmapp.h"

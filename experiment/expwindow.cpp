@@ -13,7 +13,7 @@
 #include "experiment/expthread.h"
 #include "foundation/tabletext.h"
 #include "platform/pmdos.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmsem.h"
 #include "platform/pmwin.h"
 #include "platform/resource.h"

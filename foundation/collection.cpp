@@ -18,14 +18,6 @@ constexpr int64_t MinItemBytes = 4;
 // Collections nest a few levels deep in real files (an experiment's datasets, their models and
 // parameters); a file nesting them deeper than this is refused before it exhausts the stack.
 constexpr int MaxNesting = 256;
-thread_local int nestingDepth = 0;
-
-struct NestingGuard {
-    NestingGuard() { ++nestingDepth; }
-    ~NestingGuard() { --nestingDepth; }
-    NestingGuard(const NestingGuard&) = delete;
-    NestingGuard& operator=(const NestingGuard&) = delete;
-};
 } // namespace
 
 Collection::Collection() {
@@ -66,11 +58,8 @@ BaseObj* Collection::newFromStream(ObjStream& s) {
 }
 
 ObjStream& Collection::read(ObjStream& s) {
-    NestingGuard nesting;
-    if (nestingDepth > MaxNesting) {
-        s.status = ObjStream::ReadFailed;
-        return s;
-    }
+    ObjStream::NestedRead nesting(s, MaxNesting);
+    if (nesting.tooDeep()) return s;
     uint32_t storedCount = 0;
     uint32_t storedLimit = 0;
     int32_t storedDelta = 0;

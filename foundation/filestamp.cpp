@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "foundation/fatdate.h"
 #include "foundation/filetests.h"
+#include "platform/fatdate.h"
 
 namespace {
 std::array<int32_t, 6> fieldsOf(const FileStamp& s) {

@@ -45,6 +45,11 @@ bool ObjStream::expectBytes(int64_t count) {
     return true;
 }
 
+ObjStream::NestedRead::NestedRead(ObjStream& s, int limit)
+    : stream_(s), tooDeep_(++s.nesting_ > limit) {
+    if (tooDeep_) s.status = ReadFailed;
+}
+
 BaseObj* ObjStream::createObject(int32_t id) {
     if (classRegistryEmpty()) return nullptr;
     const ClassEntry* entry = findClass(id);

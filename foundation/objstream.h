@@ -87,8 +87,29 @@ public:
     // The file name given at construction (empty for memory streams).
     const std::string& name() const { return name_; }
 
+    // Held by a reader that can meet records of its own kind inside its record (a collection of
+    // collections, a chain stored in a chain's node) for as long as it reads. Real files nest
+    // such records a few levels deep; a record nested deeper than limit is refused (status -2)
+    // before the recursion exhausts the stack. The depth counts every such reader on the stream.
+    class NestedRead {
+    public:
+        NestedRead(ObjStream& s, int limit);
+        ~NestedRead() { --stream_.nesting_; }
+        NestedRead(const NestedRead&) = delete;
+        NestedRead& operator=(const NestedRead&) = delete;
+        // True when this reader was refused for its depth.
+        bool tooDeep() const { return tooDeep_; }
+
+    private:
+        ObjStream& stream_;
+        bool tooDeep_;
+    };
+
 protected:
     std::string name_;
+
+private:
+    int nesting_ = 0; // nested readers active (see NestedRead)
 };
 
 // An object stream on a file. Open modes: std::ios::in (loading); in|out (read and write without

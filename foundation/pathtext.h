@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/hostpath.h"
+#include "platform/hostpath.h"
 
 // Parts of file paths. The host separator is '/'; names read from old files may hold "\" and a
 // drive prefix ("C:\DATA\RUN1.TD"), so both separators are accepted on input and a leading drive

@@ -3,10 +3,10 @@
 #include <iostream>
 #include <string>
 
-#include "foundation/dirsearch.h"
 #include "foundation/filetests.h"
 #include "foundation/pathtext.h"
 #include "foundation/stringcol.h"
+#include "platform/dirsearch.h"
 
 namespace {
 

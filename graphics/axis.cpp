@@ -259,19 +259,13 @@ double Axis::toValue(int pixel) const {
 }
 
 const char* Axis::formatLabel(float value) const {
-    // Drawn labels need neither the formatter's column padding nor six decimals on large round
-    // values, and an exponent label needs a decimal to tell 1.2E5 from 1E5.
-    // A stored or edited precision beyond what a float holds is taken as that.
+    // A stored or edited precision beyond what a float holds is taken as that: a damaged record's
+    // huge count would otherwise ask the formatter for that many digits.
     const int places = std::min(decimals, 15);
-    std::string text;
-    if (flags & Scientific) {
-        text = scientificText(value, places > 0 ? places : 1);
-    } else {
-        const Decomposed d = decompose(value);
-        text = numberText(value, places < 0 && d.exponent > 2 ? 0 : std::max(places, -1));
-    }
-    std::erase(text, ' ');
-    return setTextBuffer(std::move(text));
+    // Exponent labels come with 0 decimals from the automatic interval; the mantissa then shows
+    // as its integer part (1.2E5 as 1E5), so they get at least one.
+    if (flags & Scientific) return scientificText(value, std::max(places, 1));
+    return numberText(value, places);
 }
 
 bool Axis::positiveRange(double& low, double& high) const {

@@ -103,7 +103,9 @@ public:
     bool toPixel(double value, int& pixel) const;
     // The value at the pixel, clamped to the range (0 before the first layout).
     double toValue(int pixel) const;
-    // The label of a tick value, without blanks (the text is the formatter's shared buffer).
+    // The label of a tick value, taken in single precision: with the exponent flag the
+    // mantissa-exponent text (at least one decimal), else the fixed-form number text with the
+    // axis's decimals (the text is the formatter's shared buffer).
     const char* formatLabel(float value) const;
     bool positiveRange(double& low, double& high) const;
     void writeState(ObjStream& s) const;

@@ -6,7 +6,7 @@
 #include "graphics/linesample.h"
 #include "graphics/linetool.h"
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
 #include "pmframe/charsetinputline.h"

@@ -5,7 +5,7 @@
 
 #include "graphics/graphwindow.h"
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "platform/pmlist.h"
 #include "platform/pmwin.h"
@@ -294,6 +294,9 @@ void ColorTool::dropAt(const POINTL& desktopPoint) {
     if (dragColor_ >= 0) {
         const HWND target = WinWindowFromPoint(HWND_DESKTOP, &desktopPoint, TRUE);
         if (target) {
+            // The custom colours go into the owner window's table first, dropped on a window
+            // that takes colours or not.
+            custom_->storeTo(table());
             // The colour itself travels: the target takes its own index for it.
             log_.foreground = target_->checkedIndex() == 1;
             log_.color = dragColor_;

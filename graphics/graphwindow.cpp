@@ -7,7 +7,7 @@
 #include "graphics/graph.h"
 #include "graphics/plot.h"
 #include "platform/pmdos.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "pmframe/framewindow.h"
 #include "pmframe/messageboxes.h"

@@ -58,8 +58,12 @@ void TickList::addMirrored(const Point& offset, TickList* out) {
     for (int i = 0; i < n; ++i) target->insert(tick(i)->mirrored(offset));
 }
 
-void TickList::takeAll(TickList& other) {
+void TickList::appendAll(TickList& other) {
     for (int i = 0; i < other.count(); ++i) insert(other.at(i));
+}
+
+void TickList::takeAll(TickList& other) {
+    appendAll(other);
     while (other.count() > 0) other.atRemove(other.count() - 1);
 }
 

@@ -48,7 +48,10 @@ public:
                  const char* text);
     void draw(HPS hps);
     void addMirrored(const Point& offset, TickList* out);
-    // Takes over every tick of other, which is left empty.
+    // Appends every tick of other by pointer: both lists hold them until one of them forgets
+    // its ticks (as takeAll does), so only one deletes them.
+    void appendAll(TickList& other);
+    // Takes over every tick of other (appendAll), which is left empty.
     void takeAll(TickList& other);
     void snapAll(bool horizontal, int value, int tolerance);
     // Hides the labels that would overlap, measured in the space's current font, angle and

@@ -70,7 +70,9 @@ void AsciiLoader::analyse() {
     int32_t textLines = 0;
     int32_t runStart = 0;
     int32_t runLength = 0;
-    std::string lastFilled; // the last non-empty line of the run
+    int32_t lastText = 0;    // the number of the last text line
+    int32_t labelsAbove = 0; // the labels line of the run: the last text line before it
+    std::string lastFilled;  // the last non-empty line of the run
     bool found = false;
     std::string_view raw;
     while (in.next(raw)) {
@@ -79,11 +81,15 @@ void AsciiLoader::analyse() {
         if (line.find("---") != std::string_view::npos) continue;
         if (!line.empty() && !isNumberStart(line.front())) {
             ++textLines;
+            lastText = lineNo;
             runLength = 0;
             continue;
         }
         if (runLength == 0) {
             runStart = lineNo;
+            // Dash lines between the labels and the numbers (as the program's own export writes
+            // under its labels) are passed over: the labels are the text line above them.
+            labelsAbove = lastText;
             lastFilled.clear();
         }
         ++runLength;
@@ -98,7 +104,7 @@ void AsciiLoader::analyse() {
     if (found) {
         scanDelimiter(lastFilled, options.delimiter, options.choice, options.columns);
         options.dataLine = runStart;
-        options.labelsLine = runStart - 1;
+        options.labelsLine = labelsAbove;
     } else {
         options.dataLine = lineNo + 1;
         options.labelsLine = textLines;

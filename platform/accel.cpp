@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/resource.h"
 #include "platform/winmgr.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/codepage.h"
 #include "platform/driver.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/winmgr.h"
 
 namespace {

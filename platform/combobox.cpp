@@ -36,7 +36,9 @@ struct Combo {
 
     ULONG kind() const { return WinQueryWindowULong(hwnd, QWL_STYLE) & 0x7; }
     bool editable() const { return !(kind() & CBS_DROPDOWNLIST); }
-    bool simple() const { return kind() & CBS_SIMPLE; }
+    // A script's COMBOBOX statement carries CBS_SIMPLE by default: a drop-down style given with
+    // it wins.
+    bool simple() const { return !(kind() & (CBS_DROPDOWN | CBS_DROPDOWNLIST)); }
 
     static LONG entryHeight() { return kvui::rowHeight() + 6; }
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/ctlclasses.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/uistyle.h"
 
 namespace kvctl {

@@ -3,7 +3,7 @@
 // the controls a group box frames (lying beneath it, after it in the template) take the clicks.
 
 #include "platform/ctlclasses.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/uistyle.h"
 #include "platform/winmgr.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/ctlclasses.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/resource.h"
 #include "platform/uistyle.h"
 #include "platform/winmgr.h"

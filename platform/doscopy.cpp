@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "foundation/hostpath.h"
+#include "platform/hostpath.h"
 #include "platform/pmdos.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "foundation/hostpath.h"
+#include "platform/hostpath.h"
 #include "platform/pmdos.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <map>
 #include <mutex>
 
-#include "foundation/dirsearch.h"
-#include "foundation/fatdate.h"
+#include "platform/dirsearch.h"
+#include "platform/fatdate.h"
 #include "platform/pmdos.h"
 
 namespace {

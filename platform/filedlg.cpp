@@ -9,10 +9,10 @@
 #include <mutex>
 #include <system_error>
 
-#include "foundation/wildcard.h"
 #include "platform/ctlclasses.h"
 #include "platform/headless.h"
 #include "platform/uistyle.h"
+#include "platform/wildcard.h"
 #include "platform/winmgr.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 
 // Between the frame and the menu classes.
 
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 
 namespace kvwin {
 

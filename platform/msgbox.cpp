@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/headless.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/uistyle.h"
 #include "platform/winmgr.h"
 

@@ -145,7 +145,7 @@ struct FILEFINDBUF3 {
 
 // Starts a search for the entries of the pattern's directory whose names match its last part
 // under the old wildcard rules, ignoring case: "*.*" every name, "*." the names without a dot,
-// "*.exp?" both ".EXP" and ".expm" (see foundation/wildcard.h). attributes: the entries with the
+// "*.exp?" both ".EXP" and ".expm" (see platform/wildcard.h). attributes: the entries with the
 // hidden, system or directory attribute are found only when the mask holds that bit (0: normal
 // files; FILE_DIRECTORY: directories too); "." and ".." are found like other directories. The
 // first match goes into *result and *dir receives the handle for DosFindNext and DosFindClose.

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "platform/gpilayer.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/resource.h"
 #include "platform/winmgr.h"
 

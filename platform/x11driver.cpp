@@ -19,7 +19,7 @@
 
 #include "platform/codepage.h"
 #include "platform/gpilayer.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/wininput.h"
 #include "platform/winmgr.h"
 

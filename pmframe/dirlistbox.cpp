@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/dirsearch.h"
+#include "platform/dirsearch.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/hostpath.h"
 #include "foundation/objstream.h"
+#include "platform/hostpath.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/dirsearch.h"
 #include "foundation/sortedcollection.h"
 #include "foundation/str.h"
+#include "platform/dirsearch.h"
 #include "pmframe/filerec.h"
 
 // The sorted list of the directory entries that match a search pattern, each a FileRec;

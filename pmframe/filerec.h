@@ -4,8 +4,8 @@
 #include <string>
 
 #include "foundation/baseobj.h"
-#include "foundation/dirsearch.h"
 #include "foundation/str.h"
+#include "platform/dirsearch.h"
 
 // One directory entry as the directory search reports it, persistent with class id 23: name,
 // attributes (FileAttr bits), packed last-write time and date, and size in bytes.

@@ -1,6 +1,6 @@
 #include "pmframe/framewindow.h"
 
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 
 namespace {
 

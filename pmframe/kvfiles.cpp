@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "foundation/hostpath.h"
+#include "platform/hostpath.h"
 
 namespace {
 

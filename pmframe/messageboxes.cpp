@@ -7,7 +7,7 @@
 #include "foundation/filetests.h"
 #include "platform/pmdlg.h"
 #include "platform/pmdos.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmstyles.h"
 #include "pmframe/pmapp.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "platform/pmstyles.h"
 #include "pmframe/pmapp.h"

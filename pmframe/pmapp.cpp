@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "pmframe/pmclasses.h"
 #include "pmframe/pmmessages.h"
 #include "pmframe/pmwinbase.h"

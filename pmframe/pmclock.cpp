@@ -1,7 +1,7 @@
 #include "pmframe/pmclock.h"
 
 #include "foundation/datetext.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "platform/pmstyles.h"
 #include "pmframe/framewindow.h"

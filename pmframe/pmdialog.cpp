@@ -1,7 +1,7 @@
 #include "pmframe/pmdialog.h"
 
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "pmframe/pmapp.h"
 
 PmDialog::PmDialog(int templateId, HWND owner, const char* title)

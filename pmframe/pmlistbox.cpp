@@ -218,7 +218,7 @@ bool PmComboBox::select(int index) {
 }
 
 bool PmComboBox::refreshItem(int index) {
-    if (index == current_) showItemText(index);
+    showItemText(index);
     return PmListBox::refreshItem(index);
 }
 

@@ -102,7 +102,7 @@ public:
     bool refill() override;
     // PmListBox::select, then the entry shows the item; true.
     bool select(int index) override;
-    // The line anew; the entry follows when it is the current item.
+    // The entry shows the item's text (whichever item it is), then the line anew.
     bool refreshItem(int index) override;
     // All lines removed and the entry emptied.
     void clear() override;

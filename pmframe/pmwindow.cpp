@@ -1,7 +1,7 @@
 #include "pmframe/pmwindow.h"
 
 #include "platform/pmdos.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 
 PmWindow::PmWindow(const char* className, const char* title) : PmWindowCol(title) {
     className_ = className ? className : "";

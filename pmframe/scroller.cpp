@@ -6,7 +6,7 @@
 #include "foundation/tabletext.h"
 #include "foundation/textcanvas.h"
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "platform/pmstyles.h"
 

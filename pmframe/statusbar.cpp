@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "foundation/numbertext.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "platform/pmstyles.h"
 #include "pmframe/framewindow.h"

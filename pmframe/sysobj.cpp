@@ -8,14 +8,6 @@ namespace {
 // A chain stored as the object of another chain's node nests the readers; real stores never do,
 // so a file nesting them deeper than this is refused before it exhausts the stack.
 constexpr int MaxNesting = 64;
-thread_local int nestingDepth = 0;
-
-struct NestingGuard {
-    NestingGuard() { ++nestingDepth; }
-    ~NestingGuard() { --nestingDepth; }
-    NestingGuard(const NestingGuard&) = delete;
-    NestingGuard& operator=(const NestingGuard&) = delete;
-};
 
 // One tagged object: null for id 0; an id that no class is registered under fails the stream
 // (also while the registry is empty, where the stream's own reader would misread the rest).
@@ -63,12 +55,9 @@ void SysObj::clear() {
 }
 
 ObjStream& SysObj::read(ObjStream& s) {
-    NestingGuard nesting;
+    ObjStream::NestedRead nesting(s, MaxNesting);
     clear();
-    if (nestingDepth > MaxNesting) {
-        s.status = ObjStream::ReadFailed;
-        return s;
-    }
+    if (nesting.tooDeep()) return s;
     SysObj* node = this;
     while (s.status == ObjStream::Good) {
         s.get(node->key_);

@@ -11,7 +11,7 @@
 #include "graphics/rect.h"
 #include "import/instrumentreaders.h"
 #include "import/loadtypes.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmwin.h"
 #include "pmframe/thread.h"
 #include "resources/kalvormsgs.h"

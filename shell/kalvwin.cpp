@@ -9,7 +9,7 @@
 #include "import/loadtypes.h"
 #include "platform/driver.h"
 #include "platform/pmdos.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "platform/pmlist.h"
 #include "platform/resource.h"
@@ -343,6 +343,9 @@ MRESULT KalvWin::onCommand(USHORT commandId, USHORT source) {
     case IDM_FILE_SAVEALL:
         showStatusHelp(0, savedCountText(saveAll()).text());
         return nullptr;
+    case IDM_FILE_CLOSE:
+        showStatusHelp(0, closedCountText(closeSelected()).text());
+        return nullptr;
     case IDM_FILE_CLOSEALL:
         showStatusHelp(0, closedCountText(closeAll()).text());
         return nullptr;
@@ -409,6 +412,18 @@ int KalvWin::closeAll() {
     }
     refreshWindowList();
     return closed;
+}
+
+int KalvWin::closeSelected() {
+    const LONG first =
+        LONGFROMMR(WinSendMsg(window_, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr));
+    if (first == LIT_NONE || first < 0 || first >= windows_.count()) return 0;
+    ExpWindowLink* chosen = windows_.at(first);
+    if (!chosen->canClose(0)) return 0;
+    history_.addName(fileOf(chosen).text());
+    windows_.remove(chosen);
+    refreshWindowList();
+    return 1;
 }
 
 int KalvWin::saveAll() {

@@ -81,6 +81,10 @@ public:
     void tile();
     // Close All: closes windows from the first until one refuses; answers how many closed.
     int closeAll();
+    // File > Close: closes the window selected in the list as Close All closes each (asked
+    // canClose(0), its file to the Recall list); answers 1, or 0 without a selection or when the
+    // window refuses.
+    int closeSelected();
     // Save All: answers how many saved.
     int saveAll();
     // File > Shell: a terminal in the directory (the data directory for null).

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/eqnparam.h"
+#include "core/equation.h"
 #include "core/tests/recordbytes.h"
 #include "foundation/objstream.h"
 
@@ -25,7 +26,8 @@ EqnParam sampleParam() {
 // The stored record of sampleParam, with or without the confidence limit.
 std::string sampleRecord(bool withLimit) {
     RecordBytes r;
-    r.str("k", 2).str("slope0", 7).put(2.5).put(0.125);
+    // The rule was assigned into the empty rule, whose room is that of an empty Str.
+    r.str("k", 2).str("slope0", 24).put(2.5).put(0.125);
     if (withLimit) r.put(0.25);
     r.put(uint8_t{1}).put(uint8_t{5}).put(1.0f).put(5.0f).put(0.5f).put(10.0f);
     r.put(int32_t{4}).put(uint8_t{1});
@@ -187,3 +189,27 @@ TEST(EqnParam, ResetAndAccumulate) {
 }
 
 } // namespace
+
+// Empty texts are made one way everywhere: as an empty Str, which files store with a capacity
+// of 24, the same as a dataset's empty description.
+TEST(EqnParam, EmptyNamesRulesAndModelTextsAreStoredAsEmptyStrs) {
+    const std::string empty = RecordBytes().str("", 24).bytes();
+    struct Case {
+        const char* what;
+        std::string record;
+        std::string prefix;
+    };
+    auto recordOf = [](const BaseObj& object) {
+        ObjMStream out;
+        out.version = 10;
+        object.write(out);
+        return out.bytes();
+    };
+    const Case cases[] = {
+        {"parameter", recordOf(EqnParam()), empty + empty},
+        {"named parameter", recordOf(EqnParam("k", 1.0)),
+         RecordBytes().str("k", 2).bytes() + empty},
+        {"model", recordOf(Equation()), empty + empty},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.record.substr(0, c.prefix.size()), c.prefix) << c.what;
+}

@@ -15,7 +15,7 @@
 #include "experiment/explock.h"
 #include "experimenttestsupport.h"
 #include "platform/headless.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "pmframe/statusbar.h"
 #include "resources/experimentres.h"
 

@@ -12,7 +12,7 @@
 #include "experiment/datagraph.h"
 #include "experiment/expwindow.h"
 #include "graphics/graphicsclasses.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "pmframe/pmwindow.h"
 #include "pmframe/tests/windowsupport.h"
 

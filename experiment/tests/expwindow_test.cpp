@@ -17,7 +17,7 @@
 #include "graphics/plot.h"
 #include "platform/headless.h"
 #include "platform/pmdos.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "pmframe/statusbar.h"
 #include "pmframe/thread.h"
 #include "resources/experimentres.h"

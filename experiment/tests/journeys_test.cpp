@@ -16,7 +16,7 @@
 #include "graphics/plot.h"
 #include "platform/pmdlg.h"
 #include "platform/pmdos.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "pmframe/framecoreui.h"
 #include "pmframe/pmapp.h"
 #include "pmframe/statusbar.h"

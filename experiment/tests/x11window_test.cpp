@@ -13,7 +13,7 @@
 #include "experiment/datagraph.h"
 #include "experiment/expwindow.h"
 #include "platform/driver.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmwin.h"
 #include "pmframe/tests/windowsupport.h"
 #include "resources/experimentres.h"

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "foundation/datetext.h"
-#include "foundation/fatdate.h"
 #include "foundation/filestamp.h"
+#include "platform/fatdate.h"
 
 namespace {
 

@@ -173,7 +173,9 @@ TEST_F(AxisTest, LogarithmicAutomaticTable) {
         {1, 500, 4, 2, "1.00 2.00 3.00 5.00 10.0 20.0 30.0 50.0 100 200 300 500", 4},
         {2, 8, 9, 0, "2.0 3.0 4.0 5.0 6.0 7.0 8.0", 0}, // every mark of the decade
         {0.37, 100, 4, 2, "0.500 1.00 2.00 3.00 5.00 10.0 20.0 30.0 50.0 100", 6},
-        {1, 1e6, 1, 5, "1.00 10.0 100 1000 10000 100000 1000000", 30},
+        // Labels of automatic decimals: 2 - e of them, six (the formatter's default) once that is
+        // negative.
+        {1, 1e6, 1, 5, "1.00 10.0 100 1000.000000 10000.000000 100000.000000 1000000.000000", 30},
         {1e-3, 1, 2, 2, "0.00100 0.00300 0.01000 0.0300 0.100 0.300 1.00", 6},
         {2e-9, 5e-7, 4, 2,
          "2.00E-9 3.00E-9 5.00E-9 10.00E-9 2.00E-8 3.00E-8 5.00E-8 1.00E-7 2.00E-7 3.00E-7 5.00E-7",
@@ -361,3 +363,21 @@ TEST(Graph, PositiveRange) {
 }
 
 } // namespace
+
+TEST(TickListTest, AppendAllSharesTheTicksAndTakeAllHandsThemOver) {
+    TickList from, to;
+    from.addTick(Point(10, 0), Point(0, 1), 5, 0, "a");
+    from.addTick(Point(20, 0), Point(0, 1), 5, 0, "b");
+    to.appendAll(from);
+    ASSERT_EQ(to.count(), 2);
+    EXPECT_EQ(from.count(), 2);
+    EXPECT_EQ(to.tick(1), from.tick(1));
+    to.setNotOwner(true); // the shared ticks stay the first list's
+
+    TickList taker;
+    taker.takeAll(from);
+    EXPECT_EQ(from.count(), 0);
+    ASSERT_EQ(taker.count(), 2);
+    EXPECT_EQ(taker.tick(0), to.tick(0));
+    EXPECT_STREQ(taker.tick(1)->label.text(), "b");
+}

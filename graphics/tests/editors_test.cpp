@@ -21,7 +21,7 @@
 #include "graphics/textdlg.h"
 #include "platform/headless.h"
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "plotfixture.h"
 #include "pmframe/os2app.h"
 #include "pmframe/tests/controlsupport.h"
@@ -601,10 +601,11 @@ TEST_F(ColorToolTest, DropsAColourOnAGraphAndUndoesIt) {
     input().mouseUp(2, to.x, to.y, 1300);
     pumpWaiting();
     EXPECT_EQ(tool->dragColor(), -1);
-    // The window took its own index for the colour: it was not in its table.
-    EXPECT_EQ(window->colorTable().used, entries + 1);
-    EXPECT_EQ(graph.color(false), entries);
-    EXPECT_EQ(window->colorTable().rgbAt(graph.color(false)), orange);
+    // The drop copied the custom colours into the window's table first: cell 6 is entry 5,
+    // which the graph now uses.
+    EXPECT_EQ(window->colorTable().used, entries);
+    EXPECT_EQ(window->colorTable().rgbAt(5), orange);
+    EXPECT_EQ(graph.color(false), 5);
     EXPECT_EQ(tool->log().count(), 1);
 
     // "~Undo" asks, Yes restores the colour and closes the tool.

@@ -16,7 +16,7 @@
 #include "graphics/graphwindow.h"
 #include "platform/headless.h"
 #include "platform/pmdos.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmstyles.h"
 #include "plotfixture.h"
 #include "pmframe/os2app.h"

@@ -68,7 +68,7 @@ TEST(PlotImage, AxesTicksLabelsAndTexts) {
     note->dragBy(Point(420, 330));
     paint(graph, host.surface.hps());
 
-    const std::string out = "plot.png";
+    const std::string out = std::string(KALVOR_TEST_OUTPUT_DIR) + "/plot.png";
     ASSERT_EQ(cairo_surface_write_to_png(host.surface.surface(), out.c_str()),
               CAIRO_STATUS_SUCCESS);
     if (std::getenv("KALVOR_UPDATE_REFERENCE"))

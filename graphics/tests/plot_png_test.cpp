@@ -1,4 +1,4 @@
-// Titled plots written as PNG images beside the test program, one with linear and one with
+// Titled plots written as PNG images into the build tree, one with linear and one with
 // logarithmic axes, for a look by eye; the test checks the frame and that labels were drawn.
 
 #include <gtest/gtest.h>
@@ -57,7 +57,9 @@ TEST(PlotPng, TitledLinearAndLogarithmicPlots) {
         ASSERT_TRUE(graph.layout());
         graph.draw(host.surface.hps());
         graph.endDraw(host.surface.hps());
-        ASSERT_EQ(cairo_surface_write_to_png(host.surface.surface(), c.file), CAIRO_STATUS_SUCCESS);
+        const std::string out = std::string(KALVOR_TEST_OUTPUT_DIR) + "/" + c.file;
+        ASSERT_EQ(cairo_surface_write_to_png(host.surface.surface(), out.c_str()),
+                  CAIRO_STATUS_SUCCESS);
 
         EXPECT_EQ(GrRect(plot), GrRect::fromCorners(76, 77, 564, 443));
         EXPECT_EQ(host.surface.at(76, 77), 0x000000u); // the frame's corner

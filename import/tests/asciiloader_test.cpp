@@ -54,7 +54,8 @@ TEST(AsciiAnalysis, FindsDataLabelsAndDelimiter) {
         {"tabs.txt", 1, 0, '\t', DELIM_TAB, 3, false},
         {"semicolon_trailing.txt", 1, 0, ';', DELIM_SEMICOLON, 3, false},
         {"blanks.txt", 1, 0, ' ', DELIM_BLANK, 3, false},
-        {"dashes.txt", 3, 2, ',', DELIM_COMMA, 2, false},
+        // The labels are the line above the dashes, not the dash line.
+        {"dashes.txt", 3, 1, ',', DELIM_COMMA, 2, false},
         {"single.txt", 1, 0, 'x', DELIM_NONE, 1, false},
         // Fewer than six number lines and a final line end: the columns are still found.
         {"short_terminated.txt", 1, 0, ',', DELIM_COMMA, 2, false},
@@ -138,6 +139,29 @@ TEST(AsciiReading, LabelledFileGivesNamedDatasetsWithHeader) {
     EXPECT_STREQ(sets[0]->headerLines.textAt(3), "Time,A,B");
     EXPECT_EQ(sets[0]->changed, 1);
     EXPECT_EQ(sets[1]->yMax, 100.0);
+}
+
+TEST(AsciiReading, TheProgramsOwnExportKeepsItsColumnNames) {
+    // The export's form: labels, a line of dashes under them, then the numbers.
+    ScratchDir dir;
+    AsciiLoader loader(1024);
+    loader.setFile(dir.write("export.asc", "X0,first,X1,second,\n"
+                                           "--,-----,--,------,\n"
+                                           "0.0,10.0000,0.0,20.0000\n"
+                                           "1.0000,11.0000,1.0000,21.0000\n")
+                       .c_str());
+    loader.analyse();
+    EXPECT_EQ(loader.options.dataLine, 3);
+    EXPECT_EQ(loader.options.labelsLine, 1);
+    ASSERT_TRUE(loader.readFile());
+    ASSERT_EQ(loader.count(), 4);
+    const char* names[] = {"X0", "first", "X1", "second"};
+    for (int c = 0; c < 4; ++c) EXPECT_STREQ(loader.column(c)->name().text(), names[c]) << c;
+    // Dashes above the first number line with no text above them: no labels.
+    loader.setFile(dir.write("dashes.asc", "----\n1,2\n3,4\n").c_str());
+    loader.analyse();
+    EXPECT_EQ(loader.options.dataLine, 2);
+    EXPECT_EQ(loader.options.labelsLine, 0);
 }
 
 TEST(AsciiReading, PairingsChooseTheColumns) {

@@ -193,4 +193,20 @@ TEST_F(ComboBoxTest, SimpleStyleShowsItsListBelowTheEntry) {
     EXPECT_EQ(textOf(combo), "two");
 }
 
+// A script's COMBOBOX statement adds CBS_SIMPLE to the style it names: a drop-down style still
+// makes a drop-down box, its list hidden until dropped.
+TEST_F(ComboBoxTest, ADropDownStyleWinsOverTheSimpleDefault) {
+    for (ULONG style : {CBS_DROPDOWN | CBS_SIMPLE, CBS_DROPDOWNLIST | CBS_SIMPLE}) {
+        HWND combo = make(WC_COMBOBOX, style, 120, 150, 9);
+        ASSERT_NE(combo, 0u) << style;
+        const HWND list = dropListOf(combo);
+        ASSERT_NE(list, 0u) << style;
+        EXPECT_FALSE(WinIsWindowVisible(list)) << style;
+        SWP swp{};
+        WinQueryWindowPos(combo, &swp);
+        EXPECT_LT(swp.cy, 150) << style;
+        WinDestroyWindow(combo);
+    }
+}
+
 } // namespace

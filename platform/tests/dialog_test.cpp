@@ -8,7 +8,7 @@
 
 #include "platform/ctlclasses.h"
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/resource.h"
 #include "platform/tests/data/testres.h"
 #include "platform/tests/wm_recorder.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/framepriv.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/tests/wm_recorder.h"
 #include "platform/winmgr.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/tests/data/testres.h"
 #include "platform/tests/framelog.h"
 #include "platform/tests/wm_recorder.h"

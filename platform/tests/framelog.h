@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 
 struct LoggedMsg {
     HWND hwnd;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "platform/pmlist.h"
 #include "platform/tests/data/testres.h"

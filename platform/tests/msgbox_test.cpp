@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmsem.h"
 #include "platform/tests/wm_recorder.h"
 

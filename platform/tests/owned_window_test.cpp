@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/tests/wm_recorder.h"
 #include "platform/winmgr.h"
 

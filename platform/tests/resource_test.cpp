@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "platform/resource.h"
 #include "platform/resstyles.h"

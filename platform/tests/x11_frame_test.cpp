@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/tests/x11_fixture.h"
 #include "platform/winmgr.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/gpilayer.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "platform/pmlist.h"
 #include "platform/pssurface.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/tests/data/testres.h"
 #include "platform/tests/x11_fixture.h"
 #include "platform/winmgr.h"

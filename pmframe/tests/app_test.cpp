@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/classregistry.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "pmframe/pmapp.h"
 #include "pmframe/pmclasses.h"
 #include "pmframe/pmwindowcol.h"

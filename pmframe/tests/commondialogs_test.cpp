@@ -6,7 +6,7 @@
 #include "core/dcolbase.h"
 #include "core/xybas.h"
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "pmframe/popuplist.h"
 #include "pmframe/promptdialogs.h"
 #include "pmframe/tests/usersupport.h"

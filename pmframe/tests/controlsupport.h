@@ -8,7 +8,7 @@
 
 #include "platform/headless.h"
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "pmframe/pmdialog.h"
 #include "pmframe/tests/data/controls_testres.h"
 #include "pmframe/tests/windowsupport.h"

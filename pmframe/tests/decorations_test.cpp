@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/headless.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "platform/resource.h"
 #include "pmframe/framewindow.h"
@@ -403,7 +403,7 @@ TEST_F(DecorationsTest, PictureOfTheDecorations) {
     bar->showStatusHelp(0, "Drag to zoom.");
     bar->showNumbers(1500.0, 0.5, 5);
 
-    const auto dir = std::filesystem::current_path();
+    const std::filesystem::path dir = KALVOR_TEST_OUTPUT_DIR;
     EXPECT_TRUE(headless().savePng(w.frame(), (dir / "decorations_status.png").string()));
     EXPECT_TRUE(headless().savePng(graph.frame(), (dir / "decorations_fields.png").string()));
 }

@@ -1,6 +1,6 @@
 // The demonstration of the framework: an application object opens a frame window with a status
 // line and the clock, starts a worker thread, and when the work is done runs a dialog with every
-// control class over the owner's status line; a PNG of the screen is left in the test's working
+// control class over the owner's status line; a PNG of the screen is left in the test's build
 // directory ("demonstration.png").
 
 #include <cairo.h>
@@ -16,7 +16,7 @@
 #include "platform/gpilayer.h"
 #include "platform/headless.h"
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmlist.h"
 #include "platform/resource.h"
 #include "pmframe/charsetinputline.h"
@@ -290,7 +290,7 @@ TEST(DemonstrationTest, AnApplicationWithAWindowAWorkerAndADialogOfEveryControl)
     char* argv[] = {program.data(), nullptr};
     DemoApp app(1, argv, dir.path.string());
 
-    const std::string png = std::filesystem::absolute("demonstration.png").string();
+    const std::string png = std::string(KALVOR_TEST_OUTPUT_DIR) + "/demonstration.png";
     std::filesystem::remove(png);
     std::string statusText;
     long pngPixel = -1;

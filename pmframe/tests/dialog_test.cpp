@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "pmframe/pmapp.h"
 #include "pmframe/pmdialog.h"
 #include "pmframe/tests/data/pmframe_testres.h"

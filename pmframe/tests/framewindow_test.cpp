@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "pmframe/pmapp.h"
 #include "pmframe/pmwindow.h"
 #include "pmframe/tests/windowsupport.h"

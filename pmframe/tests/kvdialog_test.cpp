@@ -8,7 +8,7 @@
 
 #include "platform/headless.h"
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "pmframe/framewindow.h"
 #include "pmframe/kvdialog.h"
 #include "pmframe/kvmodaldlg.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmlist.h"
 #include "pmframe/kvfiledialog.h"
 #include "pmframe/popuplist.h"

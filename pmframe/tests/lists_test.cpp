@@ -244,6 +244,12 @@ TEST_F(ListsTest, AComboBoxShowsItsCurrentItemInTheEntryPart) {
     combo->getEntryText(text);
     EXPECT_STREQ(text.text(), "Z:");
     EXPECT_EQ(lineText(combo->window(), 0), "Z:");
+    // Any refreshed item, not only the current one, is shown in the entry part.
+    static_cast<Str*>(items->at(1))->assign("Y:");
+    EXPECT_TRUE(combo->refreshItem(1));
+    combo->getEntryText(text);
+    EXPECT_STREQ(text.text(), "Y:");
+    EXPECT_EQ(lineText(combo->window(), 1), "Y:");
     combo->clear();
     combo->getEntryText(text);
     EXPECT_STREQ(text.text(), "");

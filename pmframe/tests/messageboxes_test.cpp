@@ -7,7 +7,7 @@
 #include "platform/headless.h"
 #include "platform/pmdlg.h"
 #include "platform/pmdos.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "pmframe/framecoreui.h"
 #include "pmframe/messageboxes.h"
 #include "pmframe/messagewindow.h"

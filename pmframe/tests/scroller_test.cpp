@@ -7,7 +7,7 @@
 #include "foundation/tabletext.h"
 #include "platform/headless.h"
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "pmframe/scroller.h"
 #include "pmframe/tests/testsupport.h"
@@ -221,8 +221,7 @@ TEST_F(ScrollerTest, AFileWindowShowsTheFileAsPlainLines) {
     WinSendMsg(w->frame(), WM_VSCROLL, nullptr, MPFROM2SHORT(0, SB_LINEDOWN));
     pumpWaiting();
     EXPECT_EQ(w->topLine(), 2);
-    const std::string shot =
-        (std::filesystem::current_path() / "filewindow.png").string(); // under the build tree
+    const std::string shot = std::string(KALVOR_TEST_OUTPUT_DIR) + "/filewindow.png";
     EXPECT_TRUE(headless().savePng(w->frame(), shot));
 
     // A file that cannot be read shows an empty window.

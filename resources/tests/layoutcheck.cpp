@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmlist.h"
 #include "platform/uistyle.h"
 

@@ -12,7 +12,7 @@
 
 #include "graphics/rect.h"
 #include "platform/headless.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmlist.h"
 #include "pmframe/libraryclasses.h"
 #include "pmframe/pmclasses.h"

@@ -62,7 +62,7 @@ TEST_F(AppTest, FirstStartShowsTheMainWindowCentredWithItsMenusAndAnEmptyList) {
              {IDR_GRAPH_POPUP, IDR_DRAG_POINTER, IDR_PLATE_POPUP, IDR_TEXT_POPUP, IDR_KEY_POPUP})
             EXPECT_NE(OS2App::app()->resource(id), 0u) << id;
 
-        const std::string png = "kalvor_main_window.png";
+        const std::string png = std::string(KALVOR_TEST_OUTPUT_DIR) + "/kalvor_main_window.png";
         EXPECT_TRUE(kvwin::headlessDriver()->savePng(HWND_DESKTOP, png));
         WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
     });
@@ -199,7 +199,8 @@ TEST_F(AppTest, WindowsOpenAtQuitAreReopenedAtTheNextStart) {
         WinSendMsg(main.window(), LM_SELECTITEM, MPFROMSHORT(0), MPFROMLONG(TRUE));
         WinSetWindowPos(main.frame(), HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE);
         pumpWaiting();
-        EXPECT_TRUE(kvwin::headlessDriver()->savePng(HWND_DESKTOP, "kalvor_main_two_windows.png"));
+        EXPECT_TRUE(kvwin::headlessDriver()->savePng(
+            HWND_DESKTOP, std::string(KALVOR_TEST_OUTPUT_DIR) + "/kalvor_main_two_windows.png"));
         WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
     });
     std::string during;
@@ -373,6 +374,43 @@ TEST_F(AppTest, CloseAllStopsAtTheFirstRefusalAndSaveAllCounts) {
     });
 }
 
+TEST_F(AppTest, CloseClosesTheWindowSelectedInTheList) {
+    std::vector<std::string> log;
+    std::vector<TestExpWindow*> made;
+    KalvWin::setWindowMaker(
+        [&](Experiment* e, HWND client) { made.push_back(new TestExpWindow(e, client, &log)); });
+    runApp([&](KalvWin& main) {
+        for (const char* name : {"one", "two", "three"}) {
+            const std::string path = dir.file(std::string(name) + ".expm");
+            ASSERT_NE(makeExperiment(path, true), nullptr);
+            WinSendMsg(main.window(), UM_OPEN_EXPERIMENT, Experiment::open(path.c_str(), false),
+                       nullptr);
+        }
+        const auto close = [&] {
+            WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_CLOSE), nullptr);
+            return std::string(main.statusText().text());
+        };
+        WinSendMsg(main.window(), LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMSHORT(FALSE));
+        EXPECT_EQ(close(), "No experiments closed.");
+        EXPECT_EQ(main.windows().count(), 3);
+
+        made[1]->agrees = false;
+        WinSendMsg(main.window(), LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
+        EXPECT_EQ(close(), "No experiments closed.");
+        EXPECT_EQ(main.windows().count(), 3);
+
+        made[1]->agrees = true;
+        WinSendMsg(main.window(), LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
+        EXPECT_EQ(close(), "One experiment closed.");
+        ASSERT_EQ(main.windows().count(), 2);
+        EXPECT_EQ(listCount(main), 2);
+        EXPECT_STREQ(main.windows().at(1)->experimentName().text(), dir.file("three.expm").c_str());
+        ASSERT_EQ(main.history().count(), 1);
+        EXPECT_STREQ(main.history().entryAt(0)->fileName.text(), dir.file("two.expm").c_str());
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+}
+
 TEST_F(AppTest, MenusFollowTheOpenWindowsAndTileBeepsWithoutWindows) {
     std::vector<std::string> log;
     KalvWin::setWindowMaker(
@@ -446,7 +484,7 @@ TEST_F(AppTest, MenusFollowTheOpenWindowsAndTileBeepsWithoutWindows) {
         EXPECT_GT(second.x, 0);
         EXPECT_EQ(second.cx, 1024 - second.x);
         // Commands without an action yet pass harmlessly.
-        for (USHORT id : {IDM_FILE_CLOSE, IDM_PLOT_MULTIPLEEXPTS, IDM_FILE_DEFINE})
+        for (USHORT id : {IDM_PLOT_MULTIPLEEXPTS, IDM_FILE_DEFINE})
             WinSendMsg(main.frame(), WM_COMMAND, MPFROMSHORT(id), nullptr);
         EXPECT_EQ(main.windows().count(), 2);
 

@@ -4,7 +4,7 @@
 
 #include "core/dataobject.h"
 #include "core/experiment.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "resources/kalvormsgs.h"
 #include "resources/kalvorres.h"

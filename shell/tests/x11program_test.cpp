@@ -98,7 +98,8 @@ TEST(ProgramX11, TheMainWindowAppearsOnTheDisplayAndClosesCleanly) {
     EXPECT_NEAR(attributes.height, 853, 2);
 
     XImage* image = nullptr;
-    ASSERT_TRUE(saveScreen(dpy, "kalvor_x11_screen.png", image));
+    ASSERT_TRUE(
+        saveScreen(dpy, std::string(KALVOR_TEST_OUTPUT_DIR) + "/kalvor_x11_screen.png", image));
     // The empty window list is blue in the middle of the window.
     const unsigned long middle =
         XGetPixel(image, x + attributes.width / 2, y + attributes.height / 2) & 0xFFFFFF;

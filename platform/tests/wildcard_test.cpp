@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/wildcard.h"
+#include "platform/wildcard.h"
 
 namespace {
 

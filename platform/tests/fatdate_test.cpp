@@ -5,7 +5,7 @@
 #include <fstream>
 #include <utime.h>
 
-#include "foundation/fatdate.h"
+#include "platform/fatdate.h"
 
 namespace {
 

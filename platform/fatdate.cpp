@@ -1,10 +1,10 @@
-#include "foundation/fatdate.h"
+#include "platform/fatdate.h"
 
 #include <algorithm>
 #include <string>
 #include <sys/stat.h>
 
-#include "foundation/hostpath.h"
+#include "platform/hostpath.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "foundation/hostpath.h"
+#include "platform/hostpath.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "foundation/wildcard.h"
+#include "platform/wildcard.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "foundation/dirsearch.h"
+#include "platform/dirsearch.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -6,9 +6,9 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "foundation/fatdate.h"
-#include "foundation/hostpath.h"
-#include "foundation/wildcard.h"
+#include "platform/fatdate.h"
+#include "platform/hostpath.h"
+#include "platform/wildcard.h"
 
 namespace {
 

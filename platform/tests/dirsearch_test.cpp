@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "foundation/dirsearch.h"
-#include "foundation/fatdate.h"
+#include "platform/dirsearch.h"
+#include "platform/fatdate.h"
 
 namespace fs = std::filesystem;
 

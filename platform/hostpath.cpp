@@ -1,4 +1,4 @@
-#include "foundation/hostpath.h"
+#include "platform/hostpath.h"
 
 #include <filesystem>
 #include <system_error>
