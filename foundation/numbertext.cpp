@@ -1,5 +1,6 @@
 #include "foundation/numbertext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -66,7 +67,9 @@ std::string numberString(double x, int precision) {
     if (!std::isfinite(absX)) return trimmedRight(signed_(negative, formatC("%-6f", absX)));
     const int e = exponentFromLog(std::log10(absX), absX < 1.0);
     if (std::abs(e) > 6) return signed_(negative, exponentForm(mantissaOf(absX, e), e));
-    const int decimals = precision >= 0 ? precision : 2 - e;
+    // Automatic decimals are 2 - e; from 1000 up that is below zero, which printf would read as
+    // its default of six decimals (1000.000000): such numbers show none.
+    const int decimals = precision >= 0 ? precision : std::max(2 - e, 0);
     return trimmedRight(signed_(negative, formatC("%-6.*f", decimals, absX)));
 }
 
