@@ -50,14 +50,14 @@ bool EqnNLR::loadData() {
         xData()[i] = dataset_->x(first_ + i);
         yData()[i] = dataset_->y(first_ + i);
     }
-    blockReady_ = false;
+    valuesReady_ = slopesReady_ = false;
     return true;
 }
 
 bool EqnNLR::loadParameters() {
     if (model_) model_->tree(true);
     for (int j = 0; j < nParams(); ++j) params()[j] = freeParam(j)->value;
-    blockReady_ = false;
+    valuesReady_ = slopesReady_ = false;
     return true;
 }
 
@@ -68,7 +68,7 @@ bool EqnNLR::loadWeights() {
         const bool omitted = data && data->omitted.contains(static_cast<float>(x()[i]));
         sigmaData()[i] = omitted ? 0.0 : 1.0;
     }
-    blockReady_ = false;
+    valuesReady_ = slopesReady_ = false;
     return true;
 }
 
@@ -84,12 +84,14 @@ void EqnNLR::storeParameters() {
 
 bool EqnNLR::evaluate(int i) {
     const int m = nParams();
-    bool current = blockReady_ && static_cast<int>(blockParams_.size()) == m;
+    bool current = valuesReady_ && (slopesReady_ || !wantsDerivatives()) &&
+                   static_cast<int>(blockParams_.size()) == m;
     for (int j = 0; j < m && current; ++j) current = blockParams_[j] == a()[j];
     if (!current) storeParameters();
     if (i < 0 || i >= failAt_) return false;
     ymodData()[i] = values_[i];
-    for (int j = 0; j < m; ++j) dyda()[j] = slopes_[j][i];
+    if (wantsDerivatives())
+        for (int j = 0; j < m; ++j) dyda()[j] = slopes_[j][i];
     return true;
 }
 
@@ -135,14 +137,20 @@ void EqnNLR::evaluateRuns(std::vector<double>& out) {
 void EqnNLR::evaluateBlock() {
     const int n = nPoints();
     const int m = nParams();
-    failAt_ = n;
-    if (!model_ || n == 0) {
-        failAt_ = model_ ? n : 0;
-        blockReady_ = true;
+    // The values of the parameters the last pass evaluated at are still good: a pass for the
+    // curvature right after the chi-square of the same parameters adds the derivatives alone.
+    bool same = valuesReady_ && static_cast<int>(blockParams_.size()) == m;
+    for (int j = 0; j < m && same; ++j) same = blockParams_[j] == a()[j];
+    if (!same) {
+        valuesReady_ = slopesReady_ = false;
         blockParams_.assign(a().data(), a().data() + m);
-        return;
+        failAt_ = model_ ? n : 0;
+        if (model_ && n > 0) evaluateRuns(values_);
+        valuesReady_ = true;
     }
-    evaluateRuns(values_);
+    if (!wantsDerivatives() || slopesReady_) return;
+    slopesReady_ = true;
+    if (!model_ || n == 0) return;
     slopes_.resize(m);
     for (int j = 0; j < m; ++j) {
         EqnParam& p = *freeParam(j);
@@ -173,8 +181,6 @@ void EqnNLR::evaluateBlock() {
                 slope[i] = (values_[i] - minus_[i]) / (aj - down);
         }
     }
-    blockParams_.assign(a().data(), a().data() + m);
-    blockReady_ = true;
 }
 
 bool EqnNLR::storeResults() {

@@ -68,7 +68,8 @@ protected:
     bool holdsParameter(int j) const override;
 
 private:
-    // Evaluates values and derivatives of every weighted point at the present a.
+    // Evaluates the values of every weighted point at the present a, and their derivatives when
+    // the pass wants them; what is already evaluated at a is kept.
     void evaluateBlock();
     // Evaluates the model into out over the runs of weighted points; lowers failAt_ to the first
     // point that failed.
@@ -81,7 +82,8 @@ private:
     int first_ = 0;
     // The parameters the block below was evaluated at.
     std::vector<double> blockParams_;
-    bool blockReady_ = false;
+    bool valuesReady_ = false;                // values_ and failAt_ hold the model at blockParams_
+    bool slopesReady_ = false;                // and so do slopes_
     std::vector<double> values_;              // model value per point
     std::vector<std::vector<double>> slopes_; // slopes_[j][i]: derivative by parameter j
     std::vector<double> plus_, minus_;        // scratch: the model at the perturbed parameter
