@@ -24,6 +24,7 @@ enum class ExprProgram::Op : uint8_t {
     KV_BINARY_OPS(Divide),
     KV_BINARY_OPS(Power),
     KV_BINARY_OPS(OtherBinary), // an operator code outside 1 to 5: 0.0
+    PowerInteger,               // the accumulator to a small constant integer power
     Exp,
     Sin,
     Cos,
@@ -44,33 +45,8 @@ const T* exactly(const ExprNode* node) {
     return dynamic_cast<const T*>(node);
 }
 
-// The value of a subtree made only of constants and pure operators, when it evaluates without
-// error; false otherwise (it is then compiled as it stands).
 bool foldConstant(const ExprNode* node, double& value) {
-    if (!node) return false;
-    if (auto* constant = exactly<ValueNode>(node)) {
-        value = constant->value();
-        return true;
-    }
-    if (auto* constant = exactly<SymNode1>(node)) {
-        value = constant->value();
-        return true;
-    }
-    if (exactly<SymNode3>(node)) return foldConstant(node->child(0), value);
-    if (auto* binary = exactly<BinOpNode>(node)) {
-        double left = 0.0;
-        double right = 0.0;
-        return foldConstant(node->child(0), left) && foldConstant(node->child(1), right) &&
-               exprmath::binary(binary->op(), left, right, value) == ExprNoError;
-    }
-    if (auto* unary = exactly<UnOpNode>(node)) {
-        const int function = unary->function();
-        if (function == FnRand || function == FnRand + FnNegated) return false;
-        double argument = 0.0;
-        return foldConstant(node->child(0), argument) &&
-               exprmath::unary(function, argument, value) == ExprNoError;
-    }
-    return false;
+    return constantValue(node, value);
 }
 
 // A binary operator of the language applied at run time; codes outside 1 to 5 give 0.0.
@@ -180,7 +156,13 @@ void ExprProgram::emit(ExprNode* node) {
         ExprNode* left = node->child(0);
         ExprNode* right = node->child(1);
         Instr operand{};
-        if (asOperand(right, operand, source, false)) {
+        if (binary->hasProductExponent()) {
+            emit(left);
+            foldConstant(right, operand.value);
+            operand.exponent = static_cast<int32_t>(operand.value);
+            operand.op = Op::PowerInteger;
+            push(operand, 0);
+        } else if (asOperand(right, operand, source, false)) {
             emit(left);
             operand.op = offset(base, 1 + static_cast<int>(source));
             if (source == Source::Element) arraysToCheck_.push_back(operand.element.array);
@@ -291,6 +273,8 @@ int32_t ExprProgram::run(double& result) {
             KV_BINARY_CASES(Divide, OpDivide)
             KV_BINARY_CASES(Power, OpPower)
             KV_BINARY_CASES(OtherBinary, 0)
+        case Op::PowerInteger:
+            KV_CHECKED(exprmath::integerPower(acc, instr.exponent, acc));
         case Op::Exp:
             acc = std::exp(acc);
             break;
@@ -345,6 +329,56 @@ bool applyBlock(double* left, BlockOperand right, int n) {
         return ok;
     }
     return true;
+}
+
+// Each value of the block to the power n, as exprmath::integerPower gives it; the loop on the
+// products alone, the rare value outside the normal range again through integerPower.
+template <int N>
+bool integerPowerBlock(double* v, int n) {
+    bool ok = true;
+    for (int j = 0; j < n; ++j) {
+        const double base = v[j];
+        double r;
+        if constexpr (N == 2 || N == -2)
+            r = base * base;
+        else if constexpr (N == 3 || N == -3)
+            r = base * base * base;
+        else
+            r = (base * base) * (base * base);
+        bool inRange = exprmath::isNormalNumber(r);
+        if constexpr (N < 0) {
+            r = 1.0 / r;
+            inRange = inRange && exprmath::isNormalNumber(r);
+        }
+        if (inRange) [[likely]]
+            v[j] = r;
+        else
+            ok &= exprmath::integerPower(base, N, v[j]) == ExprNoError;
+    }
+    return ok;
+}
+
+bool integerPowerBlock(int exponent, double* v, int n) {
+    switch (exponent) {
+    case 2:
+        return integerPowerBlock<2>(v, n);
+    case 3:
+        return integerPowerBlock<3>(v, n);
+    case 4:
+        return integerPowerBlock<4>(v, n);
+    case -2:
+        return integerPowerBlock<-2>(v, n);
+    case -3:
+        return integerPowerBlock<-3>(v, n);
+    case -4:
+        return integerPowerBlock<-4>(v, n);
+    default: {
+        bool ok = true;
+        for (int j = 0; j < n; ++j)
+            ok &= exprmath::integerPower(v[j], exponent, v[j]) == ExprNoError;
+        return ok;
+    }
+    }
 }
 
 // The same with the operand on the left and the block on the right, into the block.
@@ -421,6 +455,10 @@ bool ExprProgram::runBlock(int* index, int start, int n, double* out) {
             break;
         case Op::LoadNode: {
             double* to = slot(++top);
+            if (const double* values = instr.node->pointValues(index, start, n)) {
+                fill(to, {values, 0.0});
+                break;
+            }
             for (int j = 0; j < n; ++j) {
                 *index = start + j;
                 to[j] = instr.node->evaluate();
@@ -433,6 +471,9 @@ bool ExprProgram::runBlock(int* index, int start, int n, double* out) {
             KV_BLOCK_BINARY_CASES(Divide, OpDivide)
             KV_BLOCK_BINARY_CASES(Power, OpPower)
             KV_BLOCK_BINARY_CASES(OtherBinary, 0)
+        case Op::PowerInteger:
+            ok = integerPowerBlock(instr.exponent, slot(top), n);
+            break;
         case Op::Exp:
             each(top, [](double& v) { v = std::exp(v); });
             break;

@@ -8,7 +8,8 @@ class ExprNode;
 
 // The flat form of an expression tree that its TopNode runs: the nodes in postfix order for an
 // accumulator with a spill stack, constant subtrees folded, and a constant, a referenced value or
-// an array element merged into the operator that takes it as an operand. Values, error codes and
+// an array element merged into the operator that takes it as an operand; a constant small integer
+// exponent makes its power a product (exprmath::integerPower). Values, error codes and
 // the order in which operands are read are those of the tree. Node kinds it does not know are
 // called through their evaluate().
 class ExprProgram {
@@ -31,10 +32,10 @@ public:
     // would differ from point-by-point evaluation.
     bool canRunBlocks() const { return canRunBlocks_; }
     // Evaluates the n (at most blockSize) points from start on, with *index as the point index:
-    // operands that read *index read each point's element, and foreign node kinds are evaluated
-    // point by point with *index set. True with out[0..n) written when every point evaluated;
-    // false (out untouched) when some point failed, which the caller then finds point by point.
-    // Foreign node kinds must not depend on each other's side effects.
+    // operands that read *index read each point's element, and foreign node kinds give their
+    // pointValues or are evaluated point by point with *index set. True with out[0..n) written when
+    // every point evaluated; false (out untouched) when some point failed, which the caller then
+    // finds point by point. Foreign node kinds must not depend on each other's side effects.
     bool runBlock(int* index, int start, int n, double* out);
 
     enum class Op : uint8_t;
@@ -54,6 +55,7 @@ private:
             const int* index;
             ElementRef element;
             ExprNode* node;
+            int32_t exponent; // of a constant integer power computed as products
         };
     };
 

@@ -1,11 +1,8 @@
 // Every NIST fit, step by step, against a recorded table: the cycle count, the accepted parameters
 // and chi-square as bit patterns, a hash of the state after every step (lambda, both chi-squares,
 // the parameters) and a hash of the log the fit dialog writes for the same fit. Any change to the
-// engine or the expression path that moves one bit of one step shows here.
-//
-// Models with an integer power (x^2, ^(-1), ...) are evaluated with products instead of pow, which
-// may move the last bit: for those a difference is printed, and their certified digits are checked
-// by the NIST tests instead.
+// engine or the expression path that moves one bit of one step shows here (a deliberate change of
+// the arithmetic records the table again, after the NIST tests have checked the certified digits).
 //
 // KALVOR_RECORD_NIST_TRACE=1 writes the table into the working directory instead of comparing.
 #include <gtest/gtest.h>
@@ -204,23 +201,10 @@ Record recordEngine(const nist::Problem& problem, const nist::Model& source, int
     return r;
 }
 
-// Whether the text raises something to an integer constant.
-bool hasIntegerPower(const std::string& text) {
-    for (std::size_t at = text.find('^'); at != std::string::npos; at = text.find('^', at + 1)) {
-        std::size_t k = at + 1;
-        while (k < text.size() && (text[k] == '(' || text[k] == '-' || text[k] == ' ')) ++k;
-        std::size_t end = k;
-        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-        if (end > k && (end == text.size() || text[end] != '.')) return true;
-    }
-    return false;
-}
-
 TEST(NistTrace, EveryStepOfEveryFitIsAsRecorded) {
     ensureCoreStartup();
     std::map<std::string, std::string> now;
     std::vector<std::string> order;
-    std::map<std::string, bool> integerPower;
     for (const nist::Model& model : nist::models()) {
         nist::Problem problem;
         std::string error;
@@ -230,12 +214,10 @@ TEST(NistTrace, EveryStepOfEveryFitIsAsRecorded) {
             const std::string engineKey = "engine " + suffix;
             now[engineKey] = recordEngine(problem, model, start).line(engineKey);
             order.push_back(engineKey);
-            integerPower[engineKey] = hasIntegerPower(model.text);
             if (!*model.text) continue;
             const std::string userKey = "user " + suffix;
             now[userKey] = recordUserPath(problem, model.text, start).line(userKey);
             order.push_back(userKey);
-            integerPower[userKey] = hasIntegerPower(model.text);
         }
     }
 
@@ -257,19 +239,10 @@ TEST(NistTrace, EveryStepOfEveryFitIsAsRecorded) {
         words >> path >> problem >> start;
         recorded[path + " " + problem + " " + start] = line;
     }
-    int moved = 0;
     for (const std::string& key : order) {
         ASSERT_TRUE(recorded.count(key)) << key << " is not recorded";
-        if (recorded[key] == now[key]) continue;
-        if (integerPower[key]) {
-            ++moved;
-            std::printf("moved (integer power): %s\n  was %s\n", now[key].c_str(),
-                        recorded[key].c_str());
-            continue;
-        }
-        ADD_FAILURE() << "now " << now[key] << "\nwas " << recorded[key];
+        EXPECT_EQ(now[key], recorded[key]);
     }
-    std::printf("%d of %zu fits with an integer power moved\n", moved, order.size());
 }
 
 } // namespace
