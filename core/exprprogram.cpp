@@ -1,5 +1,7 @@
 #include "core/exprprogram.h"
 
+#include <algorithm>
+
 #include "core/exprmath.h"
 #include "core/exprnode.h"
 #include "foundation/typedarrays.h"
@@ -308,33 +310,58 @@ int32_t ExprProgram::run(double& result) {
 
 namespace {
 
-// The operand of an instruction over a block: one value, or one per point.
-struct BlockOperand {
-    const double* values = nullptr; // per point, or null for the one value
-    double value = 0.0;
-    double operator[](int j) const { return values ? values[j] : value; }
-};
+using Lane = ExprProgram::BlockLane;
 
+// A binary operator over a block: left := left op right, into to when a point differs from the
+// next. Add, subtract and multiply cannot fail; the others answer false when some point fails (the
+// caller then evaluates point by point).
 template <int Code>
-bool applyBlock(double* left, BlockOperand right, int n) {
-    if constexpr (Code == OpAdd) {
-        for (int j = 0; j < n; ++j) left[j] += right[j];
-    } else if constexpr (Code == OpSubtract) {
-        for (int j = 0; j < n; ++j) left[j] -= right[j];
-    } else if constexpr (Code == OpMultiply) {
-        for (int j = 0; j < n; ++j) left[j] *= right[j];
-    } else {
-        bool ok = true;
-        for (int j = 0; j < n; ++j) ok &= apply<Code>(left[j], right[j], left[j]) == ExprNoError;
-        return ok;
-    }
-    return true;
+bool combine(Lane& left, const Lane& right, double* to, int n) {
+    if (left.uniform() && right.uniform())
+        return apply<Code>(left.value, right.value, left.value) == ExprNoError;
+    bool ok = true;
+    auto loop = [&](auto&& leftAt, auto&& rightAt) {
+        if constexpr (Code == OpAdd) {
+            for (int j = 0; j < n; ++j) to[j] = leftAt(j) + rightAt(j);
+        } else if constexpr (Code == OpSubtract) {
+            for (int j = 0; j < n; ++j) to[j] = leftAt(j) - rightAt(j);
+        } else if constexpr (Code == OpMultiply) {
+            for (int j = 0; j < n; ++j) to[j] = leftAt(j) * rightAt(j);
+        } else if constexpr (Code == OpDivide) {
+            // exprmath::divide's refusal, tested beside the loop that divides.
+            bool zero = false;
+            for (int j = 0; j < n; ++j) {
+                const double r = rightAt(j);
+                zero |= r == 0.0;
+                to[j] = leftAt(j) / r;
+            }
+            ok = !zero;
+        } else {
+            for (int j = 0; j < n; ++j) {
+                double v = 0.0;
+                ok &= apply<Code>(leftAt(j), rightAt(j), v) == ExprNoError;
+                to[j] = v;
+            }
+        }
+    };
+    const double* l = left.values;
+    const double* r = right.values;
+    const double lv = left.value;
+    const double rv = right.value;
+    if (left.uniform())
+        loop([lv](int) { return lv; }, [r](int j) { return r[j]; });
+    else if (right.uniform())
+        loop([l](int j) { return l[j]; }, [rv](int) { return rv; });
+    else
+        loop([l](int j) { return l[j]; }, [r](int j) { return r[j]; });
+    left.values = to;
+    return ok;
 }
 
-// Each value of the block to the power n, as exprmath::integerPower gives it; the loop on the
-// products alone, the rare value outside the normal range again through integerPower.
+// Each value of a lane to the power exponent, as exprmath::integerPower gives it: the products in a
+// loop, the rare value outside the normal range again through integerPower.
 template <int N>
-bool integerPowerBlock(double* v, int n) {
+bool integerPowerBlock(const double* v, double* to, int n) {
     bool ok = true;
     for (int j = 0; j < n; ++j) {
         const double base = v[j];
@@ -351,41 +378,78 @@ bool integerPowerBlock(double* v, int n) {
             inRange = inRange && exprmath::isNormalNumber(r);
         }
         if (inRange) [[likely]]
-            v[j] = r;
+            to[j] = r;
         else
-            ok &= exprmath::integerPower(base, N, v[j]) == ExprNoError;
+            ok &= exprmath::integerPower(base, N, to[j]) == ExprNoError;
     }
     return ok;
 }
 
-bool integerPowerBlock(int exponent, double* v, int n) {
+bool integerPower(Lane& lane, int exponent, double* to, int n) {
+    if (lane.uniform())
+        return exprmath::integerPower(lane.value, exponent, lane.value) == ExprNoError;
+    const double* v = lane.values;
+    lane.values = to;
     switch (exponent) {
     case 2:
-        return integerPowerBlock<2>(v, n);
+        return integerPowerBlock<2>(v, to, n);
     case 3:
-        return integerPowerBlock<3>(v, n);
+        return integerPowerBlock<3>(v, to, n);
     case 4:
-        return integerPowerBlock<4>(v, n);
+        return integerPowerBlock<4>(v, to, n);
     case -2:
-        return integerPowerBlock<-2>(v, n);
+        return integerPowerBlock<-2>(v, to, n);
     case -3:
-        return integerPowerBlock<-3>(v, n);
+        return integerPowerBlock<-3>(v, to, n);
     case -4:
-        return integerPowerBlock<-4>(v, n);
+        return integerPowerBlock<-4>(v, to, n);
     default: {
         bool ok = true;
         for (int j = 0; j < n; ++j)
-            ok &= exprmath::integerPower(v[j], exponent, v[j]) == ExprNoError;
+            ok &= exprmath::integerPower(v[j], exponent, to[j]) == ExprNoError;
         return ok;
     }
     }
 }
 
-// The same with the operand on the left and the block on the right, into the block.
-template <int Code>
-bool applyBlockReversed(BlockOperand left, double* right, int n) {
+// A function of one argument over a lane (codes 1 to 8 of exprmath::function, rand excepted).
+bool function(Lane& lane, int code, double* to, int n) {
+    if (lane.uniform()) return exprmath::function(code, lane.value, lane.value) == ExprNoError;
+    const double* v = lane.values;
+    lane.values = to;
     bool ok = true;
-    for (int j = 0; j < n; ++j) ok &= apply<Code>(left[j], right[j], right[j]) == ExprNoError;
+    switch (code) {
+    case FnExp:
+        for (int j = 0; j < n; ++j) to[j] = std::exp(v[j]);
+        break;
+    case FnSin:
+        for (int j = 0; j < n; ++j) to[j] = std::sin(v[j]);
+        break;
+    case FnCos:
+        for (int j = 0; j < n; ++j) to[j] = std::cos(v[j]);
+        break;
+    case FnSqrt:
+        for (int j = 0; j < n; ++j) {
+            ok &= !(v[j] < 0.0);
+            to[j] = std::sqrt(v[j]);
+        }
+        break;
+    case FnAbs:
+        for (int j = 0; j < n; ++j) to[j] = std::fabs(v[j]);
+        break;
+    case FnLog:
+        for (int j = 0; j < n; ++j) {
+            ok &= !(v[j] <= 0.0);
+            to[j] = std::log(v[j]);
+        }
+        break;
+    case FnNegate:
+        for (int j = 0; j < n; ++j) to[j] = -v[j];
+        break;
+    default:
+        lane = Lane{nullptr, 0.0};
+        break;
+    }
     return ok;
 }
 
@@ -393,76 +457,86 @@ bool applyBlockReversed(BlockOperand left, double* right, int n) {
 
 #define KV_BLOCK_BINARY_CASES(NAME, CODE)                                                          \
     case Op::NAME##Stack:                                                                          \
-        ok = applyBlock<CODE>(slot(top - 1), {slot(top), 0.0}, n);                                 \
+        ok = combine<CODE>(lanes[top - 1], lanes[top], slot(top - 1), n);                          \
         --top;                                                                                     \
         break;                                                                                     \
     case Op::NAME##Const:                                                                          \
-        ok = applyBlock<CODE>(slot(top), {nullptr, instr.value}, n);                               \
+        ok = combine<CODE>(lanes[top], Lane{nullptr, instr.value}, slot(top), n);                  \
         break;                                                                                     \
     case Op::NAME##Ref:                                                                            \
-        ok = applyBlock<CODE>(slot(top), {nullptr, *instr.ref}, n);                                \
+        ok = combine<CODE>(lanes[top], Lane{nullptr, *instr.ref}, slot(top), n);                   \
         break;                                                                                     \
     case Op::NAME##Element:                                                                        \
-        ok = element(instr, operand) && applyBlock<CODE>(slot(top), operand, n);                   \
+        ok = element(instr, operand) && combine<CODE>(lanes[top], operand, slot(top), n);          \
         break;                                                                                     \
     case Op::NAME##RevConst:                                                                       \
-        ok = applyBlockReversed<CODE>({nullptr, instr.value}, slot(top), n);                       \
+        operand = Lane{nullptr, instr.value};                                                      \
+        ok = combine<CODE>(operand, lanes[top], slot(top), n);                                     \
+        lanes[top] = operand;                                                                      \
         break;                                                                                     \
     case Op::NAME##RevRef:                                                                         \
-        ok = applyBlockReversed<CODE>({nullptr, *instr.ref}, slot(top), n);                        \
+        operand = Lane{nullptr, *instr.ref};                                                       \
+        ok = combine<CODE>(operand, lanes[top], slot(top), n);                                     \
+        lanes[top] = operand;                                                                      \
         break;
 
 bool ExprProgram::runBlock(int* index, int start, int n, double* out) {
-    if (blockSlots_.empty()) blockSlots_.resize(std::size_t(maxDepth_ + 2) * blockSize);
+    const std::size_t levels = std::size_t(maxDepth_) + 2;
+    if (blockSlots_.empty()) {
+        blockSlots_.resize(levels * blockSize);
+        blockLanes_.resize(levels);
+    }
     auto slot = [this](int k) { return blockSlots_.data() + std::size_t(k) * blockSize; };
+    Lane* lanes = blockLanes_.data();
     // An array element at every point (when its index is the point index) or at one index.
-    auto element = [&](const Instr& instr, BlockOperand& operand) {
+    auto element = [&](const Instr& instr, Lane& lane) {
         const DoubleArray& array = *instr.element.array;
         const bool perPoint = instr.element.index == index;
         const int first = perPoint ? start : *instr.element.index;
         const int last = perPoint ? start + n - 1 : first;
         if (first < 0 || last >= array.count()) return false;
-        operand = perPoint ? BlockOperand{array.data() + first, 0.0}
-                           : BlockOperand{nullptr, array.at(first)};
+        lane = perPoint ? Lane{array.data() + first, 0.0} : Lane{nullptr, array.at(first)};
         return true;
     };
-    auto fill = [n](double* to, const BlockOperand& from) {
-        for (int j = 0; j < n; ++j) to[j] = from[j];
-    };
-    auto each = [&](int k, auto&& f) {
-        for (double *v = slot(k), *end = v + n; v != end; ++v) f(*v);
-    };
 
-    int top = 0; // slot 0 stands for the empty accumulator that the first load spills
+    int top = 0; // lane 0 stands for the empty accumulator that the first load spills
     bool ok = true;
-    BlockOperand operand;
+    Lane operand;
     for (const Instr& instr : code_) {
         switch (instr.op) {
         case Op::LoadConst:
-            fill(slot(++top), {nullptr, instr.value});
+            lanes[++top] = Lane{nullptr, instr.value};
             break;
         case Op::LoadRef:
-            fill(slot(++top), {nullptr, *instr.ref});
+            lanes[++top] = Lane{nullptr, *instr.ref};
             break;
         case Op::LoadIndex: {
-            double* to = slot(++top);
-            for (int j = 0; j < n; ++j) to[j] = instr.index == index ? start + j : *instr.index;
+            ++top;
+            if (instr.index != index) {
+                lanes[top] = Lane{nullptr, double(*instr.index)};
+                break;
+            }
+            double* to = slot(top);
+            for (int j = 0; j < n; ++j) to[j] = start + j;
+            lanes[top] = Lane{to, 0.0};
             break;
         }
         case Op::LoadElement:
             ok = element(instr, operand);
-            if (ok) fill(slot(++top), operand);
+            if (ok) lanes[++top] = operand;
             break;
         case Op::LoadNode: {
-            double* to = slot(++top);
+            ++top;
             if (const double* values = instr.node->pointValues(index, start, n)) {
-                fill(to, {values, 0.0});
+                lanes[top] = Lane{values, 0.0};
                 break;
             }
+            double* to = slot(top);
             for (int j = 0; j < n; ++j) {
                 *index = start + j;
                 to[j] = instr.node->evaluate();
             }
+            lanes[top] = Lane{to, 0.0};
             break;
         }
             KV_BLOCK_BINARY_CASES(Add, OpAdd)
@@ -472,37 +546,41 @@ bool ExprProgram::runBlock(int* index, int start, int n, double* out) {
             KV_BLOCK_BINARY_CASES(Power, OpPower)
             KV_BLOCK_BINARY_CASES(OtherBinary, 0)
         case Op::PowerInteger:
-            ok = integerPowerBlock(instr.exponent, slot(top), n);
+            ok = integerPower(lanes[top], instr.exponent, slot(top), n);
             break;
         case Op::Exp:
-            each(top, [](double& v) { v = std::exp(v); });
+            ok = function(lanes[top], FnExp, slot(top), n);
             break;
         case Op::Sin:
-            each(top, [](double& v) { v = std::sin(v); });
+            ok = function(lanes[top], FnSin, slot(top), n);
             break;
         case Op::Cos:
-            each(top, [](double& v) { v = std::cos(v); });
+            ok = function(lanes[top], FnCos, slot(top), n);
             break;
         case Op::Sqrt:
-            each(top, [&](double& v) { ok &= exprmath::function(FnSqrt, v, v) == ExprNoError; });
+            ok = function(lanes[top], FnSqrt, slot(top), n);
             break;
         case Op::Abs:
-            each(top, [](double& v) { v = std::fabs(v); });
+            ok = function(lanes[top], FnAbs, slot(top), n);
             break;
         case Op::Log:
-            each(top, [&](double& v) { ok &= exprmath::function(FnLog, v, v) == ExprNoError; });
+            ok = function(lanes[top], FnLog, slot(top), n);
             break;
         case Op::Rand:
             return false; // a program that draws numbers runs point by point
         case Op::Negate:
-            each(top, [](double& v) { v = -v; });
+            ok = function(lanes[top], FnNegate, slot(top), n);
             break;
         case Op::OtherFunction:
-            fill(slot(top), {nullptr, 0.0});
+            lanes[top] = Lane{nullptr, 0.0};
             break;
         }
         if (!ok) return false;
     }
-    fill(out, {slot(top), 0.0});
+    const Lane& result = lanes[top];
+    if (result.uniform())
+        std::fill(out, out + n, result.value);
+    else
+        std::copy(result.values, result.values + n, out);
     return true;
 }

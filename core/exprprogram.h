@@ -39,6 +39,14 @@ public:
     bool runBlock(int* index, int start, int n, double* out);
 
     enum class Op : uint8_t;
+    // One value of the stack over a block of points in runBlock: the same for every point (a
+    // parameter, a constant, or what is computed from those alone, computed once), or one per
+    // point.
+    struct BlockLane {
+        const double* values = nullptr; // per point; null when uniform
+        double value = 0.0;             // the value of every point when uniform
+        bool uniform() const { return values == nullptr; }
+    };
 
 private:
     // Where the operand of an operator or a load comes from.
@@ -75,5 +83,6 @@ private:
     std::vector<const DoubleArray*> arraysToCheck_;
     std::vector<const ExprNode*> nodesToCheck_;
     bool canRunBlocks_ = true;
-    std::vector<double> blockSlots_; // (maxDepth_ + 2) slots of blockSize values, made on demand
+    std::vector<double> blockSlots_;    // (maxDepth_ + 2) slots of blockSize values, made on demand
+    std::vector<BlockLane> blockLanes_; // the (maxDepth_ + 2) lanes that describe them
 };

@@ -100,6 +100,9 @@ TEST(EvaluateRange, MatchesPointByPointEvaluation) {
         "sqrt(abs x) + log(i + 1) - sin(x) * cos x + -x",
         "2^3 * {a - [b + x]} / 5 - (a/b)^2",
         "rand(1) + x", // point by point: the draws come in the same order
+        "exp(a)*sqrt(b+2)/log(a+1) - -(a^2) + (x + 100)^-3 + (a*a)^(x/70)", // computed once per
+                                                                            // block
+        "a - X/(b + 1)^2 + abs(-b) * i",
     };
     for (const char* text : texts) {
         expectSameAsPointByPoint(text, 0, 199, 0);
@@ -116,6 +119,9 @@ TEST(EvaluateRange, StopsAtTheFirstFailingPoint) {
     expectSameAsPointByPoint("x + X", 150, 230, 2);      // beyond the array from point 200
     expectSameAsPointByPoint("X + x", 150, 230, 2);
     expectSameAsPointByPoint("(-1)^(x/3)", 100, 199, 7);
+    expectSameAsPointByPoint("x + a/(b - b)", 20, 90, 1); // a failure the same at every point
+    expectSameAsPointByPoint("x + sqrt(b)", 20, 90, 4);
+    expectSameAsPointByPoint("log(b + a) + x + log(-x)", 20, 90, 5);
 }
 
 TEST(EvaluateRange, InvalidTreeFailsAtTheFirstPoint) {
