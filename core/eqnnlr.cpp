@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/dataobject.h"
 #include "core/eqnparam.h"
@@ -84,15 +85,19 @@ void EqnNLR::storeParameters() {
 
 bool EqnNLR::evaluate(int i) {
     const int m = nParams();
-    bool current = valuesReady_ && (slopesReady_ || !wantsDerivatives()) &&
-                   static_cast<int>(blockParams_.size()) == m;
-    for (int j = 0; j < m && current; ++j) current = blockParams_[j] == a()[j];
-    if (!current) storeParameters();
+    if (!evaluatedAtParams() || !(slopesReady_ || !wantsDerivatives())) storeParameters();
     if (i < 0 || i >= failAt_) return false;
     ymodData()[i] = values_[i];
     if (wantsDerivatives())
         for (int j = 0; j < m; ++j) dyda()[j] = slopes_[j][i];
     return true;
+}
+
+bool EqnNLR::evaluatedAtParams() const {
+    // Bit for bit: a parameter that changed only its sign of zero is evaluated again.
+    const std::size_t m = static_cast<std::size_t>(nParams());
+    return valuesReady_ && blockParams_.size() == m &&
+           (m == 0 || std::memcmp(blockParams_.data(), a().data(), m * sizeof(double)) == 0);
 }
 
 bool EqnNLR::holdsParameter(int j) const {
@@ -139,9 +144,7 @@ void EqnNLR::evaluateBlock() {
     const int m = nParams();
     // The values of the parameters the last pass evaluated at are still good: a pass for the
     // curvature right after the chi-square of the same parameters adds the derivatives alone.
-    bool same = valuesReady_ && static_cast<int>(blockParams_.size()) == m;
-    for (int j = 0; j < m && same; ++j) same = blockParams_[j] == a()[j];
-    if (!same) {
+    if (!evaluatedAtParams()) {
         valuesReady_ = slopesReady_ = false;
         blockParams_.assign(a().data(), a().data() + m);
         failAt_ = model_ ? n : 0;

@@ -71,6 +71,8 @@ private:
     // Evaluates the values of every weighted point at the present a, and their derivatives when
     // the pass wants them; what is already evaluated at a is kept.
     void evaluateBlock();
+    // Whether values_ hold the model at the present a.
+    bool evaluatedAtParams() const;
     // Evaluates the model into out over the runs of weighted points; lowers failAt_ to the first
     // point that failed.
     void evaluateRuns(std::vector<double>& out);
