@@ -70,7 +70,13 @@ double TopNode::evaluate() {
 bool TopNode::evaluateRange(int* index, int first, int last, double* out) {
     ExprProgram& compiled = program();
     const bool blocks = compiled.canRunBlocks() && compiled.isValid();
-    for (int start = first; start <= last; start += ExprProgram::blockSize) {
+    int from = first;
+    // A large range goes over threads first; what they could not do (a failing point, or a node
+    // that must be evaluated point by point) is done here, from the first share that failed.
+    if (blocks && last - first + 1 >= ExprProgram::concurrentPoints &&
+        ExprProgram::maxThreads() > 1)
+        from = compiled.runConcurrently(index, first, last, out);
+    for (int start = from; start <= last; start += ExprProgram::blockSize) {
         const int n = std::min(ExprProgram::blockSize, last - start + 1);
         if (blocks) {
             try {

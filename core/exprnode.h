@@ -64,8 +64,10 @@ public:
     bool validityMayChange() const override { return false; }
     // Evaluates the tree at the points first to last, as evaluate() at each with *index set to
     // the point, into out[0 .. last - first], but a block of points at a time where it can.
-    // Stops at the first point that fails: its element is 0.0, the later ones are untouched, the
-    // code is stored and the result is false. *index is left at a point of the range.
+    // Stops at the first point that fails: its element is 0.0, the later ones are untouched (in a
+    // range of ExprProgram::concurrentPoints or more, which may be split over threads, they may
+    // have been written), the code is stored and the result is false. The values do not depend
+    // on the number of threads. *index is left at a point of the range or where it was.
     bool evaluateRange(int* index, int first, int last, double* out);
 
     int32_t errorCode() const { return errorCode_; }

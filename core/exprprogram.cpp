@@ -1,6 +1,8 @@
 #include "core/exprprogram.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "core/exprmath.h"
 #include "core/exprnode.h"
@@ -480,14 +482,64 @@ bool function(Lane& lane, int code, double* to, int n) {
         lanes[top] = operand;                                                                      \
         break;
 
-bool ExprProgram::runBlock(int* index, int start, int n, double* out) {
-    const std::size_t levels = std::size_t(maxDepth_) + 2;
-    if (blockSlots_.empty()) {
-        blockSlots_.resize(levels * blockSize);
-        blockLanes_.resize(levels);
+namespace {
+
+std::atomic<int> threadLimit{0};
+
+} // namespace
+
+void ExprProgram::setMaxThreads(int threads) {
+    threadLimit = threads > 0 ? threads : 0;
+}
+
+int ExprProgram::maxThreads() {
+    if (const int limit = threadLimit.load(); limit > 0) return limit;
+    const int hardware = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(hardware, 1, 8);
+}
+
+int ExprProgram::runConcurrently(const int* index, int first, int last, double* out) {
+    if (last < first) return first;
+    const int shares = (last - first) / chunkPoints + 1;
+    const int threads = std::min(maxThreads(), shares);
+    std::vector<char> done(static_cast<std::size_t>(shares), 0);
+    std::atomic<int> next{0};
+    auto work = [&] {
+        BlockWorkspace space;
+        for (int share = next++; share < shares; share = next++) {
+            const int begin = first + share * chunkPoints;
+            const int end = std::min(last + 1, begin + chunkPoints);
+            bool good = true;
+            for (int at = begin; at < end && good; at += blockSize)
+                // runBlock reads the index pointer only to recognise per-point operands.
+                good = runBlock(const_cast<int*>(index), at, std::min(blockSize, end - at),
+                                out + (at - first), space, false);
+            done[static_cast<std::size_t>(share)] = good;
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
+        work();
     }
-    auto slot = [this](int k) { return blockSlots_.data() + std::size_t(k) * blockSize; };
-    Lane* lanes = blockLanes_.data();
+    for (int share = 0; share < shares; ++share)
+        if (!done[static_cast<std::size_t>(share)]) return first + share * chunkPoints;
+    return last + 1;
+}
+
+bool ExprProgram::runBlock(int* index, int start, int n, double* out) {
+    return runBlock(index, start, n, out, blockSpace_, true);
+}
+
+bool ExprProgram::runBlock(int* index, int start, int n, double* out, BlockWorkspace& space,
+                           bool evaluateNodes) {
+    const std::size_t levels = std::size_t(maxDepth_) + 2;
+    if (space.slots.empty()) {
+        space.slots.resize(levels * blockSize);
+        space.lanes.resize(levels);
+    }
+    auto slot = [&space](int k) { return space.slots.data() + std::size_t(k) * blockSize; };
+    Lane* lanes = space.lanes.data();
     // An array element at every point (when its index is the point index) or at one index.
     auto element = [&](const Instr& instr, Lane& lane) {
         const DoubleArray& array = *instr.element.array;
@@ -531,6 +583,7 @@ bool ExprProgram::runBlock(int* index, int start, int n, double* out) {
                 lanes[top] = Lane{values, 0.0};
                 break;
             }
+            if (!evaluateNodes) return false;
             double* to = slot(top);
             for (int j = 0; j < n; ++j) {
                 *index = start + j;

@@ -38,6 +38,22 @@ public:
     // finds point by point. Foreign node kinds must not depend on each other's side effects.
     bool runBlock(int* index, int start, int n, double* out);
 
+    // A range of at least this many points may be split over threads (runConcurrently).
+    static constexpr int concurrentPoints = 50000;
+    // The points of one share of such a range, fixed so that the split does not depend on the
+    // number of threads.
+    static constexpr int chunkPoints = 4096;
+    // The most threads a range is split over: threads, or 0 for the default (the hardware's
+    // threads, at most 8). One thread evaluates every range on the caller's thread.
+    static void setMaxThreads(int threads);
+    static int maxThreads();
+    // Runs the blocks of the points first to last into out[0 .. last - first] on up to
+    // maxThreads threads, without evaluating foreign node kinds (a block that would need one
+    // fails). The answer is the first point of the first share in which some block failed
+    // (last + 1 when none did): every point before it is evaluated, the later ones may or may not
+    // be. The values are those of runBlock, however many threads ran. *index is not written.
+    int runConcurrently(const int* index, int first, int last, double* out);
+
     enum class Op : uint8_t;
     // One value of the stack over a block of points in runBlock: the same for every point (a
     // parameter, a constant, or what is computed from those alone, computed once), or one per
@@ -67,6 +83,16 @@ private:
         };
     };
 
+    // The scratch space of one block evaluation.
+    struct BlockWorkspace {
+        std::vector<double> slots; // (maxDepth_ + 2) slots of blockSize values
+        std::vector<BlockLane> lanes;
+    };
+    // runBlock in the given workspace; without evaluateNodes a foreign node kind that gives no
+    // pointValues fails the block instead of being evaluated (and *index is never written).
+    bool runBlock(int* index, int start, int n, double* out, BlockWorkspace& space,
+                  bool evaluateNodes);
+
     void emit(ExprNode* node);
     // Fills instr with node as a direct operand (a folded constant, a referenced value or an
     // array element); false when node needs code of its own. Pure operands never fail.
@@ -83,6 +109,5 @@ private:
     std::vector<const DoubleArray*> arraysToCheck_;
     std::vector<const ExprNode*> nodesToCheck_;
     bool canRunBlocks_ = true;
-    std::vector<double> blockSlots_;    // (maxDepth_ + 2) slots of blockSize values, made on demand
-    std::vector<BlockLane> blockLanes_; // the (maxDepth_ + 2) lanes that describe them
+    BlockWorkspace blockSpace_; // of runBlock, made on demand
 };
