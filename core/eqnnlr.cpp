@@ -1,8 +1,9 @@
 #include "core/eqnnlr.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 
 #include "core/dataobject.h"
 #include "core/eqnparam.h"
@@ -94,10 +95,14 @@ bool EqnNLR::evaluate(int i) {
 }
 
 bool EqnNLR::evaluatedAtParams() const {
+    const int m = nParams();
+    if (!valuesReady_ || static_cast<int>(blockParams_.size()) != m) return false;
     // Bit for bit: a parameter that changed only its sign of zero is evaluated again.
-    const std::size_t m = static_cast<std::size_t>(nParams());
-    return valuesReady_ && blockParams_.size() == m &&
-           (m == 0 || std::memcmp(blockParams_.data(), a().data(), m * sizeof(double)) == 0);
+    const double* now = a().data();
+    for (int j = 0; j < m; ++j)
+        if (std::bit_cast<uint64_t>(blockParams_[j]) != std::bit_cast<uint64_t>(now[j]))
+            return false;
+    return true;
 }
 
 bool EqnNLR::holdsParameter(int j) const {
@@ -114,12 +119,13 @@ bool EqnNLR::holdsParameter(int j) const {
 
 void EqnNLR::evaluateRuns(std::vector<double>& out) {
     const int n = nPoints();
-    out.assign(n, 0.0);
+    // Every point before failAt_ is written (0.0 for one left out); nothing reads the others.
+    out.resize(n);
     EqnTree* tree = model_->tree(false);
     int& index = model_->pointIndex;
     int start = 0;
     while (start < failAt_) {
-        while (start < failAt_ && !(sigma()[start] > 0.0)) ++start;
+        while (start < failAt_ && !(sigma()[start] > 0.0)) out[start++] = 0.0;
         int end = start;
         while (end < failAt_ && sigma()[end] > 0.0) ++end;
         if (start >= end) break;
@@ -174,7 +180,7 @@ void EqnNLR::evaluateBlock() {
         }
         p.value = aj;
         std::vector<double>& slope = slopes_[j];
-        slope.assign(n, 0.0);
+        slope.resize(n);
         for (int i = 0; i < failAt_; ++i) {
             if (useUp && useDown)
                 slope[i] = (plus_[i] - minus_[i]) / (up - down);

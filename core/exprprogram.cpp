@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "core/exprmath.h"
 #include "core/exprnode.h"
+#include "core/sharepool.h"
 #include "foundation/typedarrays.h"
 
 // Load* pushes the accumulator and loads a value into it; a binary operator combines the
@@ -504,7 +506,7 @@ int ExprProgram::runConcurrently(const int* index, int first, int last, double* 
     const int threads = std::min(maxThreads(), shares);
     std::vector<char> done(static_cast<std::size_t>(shares), 0);
     std::atomic<int> next{0};
-    auto work = [&] {
+    const std::function<void()> work = [&] {
         BlockWorkspace space;
         for (int share = next++; share < shares; share = next++) {
             const int begin = first + share * chunkPoints;
@@ -517,11 +519,7 @@ int ExprProgram::runConcurrently(const int* index, int first, int last, double* 
             done[static_cast<std::size_t>(share)] = good;
         }
     };
-    {
-        std::vector<std::jthread> helpers;
-        for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
-        work();
-    }
+    SharePool::instance().run(threads - 1, work);
     for (int share = 0; share < shares; ++share)
         if (!done[static_cast<std::size_t>(share)]) return first + share * chunkPoints;
     return last + 1;
