@@ -121,8 +121,9 @@ bool NLRBase::step(double& chiSquareOut) {
         error_ = true;
         return false;
     }
-    const DoubleArray kept(a_);
-    DoubleArray trialGradient(beta_);
+    // In members, so that a step allocates nothing of its own.
+    keptParams_ = a_;
+    trialGradient_ = beta_;
 
     covar_ = alpha_;
     for (int j = 0; j < nParams_; ++j) covar_.at(j, j) *= 1.0 + lambda_;
@@ -138,21 +139,21 @@ bool NLRBase::step(double& chiSquareOut) {
     // A damped system that cannot be solved gives no increment: the step fails, and the larger
     // damping of the next one makes the diagonal dominate.
     if (!covar_.gaussJordan(da_)) {
-        rejectStep(kept, chiSquareOut);
+        rejectStep(keptParams_, chiSquareOut);
         return false;
     }
-    for (int j = 0; j < nParams_; ++j) a_[j] = kept[j] + da_.at(j);
+    for (int j = 0; j < nParams_; ++j) a_[j] = keptParams_[j] + da_.at(j);
 
     // Most trials are judged by their chi-square alone; the curvature and gradient follow only
     // for one that improves (about half of them), from the same sums.
     computeChiSquare();
-    if (valid_ && chiSquare_ < oldChiSquare_) computeCoefficients(covar_, trialGradient);
+    if (valid_ && chiSquare_ < oldChiSquare_) computeCoefficients(covar_, trialGradient_);
     if (!valid_) {
         // A trial the model cannot be evaluated at (a logarithm of a negative number after a bold
         // step, or beside it for a derivative) is a worse step; the accepted parameters evaluated
         // before.
         valid_ = true;
-        rejectStep(kept, chiSquareOut);
+        rejectStep(keptParams_, chiSquareOut);
         return false;
     }
     if (chiSquare_ < oldChiSquare_) {
@@ -160,10 +161,10 @@ bool NLRBase::step(double& chiSquareOut) {
         oldChiSquare_ = chiSquare_;
         chiSquareOut = chiSquare_;
         alpha_ = covar_;
-        beta_ = trialGradient;
+        beta_ = trialGradient_;
         return true;
     }
-    rejectStep(kept, chiSquareOut);
+    rejectStep(keptParams_, chiSquareOut);
     return false;
 }
 

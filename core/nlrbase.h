@@ -49,12 +49,12 @@ public:
     // An evaluation failure ends the pass with valid false and a partial sum.
     void computeChiSquare();
 
-    // One damped step; true when it lowered chi-square. The trial parameters are judged by their
-    // chi-square alone; the curvature and gradient are computed only at a point that is accepted.
-    // Starts a fresh engine first (when that
+    // One damped step; true when it lowered chi-square. Starts a fresh engine first (when that
     // fails: chiSquare -1, false, cycles unchanged, out unwritten). Otherwise cycles grows by one
-    // and out receives the accepted chi-square. A step that does not improve, whose damped system
-    // cannot be solved, or whose trial parameters cannot be evaluated restores the parameters and
+    // and out receives the accepted chi-square. The trial parameters are judged by their
+    // chi-square alone; the derivatives, curvature and gradient are computed only at a point that
+    // is accepted. A step that does not improve, whose damped system cannot be solved, or whose
+    // trial parameters (or their derivatives) cannot be evaluated restores the parameters and
     // multiplies lambda by 10. Only when the accepted parameters themselves cannot be evaluated
     // (the start failed) is error set, with lambda and out unchanged.
     bool step(double& chiSquareOut);
@@ -164,4 +164,6 @@ private:
     bool error_ = false;
     bool converged_ = false;
     bool wantsDerivatives_ = true;
+    DoubleArray keptParams_;    // step: the parameters it started from
+    DoubleArray trialGradient_; // step: the gradient at the trial parameters
 };
