@@ -5,7 +5,8 @@
 // table after the runs gives the times, their ratio and the digits each reached in the parameters,
 // the residual sum of squares and the standard deviations. A third column fits each problem the
 // language can state the way a user does: the model typed into an Equation on a dataset sorted by
-// x, fitted by EqnNLR (the dataset and model are built inside the timed loop).
+// x, fitted by EqnNLR (the dataset and model are built inside the timed loop). Last comes the
+// geometric mean of each column's time ratio to GSL (the goal for the typed model: 1.0 or less).
 #include <benchmark/benchmark.h>
 
 #include <gsl/gsl_blas.h>

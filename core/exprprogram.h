@@ -27,7 +27,7 @@ public:
     int32_t run(double& result);
 
     // Points evaluated together by runBlock.
-    static constexpr int blockSize = 64;
+    static constexpr int blockSize = 256;
     // Whether runBlock may be used: false when the program draws random numbers, whose order
     // would differ from point-by-point evaluation.
     bool canRunBlocks() const { return canRunBlocks_; }
