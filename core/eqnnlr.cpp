@@ -9,6 +9,7 @@
 #include "core/eqnparam.h"
 #include "core/eqntree.h"
 #include "core/equation.h"
+#include "core/exprprogram.h"
 #include "core/xybas.h"
 
 namespace {
@@ -117,31 +118,29 @@ bool EqnNLR::holdsParameter(int j) const {
     return false;
 }
 
-void EqnNLR::evaluateRuns(std::vector<double>& out) {
-    const int n = nPoints();
-    // Every point before failAt_ is written (0.0 for one left out); nothing reads the others.
-    out.resize(n);
+void EqnNLR::evaluateRuns(std::vector<double>& out, int begin, int end) {
     EqnTree* tree = model_->tree(false);
     int& index = model_->pointIndex;
-    int start = 0;
-    while (start < failAt_) {
-        while (start < failAt_ && !(sigma()[start] > 0.0)) out[start++] = 0.0;
-        int end = start;
-        while (end < failAt_ && sigma()[end] > 0.0) ++end;
-        if (start >= end) break;
-        if (!tree->evaluateRange(&index, first_ + start, first_ + end - 1, out.data() + start)) {
+    int start = begin;
+    end = std::min(end, failAt_);
+    while (start < end) {
+        while (start < end && !(sigma()[start] > 0.0)) out[start++] = 0.0;
+        int stop = start;
+        while (stop < end && sigma()[stop] > 0.0) ++stop;
+        if (start >= stop) break;
+        if (!tree->evaluateRange(&index, first_ + start, first_ + stop - 1, out.data() + start)) {
             // Find the failing point one by one; the failure must not stick to the tree.
             tree->clearEvaluationError();
-            for (int i = start; i < end; ++i) {
+            for (int i = start; i < stop; ++i) {
                 index = first_ + i;
                 if (!tree->evaluate(out[i])) {
                     tree->clearEvaluationError();
                     failAt_ = i;
-                    break;
+                    return;
                 }
             }
         }
-        start = end;
+        start = stop;
     }
 }
 
@@ -150,44 +149,68 @@ void EqnNLR::evaluateBlock() {
     const int m = nParams();
     // The values of the parameters the last pass evaluated at are still good: a pass for the
     // curvature right after the chi-square of the same parameters adds the derivatives alone.
-    if (!evaluatedAtParams()) {
+    const bool values = !evaluatedAtParams();
+    if (values) {
         valuesReady_ = slopesReady_ = false;
         blockParams_.assign(a().data(), a().data() + m);
         failAt_ = model_ ? n : 0;
-        if (model_ && n > 0) evaluateRuns(values_);
-        valuesReady_ = true;
     }
-    if (!wantsDerivatives() || slopesReady_) return;
-    slopesReady_ = true;
-    if (!model_ || n == 0) return;
-    slopes_.resize(m);
-    for (int j = 0; j < m; ++j) {
-        EqnParam& p = *freeParam(j);
-        const double aj = params()[j];
-        const double h = stepFor(aj);
-        const double up = aj + h;
-        const double down = aj - h;
-        bool useUp = allowedValue(p, up);
-        bool useDown = allowedValue(p, down);
-        if (!useUp && !useDown) useUp = useDown = true;
-        if (useUp) {
-            p.value = up;
-            evaluateRuns(plus_);
+    const bool slopes = wantsDerivatives() && !slopesReady_;
+    valuesReady_ = true;
+    slopesReady_ = slopesReady_ || slopes;
+    if (!model_ || n == 0 || (!values && !slopes)) return;
+
+    // Every array holds a value per point; a point past failAt_ is never read.
+    values_.resize(n);
+    differences_.clear();
+    if (slopes) {
+        plus_.resize(n);
+        minus_.resize(n);
+        slopes_.resize(m);
+        for (int j = 0; j < m; ++j) {
+            const EqnParam& p = *freeParam(j);
+            Difference d;
+            d.at = params()[j];
+            const double h = stepFor(d.at);
+            d.up = d.at + h;
+            d.down = d.at - h;
+            d.useUp = allowedValue(p, d.up);
+            d.useDown = allowedValue(p, d.down);
+            if (!d.useUp && !d.useDown) d.useUp = d.useDown = true;
+            differences_.push_back(d);
+            slopes_[j].resize(n);
         }
-        if (useDown) {
-            p.value = down;
-            evaluateRuns(minus_);
-        }
-        p.value = aj;
-        std::vector<double>& slope = slopes_[j];
-        slope.resize(n);
-        for (int i = 0; i < failAt_; ++i) {
-            if (useUp && useDown)
-                slope[i] = (plus_[i] - minus_[i]) / (up - down);
-            else if (useUp)
-                slope[i] = (plus_[i] - values_[i]) / (up - aj);
-            else
-                slope[i] = (values_[i] - minus_[i]) / (aj - down);
+    }
+    // A share of the points at a time, with all its evaluations while its values are at hand,
+    // unless the evaluations of the whole window are split over threads. The values are the same
+    // either way: each point's come from the same arithmetic.
+    const bool threads = n >= ExprProgram::concurrentPoints && ExprProgram::maxThreads() > 1;
+    const int share = threads ? n : ExprProgram::chunkPoints;
+    for (int begin = 0; begin < failAt_; begin += share) {
+        const int end = std::min(n, begin + share);
+        if (values) evaluateRuns(values_, begin, end);
+        for (int j = 0; j < static_cast<int>(differences_.size()); ++j) {
+            const Difference& d = differences_[j];
+            EqnParam& p = *freeParam(j);
+            if (d.useUp) {
+                p.value = d.up;
+                evaluateRuns(plus_, begin, end);
+            }
+            if (d.useDown) {
+                p.value = d.down;
+                evaluateRuns(minus_, begin, end);
+            }
+            p.value = d.at;
+            double* slope = slopes_[j].data();
+            const int last = std::min(end, failAt_);
+            for (int i = begin; i < last; ++i) {
+                if (d.useUp && d.useDown)
+                    slope[i] = (plus_[i] - minus_[i]) / (d.up - d.down);
+                else if (d.useUp)
+                    slope[i] = (plus_[i] - values_[i]) / (d.up - d.at);
+                else
+                    slope[i] = (values_[i] - minus_[i]) / (d.at - d.down);
+            }
         }
     }
 }
