@@ -138,7 +138,8 @@ bool NLRBase::step(double& chiSquareOut) {
     }
     // A damped system that cannot be solved gives no increment: the step fails, and the larger
     // damping of the next one makes the diagonal dominate.
-    if (!covar_.gaussJordan(da_)) {
+    // covar_ and da_ are scratch: solved where they are.
+    if (!covar_.gaussJordanInPlace(da_)) {
         rejectStep(keptParams_, chiSquareOut);
         return false;
     }
