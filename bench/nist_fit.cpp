@@ -5,7 +5,8 @@
 // table after the runs gives the times, their ratio and the digits each reached in the parameters,
 // the residual sum of squares and the standard deviations. A third column fits each problem the
 // language can state the way a user does: the model typed into an Equation on a dataset sorted by
-// x, fitted by EqnNLR (the dataset and model are built inside the timed loop).
+// x, fitted by EqnNLR (the dataset and model are built inside the timed loop). Last comes the
+// geometric mean of each column's time ratio to GSL (the goal for the typed model: 1.0 or less).
 #include <benchmark/benchmark.h>
 
 #include <gsl/gsl_blas.h>
@@ -222,6 +223,27 @@ void printTable() {
                     row.gslTime > 0 ? row.oursTime / row.gslTime : 0.0,
                     row.gslTime > 0 && row.user.ran ? row.userTime / row.gslTime : 0.0);
     }
+    // The geometric means of the time ratios to GSL, over the fits both ran.
+    double oursLog = 0, userLog = 0;
+    int oursCount = 0, userCount = 0;
+    for (const Row& row : rows()) {
+        if (row.gslTime <= 0) continue;
+        if (row.ours.ran && row.oursTime > 0) {
+            oursLog += std::log(row.oursTime / row.gslTime);
+            ++oursCount;
+        }
+        if (row.user.ran && row.userTime > 0) {
+            userLog += std::log(row.userTime / row.gslTime);
+            ++userCount;
+        }
+    }
+    if (oursCount > 0)
+        std::printf("geometric mean of time / gsl time: kalvor %.3f over %d fits",
+                    std::exp(oursLog / oursCount), oursCount);
+    if (userCount > 0)
+        std::printf(", user %.3f over %d fits (goal <= 1.0, aim 0.7)",
+                    std::exp(userLog / userCount), userCount);
+    std::printf("\n");
     std::printf("kalvor: the engine with the model function; user: a model typed into an Equation "
                 "and fitted by EqnNLR; ratio, user: their time / gsl time; par, rss, sd: correct "
                 "significant digits (at most 15; par and sd the least over the parameters)\n");

@@ -89,6 +89,9 @@ public:
 
     double y(int i) const override;
     double x(int i) const override;
+    // None: the curve's points are offset from its array.
+    const double* storedY(int, int) const override { return nullptr; }
+    const double* storedX(int, int) const override { return nullptr; }
     int indexOf(double v, bool lastOfEqual) const override;
     int firstIndex(int mode) const override;
     int lastIndex(int mode) const override;

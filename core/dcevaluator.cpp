@@ -64,6 +64,14 @@ double YNode::evaluate() {
     return dataset_ ? dataset_->y(*index_) : 0.0;
 }
 
+const double* XNode::pointValues(const int* index, int start, int n) const {
+    return dataset_ && index == index_ ? dataset_->storedX(start, n) : nullptr;
+}
+
+const double* YNode::pointValues(const int* index, int start, int n) const {
+    return dataset_ && index == index_ ? dataset_->storedY(start, n) : nullptr;
+}
+
 NdxXYNode::NdxXYNode(ExprNode* indexExpression, Collection* datasets, int* index, bool isX)
     : ExprNode(1), collection_(datasets), index_(index), isX_(isX) {
     setChild(0, indexExpression);
@@ -75,4 +83,14 @@ double NdxXYNode::evaluate() {
     const XYBas* dataset = datasetAt(collection_, static_cast<int>(position));
     if (!dataset) return 0.0;
     return isX_ ? dataset->x(*index_) : dataset->y(*index_);
+}
+
+const double* NdxXYNode::pointValues(const int* index, int start, int n) const {
+    double position = 0.0;
+    if (index != index_ || !collection_ || !constantValue(child(0), position)) return nullptr;
+    position = std::trunc(position);
+    if (!(position >= 0.0) || position >= collection_->count()) return nullptr;
+    const XYBas* dataset = datasetAt(collection_, static_cast<int>(position));
+    if (!dataset) return nullptr;
+    return isX_ ? dataset->storedX(start, n) : dataset->storedY(start, n);
 }

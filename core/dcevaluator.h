@@ -48,6 +48,8 @@ public:
     XNode(XYBas* dataset, int* index) : ExprNode(0), dataset_(dataset), index_(index) {}
     double evaluate() override;
     bool validityMayChange() const override { return false; }
+    // The dataset's stored values.
+    const double* pointValues(const int* index, int start, int n) const override;
 
 private:
     XYBas* dataset_;
@@ -60,6 +62,8 @@ public:
     YNode(XYBas* dataset, int* index) : ExprNode(0), dataset_(dataset), index_(index) {}
     double evaluate() override;
     bool validityMayChange() const override { return false; }
+    // The dataset's stored values.
+    const double* pointValues(const int* index, int start, int n) const override;
 
 private:
     XYBas* dataset_;
@@ -73,6 +77,8 @@ public:
     NdxXYNode(ExprNode* indexExpression, Collection* datasets, int* index, bool isX);
     double evaluate() override;
     bool validityMayChange() const override { return false; }
+    // The stored values of the dataset, when the position is a constant.
+    const double* pointValues(const int* index, int start, int n) const override;
 
 private:
     Collection* collection_;

@@ -1,12 +1,15 @@
 #include "core/eqnnlr.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "core/dataobject.h"
 #include "core/eqnparam.h"
 #include "core/eqntree.h"
 #include "core/equation.h"
+#include "core/exprprogram.h"
 #include "core/xybas.h"
 
 namespace {
@@ -50,14 +53,14 @@ bool EqnNLR::loadData() {
         xData()[i] = dataset_->x(first_ + i);
         yData()[i] = dataset_->y(first_ + i);
     }
-    blockReady_ = false;
+    valuesReady_ = slopesReady_ = false;
     return true;
 }
 
 bool EqnNLR::loadParameters() {
     if (model_) model_->tree(true);
     for (int j = 0; j < nParams(); ++j) params()[j] = freeParam(j)->value;
-    blockReady_ = false;
+    valuesReady_ = slopesReady_ = false;
     return true;
 }
 
@@ -68,7 +71,7 @@ bool EqnNLR::loadWeights() {
         const bool omitted = data && data->omitted.contains(static_cast<float>(x()[i]));
         sigmaData()[i] = omitted ? 0.0 : 1.0;
     }
-    blockReady_ = false;
+    valuesReady_ = slopesReady_ = false;
     return true;
 }
 
@@ -84,12 +87,22 @@ void EqnNLR::storeParameters() {
 
 bool EqnNLR::evaluate(int i) {
     const int m = nParams();
-    bool current = blockReady_ && static_cast<int>(blockParams_.size()) == m;
-    for (int j = 0; j < m && current; ++j) current = blockParams_[j] == a()[j];
-    if (!current) storeParameters();
+    if (!evaluatedAtParams() || !(slopesReady_ || !wantsDerivatives())) storeParameters();
     if (i < 0 || i >= failAt_) return false;
     ymodData()[i] = values_[i];
-    for (int j = 0; j < m; ++j) dyda()[j] = slopes_[j][i];
+    if (wantsDerivatives())
+        for (int j = 0; j < m; ++j) dyda()[j] = slopes_[j][i];
+    return true;
+}
+
+bool EqnNLR::evaluatedAtParams() const {
+    const int m = nParams();
+    if (!valuesReady_ || static_cast<int>(blockParams_.size()) != m) return false;
+    // Bit for bit: a parameter that changed only its sign of zero is evaluated again.
+    const double* now = a().data();
+    for (int j = 0; j < m; ++j)
+        if (std::bit_cast<uint64_t>(blockParams_[j]) != std::bit_cast<uint64_t>(now[j]))
+            return false;
     return true;
 }
 
@@ -105,76 +118,101 @@ bool EqnNLR::holdsParameter(int j) const {
     return false;
 }
 
-void EqnNLR::evaluateRuns(std::vector<double>& out) {
-    const int n = nPoints();
-    out.assign(n, 0.0);
+void EqnNLR::evaluateRuns(std::vector<double>& out, int begin, int end) {
     EqnTree* tree = model_->tree(false);
     int& index = model_->pointIndex;
-    int start = 0;
-    while (start < failAt_) {
-        while (start < failAt_ && !(sigma()[start] > 0.0)) ++start;
-        int end = start;
-        while (end < failAt_ && sigma()[end] > 0.0) ++end;
-        if (start >= end) break;
-        if (!tree->evaluateRange(&index, first_ + start, first_ + end - 1, out.data() + start)) {
+    int start = begin;
+    end = std::min(end, failAt_);
+    while (start < end) {
+        while (start < end && !(sigma()[start] > 0.0)) out[start++] = 0.0;
+        int stop = start;
+        while (stop < end && sigma()[stop] > 0.0) ++stop;
+        if (start >= stop) break;
+        if (!tree->evaluateRange(&index, first_ + start, first_ + stop - 1, out.data() + start)) {
             // Find the failing point one by one; the failure must not stick to the tree.
             tree->clearEvaluationError();
-            for (int i = start; i < end; ++i) {
+            for (int i = start; i < stop; ++i) {
                 index = first_ + i;
                 if (!tree->evaluate(out[i])) {
                     tree->clearEvaluationError();
                     failAt_ = i;
-                    break;
+                    return;
                 }
             }
         }
-        start = end;
+        start = stop;
     }
 }
 
 void EqnNLR::evaluateBlock() {
     const int n = nPoints();
     const int m = nParams();
-    failAt_ = n;
-    if (!model_ || n == 0) {
-        failAt_ = model_ ? n : 0;
-        blockReady_ = true;
+    // The values of the parameters the last pass evaluated at are still good: a pass for the
+    // curvature right after the chi-square of the same parameters adds the derivatives alone.
+    const bool values = !evaluatedAtParams();
+    if (values) {
+        valuesReady_ = slopesReady_ = false;
         blockParams_.assign(a().data(), a().data() + m);
-        return;
+        failAt_ = model_ ? n : 0;
     }
-    evaluateRuns(values_);
-    slopes_.resize(m);
-    for (int j = 0; j < m; ++j) {
-        EqnParam& p = *freeParam(j);
-        const double aj = params()[j];
-        const double h = stepFor(aj);
-        const double up = aj + h;
-        const double down = aj - h;
-        bool useUp = allowedValue(p, up);
-        bool useDown = allowedValue(p, down);
-        if (!useUp && !useDown) useUp = useDown = true;
-        if (useUp) {
-            p.value = up;
-            evaluateRuns(plus_);
-        }
-        if (useDown) {
-            p.value = down;
-            evaluateRuns(minus_);
-        }
-        p.value = aj;
-        std::vector<double>& slope = slopes_[j];
-        slope.assign(n, 0.0);
-        for (int i = 0; i < failAt_; ++i) {
-            if (useUp && useDown)
-                slope[i] = (plus_[i] - minus_[i]) / (up - down);
-            else if (useUp)
-                slope[i] = (plus_[i] - values_[i]) / (up - aj);
-            else
-                slope[i] = (values_[i] - minus_[i]) / (aj - down);
+    const bool slopes = wantsDerivatives() && !slopesReady_;
+    valuesReady_ = true;
+    slopesReady_ = slopesReady_ || slopes;
+    if (!model_ || n == 0 || (!values && !slopes)) return;
+
+    // Every array holds a value per point; a point past failAt_ is never read.
+    values_.resize(n);
+    differences_.clear();
+    if (slopes) {
+        plus_.resize(n);
+        minus_.resize(n);
+        slopes_.resize(m);
+        for (int j = 0; j < m; ++j) {
+            const EqnParam& p = *freeParam(j);
+            Difference d;
+            d.at = params()[j];
+            const double h = stepFor(d.at);
+            d.up = d.at + h;
+            d.down = d.at - h;
+            d.useUp = allowedValue(p, d.up);
+            d.useDown = allowedValue(p, d.down);
+            if (!d.useUp && !d.useDown) d.useUp = d.useDown = true;
+            differences_.push_back(d);
+            slopes_[j].resize(n);
         }
     }
-    blockParams_.assign(a().data(), a().data() + m);
-    blockReady_ = true;
+    // A share of the points at a time, with all its evaluations while its values are at hand,
+    // unless the evaluations of the whole window are split over threads. The values are the same
+    // either way: each point's come from the same arithmetic.
+    const bool threads = n >= ExprProgram::concurrentPoints && ExprProgram::maxThreads() > 1;
+    const int share = threads ? n : ExprProgram::chunkPoints;
+    for (int begin = 0; begin < failAt_; begin += share) {
+        const int end = std::min(n, begin + share);
+        if (values) evaluateRuns(values_, begin, end);
+        for (int j = 0; j < static_cast<int>(differences_.size()); ++j) {
+            const Difference& d = differences_[j];
+            EqnParam& p = *freeParam(j);
+            if (d.useUp) {
+                p.value = d.up;
+                evaluateRuns(plus_, begin, end);
+            }
+            if (d.useDown) {
+                p.value = d.down;
+                evaluateRuns(minus_, begin, end);
+            }
+            p.value = d.at;
+            double* slope = slopes_[j].data();
+            const int last = std::min(end, failAt_);
+            for (int i = begin; i < last; ++i) {
+                if (d.useUp && d.useDown)
+                    slope[i] = (plus_[i] - minus_[i]) / (d.up - d.down);
+                else if (d.useUp)
+                    slope[i] = (plus_[i] - values_[i]) / (d.up - d.at);
+                else
+                    slope[i] = (values_[i] - minus_[i]) / (d.at - d.down);
+            }
+        }
+    }
 }
 
 bool EqnNLR::storeResults() {

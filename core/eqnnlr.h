@@ -68,11 +68,20 @@ protected:
     bool holdsParameter(int j) const override;
 
 private:
-    // Evaluates values and derivatives of every weighted point at the present a.
+    // Evaluates the values of every weighted point at the present a, and their derivatives when
+    // the pass wants them; what is already evaluated at a is kept.
     void evaluateBlock();
-    // Evaluates the model into out over the runs of weighted points; lowers failAt_ to the first
-    // point that failed.
-    void evaluateRuns(std::vector<double>& out);
+    // Whether values_ hold the model at the present a.
+    bool evaluatedAtParams() const;
+    // Evaluates the model into out over the runs of weighted points from begin to before end (and
+    // before failAt_), 0.0 for a point left out; lowers failAt_ to the first point that failed.
+    void evaluateRuns(std::vector<double>& out, int begin, int end);
+    // The central difference of one parameter: its value, the two points, and which of them its
+    // constraint allows (both when it allows neither).
+    struct Difference {
+        double at = 0.0, up = 0.0, down = 0.0;
+        bool useUp = true, useDown = true;
+    };
 
     Equation* model_;
     XYBas* dataset_;
@@ -81,9 +90,11 @@ private:
     int first_ = 0;
     // The parameters the block below was evaluated at.
     std::vector<double> blockParams_;
-    bool blockReady_ = false;
+    bool valuesReady_ = false;                // values_ and failAt_ hold the model at blockParams_
+    bool slopesReady_ = false;                // and so do slopes_
     std::vector<double> values_;              // model value per point
     std::vector<std::vector<double>> slopes_; // slopes_[j][i]: derivative by parameter j
     std::vector<double> plus_, minus_;        // scratch: the model at the perturbed parameter
+    std::vector<Difference> differences_;     // of the free parameters, in the pass under way
     int failAt_ = 0;                          // the first point whose evaluation failed (n: none)
 };

@@ -51,7 +51,65 @@ inline int32_t divide(double left, double right, double& out) {
     return ExprNoError;
 }
 
-// base ^ exponent with the two refused cases of the language.
+// Integer exponents up to this size are products of the base rather than pow: x^2 is exactly x*x,
+// and a cube or fourth power may differ from pow in the last bit only.
+constexpr int maxProductExponent = 4;
+
+// Whether x is a finite number of the normal range (not 0, subnormal, infinite or NaN).
+inline bool isNormalNumber(double x) {
+    const double size = std::fabs(x);
+    return size >= 0x1p-1022 && size <= 0x1.fffffffffffffp+1023;
+}
+
+// base ^ n for 0 < n <= maxProductExponent as products; pow where the product leaves the normal
+// range (overflow, underflow, infinities and NaN), so that extremes stay pow's.
+inline double positiveIntegerPower(double base, int n) {
+    double r;
+    switch (n) {
+    case 1:
+        return base;
+    case 2:
+        r = base * base;
+        break;
+    case 3:
+        r = base * base * base;
+        break;
+    default: {
+        const double square = base * base;
+        r = square * square;
+        break;
+    }
+    }
+    return isNormalNumber(r) ? r : std::pow(base, double(n));
+}
+
+// Whether exponent is an integer that integerPower computes as products.
+inline bool isProductExponent(double exponent) {
+    return exponent >= -maxProductExponent && exponent <= maxProductExponent &&
+           exponent == std::trunc(exponent);
+}
+
+// base ^ n for an n that isProductExponent: 1 for n 0, 1 / base^-n for negative n (pow where the
+// power leaves the normal range). A base of 0 with a negative n is the language's error.
+inline int32_t integerPower(double base, int n, double& out) {
+    if (n == 0) {
+        out = 1.0;
+    } else if (n > 0) {
+        out = positiveIntegerPower(base, n);
+    } else {
+        if (base == 0.0) return ExprZeroToNegativePower;
+        if (n == -1) {
+            out = 1.0 / base;
+        } else {
+            const double r = 1.0 / positiveIntegerPower(base, -n);
+            out = isNormalNumber(r) ? r : std::pow(base, double(n));
+        }
+    }
+    return ExprNoError;
+}
+
+// base ^ exponent with the two refused cases of the language, through pow. (A constant small
+// integer exponent is written as products instead: integerPower.)
 inline int32_t power(double base, double exponent, double& out) {
     if (base == 0.0 && exponent < 0.0) return ExprZeroToNegativePower;
     if (base < 0.0 && exponent != std::trunc(exponent)) return ExprNegativeToFractionalPower;

@@ -70,7 +70,13 @@ double TopNode::evaluate() {
 bool TopNode::evaluateRange(int* index, int first, int last, double* out) {
     ExprProgram& compiled = program();
     const bool blocks = compiled.canRunBlocks() && compiled.isValid();
-    for (int start = first; start <= last; start += ExprProgram::blockSize) {
+    int from = first;
+    // A large range goes over threads first; what they could not do (a failing point, or a node
+    // that must be evaluated point by point) is done here, from the first share that failed.
+    if (blocks && last - first + 1 >= ExprProgram::concurrentPoints &&
+        ExprProgram::maxThreads() > 1)
+        from = compiled.runConcurrently(index, first, last, out);
+    for (int start = from; start <= last; start += ExprProgram::blockSize) {
         const int n = std::min(ExprProgram::blockSize, last - start + 1);
         if (blocks) {
             try {
@@ -115,17 +121,52 @@ const char* TopNode::errorTextOf(int32_t code) {
     }
 }
 
+bool constantValue(const ExprNode* node, double& value) {
+    if (!node) return false;
+    if (auto* constant = dynamic_cast<const ValueNode*>(node)) {
+        value = constant->value();
+        return true;
+    }
+    if (auto* constant = dynamic_cast<const SymNode1*>(node)) {
+        value = constant->value();
+        return true;
+    }
+    if (dynamic_cast<const SymNode3*>(node)) return constantValue(node->child(0), value);
+    if (auto* binary = dynamic_cast<const BinOpNode*>(node)) {
+        double left = 0.0;
+        double right = 0.0;
+        return constantValue(node->child(0), left) && constantValue(node->child(1), right) &&
+               binary->apply(left, right, value) == ExprNoError;
+    }
+    if (auto* unary = dynamic_cast<const UnOpNode*>(node)) {
+        const int function = unary->function();
+        if (function == FnRand || function == FnRand + FnNegated) return false;
+        double argument = 0.0;
+        return constantValue(node->child(0), argument) &&
+               exprmath::unary(function, argument, value) == ExprNoError;
+    }
+    return false;
+}
+
 BinOpNode::BinOpNode(int op, ExprNode* left, ExprNode* right)
     : ExprNode(2), op_(static_cast<uint8_t>(op)) {
     setChild(0, left);
     setChild(1, right);
+    double exponent = 0.0;
+    productExponent_ =
+        op == OpPower && constantValue(right, exponent) && exprmath::isProductExponent(exponent);
+}
+
+int32_t BinOpNode::apply(double left, double right, double& out) const {
+    if (productExponent_) return exprmath::integerPower(left, static_cast<int>(right), out);
+    return exprmath::binary(op_, left, right, out);
 }
 
 double BinOpNode::evaluate() {
     const double left = valueOf(child(0));
     const double right = valueOf(child(1));
     double result = 0.0;
-    throwIfError(exprmath::binary(op_, left, right, result));
+    throwIfError(apply(left, right, result));
     return result;
 }
 

@@ -29,6 +29,14 @@ public:
     // compiled form asks such nodes at every evaluation; the others once. New node kinds whose
     // validity is fixed should answer false.
     virtual bool validityMayChange() const { return true; }
+    // When the node's value at each point p from start to start + n - 1 (with *index = p, index
+    // being the point index the caller steps) is element p - start of one array, that array;
+    // otherwise null. The compiled form then reads a block of points without evaluating the node
+    // at each. Here: null.
+    virtual const double* pointValues(const int* index, int start, int n) const {
+        (void)index, (void)start, (void)n;
+        return nullptr;
+    }
 
     int childCount() const { return childCount_; }
     // Child i (0-based), or null when it is missing.
@@ -56,8 +64,10 @@ public:
     bool validityMayChange() const override { return false; }
     // Evaluates the tree at the points first to last, as evaluate() at each with *index set to
     // the point, into out[0 .. last - first], but a block of points at a time where it can.
-    // Stops at the first point that fails: its element is 0.0, the later ones are untouched, the
-    // code is stored and the result is false. *index is left at a point of the range.
+    // Stops at the first point that fails: its element is 0.0, the later ones are untouched (in a
+    // range of ExprProgram::concurrentPoints or more, which may be split over threads, they may
+    // have been written), the code is stored and the result is false. The values do not depend
+    // on the number of threads. *index is left at a point of the range or where it was.
     bool evaluateRange(int* index, int first, int last, double* out);
 
     int32_t errorCode() const { return errorCode_; }
@@ -79,16 +89,22 @@ private:
 };
 
 // A binary operator: 1 +, 2 -, 3 *, 4 /, 5 ^ (other codes give 0.0). Both children are always
-// evaluated, left first.
+// evaluated, left first. A power whose exponent is a constant small integer is computed as
+// products (exprmath::integerPower: x^2 is exactly x*x), every other one through pow.
 class BinOpNode final : public ExprNode {
 public:
     BinOpNode(int op, ExprNode* left, ExprNode* right);
     double evaluate() override;
     bool validityMayChange() const override { return false; }
     int op() const { return op_; }
+    // Whether this is a power computed as products.
+    bool hasProductExponent() const { return productExponent_; }
+    // The operator applied to two values: 0 with the result in out, or an error code.
+    int32_t apply(double left, double right, double& out) const;
 
 private:
     uint8_t op_;
+    bool productExponent_ = false;
 };
 
 // A function of one argument: 1 exp, 2 sin, 3 cos, 4 sqrt, 5 abs, 6 log, 7 rand, 8 negation;
@@ -179,6 +195,10 @@ public:
 private:
     double* value_;
 };
+
+// The value of a subtree made only of constants (numbers, named constants) and pure operators,
+// when it evaluates without error; false otherwise.
+bool constantValue(const ExprNode* node, double& value);
 
 // A named subexpression: the value of its one child.
 class SymNode3 final : public ExprNode {

@@ -1,7 +1,13 @@
 #include "core/exprprogram.h"
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
+
 #include "core/exprmath.h"
 #include "core/exprnode.h"
+#include "core/sharepool.h"
 #include "foundation/typedarrays.h"
 
 // Load* pushes the accumulator and loads a value into it; a binary operator combines the
@@ -24,6 +30,7 @@ enum class ExprProgram::Op : uint8_t {
     KV_BINARY_OPS(Divide),
     KV_BINARY_OPS(Power),
     KV_BINARY_OPS(OtherBinary), // an operator code outside 1 to 5: 0.0
+    PowerInteger,               // the accumulator to a small constant integer power
     Exp,
     Sin,
     Cos,
@@ -44,33 +51,8 @@ const T* exactly(const ExprNode* node) {
     return dynamic_cast<const T*>(node);
 }
 
-// The value of a subtree made only of constants and pure operators, when it evaluates without
-// error; false otherwise (it is then compiled as it stands).
 bool foldConstant(const ExprNode* node, double& value) {
-    if (!node) return false;
-    if (auto* constant = exactly<ValueNode>(node)) {
-        value = constant->value();
-        return true;
-    }
-    if (auto* constant = exactly<SymNode1>(node)) {
-        value = constant->value();
-        return true;
-    }
-    if (exactly<SymNode3>(node)) return foldConstant(node->child(0), value);
-    if (auto* binary = exactly<BinOpNode>(node)) {
-        double left = 0.0;
-        double right = 0.0;
-        return foldConstant(node->child(0), left) && foldConstant(node->child(1), right) &&
-               exprmath::binary(binary->op(), left, right, value) == ExprNoError;
-    }
-    if (auto* unary = exactly<UnOpNode>(node)) {
-        const int function = unary->function();
-        if (function == FnRand || function == FnRand + FnNegated) return false;
-        double argument = 0.0;
-        return foldConstant(node->child(0), argument) &&
-               exprmath::unary(function, argument, value) == ExprNoError;
-    }
-    return false;
+    return constantValue(node, value);
 }
 
 // A binary operator of the language applied at run time; codes outside 1 to 5 give 0.0.
@@ -180,7 +162,13 @@ void ExprProgram::emit(ExprNode* node) {
         ExprNode* left = node->child(0);
         ExprNode* right = node->child(1);
         Instr operand{};
-        if (asOperand(right, operand, source, false)) {
+        if (binary->hasProductExponent()) {
+            emit(left);
+            foldConstant(right, operand.value);
+            operand.exponent = static_cast<int32_t>(operand.value);
+            operand.op = Op::PowerInteger;
+            push(operand, 0);
+        } else if (asOperand(right, operand, source, false)) {
             emit(left);
             operand.op = offset(base, 1 + static_cast<int>(source));
             if (source == Source::Element) arraysToCheck_.push_back(operand.element.array);
@@ -291,6 +279,8 @@ int32_t ExprProgram::run(double& result) {
             KV_BINARY_CASES(Divide, OpDivide)
             KV_BINARY_CASES(Power, OpPower)
             KV_BINARY_CASES(OtherBinary, 0)
+        case Op::PowerInteger:
+            KV_CHECKED(exprmath::integerPower(acc, instr.exponent, acc));
         case Op::Exp:
             acc = std::exp(acc);
             break;
@@ -324,34 +314,146 @@ int32_t ExprProgram::run(double& result) {
 
 namespace {
 
-// The operand of an instruction over a block: one value, or one per point.
-struct BlockOperand {
-    const double* values = nullptr; // per point, or null for the one value
-    double value = 0.0;
-    double operator[](int j) const { return values ? values[j] : value; }
-};
+using Lane = ExprProgram::BlockLane;
 
+// A binary operator over a block: left := left op right, into to when a point differs from the
+// next. Add, subtract and multiply cannot fail; the others answer false when some point fails (the
+// caller then evaluates point by point).
 template <int Code>
-bool applyBlock(double* left, BlockOperand right, int n) {
-    if constexpr (Code == OpAdd) {
-        for (int j = 0; j < n; ++j) left[j] += right[j];
-    } else if constexpr (Code == OpSubtract) {
-        for (int j = 0; j < n; ++j) left[j] -= right[j];
-    } else if constexpr (Code == OpMultiply) {
-        for (int j = 0; j < n; ++j) left[j] *= right[j];
-    } else {
-        bool ok = true;
-        for (int j = 0; j < n; ++j) ok &= apply<Code>(left[j], right[j], left[j]) == ExprNoError;
-        return ok;
-    }
-    return true;
+bool combine(Lane& left, const Lane& right, double* to, int n) {
+    if (left.uniform() && right.uniform())
+        return apply<Code>(left.value, right.value, left.value) == ExprNoError;
+    bool ok = true;
+    auto loop = [&](auto&& leftAt, auto&& rightAt) {
+        if constexpr (Code == OpAdd) {
+            for (int j = 0; j < n; ++j) to[j] = leftAt(j) + rightAt(j);
+        } else if constexpr (Code == OpSubtract) {
+            for (int j = 0; j < n; ++j) to[j] = leftAt(j) - rightAt(j);
+        } else if constexpr (Code == OpMultiply) {
+            for (int j = 0; j < n; ++j) to[j] = leftAt(j) * rightAt(j);
+        } else if constexpr (Code == OpDivide) {
+            // exprmath::divide's refusal, tested beside the loop that divides.
+            bool zero = false;
+            for (int j = 0; j < n; ++j) {
+                const double r = rightAt(j);
+                zero |= r == 0.0;
+                to[j] = leftAt(j) / r;
+            }
+            ok = !zero;
+        } else {
+            for (int j = 0; j < n; ++j) {
+                double v = 0.0;
+                ok &= apply<Code>(leftAt(j), rightAt(j), v) == ExprNoError;
+                to[j] = v;
+            }
+        }
+    };
+    const double* l = left.values;
+    const double* r = right.values;
+    const double lv = left.value;
+    const double rv = right.value;
+    if (left.uniform())
+        loop([lv](int) { return lv; }, [r](int j) { return r[j]; });
+    else if (right.uniform())
+        loop([l](int j) { return l[j]; }, [rv](int) { return rv; });
+    else
+        loop([l](int j) { return l[j]; }, [r](int j) { return r[j]; });
+    left.values = to;
+    return ok;
 }
 
-// The same with the operand on the left and the block on the right, into the block.
-template <int Code>
-bool applyBlockReversed(BlockOperand left, double* right, int n) {
+// Each value of a lane to the power exponent, as exprmath::integerPower gives it: the products in a
+// loop, the rare value outside the normal range again through integerPower.
+template <int N>
+bool integerPowerBlock(const double* v, double* to, int n) {
     bool ok = true;
-    for (int j = 0; j < n; ++j) ok &= apply<Code>(left[j], right[j], right[j]) == ExprNoError;
+    for (int j = 0; j < n; ++j) {
+        const double base = v[j];
+        double r;
+        if constexpr (N == 2 || N == -2)
+            r = base * base;
+        else if constexpr (N == 3 || N == -3)
+            r = base * base * base;
+        else
+            r = (base * base) * (base * base);
+        bool inRange = exprmath::isNormalNumber(r);
+        if constexpr (N < 0) {
+            r = 1.0 / r;
+            inRange = inRange && exprmath::isNormalNumber(r);
+        }
+        if (inRange) [[likely]]
+            to[j] = r;
+        else
+            ok &= exprmath::integerPower(base, N, to[j]) == ExprNoError;
+    }
+    return ok;
+}
+
+bool integerPower(Lane& lane, int exponent, double* to, int n) {
+    if (lane.uniform())
+        return exprmath::integerPower(lane.value, exponent, lane.value) == ExprNoError;
+    const double* v = lane.values;
+    lane.values = to;
+    switch (exponent) {
+    case 2:
+        return integerPowerBlock<2>(v, to, n);
+    case 3:
+        return integerPowerBlock<3>(v, to, n);
+    case 4:
+        return integerPowerBlock<4>(v, to, n);
+    case -2:
+        return integerPowerBlock<-2>(v, to, n);
+    case -3:
+        return integerPowerBlock<-3>(v, to, n);
+    case -4:
+        return integerPowerBlock<-4>(v, to, n);
+    default: {
+        bool ok = true;
+        for (int j = 0; j < n; ++j)
+            ok &= exprmath::integerPower(v[j], exponent, to[j]) == ExprNoError;
+        return ok;
+    }
+    }
+}
+
+// A function of one argument over a lane (codes 1 to 8 of exprmath::function, rand excepted).
+bool function(Lane& lane, int code, double* to, int n) {
+    if (lane.uniform()) return exprmath::function(code, lane.value, lane.value) == ExprNoError;
+    const double* v = lane.values;
+    lane.values = to;
+    bool ok = true;
+    switch (code) {
+    case FnExp:
+        for (int j = 0; j < n; ++j) to[j] = std::exp(v[j]);
+        break;
+    case FnSin:
+        for (int j = 0; j < n; ++j) to[j] = std::sin(v[j]);
+        break;
+    case FnCos:
+        for (int j = 0; j < n; ++j) to[j] = std::cos(v[j]);
+        break;
+    case FnSqrt:
+        for (int j = 0; j < n; ++j) {
+            ok &= !(v[j] < 0.0);
+            to[j] = std::sqrt(v[j]);
+        }
+        break;
+    case FnAbs:
+        for (int j = 0; j < n; ++j) to[j] = std::fabs(v[j]);
+        break;
+    case FnLog:
+        for (int j = 0; j < n; ++j) {
+            ok &= !(v[j] <= 0.0);
+            to[j] = std::log(v[j]);
+        }
+        break;
+    case FnNegate:
+        for (int j = 0; j < n; ++j) to[j] = -v[j];
+        break;
+    default:
+        lane = Lane{nullptr, 0.0};
+        break;
+    }
     return ok;
 }
 
@@ -359,72 +461,133 @@ bool applyBlockReversed(BlockOperand left, double* right, int n) {
 
 #define KV_BLOCK_BINARY_CASES(NAME, CODE)                                                          \
     case Op::NAME##Stack:                                                                          \
-        ok = applyBlock<CODE>(slot(top - 1), {slot(top), 0.0}, n);                                 \
+        ok = combine<CODE>(lanes[top - 1], lanes[top], slot(top - 1), n);                          \
         --top;                                                                                     \
         break;                                                                                     \
     case Op::NAME##Const:                                                                          \
-        ok = applyBlock<CODE>(slot(top), {nullptr, instr.value}, n);                               \
+        ok = combine<CODE>(lanes[top], Lane{nullptr, instr.value}, slot(top), n);                  \
         break;                                                                                     \
     case Op::NAME##Ref:                                                                            \
-        ok = applyBlock<CODE>(slot(top), {nullptr, *instr.ref}, n);                                \
+        ok = combine<CODE>(lanes[top], Lane{nullptr, *instr.ref}, slot(top), n);                   \
         break;                                                                                     \
     case Op::NAME##Element:                                                                        \
-        ok = element(instr, operand) && applyBlock<CODE>(slot(top), operand, n);                   \
+        ok = element(instr, operand) && combine<CODE>(lanes[top], operand, slot(top), n);          \
         break;                                                                                     \
     case Op::NAME##RevConst:                                                                       \
-        ok = applyBlockReversed<CODE>({nullptr, instr.value}, slot(top), n);                       \
+        operand = Lane{nullptr, instr.value};                                                      \
+        ok = combine<CODE>(operand, lanes[top], slot(top), n);                                     \
+        lanes[top] = operand;                                                                      \
         break;                                                                                     \
     case Op::NAME##RevRef:                                                                         \
-        ok = applyBlockReversed<CODE>({nullptr, *instr.ref}, slot(top), n);                        \
+        operand = Lane{nullptr, *instr.ref};                                                       \
+        ok = combine<CODE>(operand, lanes[top], slot(top), n);                                     \
+        lanes[top] = operand;                                                                      \
         break;
 
+namespace {
+
+std::atomic<int> threadLimit{0};
+
+} // namespace
+
+void ExprProgram::setMaxThreads(int threads) {
+    threadLimit = threads > 0 ? threads : 0;
+}
+
+int ExprProgram::maxThreads() {
+    if (const int limit = threadLimit.load(); limit > 0) return limit;
+    const int hardware = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(hardware, 1, 8);
+}
+
+int ExprProgram::runConcurrently(const int* index, int first, int last, double* out) {
+    if (last < first) return first;
+    const int shares = (last - first) / chunkPoints + 1;
+    const int threads = std::min(maxThreads(), shares);
+    std::vector<char> done(static_cast<std::size_t>(shares), 0);
+    std::atomic<int> next{0};
+    const std::function<void()> work = [&] {
+        BlockWorkspace space;
+        for (int share = next++; share < shares; share = next++) {
+            const int begin = first + share * chunkPoints;
+            const int end = std::min(last + 1, begin + chunkPoints);
+            bool good = true;
+            for (int at = begin; at < end && good; at += blockSize)
+                // runBlock reads the index pointer only to recognise per-point operands.
+                good = runBlock(const_cast<int*>(index), at, std::min(blockSize, end - at),
+                                out + (at - first), space, false);
+            done[static_cast<std::size_t>(share)] = good;
+        }
+    };
+    SharePool::instance().run(threads - 1, work);
+    for (int share = 0; share < shares; ++share)
+        if (!done[static_cast<std::size_t>(share)]) return first + share * chunkPoints;
+    return last + 1;
+}
+
 bool ExprProgram::runBlock(int* index, int start, int n, double* out) {
-    if (blockSlots_.empty()) blockSlots_.resize(std::size_t(maxDepth_ + 2) * blockSize);
-    auto slot = [this](int k) { return blockSlots_.data() + std::size_t(k) * blockSize; };
+    return runBlock(index, start, n, out, blockSpace_, true);
+}
+
+bool ExprProgram::runBlock(int* index, int start, int n, double* out, BlockWorkspace& space,
+                           bool evaluateNodes) {
+    const std::size_t levels = std::size_t(maxDepth_) + 2;
+    if (space.slots.empty()) {
+        space.slots.resize(levels * blockSize);
+        space.lanes.resize(levels);
+    }
+    auto slot = [&space](int k) { return space.slots.data() + std::size_t(k) * blockSize; };
+    Lane* lanes = space.lanes.data();
     // An array element at every point (when its index is the point index) or at one index.
-    auto element = [&](const Instr& instr, BlockOperand& operand) {
+    auto element = [&](const Instr& instr, Lane& lane) {
         const DoubleArray& array = *instr.element.array;
         const bool perPoint = instr.element.index == index;
         const int first = perPoint ? start : *instr.element.index;
         const int last = perPoint ? start + n - 1 : first;
         if (first < 0 || last >= array.count()) return false;
-        operand = perPoint ? BlockOperand{array.data() + first, 0.0}
-                           : BlockOperand{nullptr, array.at(first)};
+        lane = perPoint ? Lane{array.data() + first, 0.0} : Lane{nullptr, array.at(first)};
         return true;
     };
-    auto fill = [n](double* to, const BlockOperand& from) {
-        for (int j = 0; j < n; ++j) to[j] = from[j];
-    };
-    auto each = [&](int k, auto&& f) {
-        for (double *v = slot(k), *end = v + n; v != end; ++v) f(*v);
-    };
 
-    int top = 0; // slot 0 stands for the empty accumulator that the first load spills
+    int top = 0; // lane 0 stands for the empty accumulator that the first load spills
     bool ok = true;
-    BlockOperand operand;
+    Lane operand;
     for (const Instr& instr : code_) {
         switch (instr.op) {
         case Op::LoadConst:
-            fill(slot(++top), {nullptr, instr.value});
+            lanes[++top] = Lane{nullptr, instr.value};
             break;
         case Op::LoadRef:
-            fill(slot(++top), {nullptr, *instr.ref});
+            lanes[++top] = Lane{nullptr, *instr.ref};
             break;
         case Op::LoadIndex: {
-            double* to = slot(++top);
-            for (int j = 0; j < n; ++j) to[j] = instr.index == index ? start + j : *instr.index;
+            ++top;
+            if (instr.index != index) {
+                lanes[top] = Lane{nullptr, double(*instr.index)};
+                break;
+            }
+            double* to = slot(top);
+            for (int j = 0; j < n; ++j) to[j] = start + j;
+            lanes[top] = Lane{to, 0.0};
             break;
         }
         case Op::LoadElement:
             ok = element(instr, operand);
-            if (ok) fill(slot(++top), operand);
+            if (ok) lanes[++top] = operand;
             break;
         case Op::LoadNode: {
-            double* to = slot(++top);
+            ++top;
+            if (const double* values = instr.node->pointValues(index, start, n)) {
+                lanes[top] = Lane{values, 0.0};
+                break;
+            }
+            if (!evaluateNodes) return false;
+            double* to = slot(top);
             for (int j = 0; j < n; ++j) {
                 *index = start + j;
                 to[j] = instr.node->evaluate();
             }
+            lanes[top] = Lane{to, 0.0};
             break;
         }
             KV_BLOCK_BINARY_CASES(Add, OpAdd)
@@ -433,35 +596,42 @@ bool ExprProgram::runBlock(int* index, int start, int n, double* out) {
             KV_BLOCK_BINARY_CASES(Divide, OpDivide)
             KV_BLOCK_BINARY_CASES(Power, OpPower)
             KV_BLOCK_BINARY_CASES(OtherBinary, 0)
+        case Op::PowerInteger:
+            ok = integerPower(lanes[top], instr.exponent, slot(top), n);
+            break;
         case Op::Exp:
-            each(top, [](double& v) { v = std::exp(v); });
+            ok = function(lanes[top], FnExp, slot(top), n);
             break;
         case Op::Sin:
-            each(top, [](double& v) { v = std::sin(v); });
+            ok = function(lanes[top], FnSin, slot(top), n);
             break;
         case Op::Cos:
-            each(top, [](double& v) { v = std::cos(v); });
+            ok = function(lanes[top], FnCos, slot(top), n);
             break;
         case Op::Sqrt:
-            each(top, [&](double& v) { ok &= exprmath::function(FnSqrt, v, v) == ExprNoError; });
+            ok = function(lanes[top], FnSqrt, slot(top), n);
             break;
         case Op::Abs:
-            each(top, [](double& v) { v = std::fabs(v); });
+            ok = function(lanes[top], FnAbs, slot(top), n);
             break;
         case Op::Log:
-            each(top, [&](double& v) { ok &= exprmath::function(FnLog, v, v) == ExprNoError; });
+            ok = function(lanes[top], FnLog, slot(top), n);
             break;
         case Op::Rand:
             return false; // a program that draws numbers runs point by point
         case Op::Negate:
-            each(top, [](double& v) { v = -v; });
+            ok = function(lanes[top], FnNegate, slot(top), n);
             break;
         case Op::OtherFunction:
-            fill(slot(top), {nullptr, 0.0});
+            lanes[top] = Lane{nullptr, 0.0};
             break;
         }
         if (!ok) return false;
     }
-    fill(out, {slot(top), 0.0});
+    const Lane& result = lanes[top];
+    if (result.uniform())
+        std::fill(out, out + n, result.value);
+    else
+        std::copy(result.values, result.values + n, out);
     return true;
 }

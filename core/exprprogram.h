@@ -8,7 +8,8 @@ class ExprNode;
 
 // The flat form of an expression tree that its TopNode runs: the nodes in postfix order for an
 // accumulator with a spill stack, constant subtrees folded, and a constant, a referenced value or
-// an array element merged into the operator that takes it as an operand. Values, error codes and
+// an array element merged into the operator that takes it as an operand; a constant small integer
+// exponent makes its power a product (exprmath::integerPower). Values, error codes and
 // the order in which operands are read are those of the tree. Node kinds it does not know are
 // called through their evaluate().
 class ExprProgram {
@@ -26,18 +27,42 @@ public:
     int32_t run(double& result);
 
     // Points evaluated together by runBlock.
-    static constexpr int blockSize = 64;
+    static constexpr int blockSize = 256;
     // Whether runBlock may be used: false when the program draws random numbers, whose order
     // would differ from point-by-point evaluation.
     bool canRunBlocks() const { return canRunBlocks_; }
     // Evaluates the n (at most blockSize) points from start on, with *index as the point index:
-    // operands that read *index read each point's element, and foreign node kinds are evaluated
-    // point by point with *index set. True with out[0..n) written when every point evaluated;
-    // false (out untouched) when some point failed, which the caller then finds point by point.
-    // Foreign node kinds must not depend on each other's side effects.
+    // operands that read *index read each point's element, and foreign node kinds give their
+    // pointValues or are evaluated point by point with *index set. True with out[0..n) written when
+    // every point evaluated; false (out untouched) when some point failed, which the caller then
+    // finds point by point. Foreign node kinds must not depend on each other's side effects.
     bool runBlock(int* index, int start, int n, double* out);
 
+    // A range of at least this many points may be split over threads (runConcurrently).
+    static constexpr int concurrentPoints = 50000;
+    // The points of one share of such a range, fixed so that the split does not depend on the
+    // number of threads.
+    static constexpr int chunkPoints = 4096;
+    // The most threads a range is split over: threads, or 0 for the default (the hardware's
+    // threads, at most 8). One thread evaluates every range on the caller's thread.
+    static void setMaxThreads(int threads);
+    static int maxThreads();
+    // Runs the blocks of the points first to last into out[0 .. last - first] on up to
+    // maxThreads threads, without evaluating foreign node kinds (a block that would need one
+    // fails). The answer is the first point of the first share in which some block failed
+    // (last + 1 when none did): every point before it is evaluated, the later ones may or may not
+    // be. The values are those of runBlock, however many threads ran. *index is not written.
+    int runConcurrently(const int* index, int first, int last, double* out);
+
     enum class Op : uint8_t;
+    // One value of the stack over a block of points in runBlock: the same for every point (a
+    // parameter, a constant, or what is computed from those alone, computed once), or one per
+    // point.
+    struct BlockLane {
+        const double* values = nullptr; // per point; null when uniform
+        double value = 0.0;             // the value of every point when uniform
+        bool uniform() const { return values == nullptr; }
+    };
 
 private:
     // Where the operand of an operator or a load comes from.
@@ -54,8 +79,19 @@ private:
             const int* index;
             ElementRef element;
             ExprNode* node;
+            int32_t exponent; // of a constant integer power computed as products
         };
     };
+
+    // The scratch space of one block evaluation.
+    struct BlockWorkspace {
+        std::vector<double> slots; // (maxDepth_ + 2) slots of blockSize values
+        std::vector<BlockLane> lanes;
+    };
+    // runBlock in the given workspace; without evaluateNodes a foreign node kind that gives no
+    // pointValues fails the block instead of being evaluated (and *index is never written).
+    bool runBlock(int* index, int start, int n, double* out, BlockWorkspace& space,
+                  bool evaluateNodes);
 
     void emit(ExprNode* node);
     // Fills instr with node as a direct operand (a folded constant, a referenced value or an
@@ -73,5 +109,5 @@ private:
     std::vector<const DoubleArray*> arraysToCheck_;
     std::vector<const ExprNode*> nodesToCheck_;
     bool canRunBlocks_ = true;
-    std::vector<double> blockSlots_; // (maxDepth_ + 2) slots of blockSize values, made on demand
+    BlockWorkspace blockSpace_; // of runBlock, made on demand
 };

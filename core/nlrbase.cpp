@@ -68,8 +68,7 @@ void NLRBase::computeCoefficients(DoubleMatrix& A, DoubleArray& b) {
     const int m = nParams_;
     for (int i = 0; i < nPoints_ && valid_; ++i) {
         if (sigma_[i] <= 0.0) continue;
-        valid_ = evaluate(i);
-        if (!valid_) break;
+        if (!evaluatePoint(i)) break;
         const double w = 1.0 / (sigma_[i] * sigma_[i]);
         const double dy = y_[i] - ymod_[i];
         for (int j = 0; j < m; ++j) {
@@ -82,6 +81,25 @@ void NLRBase::computeCoefficients(DoubleMatrix& A, DoubleArray& b) {
     if (valid_)
         for (int j = 1; j < m; ++j)
             for (int k = 0; k < j; ++k) A.at(k, j) = A.at(j, k);
+}
+
+void NLRBase::computeChiSquare() {
+    wantsDerivatives_ = false;
+    storeParameters();
+    chiSquare_ = 0.0;
+    for (int i = 0; i < nPoints_ && valid_; ++i) {
+        if (sigma_[i] <= 0.0) continue;
+        if (!evaluatePoint(i)) break;
+        const double w = 1.0 / (sigma_[i] * sigma_[i]);
+        const double dy = y_[i] - ymod_[i];
+        chiSquare_ += dy * dy * w;
+    }
+    wantsDerivatives_ = true;
+}
+
+bool NLRBase::evaluatePoint(int i) {
+    valid_ = evaluate(i);
+    return valid_;
 }
 
 void NLRBase::rejectStep(const DoubleArray& kept, double& chiSquareOut) {
@@ -103,8 +121,9 @@ bool NLRBase::step(double& chiSquareOut) {
         error_ = true;
         return false;
     }
-    const DoubleArray kept(a_);
-    DoubleArray trialGradient(beta_);
+    // In members, so that a step allocates nothing of its own.
+    keptParams_ = a_;
+    trialGradient_ = beta_;
 
     covar_ = alpha_;
     for (int j = 0; j < nParams_; ++j) covar_.at(j, j) *= 1.0 + lambda_;
@@ -119,18 +138,23 @@ bool NLRBase::step(double& chiSquareOut) {
     }
     // A damped system that cannot be solved gives no increment: the step fails, and the larger
     // damping of the next one makes the diagonal dominate.
-    if (!covar_.gaussJordan(da_)) {
-        rejectStep(kept, chiSquareOut);
+    // covar_ and da_ are scratch: solved where they are.
+    if (!covar_.gaussJordanInPlace(da_)) {
+        rejectStep(keptParams_, chiSquareOut);
         return false;
     }
-    for (int j = 0; j < nParams_; ++j) a_[j] = kept[j] + da_.at(j);
+    for (int j = 0; j < nParams_; ++j) a_[j] = keptParams_[j] + da_.at(j);
 
-    computeCoefficients(covar_, trialGradient);
+    // Most trials are judged by their chi-square alone; the curvature and gradient follow only
+    // for one that improves (about half of them), from the same sums.
+    computeChiSquare();
+    if (valid_ && chiSquare_ < oldChiSquare_) computeCoefficients(covar_, trialGradient_);
     if (!valid_) {
         // A trial the model cannot be evaluated at (a logarithm of a negative number after a bold
-        // step) is a worse step; the accepted parameters evaluated before.
+        // step, or beside it for a derivative) is a worse step; the accepted parameters evaluated
+        // before.
         valid_ = true;
-        rejectStep(kept, chiSquareOut);
+        rejectStep(keptParams_, chiSquareOut);
         return false;
     }
     if (chiSquare_ < oldChiSquare_) {
@@ -138,10 +162,10 @@ bool NLRBase::step(double& chiSquareOut) {
         oldChiSquare_ = chiSquare_;
         chiSquareOut = chiSquare_;
         alpha_ = covar_;
-        beta_ = trialGradient;
+        beta_ = trialGradient_;
         return true;
     }
-    rejectStep(kept, chiSquareOut);
+    rejectStep(keptParams_, chiSquareOut);
     return false;
 }
 

@@ -44,11 +44,17 @@ public:
     // chiSquare, over the points with sigma > 0. An evaluation failure ends the pass with valid
     // false and partial sums.
     void computeCoefficients(DoubleMatrix& A, DoubleArray& b);
+    // The chi-square alone at the present parameters, with the same sums in the same order as
+    // computeCoefficients (so both give the same bits); the model's derivatives are not asked for.
+    // An evaluation failure ends the pass with valid false and a partial sum.
+    void computeChiSquare();
 
     // One damped step; true when it lowered chi-square. Starts a fresh engine first (when that
     // fails: chiSquare -1, false, cycles unchanged, out unwritten). Otherwise cycles grows by one
-    // and out receives the accepted chi-square. A step that does not improve, whose damped system
-    // cannot be solved, or whose trial parameters cannot be evaluated restores the parameters and
+    // and out receives the accepted chi-square. The trial parameters are judged by their
+    // chi-square alone; the derivatives, curvature and gradient are computed only at a point that
+    // is accepted. A step that does not improve, whose damped system cannot be solved, or whose
+    // trial parameters (or their derivatives) cannot be evaluated restores the parameters and
     // multiplies lambda by 10. Only when the accepted parameters themselves cannot be evaluated
     // (the start failed) is error set, with lambda and out unchanged.
     bool step(double& chiSquareOut);
@@ -107,8 +113,12 @@ protected:
     virtual void storeParameters() {}
     // Set ymod[i] and dyda for point i at the present parameters; false when the model cannot be
     // evaluated there. A subclass whose model keeps an error state clears it before answering
-    // false, so that later evaluations at other parameters can succeed.
+    // false, so that later evaluations at other parameters can succeed. In a pass where
+    // wantsDerivatives() is false only ymod[i] is read: dyda may be left as it is.
     virtual bool evaluate(int i) = 0;
+    // Whether the pass under way reads the derivatives (false while a trial step's chi-square is
+    // computed).
+    bool wantsDerivatives() const { return wantsDerivatives_; }
     // Called by fit at the start of every cycle.
     virtual void onCycle() {}
     // Whether parameter j stays where it is in the next step: a parameter held at the edge of
@@ -130,6 +140,8 @@ protected:
 private:
     // Ends a step that did not improve: parameters and chi-square restored, damping tenfold.
     void rejectStep(const DoubleArray& kept, double& chiSquareOut);
+    // Evaluates point i for a pass; false (valid cleared) when it cannot be evaluated.
+    bool evaluatePoint(int i);
 
     int32_t nPoints_ = 0;
     int32_t nParams_ = 0;
@@ -151,4 +163,7 @@ private:
     bool valid_ = false;
     bool error_ = false;
     bool converged_ = false;
+    bool wantsDerivatives_ = true;
+    DoubleArray keptParams_;    // step: the parameters it started from
+    DoubleArray trialGradient_; // step: the gradient at the trial parameters
 };

@@ -122,6 +122,16 @@ double XYBas::x(int i) const {
     return xArray.empty() ? x0 + i * dx : xArray[i];
 }
 
+const double* XYBas::storedY(int first, int n) const {
+    if (first < 0 || n < 0 || first > count() - n) return nullptr;
+    return yArray.data() + first;
+}
+
+const double* XYBas::storedX(int first, int n) const {
+    if (xArray.empty() || first < 0 || n < 0 || first > count() - n) return nullptr;
+    return xArray.data() + first;
+}
+
 int XYBas::indexOf(double v, bool lastOfEqual) const {
     const int n = count();
     if (xArray.empty()) {

@@ -101,6 +101,11 @@ public:
     virtual double y(int i) const;
     // x value i (stored, or x0 + i * dx); 0.0 outside the points.
     virtual double x(int i) const;
+    // The stored values that y(i) and x(i) read for the points first to first + n - 1, as one
+    // array; null when the range is not within the points, when x is implicit, or when a derived
+    // dataset computes its points (a class that overrides x or y overrides these too).
+    virtual const double* storedY(int first, int n) const;
+    virtual const double* storedX(int first, int n) const;
     // The first point whose x is not clearly below v (isClearlyLess, a tolerance of 1e-5 of x).
     // Implicit x: from (v - x0) / dx, clamped to 0..count-1 (-1 for an empty dataset; 0 for a
     // zero step). Stored x: count when every x is clearly below v; with lastOfEqual the last

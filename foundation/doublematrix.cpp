@@ -348,12 +348,36 @@ DoubleMatrix DoubleMatrix::inverse(bool* ok) {
 }
 
 bool DoubleMatrix::gaussJordan(DoubleMatrix& b) {
-    int n = rows();
-    int m = b.cols();
-    if (!isSquare() || count() != n * n || b.rows() != n || b.count() != n * m) return false;
+    const int n = rows();
+    if (!isSquare() || count() != n * n || b.rows() != n || b.count() != n * b.cols()) return false;
     // Worked on copies, so that a singular matrix leaves both operands as they were.
     DoubleMatrix a(*this), x(b);
-    std::vector<int> used(n, 0), pivotRow(n, 0), pivotCol(n, 0);
+    if (!a.gaussJordanInPlace(x)) return false;
+    *this = std::move(a);
+    b = std::move(x);
+    return true;
+}
+
+bool DoubleMatrix::gaussJordanInPlace(DoubleMatrix& x) {
+    DoubleMatrix& a = *this;
+    int n = rows();
+    int m = x.cols();
+    if (!isSquare() || count() != n * n || x.rows() != n || x.count() != n * m) return false;
+    // The bookkeeping of small systems (a fit's) on the stack.
+    constexpr int onStack = 16;
+    int usedStack[onStack] = {}, rowStack[onStack] = {}, colStack[onStack] = {};
+    std::vector<int> usedHeap, rowHeap, colHeap;
+    int* used = usedStack;
+    int* pivotRow = rowStack;
+    int* pivotCol = colStack;
+    if (n > onStack) {
+        usedHeap.assign(n, 0);
+        rowHeap.assign(n, 0);
+        colHeap.assign(n, 0);
+        used = usedHeap.data();
+        pivotRow = rowHeap.data();
+        pivotCol = colHeap.data();
+    }
     for (int i = 0; i < n; ++i) {
         double largest = 0.0;
         int row = -1, col = -1;
@@ -389,7 +413,5 @@ bool DoubleMatrix::gaussJordan(DoubleMatrix& b) {
     for (int i = n - 1; i >= 0; --i)
         if (pivotRow[i] != pivotCol[i])
             for (int r = 0; r < n; ++r) std::swap(a.at(r, pivotRow[i]), a.at(r, pivotCol[i]));
-    *this = std::move(a);
-    b = std::move(x);
     return true;
 }

@@ -105,6 +105,9 @@ public:
     // (n x m) the solution of this times x = b. False, touching neither, for a non-square matrix,
     // a b without n rows, or a zero pivot (singular).
     bool gaussJordan(DoubleMatrix& b);
+    // The same on the operands themselves, without copies: after a false answer for a zero pivot
+    // both hold partial results (for a caller whose operands are scratch).
+    bool gaussJordanInPlace(DoubleMatrix& b);
 
 private:
     template <class Op>

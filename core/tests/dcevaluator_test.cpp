@@ -10,12 +10,16 @@
 
 namespace {
 
-// The values of text at the points 0..n-1, or the parse error code as the only element.
+// The values of text at the points 0..n-1, or the parse error code as the only element. The
+// values of the whole range at once (where x and y are read as arrays) must be the same.
 std::vector<double> valuesOver(DCEvaluator& evaluator, int& index, const char* text, int n) {
     std::unique_ptr<TopNode> tree(evaluator.parse(text));
     if (!tree) return {-1000.0 - evaluator.errorCode()};
     std::vector<double> out;
     for (index = 0; index < n; ++index) out.push_back(tree->evaluate());
+    std::vector<double> ranged(n, -1.0);
+    EXPECT_TRUE(tree->evaluateRange(&index, 0, n - 1, ranged.data())) << text;
+    EXPECT_EQ(ranged, out) << text << " over the range";
     return out;
 }
 
@@ -30,6 +34,15 @@ TEST(DCEvaluator, DatasetSymbols) {
     DCEvaluator upper(&data, &index);
     EXPECT_EQ(valuesOver(upper, index, "X", 1), std::vector<double>{-1004.0});
     EXPECT_FALSE(upper.xUsed());
+
+    // Implicit x: computed, not stored.
+    XYData implicit;
+    const double ys[] = {10, 20, 30};
+    implicit.yArray = DoubleArray(3, ys);
+    implicit.x0 = 0.5;
+    implicit.dx = 0.25;
+    DCEvaluator computed(&implicit, &index);
+    EXPECT_EQ(valuesOver(computed, index, "x*y", 3), (std::vector<double>{5, 15, 30}));
 
     DCEvaluator none(nullptr, &index);
     EXPECT_EQ(valuesOver(none, index, "x + y + 1", 2), (std::vector<double>{1, 1}));

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/coreui.h"
 #include "core/dataobject.h"
@@ -13,6 +15,7 @@
 #include "core/eqntree.h"
 #include "core/equation.h"
 #include "core/experiment.h"
+#include "core/exprprogram.h"
 #include "core/tests/coretestsupport.h"
 #include "foundation/stringcol.h"
 
@@ -288,6 +291,53 @@ TEST(EqnNLRTest, FittedModelIsSavedAndLoadedBack) {
         EXPECT_EQ(back.param(i)->sd, model.param(i)->sd);
         EXPECT_EQ(back.param(i)->cl, model.param(i)->cl);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A window large enough to be split over threads, with an omitted range across the boundary of
+// two shares and trial steps that fail near x = 0: one thread (a share of points at a time) and
+// several (each evaluation over the whole window) fit to the same bits.
+TEST(EqnNLRTest, LargeWindowsFitTheSameOverAnyNumberOfThreads) {
+    constexpr int n = ExprProgram::concurrentPoints + 10000;
+    struct Outcome {
+        int cycles = 0;
+        double chiSquare = 0.0;
+        std::vector<double> params;
+    };
+    std::vector<Outcome> outcomes;
+    for (int threads : {1, 4}) {
+        ExprProgram::setMaxThreads(threads);
+        std::unique_ptr<DataObject> d(datasetWithModel(
+            n,
+            [](double x) {
+                return 3 * std::exp(-0.1 * x) + 0.5 * std::log(x + 0.2) + 1e-3 * std::sin(7 * x);
+            },
+            "A*exp(-k*x) + B*log(x + c)", 0.001));
+        ASSERT_TRUE(d->omitted.addRange(4.0f, 4.2f)); // points 4000 to 4200: across 4096
+        Equation& model = *d->currentModel();
+        model.findParam("A")->value = 2;
+        model.findParam("k")->value = 0.2;
+        model.findParam("B")->value = 1;
+        model.findParam("c")->value = 0.05;
+        EqnNLR fit(&model, 0.95);
+        fit.fit(1e-12, 25);
+        Outcome out;
+        out.cycles = fit.cycles();
+        out.chiSquare = fit.oldChiSquare();
+        for (int j = 0; j < fit.nParams(); ++j) out.params.push_back(fit.a()[j]);
+        outcomes.push_back(out);
+    }
+    ExprProgram::setMaxThreads(0);
+    EXPECT_GT(outcomes[0].cycles, 5);
+    EXPECT_LT(outcomes[0].chiSquare, 1.0);
+    EXPECT_EQ(outcomes[1].cycles, outcomes[0].cycles);
+    EXPECT_EQ(std::memcmp(&outcomes[1].chiSquare, &outcomes[0].chiSquare, sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(outcomes[1].params.data(), outcomes[0].params.data(),
+                          outcomes[0].params.size() * sizeof(double)),
+              0);
 }
 
 } // namespace

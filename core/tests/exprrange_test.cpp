@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "core/evaluator.h"
 #include "core/expressiontree.h"
 #include "core/exprnode.h"
+#include "core/exprprogram.h"
 #include "core/exprrandom.h"
 #include "foundation/typedarrays.h"
 
@@ -100,6 +102,9 @@ TEST(EvaluateRange, MatchesPointByPointEvaluation) {
         "sqrt(abs x) + log(i + 1) - sin(x) * cos x + -x",
         "2^3 * {a - [b + x]} / 5 - (a/b)^2",
         "rand(1) + x", // point by point: the draws come in the same order
+        "exp(a)*sqrt(b+2)/log(a+1) - -(a^2) + (x + 100)^-3 + (a*a)^(x/70)", // computed once per
+                                                                            // block
+        "a - X/(b + 1)^2 + abs(-b) * i",
     };
     for (const char* text : texts) {
         expectSameAsPointByPoint(text, 0, 199, 0);
@@ -116,6 +121,9 @@ TEST(EvaluateRange, StopsAtTheFirstFailingPoint) {
     expectSameAsPointByPoint("x + X", 150, 230, 2);      // beyond the array from point 200
     expectSameAsPointByPoint("X + x", 150, 230, 2);
     expectSameAsPointByPoint("(-1)^(x/3)", 100, 199, 7);
+    expectSameAsPointByPoint("x + a/(b - b)", 20, 90, 1); // a failure the same at every point
+    expectSameAsPointByPoint("x + sqrt(b)", 20, 90, 4);
+    expectSameAsPointByPoint("log(b + a) + x + log(-x)", 20, 90, 5);
 }
 
 TEST(EvaluateRange, InvalidTreeFailsAtTheFirstPoint) {
@@ -150,6 +158,53 @@ TEST(EvaluateRange, ExpressionTreeKeepsTheErrorLikeEvaluate) {
     EXPECT_EQ(out[70], 0.0);
     EXPECT_EQ(out[71], 9.0);
     EXPECT_FALSE(tree.evaluateRange(&tree.names.index, 0, 9, out.data())); // held until setText
+}
+
+} // namespace
+
+namespace {
+
+// A large range over one thread and over several: the same values bit for bit, the same stop.
+TEST(EvaluateRange, LargeRangesGiveTheSameOverAnyNumberOfThreads) {
+    constexpr int points = 3 * ExprProgram::concurrentPoints / 2;
+    struct Case {
+        const char* text;
+        int code;
+    };
+    const Case cases[] = {
+        {"a*exp(-b*x/1000) + x^2 - i", 0},
+        {"X^2 + x", 0},          // a node evaluated point by point: on the caller's thread
+        {"log(x/1000 - 60)", 5}, // fails at the first points, and in the shares before 60,000
+        {"1/(x - 9000)", 1},     // fails at x 9000 (point 72,000) only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::vector<double>> results;
+        for (int threads : {1, 3, 8}) {
+            ExprProgram::setMaxThreads(threads);
+            RangeEvaluator names(points);
+            for (int i = 0; i < points; ++i) names.xs.at(i) = i / 8.0;
+            std::unique_ptr<TopNode> top(names.parse(c.text));
+            ASSERT_TRUE(top);
+            std::vector<double> out(points, 7.0);
+            EXPECT_EQ(top->evaluateRange(&names.index, 0, points - 1, out.data()), c.code == 0);
+            EXPECT_EQ(top->errorCode(), c.code);
+            if (c.code != 0) {
+                // Up to the failing point the values are those of one thread; it is 0.
+                const auto failing = std::find(out.begin(), out.end(), 0.0);
+                ASSERT_NE(failing, out.end());
+                out.erase(failing + 1, out.end());
+            }
+            results.push_back(std::move(out));
+        }
+        ExprProgram::setMaxThreads(0);
+        for (std::size_t k = 1; k < results.size(); ++k) {
+            ASSERT_EQ(results[k].size(), results[0].size());
+            EXPECT_EQ(std::memcmp(results[k].data(), results[0].data(),
+                                  results[0].size() * sizeof(double)),
+                      0);
+        }
+    }
 }
 
 } // namespace

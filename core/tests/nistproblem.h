@@ -341,6 +341,9 @@ protected:
         for (int j = 0; j < m; ++j) model_.b[j] = a()[j];
         double f = 0.0;
         bool ok = model_.value(f);
+        ymodData()[i] = f;
+        ++evaluations;
+        if (!wantsDerivatives()) return ok;
         for (int j = 0; j < m && ok; ++j) {
             const double aj = a()[j];
             const double h = relativeStep * (aj != 0.0 ? std::fabs(aj) : 1.0);
@@ -355,8 +358,7 @@ protected:
             model_.b[j] = aj;
             dyda()[j] = (fPlus - fMinus) / (up - down);
         }
-        evaluations += 1 + 2 * m;
-        ymodData()[i] = f;
+        evaluations += 2 * m;
         return ok;
     }
 

@@ -31,6 +31,11 @@ public:
     // When set, the model cannot be evaluated where this answers false.
     std::function<bool(const DoubleArray&)> evaluable;
     int failedEvaluations = 0;
+    // When set, the derivatives cannot be evaluated where this answers false.
+    std::function<bool(const DoubleArray&)> differentiable;
+    // Points evaluated for a chi-square alone, and with their derivatives.
+    int valueEvaluations = 0;
+    int derivativeEvaluations = 0;
     // (cycles, lambda) at every onCycle.
     std::vector<std::pair<int, double>> cycleLog;
 
@@ -57,6 +62,8 @@ protected:
             ++failedEvaluations;
             return false;
         }
+        ++(wantsDerivatives() ? derivativeEvaluations : valueEvaluations);
+        if (wantsDerivatives() && differentiable && !differentiable(a())) return false;
         double value = 0.0, power = 1.0;
         for (int j = 0; j < nParams(); ++j) {
             dyda()[j] = j < used_ ? power : 0.0;
@@ -240,6 +247,34 @@ TEST(NLRBase, AWorseStepRestoresParametersAndChiSquare) {
     EXPECT_EQ(out, chi);
     EXPECT_EQ(fit.lambda(), 10.0);
     EXPECT_EQ(fit.cycles(), 5);
+}
+
+TEST(NLRBase, DerivativesAreEvaluatedOnlyAtAcceptedPoints) {
+    PolynomialFit fit = anscombeLine();
+    const int n = fit.nPoints();
+    double chi = 0.0;
+    EXPECT_TRUE(fit.step(chi)); // the start, then a trial that improves
+    EXPECT_EQ(fit.derivativeEvaluations, 2 * n);
+    EXPECT_EQ(fit.valueEvaluations, n);
+    ASSERT_TRUE(fit.fit(1e-9));
+    fit.derivativeEvaluations = fit.valueEvaluations = 0;
+    fit.setLambda(1.0);
+    EXPECT_FALSE(fit.step(chi)); // no step improves on the optimum: its chi-square alone
+    EXPECT_EQ(fit.derivativeEvaluations, 0);
+    EXPECT_EQ(fit.valueEvaluations, n);
+}
+
+TEST(NLRBase, AnImprovingTrialWithoutDerivativesIsAWorseStep) {
+    PolynomialFit fit = anscombeLine();
+    fit.differentiable = [](const DoubleArray& a) { return a[1] == 0.0; }; // the start only
+    double chi = -1.0;
+    EXPECT_FALSE(fit.step(chi));
+    EXPECT_FALSE(fit.error());
+    EXPECT_TRUE(fit.valid());
+    EXPECT_EQ(fit.a()[1], 0.0);
+    EXPECT_EQ(chi, lineChiSquare(0.0, 0.0));
+    EXPECT_EQ(fit.chiSquare(), chi);
+    EXPECT_NEAR(fit.lambda(), 0.01, 1e-15);
 }
 
 TEST(NLRBase, DataThatDoNotLoadLeaveTheEngineUnstarted) {

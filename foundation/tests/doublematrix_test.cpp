@@ -112,6 +112,25 @@ TEST(DoubleMatrixSolvers, LuAndGaussJordanAgreeOnAGeneralMatrix) {
     EXPECT_LE(largestDifference(byLu.product(a), identity(5)), 1e-12);
 }
 
+TEST(DoubleMatrixSolvers, GaussJordanInPlaceGivesTheSameBits) {
+    // 5 x 5 (bookkeeping on the stack) and 20 x 20 (on the heap).
+    for (int n : {5, 20}) {
+        DoubleMatrix a(n, n), b(n, 2);
+        for (int r = 0; r < n; ++r) {
+            for (int c = 0; c < n; ++c) a.at(r, c) = r == c ? n + 1.5 : std::sin(r * 7.0 + c);
+            b.at(r, 0) = r;
+            b.at(r, 1) = 1.0 / (r + 1);
+        }
+        DoubleMatrix copied(a), copiedB(b);
+        ASSERT_TRUE(copied.gaussJordan(copiedB));
+        ASSERT_TRUE(a.gaussJordanInPlace(b));
+        EXPECT_EQ(elements(a), elements(copied)) << n;
+        EXPECT_EQ(elements(b), elements(copiedB)) << n;
+    }
+    DoubleMatrix singular(2, 2, {1, 2, 2, 4}), b(2, 1, {1, 1});
+    EXPECT_FALSE(singular.gaussJordanInPlace(b));
+}
+
 // Singular means a zero pivot: a row or column that sums to zero is no reason to refuse.
 TEST(DoubleMatrixSolvers, ZeroLineSumsAreNotSingular) {
     EXPECT_EQ(DoubleMatrix(2, 2, {1, -1, 2, 3}).determinant(), 5.0);
