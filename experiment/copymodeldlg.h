@@ -25,6 +25,8 @@ public:
     bool ok(int source) override;
 
     std::unique_ptr<Equation> takeCopy() { return std::move(copy_); }
+    PmInputline& newName() { return newName_; }
+    PmCheckBox& copyParameters() { return copyParameters_; }
 
 private:
     const Equation& model_;

@@ -35,8 +35,11 @@ MRESULT DSelDialog::onCommand(USHORT commandId, USHORT source) {
     case DID_DSEL_ALL:
         if (multiple_) list_.selectAll(true);
         return 0;
-    case DID_DSEL_CLEAR: list_.deselectAll(); return 0;
-    default: return KvDialog::onCommand(commandId, source);
+    case DID_DSEL_CLEAR:
+        list_.deselectAll();
+        return 0;
+    default:
+        return KvDialog::onCommand(commandId, source);
     }
 }
 

@@ -29,6 +29,11 @@ public:
 
     // The job OK started on the experiment window; null when it ran at once without one.
     ExportThread* job() const { return job_; }
+    PmCheckBox& target() { return target_; }
+    PmInputline& fileName() { return fileName_; }
+    PmRadioButtons& delimiter() { return delimiter_; }
+    PmInputline& otherCharacter() { return otherCharacter_; }
+    PmCheckBox& options() { return options_; }
 
 private:
     void updateEnabling();

@@ -29,10 +29,11 @@ ExpVarDlg::ExpVarDlg(Experiment& experiment)
       interleave_(DID_EV_INTERLEAVE, 1), backward_(DID_EV_BACKWARD, 0),
       kind_(DID_EV_MULTIPLY, DID_EV_LINEAR, 0), sort_(DID_EV_SORT, 1) {
     setChildrenNotOwned(true);
-    for (int i = 0; i < experiment.count(); ++i) values_.push_back(experiment.datasetAt(i)->variable);
-    for (PmWinBase* child : std::initializer_list<PmWinBase*>{
-             &datasets_, &name_, &value_, &start_, &factor_, &replicates_, &interleave_,
-             &backward_, &kind_, &sort_})
+    for (int i = 0; i < experiment.count(); ++i)
+        values_.push_back(experiment.datasetAt(i)->variable);
+    for (PmWinBase* child :
+         std::initializer_list<PmWinBase*>{&datasets_, &name_, &value_, &start_, &factor_,
+                                           &replicates_, &interleave_, &backward_, &kind_, &sort_})
         addChild(child);
 }
 
@@ -67,8 +68,7 @@ MRESULT ExpVarDlg::onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) {
     return KvDialog::onControl(itemId, notifyCode, mp2);
 }
 
-MRESULT ExpVarDlg::onChar(UCHAR repeatCount, USHORT keyFlags, USHORT character,
-                          USHORT virtualKey) {
+MRESULT ExpVarDlg::onChar(UCHAR repeatCount, USHORT keyFlags, USHORT character, USHORT virtualKey) {
     if ((keyFlags & KC_CHAR) && !(keyFlags & (KC_KEYUP | KC_INVALIDCHAR)) &&
         (character == '\r' || virtualKey == VK_NEWLINE || virtualKey == VK_ENTER)) {
         if (current_ + 1 < static_cast<int>(values_.size()))
@@ -95,13 +95,27 @@ void ExpVarDlg::showAdjacent(int step) {
 
 MRESULT ExpVarDlg::onCommand(USHORT commandId, USHORT source) {
     switch (commandId) {
-    case DID_EV_DATALABEL: focusItem(*this, DID_EV_DATASETS); return 0;
-    case DID_EV_NAMELABEL: focusItem(*this, DID_EV_NAME); return 0;
-    case DID_EV_STARTLABEL: focusItem(*this, DID_EV_START); return 0;
-    case DID_EV_FACTORLABEL: focusItem(*this, DID_EV_FACTOR); return 0;
-    case DID_EV_REPLABEL: focusItem(*this, DID_EV_REPLICATES); return 0;
-    case DID_EV_INTERLABEL: focusItem(*this, DID_EV_INTERLEAVE); return 0;
-    case DID_EV_VALUELABEL: focusValue(); return 0;
+    case DID_EV_DATALABEL:
+        focusItem(*this, DID_EV_DATASETS);
+        return 0;
+    case DID_EV_NAMELABEL:
+        focusItem(*this, DID_EV_NAME);
+        return 0;
+    case DID_EV_STARTLABEL:
+        focusItem(*this, DID_EV_START);
+        return 0;
+    case DID_EV_FACTORLABEL:
+        focusItem(*this, DID_EV_FACTOR);
+        return 0;
+    case DID_EV_REPLABEL:
+        focusItem(*this, DID_EV_REPLICATES);
+        return 0;
+    case DID_EV_INTERLABEL:
+        focusItem(*this, DID_EV_INTERLEAVE);
+        return 0;
+    case DID_EV_VALUELABEL:
+        focusValue();
+        return 0;
     case DID_EV_UNITS: {
         Str unit;
         name_.getText(unit);
@@ -109,8 +123,12 @@ MRESULT ExpVarDlg::onCommand(USHORT commandId, USHORT source) {
         if (popup.chooseUnit(unit)) name_.setText(unit.text());
         return 0;
     }
-    case DID_EV_NEXT: showAdjacent(1); return 0;
-    case DID_EV_PREVIOUS: showAdjacent(-1); return 0;
+    case DID_EV_NEXT:
+        showAdjacent(1);
+        return 0;
+    case DID_EV_PREVIOUS:
+        showAdjacent(-1);
+        return 0;
     case DID_EV_IMPORT: {
         Str initial = dataDirectory();
         if (!initial.isEmpty() && initial.text()[initial.length() - 1] != '/') initial.append("/");
@@ -120,9 +138,13 @@ MRESULT ExpVarDlg::onCommand(USHORT commandId, USHORT source) {
             importFile(path.text());
         return 0;
     }
-    case DID_EV_COPYFROM: return 0;
-    case DID_EV_GENERATE: generate(); return 0;
-    default: return KvDialog::onCommand(commandId, source);
+    case DID_EV_COPYFROM:
+        return 0;
+    case DID_EV_GENERATE:
+        generate();
+        return 0;
+    default:
+        return KvDialog::onCommand(commandId, source);
     }
 }
 

@@ -41,6 +41,9 @@ public:
     const std::vector<double>& values() const { return values_; }
     int currentIndex() const { return current_; }
     XYBox& datasets() { return datasets_; }
+    PmCheckBox& sortOnValue() { return sort_; }
+    LongInputline& replicates() { return replicates_; }
+    LongInputline& interleave() { return interleave_; }
 
 private:
     void focusValue();

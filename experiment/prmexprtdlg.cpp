@@ -22,9 +22,9 @@ PrmExprtDlg::PrmExprtDlg(Experiment& experiment)
       delimiter_(DID_PX_TAB, DID_PX_OTHER, DelimTab), otherDelimiter_(DID_PX_OTHERCHAR, ";", 1),
       details_(DID_PX_DETAILS, 0), errors_(DID_PX_ERRORS, 0) {
     setChildrenNotOwned(true);
-    for (PmWinBase* child : std::initializer_list<PmWinBase*>{
-             &heading_, &destination_, &fileName_, &delimiter_, &otherDelimiter_, &details_,
-             &errors_})
+    for (PmWinBase* child :
+         std::initializer_list<PmWinBase*>{&heading_, &destination_, &fileName_, &delimiter_,
+                                           &otherDelimiter_, &details_, &errors_})
         addChild(child);
 }
 
@@ -78,8 +78,8 @@ bool PrmExprtDlg::ok(int) {
         path_ = path;
     }
 
-    std::unique_ptr<TableText> table = delimitedParameterTable(
-        experiment_, details_.isChecked(), errors_.isChecked(), delimiter);
+    std::unique_ptr<TableText> table =
+        delimitedParameterTable(experiment_, details_.isChecked(), errors_.isChecked(), delimiter);
     if (!table) return true;
     if (toFile && !writeLinesTo(*table, path_)) {
         showError(unableToWriteText(path_).c_str(), window());

@@ -28,6 +28,10 @@ public:
 
     // The file written by the last OK; empty when none.
     const std::string& path() const { return path_; }
+    PmCheckBox& destination() { return destination_; }
+    PmInputline& fileName() { return fileName_; }
+    PmRadioButtons& delimiter() { return delimiter_; }
+    PmInputline& otherDelimiter() { return otherDelimiter_; }
 
 private:
     void updateEnabling();

@@ -74,7 +74,8 @@ bool SortDlg::ok(int) {
     case SortRequest::SameAsBefore:
         WinPostMsg(window(), WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr);
         return false;
-    case SortRequest::Sort: break;
+    case SortRequest::Sort:
+        break;
     }
     experiment_.sort(request.mode, request.parameter);
     return true;
