@@ -148,3 +148,7 @@ void ThreadList::broadcast(int16_t code, int32_t value) {
 int ThreadList::count() const {
     return static_cast<int>(threads_.size());
 }
+
+Thread* ThreadList::at(int i) const {
+    return i >= 0 && i < count() ? threads_[static_cast<size_t>(i)] : nullptr;
+}

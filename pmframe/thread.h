@@ -115,6 +115,8 @@ public:
     bool allDone() const;
     void broadcast(int16_t code, int32_t value);
     int count() const;
+    // The listed thread i (in the order they were added); null outside the list.
+    Thread* at(int i) const;
 
 private:
     std::vector<Thread*> threads_;

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "experiment/expwindow.h"
 #include "graphics/rect.h"
 #include "platform/driver.h"
 #include "pmframe/pmclasses.h"
 #include "shell/kalvapp.h"
+#include "shell/kalvwin.h"
 
 namespace {
 
@@ -32,6 +34,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     addPmClassRegistration(registerRectClass);
+    // Every experiment the main window is handed opens in an experiment window, which registers
+    // itself with the main window and belongs to it from then on.
+    KalvWin::setWindowMaker(
+        [](Experiment* experiment, HWND mainClient) { new ExpWindow(experiment, mainClient); });
     {
         KalvApp app(argc, argv);
         app.run();

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "graphics/plot.h"
+#include "platform/pmdef.h"
+
+class ColorTable;
+class DColBase;
+class DataGraph;
+class DrawThread;
+class XYBas;
+
+// Marker of a dataset's symbol number (1 to 11) and the reverse.
+LONG symbolToMarker(int symbol);
+int markerToSymbol(LONG marker);
+
+// The plot of a DataGraph (class id 315, as Plot): reports the datasets' extent to the axes and
+// draws each dataset as a polyline, markers and error bars in its colour. Plots of 5000 points
+// and more are drawn by a DrawThread when the graph allows it; a paint during such a pass draws
+// frame, axes and title without waiting for it and asks the pass to run once more, so the plot
+// ends complete.
+//
+// Per pixel column a dataset's line is drawn through the first, lowest, highest and last point
+// of the column only: the same one-pixel polyline as through all of them, at a fraction of the
+// cost for large datasets.
+class DataPlot : public Plot {
+public:
+    explicit DataPlot(DataGraph* graph);
+    DataPlot(const DataPlot&) = delete;
+    DataPlot& operator=(const DataPlot&) = delete;
+    // Ends the draw thread's hold on the plot (the thread draws nothing more).
+    ~DataPlot() override;
+
+    // Plot::layout under the graph's mutex (none: unguarded); while a draw thread holds it the
+    // last layout stands.
+    bool layout() override;
+    // Frame, axes and title; then the datasets, directly or by the draw thread. Never waits for a
+    // draw thread's pass.
+    bool draw(HPS hps) override;
+    bool dataRange(double& xLo, double& xHi, double& yLo, double& yHi) override;
+    bool axisDataRange(double& lo, double& hi, bool x) override;
+
+    // Draws every dataset into hps with the colour indexes the paint settled. The caller holds
+    // the graph's mutex.
+    bool drawDatasets(HPS hps);
+    // Makes a draw thread and asks the window to start it (UM_START_THREAD); nothing when one is
+    // at work.
+    void startDrawThread();
+
+    DataGraph* dataGraph() const { return dataGraph_; }
+    int maxLast() const { return maxLast_; }
+    int totalPoints() const { return totalPoints_; }
+    // The thread at work on this plot, or null (window's thread only).
+    DrawThread* drawThread() const { return drawThread_; }
+
+    // The colour indexes of the datasets in the window's table, settled by the paint in the
+    // window's thread (ColorTable::indexOf may append), and a copy of the table for the thread's
+    // presentation space.
+    void settleColours(ColorTable& table);
+    // True (once) when a paint asked the thread's pass to run again.
+    bool takeRepeatRequest() { return repeat_.exchange(false); }
+    // The thread has ended (or was stopped): a later paint may start another.
+    void threadEnded(DrawThread* thread);
+    // A copy of the colours for the thread's presentation space.
+    std::vector<int32_t> passColours() const;
+
+private:
+    friend class DrawThread;
+    // What a pass draws of one dataset, in pixels: made under the mutex, drawn without it.
+    struct PassDataset {
+        LONG colour = 0;
+        uint32_t flags = 0;
+        bool thick = false;
+        int symbol = 0;
+        int size = 1;
+        std::vector<POINTL> line;    // the polyline (one-pixel lines: reduced per pixel column)
+        std::vector<POINTL> markers; // every drawn point, repeats in a row dropped
+        std::vector<POINTL> bars;    // error bars as pairs of ends
+    };
+
+    // The pixels of every dataset (under the mutex; false when stopped or without axes).
+    bool buildPass(std::vector<PassDataset>& pass);
+    bool buildDataset(const XYBas& dataset, PassDataset& out);
+    void addErrorBars(const XYBas& dataset, int i, const POINTL& p, PassDataset& out);
+    // Draws a pass with solid overpainting lines; stops when keepDrawing is cleared.
+    void drawPass(HPS hps, const std::vector<PassDataset>& pass);
+    // The settled colour index of dataset i; -1 when not settled.
+    LONG colourIndexOf(int dataset) const;
+
+    DataGraph* dataGraph_ = nullptr;
+    int maxLast_ = 0;
+    int totalPoints_ = 0;
+    HPS hps_ = 0;
+    DrawThread* drawThread_ = nullptr;
+    std::atomic<bool> repeat_{false};
+    mutable std::mutex colourLock_;
+    std::vector<LONG> colourIndexes_;
+    std::vector<int32_t> colourTable_;
+};

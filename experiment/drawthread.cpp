@@ -1,0 +1,63 @@
+#include "experiment/drawthread.h"
+
+#include "experiment/datagraph.h"
+#include "experiment/dataplot.h"
+#include "experiment/explock.h"
+#include "graphics/colortable.h"
+#include "platform/pmgpi.h"
+#include "platform/pmwin.h"
+#include "pmframe/pmmessages.h"
+
+namespace {
+// Posted, so they must outlive the message: literals.
+constexpr const char* DrawingText = "Drawing dataplot....";
+} // namespace
+
+DrawThread::DrawThread(DataPlot* plot)
+    : Thread("DrawThread", 0, 0, nullptr, nullptr), plot_(plot) {}
+
+DrawThread::~DrawThread() {
+    if (plot_) plot_->threadEnded(this);
+}
+
+std::function<void()>& DrawThread::passHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+int32_t DrawThread::run() {
+    DataPlot* plot = plot_;
+    DataGraph* graph = plot ? plot->dataGraph() : nullptr;
+    if (!graph) return 1;
+    const HWND window = graph->hwnd;
+    WinPostMsg(window, UM_STATUS_TEXT, nullptr, const_cast<char*>(DrawingText));
+    do {
+        std::vector<DataPlot::PassDataset> pass;
+        {
+            ExpLock lock(graph->mutex());
+            plot->buildPass(pass);
+        }
+        if (passHook()) passHook()();
+        if (!graph->keepDrawing) break;
+        const HPS hps = WinGetPS(window);
+        if (hps == NULLHANDLE) break;
+        // The window's colour table, so that the colour indexes draw what a paint draws.
+        ColorTable table;
+        for (int32_t rgb : plot->passColours()) table.append(rgb);
+        table.install(hps);
+        plot->drawPass(hps, pass);
+        WinReleasePS(hps);
+    } while (plot->takeRepeatRequest() && graph->keepDrawing);
+    WinPostMsg(window, UM_STATUS_TEXT, nullptr, nullptr);
+    return 1;
+}
+
+int32_t DrawThread::onFinished() {
+    // A paint after the pass's last look at the request: draw the plot again.
+    if (plot_ && plot_->takeRepeatRequest()) {
+        plot_->threadEnded(this);
+        if (DataGraph* graph = plot_->dataGraph(); graph && graph->hwnd)
+            WinInvalidateRect(graph->hwnd, nullptr, TRUE);
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+#include "experiment/explock.h"
+
+#include "experiment/expwindow.h"
+#include "platform/pmsem.h"
+#include "platform/pmwin.h"
+
+ExpLock::ExpLock(HMTX mutex) : mutex_(mutex) {
+    acquire();
+}
+
+ExpLock::ExpLock(const ExpWindow* window) : mutex_(window ? window->mutex() : 0) {
+    acquire();
+}
+
+void ExpLock::acquire() {
+    if (!mutex_) return;
+    // WinRequestMutexSem serves sent messages only in a thread with a message queue; in a worker
+    // it is the plain request.
+    held_ = WinRequestMutexSem(mutex_, SEM_INDEFINITE_WAIT) == NO_ERROR;
+}
+
+ExpLock::~ExpLock() {
+    if (held_) DosReleaseMutexSem(mutex_);
+}

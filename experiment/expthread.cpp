@@ -1,0 +1,82 @@
+#include "experiment/expthread.h"
+
+#include "core/experiment.h"
+#include "experiment/datagraph.h"
+#include "experiment/dataplot.h"
+#include "experiment/explock.h"
+#include "experiment/expwindow.h"
+#include "platform/pmwin.h"
+#include "pmframe/messageboxes.h"
+#include "pmframe/pmmessages.h"
+#include "resources/experimentres.h"
+#include "resources/kalvorres.h"
+
+namespace {
+// Posted status texts must outlive the message: literals.
+constexpr const char* RefreshingText = "Refreshing data...";
+} // namespace
+
+ExpThread::ExpThread(ExpWindow* window, int job)
+    : Thread(nullptr, window ? window->window() : 0, job, nullptr, nullptr), window_(window),
+      experiment_(window ? window->experiment() : nullptr) {
+    if (!window) return;
+    if (job == IDM_FILE_SAVE) {
+        name_ = "ExpSave";
+        window->showStatusHelp(0, "Saving data...");
+    } else if (job == UM_REFRESH_DATA) {
+        name_ = "RefreshData";
+        // A pass drawing the old datasets stops at its next point; the job replaces them under
+        // the mutex. The colours come from a copy of the window's table.
+        if (DataGraph* graph = window->dataGraph()) graph->keepDrawing = false;
+        colours_ = window->colorTable();
+        background_ = window->color(false);
+    }
+}
+
+int32_t ExpThread::run() {
+    if (code_ == UM_REFRESH_DATA) {
+        refresh();
+    } else if (code_ == IDM_FILE_SAVE) {
+        save();
+    }
+    return 1;
+}
+
+void ExpThread::refresh() {
+    DataGraph* graph = window_ ? window_->dataGraph() : nullptr;
+    if (!graph || !experiment_) return;
+    graph->keepDrawing = false;
+    ExpLock lock(window_->mutex());
+    WinPostMsg(window_->window(), UM_STATUS_TEXT, nullptr, const_cast<char*>(RefreshingText));
+    experiment_->autoColours(colours_, background_, false);
+    TempDatacol* shown = experiment_->flaggedSubset(0);
+    userData_ = shown;
+    graph->setDatasetsFrom(shown);
+    userData_ = nullptr;
+}
+
+void ExpThread::save() {
+    if (!experiment_) return;
+    // The datasets must not change while they are written.
+    ExpLock lock(window_->mutex());
+    saved_ = experiment_->save();
+}
+
+int32_t ExpThread::onFinished() {
+    if (!window_) return 0;
+    if (code_ == IDM_FILE_SAVE) {
+        window_->updateTitle();
+        if (!saved_ && experiment_) {
+            Str text("Unable to save file ");
+            text.append(experiment_->name.text());
+            text.append(".");
+            showError(text.text());
+        }
+    } else if (code_ == UM_REFRESH_DATA) {
+        if (DataGraph* graph = window_->dataGraph(); graph && experiment_ == window_->experiment())
+            graph->setTitle(experiment_->name.fileNameExt().text());
+        window_->invalidate();
+    }
+    window_->showStatusHelp(0, nullptr);
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "graphics/colortable.h"
+#include "pmframe/thread.h"
+
+class Experiment;
+class ExpWindow;
+
+// A job of an experiment window on a worker thread: a save ("ExpSave", IDM_FILE_SAVE) or a refresh
+// of the plotted data ("RefreshData", UM_REFRESH_DATA). The worker posts its status texts, never
+// sends them: the window may be waiting for the thread. Both read the datasets under the
+// window's mutex; the refresh colours them from a copy of the window's colour table.
+class ExpThread : public Thread {
+public:
+    // The job for the window; a save shows "Saving data...", a refresh stops a drawing pass.
+    ExpThread(ExpWindow* window, int job);
+
+    int32_t run() override;
+    // In the window's thread: after a save the title (and an error box when it failed), after a
+    // refresh the plot's title and a repaint; both "Ready".
+    int32_t onFinished() override;
+
+    ExpWindow* window() const { return window_; }
+    bool saved() const { return saved_; }
+
+private:
+    void refresh();
+    void save();
+
+    ExpWindow* window_;
+    Experiment* experiment_;
+    ColorTable colours_;
+    int background_ = 0;
+    bool saved_ = false;
+};

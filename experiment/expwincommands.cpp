@@ -1,0 +1,285 @@
+// The command table of the experiment window: one case per command of its menu and of the plot
+// key's pop-up menu. Commands whose dialogs or tools arrive with later work are listed and do
+// nothing yet.
+
+#include "core/experiment.h"
+#include "experiment/datagraph.h"
+#include "experiment/explock.h"
+#include "experiment/exptext.h"
+#include "experiment/expthread.h"
+#include "experiment/expwindow.h"
+#include "foundation/tabletext.h"
+#include "import/vrqexperiment.h"
+#include "platform/pmframe.h"
+#include "platform/pmwin.h"
+#include "pmframe/messageboxes.h"
+#include "pmframe/pmapp.h"
+#include "resources/experimentres.h"
+#include "resources/kalvormsgs.h"
+#include "resources/kalvorres.h"
+#include "shell/exploadthread.h"
+#include "shell/kalvwin.h"
+#include "shell/openexpmenulist.h"
+
+namespace {
+
+// Commands that read or change the experiment: refused while an Open or Define of the window
+// waits for the experiment that replaces it.
+bool touchesExperiment(USHORT commandId) {
+    switch (commandId) {
+    case IDM_FILE_OPEN:
+    case IDM_FILE_DEFINE:
+    case IDM_FILE_SAVE:
+    case IDM_EXPERIMENT_NAMEMODEL:
+    case IDM_EXPERIMENT_STATISTICS:
+    case IDM_EXPERIMENT_IMPORTFILES:
+    case IDM_EXPERIMENT_DELETEDATASETS:
+    case IDM_EXPERIMENT_REORDER:
+    case IDM_EXPORT_DATA:
+    case IDM_EXPORT_PARAMETERS:
+    case IDM_EXPERIMENT_SETPARAMETERS:
+    case IDM_EXPERIMENT_LINEARREGRESSIONS:
+    case IDM_EXPERIMENT_NONLINEARREGRESSIONS:
+    case IDM_EXPERIMENT_RESIDUALS:
+    case IDM_EXPERIMENT_REPLOT:
+    case IDM_EXPERIMENT_MERGE:
+    case IDM_EXPERIMENT_SPLIT:
+    case IDM_DATA_EDIT:
+    case IDM_DATA_SETVARIABLES:
+    case IDM_DATA_ASSIGNERRORS:
+    case IDM_DATA_CULL:
+    case IDM_DATA_SHIFT:
+    case IDM_DATA_SPLICE:
+    case IDM_DATA_CONSTRAIN:
+    case IDM_DATA_NORMALIZE:
+    case IDM_DATA_LEVELTRIM:
+    case IDM_DATA_AVERAGESUM:
+    case IDM_DATA_AUTOAVERAGE:
+    case IDM_DATA_TRANSFORMS:
+    case IDM_PLOT_SELECTDATA:
+    case IDM_PLOT_OPTIONS:
+    case IDM_PLOT_AUTOCOLORS:
+    case IDM_SPECIAL_MICROPLATE:
+    case IDM_SPECIAL_SHOWVRQPEAKS:
+    case IDM_SPECIAL_REPLOTVRQPEAKS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
+    if (replacing_ && touchesExperiment(commandId)) {
+        WinAlarm(HWND_DESKTOP, WA_ERROR);
+        return nullptr;
+    }
+    DataGraph* graph = dataGraph();
+    switch (commandId) {
+    // File
+    case IDM_FILE_OPEN:
+        commandOpen(false);
+        return nullptr;
+    case IDM_FILE_DEFINE:
+        commandOpen(true);
+        return nullptr;
+    case IDM_FILE_SAVE:
+        commandSave();
+        return nullptr;
+    case IDM_FILE_CLOSE:
+        canClose(WM_CLOSE);
+        return nullptr;
+    case IDM_FILE_SHELL:
+        if (KalvWin* main = mainKalvWin()) main->openShell(nullptr);
+        return nullptr;
+    case IDM_FILE_QUIT:
+        if (mainClient_) WinPostMsg(mainClient_, WM_CLOSE, nullptr, nullptr);
+        return nullptr;
+
+    // Experiment
+    case IDM_EXPERIMENT_NAMEMODEL: {
+        bool changed = false;
+        {
+            ExpLock lock(mutex_);
+            changed = experiment_ && experiment_->define();
+        }
+        noteChange(changed, true);
+        return nullptr;
+    }
+    case IDM_EXPERIMENT_STATISTICS:
+        commandStatistics();
+        return nullptr;
+    case IDM_EXPERIMENT_IMPORTFILES: // the import dialogs
+        return nullptr;
+    case IDM_EXPERIMENT_DELETEDATASETS: {
+        bool changed = false;
+        {
+            ExpLock lock(mutex_);
+            changed = experiment_ && experiment_->deleteInteractive();
+        }
+        noteChange(changed, true);
+        return nullptr;
+    }
+    case IDM_EXPERIMENT_REORDER:       // the sort dialog
+    case IDM_EXPORT_DATA:              // the export dialog
+    case IDM_EXPORT_PARAMETERS:        // the parameter export
+    case IDM_EXPERIMENT_SETPARAMETERS: // the model parameters tool
+        return nullptr;
+    case IDM_EXPERIMENT_OMITDATA:
+    case IDM_EXPERIMENT_GRIDSEARCH:
+    case IDM_EXPERIMENT_BATCHFITTING:
+    case IDM_KEY_SETTINGS:
+        return MRFROMLONG(notImplemented());
+    case IDM_EXPERIMENT_LINEARREGRESSIONS:
+        commandRegressions();
+        return nullptr;
+    case IDM_EXPERIMENT_NONLINEARREGRESSIONS: // the fit dialog
+    case IDM_EXPERIMENT_RESIDUALS:            // the residuals dialog
+    case IDM_EXPERIMENT_REPLOT:               // the replots dialog
+    case IDM_EXPERIMENT_MERGE:                // the merge dialog
+    case IDM_EXPERIMENT_SPLIT:                // the split dialog
+        return nullptr;
+
+    // Data: the dataset tools and the experimental variable dialog
+    case IDM_DATA_EDIT:
+    case IDM_DATA_SETVARIABLES:
+    case IDM_DATA_ASSIGNERRORS:
+    case IDM_DATA_CULL:
+    case IDM_DATA_SHIFT:
+    case IDM_DATA_SPLICE:
+    case IDM_DATA_CONSTRAIN:
+    case IDM_DATA_NORMALIZE:
+    case IDM_DATA_LEVELTRIM:
+    case IDM_DATA_AVERAGESUM:
+    case IDM_DATA_AUTOAVERAGE:
+    case IDM_DATA_TRANSFORMS:
+        return nullptr;
+
+    // Plot
+    case IDM_PLOT_SELECTDATA: // the plot selector
+    case IDM_PLOT_OPTIONS:    // the plot options
+        return nullptr;
+    case IDM_PLOT_SHOWKEY:
+        if (graph) graph->toggleKey();
+        return nullptr;
+    case IDM_PLOT_KEYOPTIONS:
+        if (graph) graph->keyOptions();
+        return nullptr;
+    case IDM_KEY_HOME:
+        if (graph) graph->homeKey();
+        return nullptr;
+    case IDM_PLOT_AUTOCOLORS:
+        commandAutoColours();
+        return nullptr;
+    case IDM_PLOT_MULTIPLEEXPTS:
+        return nullptr;
+
+    // Special
+    case IDM_SPECIAL_MICROPLATE: // the plate window
+        return nullptr;
+    case IDM_SPECIAL_SHOWVRQPEAKS: {
+        TableText* table = nullptr;
+        {
+            ExpLock lock(mutex_);
+            if (experiment_) table = vrqExperimentPeakTable(*experiment_);
+        }
+        if (table) addTool(&ExpText::makeTool, KeyInformation, table);
+        return nullptr;
+    }
+    case IDM_SPECIAL_REPLOTVRQPEAKS: {
+        Experiment* peaks = nullptr;
+        {
+            ExpLock lock(mutex_);
+            if (experiment_) peaks = vrqPeakExperiment(*experiment_);
+        }
+        if (peaks) new ExpWindow(peaks, mainClient_);
+        return nullptr;
+    }
+
+    // Window
+    case IDM_WINDOW_MAIN:
+        if (PmWinBase* main = PmApp::mainWindow()) main->setFocus();
+        return nullptr;
+    case IDM_WINDOW_NEXT:
+    case IDM_WINDOW_PREVIOUS:
+        return mainClient_
+                   ? WinSendMsg(mainClient_, commandId, static_cast<ExpWindowLink*>(this), nullptr)
+                   : nullptr;
+    case IDM_WINDOW_CASCADE:
+    case IDM_WINDOW_TILE:
+    case IDM_WINDOW_TOBACK:
+        return commandToMain(commandId, true);
+
+    // The window's own
+    case UM_REFRESH_DATA:
+        startRefresh();
+        return nullptr;
+
+    default:
+        if (windowList_ && windowList_->activateById(commandId)) return nullptr;
+        return GraphWindow::onCommand(commandId, source);
+    }
+}
+
+MRESULT ExpWindow::commandToMain(USHORT commandId, bool inMp2) {
+    if (!mainClient_) return nullptr;
+    return WinSendMsg(mainClient_, WM_COMMAND, MPFROMSHORT(commandId),
+                      inMp2 ? static_cast<ExpWindowLink*>(this) : nullptr);
+}
+
+void ExpWindow::commandOpen(bool define) {
+    if (!prepareClose()) return;
+    if (define) return; // the data-file chooser and loader arrive with the import dialogs
+    if (Thread* loader = openExperimentFiles(window_, false)) {
+        replacing_ = true;
+        startThread(loader);
+    }
+}
+
+void ExpWindow::commandSave() {
+    if (!experiment_) return;
+    if (experiment_->name.isEmpty()) {
+        WinAlarm(HWND_DESKTOP, WA_ERROR);
+        if (askYesNo("Cannot save a nameless experiment.  Invoke Experiment/Name menu?", frame_))
+            WinPostMsg(window_, WM_COMMAND, MPFROMSHORT(IDM_EXPERIMENT_NAMEMODEL), nullptr);
+        return;
+    }
+    if (experiment_->readOnly) {
+        WinAlarm(HWND_DESKTOP, WA_ERROR);
+        Str text("Experiment is read-only: ");
+        text.append(experiment_->name.text());
+        showStatusHelp(0, text.text());
+        return;
+    }
+    startThread(new ExpThread(this, IDM_FILE_SAVE));
+}
+
+void ExpWindow::commandStatistics() {
+    if (activateTool(KeyStatistics) || !experiment_) return;
+    TableText* report = nullptr;
+    {
+        ExpLock lock(mutex_);
+        report = experiment_->report();
+    }
+    addTool(&ExpText::makeTool, KeyStatistics, report);
+}
+
+void ExpWindow::commandRegressions() {
+    if (activateTool(KeyRegressions) || !experiment_) return;
+    TableText* table = nullptr;
+    {
+        ExpLock lock(mutex_);
+        table = experiment_->regressionTable();
+    }
+    addTool(&ExpText::makeTool, KeyRegressions, table);
+}
+
+void ExpWindow::commandAutoColours() {
+    if (!experiment_) return;
+    {
+        ExpLock lock(mutex_);
+        experiment_->autoColours(colorTable(), color(false), true);
+    }
+    refresh();
+}
