@@ -7,6 +7,7 @@
 #include "core/experiment.h"
 #include "experiment/copymodeldlg.h"
 #include "experiment/dialogsupport.h"
+#include "experiment/explock.h"
 #include "experiment/ops/definition.h"
 #include "experiment/ops/pathparts.h"
 #include "foundation/stringcol.h"
@@ -219,6 +220,7 @@ bool ExpDefDlg::ok(int) {
     }
     Str notes;
     notes_.getText(notes);
+    ExpLock lock(experiment_.window);
     applyDefinition(experiment_, full, notes.text(), fieldText(variable_), models_, deleted_);
     return true;
 }

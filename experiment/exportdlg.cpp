@@ -2,6 +2,7 @@
 
 #include "core/experiment.h"
 #include "experiment/dialogsupport.h"
+#include "experiment/explock.h"
 #include "experiment/exportheading.h"
 #include "experiment/exportthread.h"
 #include "experiment/ops/delimiters.h"
@@ -89,7 +90,11 @@ bool ExportDlg::ok(int) {
     if (options_.isCheckedOf(DID_EX_FITS)) options |= 0x4;
 
     const HWND client = experimentClient(experiment_.windowHandle());
-    auto copy = std::make_unique<Experiment>(experiment_);
+    std::unique_ptr<Experiment> copy;
+    {
+        ExpLock lock(experiment_.window);
+        copy = std::make_unique<Experiment>(experiment_);
+    }
     job_ = new ExportThread(std::move(copy), client, path, temporary, toWindow, delimiter, options);
     if (!startExperimentJob(client, job_)) job_ = nullptr;
     return true;

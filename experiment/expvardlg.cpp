@@ -3,6 +3,7 @@
 #include "core/dataobject.h"
 #include "core/experiment.h"
 #include "experiment/dialogsupport.h"
+#include "experiment/explock.h"
 #include "experiment/ops/variablevalues.h"
 #include "platform/pmdos.h"
 #include "platform/pmlist.h"
@@ -187,6 +188,7 @@ void ExpVarDlg::generate() {
 
 bool ExpVarDlg::ok(int) {
     selectDataset(-1);
+    ExpLock lock(experiment_.window);
     applyVariables(experiment_, fieldText(name_), values_, sort_.isChecked());
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core/experiment.h"
 #include "experiment/dialogsupport.h"
+#include "experiment/explock.h"
 #include "experiment/exportheading.h"
 #include "experiment/ops/delimiters.h"
 #include "experiment/ops/outputfiles.h"
@@ -78,8 +79,12 @@ bool PrmExprtDlg::ok(int) {
         path_ = path;
     }
 
-    std::unique_ptr<TableText> table =
-        delimitedParameterTable(experiment_, details_.isChecked(), errors_.isChecked(), delimiter);
+    std::unique_ptr<TableText> table;
+    {
+        ExpLock lock(experiment_.window);
+        table = delimitedParameterTable(experiment_, details_.isChecked(), errors_.isChecked(),
+                                        delimiter);
+    }
     if (!table) return true;
     if (toFile && !writeLinesTo(*table, path_)) {
         showError(unableToWriteText(path_).c_str(), window());

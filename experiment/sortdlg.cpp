@@ -3,6 +3,7 @@
 #include "core/equation.h"
 #include "core/experiment.h"
 #include "experiment/dialogsupport.h"
+#include "experiment/explock.h"
 #include "experiment/ops/sortchoice.h"
 #include "foundation/stringcol.h"
 #include "platform/pmdlg.h"
@@ -77,6 +78,7 @@ bool SortDlg::ok(int) {
     case SortRequest::Sort:
         break;
     }
+    ExpLock lock(experiment_.window);
     experiment_.sort(request.mode, request.parameter);
     return true;
 }
