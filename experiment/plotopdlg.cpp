@@ -79,11 +79,10 @@ PmWinBase* PlotOpDlg::makeTool(ExpWinRec* record) {
 }
 
 void PlotOpDlg::attach() {
-    KvModalDlg::attach();
     busy_ = true;
+    KvModalDlg::attach();
     datasets_.deselectAll();
     if (options_.count() > 0) datasets_.select(0);
-    busy_ = false;
     refresh();
     enableItem(DID_PO_UNDO, false);
 }

@@ -71,7 +71,9 @@ private:
     SymbolListBox symbols_;
     ColorListBox colours_;
     std::vector<int> selection_;
-    bool busy_ = false;
+    // Notifications are ignored until the controls are filled, and while the dialog itself changes
+    // them.
+    bool busy_ = true;
     bool symbolPicked_ = false;
     bool colourPicked_ = false;
 };

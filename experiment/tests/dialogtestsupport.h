@@ -37,6 +37,11 @@ inline void press(HWND dialog, USHORT id) {
     WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(id), nullptr);
 }
 
+// Sends the command to a modeless dialog of the test's own thread (handled before the call ends).
+inline void send(HWND dialog, USHORT id) {
+    WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(id), nullptr);
+}
+
 // An experiment named path with datasets of the given names (two points each).
 inline std::unique_ptr<Experiment> experimentOf(const std::string& path,
                                                 std::initializer_list<const char*> names) {
