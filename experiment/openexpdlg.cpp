@@ -64,8 +64,8 @@ const Str& OpenExpDlg::currentPath() const {
 }
 
 void OpenExpDlg::attach() {
-    KvDialog::attach();
     busy_ = true;
+    KvDialog::attach();
     files_.deselectAll();
     details_.setText(NoFileText);
     enableItem(DID_OK, false);

@@ -62,5 +62,6 @@ private:
     PmCheckBox readOnly_;
     std::unique_ptr<Stringcol> chosen_;
     bool chosenReadOnly_ = false;
-    bool busy_ = false;
+    // Notifications are ignored until the dialog is attached, and while it refills its lists.
+    bool busy_ = true;
 };
