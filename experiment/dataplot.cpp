@@ -1,6 +1,7 @@
 #include "experiment/dataplot.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/dcolbase.h"
 #include "core/xybas.h"
@@ -64,17 +65,32 @@ int markerToSymbol(LONG marker) {
     return 9;
 }
 
+std::atomic<bool>& DataPlot::reduceColumns() {
+    static std::atomic<bool> on{true};
+    return on;
+}
+
 DataPlot::DataPlot(DataGraph* graph) : dataGraph_(graph) {
     if (!graph) return;
     const DColBase& datasets = graph->datasets();
-    totalPoints_ = datasets.pointCount(0);
+    totalPoints_ = datasets.pointCount(2);
     setTitle(datasets.name.text());
-    if (datasets.count() > 0) {
-        if (const XYBas* first = datasets.dataset(0)) {
-            if (xAxis) xAxis->setTitle(first->xUnit.text());
-            if (yAxis) yAxis->setTitle(first->yUnit.text());
-        }
-    }
+    titleAxesByUnits();
+}
+
+void DataPlot::titleAxesByUnits() {
+    if (!dataGraph_ || dataGraph_->datasets().count() == 0) return;
+    const XYBas* first = dataGraph_->datasets().dataset(0);
+    if (!first) return;
+    auto retitle = [](Axis* axis, Str& last, const Str& unit) {
+        if (!axis || !axis->title) return;
+        if (std::strcmp(axis->title->lineText(0).text(), last.text()) != 0)
+            return; // retitled by the user: left alone
+        axis->setTitle(unit.text());
+        last = unit;
+    };
+    retitle(xAxis, xTitle_, first->xUnit);
+    retitle(yAxis, yTitle_, first->yUnit);
 }
 
 DataPlot::~DataPlot() {
@@ -93,7 +109,7 @@ bool DataPlot::dataRange(double& xLo, double& xHi, double& yLo, double& yHi) {
     int last = 0;
     datasets.dataRange(last, xLo, xHi, yLo, yHi);
     maxLast_ = last;
-    totalPoints_ = datasets.pointCount(0);
+    totalPoints_ = datasets.pointCount(2);
     if (maxLast_ < 1 || xLo == xHi) return false;
     if (yLo == yHi) {
         yLo = -1;
@@ -190,7 +206,7 @@ bool DataPlot::buildDataset(const XYBas& d, PassDataset& out) {
     const bool line = (out.flags & DF_LINE) != 0;
     // A one-pixel line through the first, lowest, highest and last point of each pixel column is
     // the same line as through all of them; wider lines join their segments and keep every point.
-    const bool reduce = !out.thick;
+    const bool reduce = !out.thick && reduceColumns();
     const bool bars = (out.flags & ErrorBarFlags) != 0;
     POINTL colFirst{}, colLow{}, colHigh{}, colLast{};
     int lowAt = 0, highAt = 0;

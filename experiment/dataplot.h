@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/str.h"
 #include "graphics/plot.h"
 #include "platform/pmdef.h"
 
@@ -61,6 +62,14 @@ public:
     // window's thread (ColorTable::indexOf may append), and a copy of the table for the thread's
     // presentation space.
     void settleColours(ColorTable& table);
+    // The axis titles become the first dataset's units, unless the user has retitled an axis
+    // since they were last set this way (window's thread, under the mutex).
+    void titleAxesByUnits();
+
+    // Off: every drawn point goes into the polyline (the reference the reduced line is checked
+    // and measured against). On by default.
+    static std::atomic<bool>& reduceColumns();
+
     // True (once) when a paint asked the thread's pass to run again.
     bool takeRepeatRequest() { return repeat_.exchange(false); }
     // The thread has ended (or was stopped): a later paint may start another.
@@ -97,6 +106,7 @@ private:
     HPS hps_ = 0;
     DrawThread* drawThread_ = nullptr;
     std::atomic<bool> repeat_{false};
+    Str xTitle_{"X"}, yTitle_{"Y"}; // the axis titles set by titleAxesByUnits
     mutable std::mutex colourLock_;
     std::vector<LONG> colourIndexes_;
     std::vector<int32_t> colourTable_;

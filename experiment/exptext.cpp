@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "core/experiment.h"
+#include "experiment/explock.h"
 #include "experiment/expwindow.h"
 #include "experiment/expwinrec.h"
 #include "foundation/tabletext.h"
@@ -31,10 +32,15 @@ Str experimentTitle(const ExpWinRec* record) {
 } // namespace
 
 std::string clipboardText(const TableText& text) {
-    std::string out;
+    if (text.count() == 0) return {};
+    // Three bytes a line beyond the text: CR, LF and a spare zero, so a zero ends the last line.
+    std::string out(static_cast<size_t>(text.totalLength() + 3 * text.count()), '\0');
+    size_t at = 0;
     for (int i = 0; i < text.count(); ++i) {
-        if (const char* line = text.textAt(i)) out += line;
-        out += "\r\n";
+        const char* line = text.textAt(i);
+        for (const char* c = line ? line : ""; *c; ++c) out[at++] = *c;
+        out[at++] = '\r';
+        out[at++] = '\n';
     }
     return out;
 }
@@ -209,9 +215,9 @@ void ExpText::saveToFile() {
 void ExpText::copyToClipboard() {
     const TableText* text = table();
     if (!text || text->count() == 0) return;
+    const std::string bytes = clipboardText(*text);
     const HAB hab = anchorBlock();
     if (!WinOpenClipbrd(hab)) return;
-    const std::string bytes = clipboardText(*text);
     WinEmptyClipbrd(hab);
     WinSetClipbrdData(hab, reinterpret_cast<LHANDLE>(bytes.c_str()), CF_TEXT, CFI_POINTER);
     WinCloseClipbrd(hab);

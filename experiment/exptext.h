@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+
+#include "foundation/str.h"
 #include "pmframe/scroller.h"
 
 class ExpWinRec;
@@ -45,8 +48,9 @@ private:
     ExpWinRec* record_;
 };
 
-// The clipboard form of a text: every line followed by CR LF, then a terminating zero (the
-// buffer has one spare byte per line). Empty for a text without lines.
+// The clipboard buffer of a text: every line followed by CR LF, then zeros (the buffer holds
+// three bytes a line beyond the text, so a zero ends the last line). Empty for a text without
+// lines.
 std::string clipboardText(const TableText& text);
 // Writes the lines, each followed by a newline, to a new file replacing path; a temporary file
 // left by a failed write is removed. False when the file could not be written.

@@ -17,8 +17,7 @@ constexpr const char* RefreshingText = "Refreshing data...";
 } // namespace
 
 ExpThread::ExpThread(ExpWindow* window, int job)
-    : Thread(nullptr, window ? window->window() : 0, job, nullptr, nullptr), window_(window),
-      experiment_(window ? window->experiment() : nullptr) {
+    : Thread("", window ? window->window() : 0, job, nullptr, nullptr), window_(window) {
     if (!window) return;
     if (job == IDM_FILE_SAVE) {
         name_ = "ExpSave";
@@ -44,37 +43,46 @@ int32_t ExpThread::run() {
 
 void ExpThread::refresh() {
     DataGraph* graph = window_ ? window_->dataGraph() : nullptr;
-    if (!graph || !experiment_) return;
+    if (!graph) return;
     graph->keepDrawing = false;
     ExpLock lock(window_->mutex());
+    // The window's experiment now: a replacement swaps it under the same mutex.
+    Experiment* experiment = window_->experiment();
+    if (!experiment) return;
     WinPostMsg(window_->window(), UM_STATUS_TEXT, nullptr, const_cast<char*>(RefreshingText));
-    experiment_->autoColours(colours_, background_, false);
-    TempDatacol* shown = experiment_->flaggedSubset(0);
+    experiment->autoColours(colours_, background_, false);
+    TempDatacol* shown = experiment->flaggedSubset(0);
     userData_ = shown;
     graph->setDatasetsFrom(shown);
     userData_ = nullptr;
 }
 
 void ExpThread::save() {
-    if (!experiment_) return;
+    if (!window_) return;
     // The datasets must not change while they are written.
     ExpLock lock(window_->mutex());
-    saved_ = experiment_->save();
+    Experiment* experiment = window_->experiment();
+    if (!experiment) return;
+    savedName_ = experiment->name;
+    saved_ = experiment->save();
 }
 
 int32_t ExpThread::onFinished() {
     if (!window_) return 0;
     if (code_ == IDM_FILE_SAVE) {
         window_->updateTitle();
-        if (!saved_ && experiment_) {
+        if (!saved_) {
             Str text("Unable to save file ");
-            text.append(experiment_->name.text());
+            text.append(savedName_.text());
             text.append(".");
             showError(text.text());
         }
     } else if (code_ == UM_REFRESH_DATA) {
-        if (DataGraph* graph = window_->dataGraph(); graph && experiment_ == window_->experiment())
-            graph->setTitle(experiment_->name.fileNameExt().text());
+        if (DataGraph* graph = window_->dataGraph(); graph && window_->experiment()) {
+            graph->setTitle(window_->experiment()->name.fileNameExt().text());
+            ExpLock lock(window_->mutex());
+            if (DataPlot* plot = graph->dataPlot()) plot->titleAxesByUnits();
+        }
         window_->invalidate();
     }
     window_->showStatusHelp(0, nullptr);

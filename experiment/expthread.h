@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/str.h"
 #include "graphics/colortable.h"
 #include "pmframe/thread.h"
 
@@ -8,8 +9,9 @@ class ExpWindow;
 
 // A job of an experiment window on a worker thread: a save ("ExpSave", IDM_FILE_SAVE) or a refresh
 // of the plotted data ("RefreshData", UM_REFRESH_DATA). The worker posts its status texts, never
-// sends them: the window may be waiting for the thread. Both read the datasets under the
-// window's mutex; the refresh colours them from a copy of the window's colour table.
+// sends them: the window may be waiting for the thread. Both take the window's experiment and
+// read its datasets under the window's mutex; the refresh colours them from a copy of the
+// window's colour table.
 class ExpThread : public Thread {
 public:
     // The job for the window; a save shows "Saving data...", a refresh stops a drawing pass.
@@ -28,7 +30,7 @@ private:
     void save();
 
     ExpWindow* window_;
-    Experiment* experiment_;
+    Str savedName_; // the file a save wrote (for its error)
     ColorTable colours_;
     int background_ = 0;
     bool saved_ = false;

@@ -258,8 +258,10 @@ MRESULT ExpWindow::commandToMain(USHORT commandId, bool inMp2) {
 }
 
 void ExpWindow::commandOpen(bool define) {
+    // Define's data-file chooser and loader arrive with the import dialogs; until then it asks
+    // nothing and closes nothing.
+    if (define) return;
     if (!prepareClose()) return;
-    if (define) return; // the data-file chooser and loader arrive with the import dialogs
     if (Thread* loader = openExperimentFiles(window_, false)) {
         replacing_ = true;
         startThread(loader);

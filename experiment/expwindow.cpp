@@ -18,6 +18,7 @@
 #include "platform/pmwin.h"
 #include "platform/resource.h"
 #include "pmframe/pmmessages.h"
+#include "pmframe/pmthread.h"
 #include "resources/experimentres.h"
 #include "resources/kalvormsgs.h"
 #include "resources/kalvorres.h"
@@ -61,8 +62,12 @@ ExpWindow::ExpWindow(Experiment* experiment, HWND mainClient)
 }
 
 ExpWindow::~ExpWindow() {
-    // A draw thread draws into the plot and a job reads the experiment: they end first.
+    // A draw thread draws into the plot and a job reads the experiment: they end first. (A tool
+    // on a thread of its own ends with its window, which the close has asked.)
     if (DataGraph* graph = dataGraph()) graph->stopDrawing();
+    for (int i = 0; i < threads_.count(); ++i)
+        if (Thread* thread = threads_.at(i); thread && !dynamic_cast<PmThread*>(thread))
+            thread->join();
     for (PmWinBase* window : dataWindows_) delete window;
     dataWindows_.clear();
     // The tools know the experiment: they go before it.
@@ -185,7 +190,11 @@ bool ExpWindow::prepareClose() {
     // stay open until the save question has agreed.
     for (int i = static_cast<int>(tools_.size()) - 1; i >= 0; --i)
         if (!tools_[static_cast<size_t>(i)]->canClose()) return false;
-    if (experiment_ && !experiment_->querySave()) return false;
+    if (experiment_) {
+        // A Yes saves: the datasets must not change while they are written.
+        ExpLock lock(mutex_);
+        if (!experiment_->querySave()) return false;
+    }
     while (!tools_.empty()) {
         ExpWinRec* record = tools_.back();
         tools_.pop_back();
@@ -380,7 +389,7 @@ void ExpWindow::importDatasets(DColBase* datasets) {
 }
 
 void ExpWindow::openDataWindow(DColBase* datasets) {
-    const bool threaded = datasets->pointCount(0) > ThreadedDataWindowPoints;
+    const bool threaded = datasets->pointCount(2) > ThreadedDataWindowPoints;
     dataWindows_.push_back(new DataWindow(datasets, window_, threaded));
     delete datasets;
 }

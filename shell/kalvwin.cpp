@@ -23,7 +23,6 @@
 #include "shell/commandshell.h"
 #include "shell/exploadthread.h"
 #include "shell/kalvinis.h"
-#include "shell/plainexpwindow.h"
 #include "shell/shelltexts.h"
 #include "shell/windowsetdialogs.h"
 
@@ -36,8 +35,10 @@ KalvWin::WindowMaker& windowMaker() {
     return maker;
 }
 
-void makeDefaultWindow(Experiment* experiment, HWND mainClient) {
-    new PlainExpWindow(experiment, mainClient);
+// The experiment windows live above the shell: the program installs their maker at start-up.
+// Without one no window can show the experiment, which then goes.
+void makeDefaultWindow(Experiment* experiment, HWND) {
+    delete experiment;
 }
 
 constexpr ULONG MainFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER |

@@ -12,7 +12,11 @@
 #include "experiment/datagraph.h"
 #include "experiment/expwindow.h"
 #include "graphics/graphicsclasses.h"
+#include "platform/pmframe.h"
+#include "pmframe/pmwindow.h"
 #include "pmframe/tests/windowsupport.h"
+
+#include <vector>
 
 namespace exptest {
 
@@ -47,12 +51,72 @@ inline Experiment* experimentOf(const char* name, std::initializer_list<DataObje
     return e;
 }
 
-// Waits until the window has no job left and its messages are handled.
-inline bool settle(ExpWindow& w) {
-    pumpWaiting(); // the posted commands start their jobs
-    const bool done = pumpUntil([&] { return w.threads().count() == 0; });
-    pumpWaiting();
-    return done;
+// Waits until the window has no job left and nothing is waiting in the queue (a paint may start
+// a draw thread, a finished job may post a paint).
+inline bool settle(PmWindow& w) {
+    for (int round = 0; round < 1000; ++round) {
+        if (!pumpUntil([&] { return w.threads().count() == 0; })) return false;
+        if (pumpWaiting() == 0 && w.threads().count() == 0) return true;
+    }
+    return false;
 }
+
+} // namespace exptest
+
+namespace exptest {
+
+// A stand-in for the main window's client: it logs the application messages it gets and answers
+// the window count and (optionally) the window list.
+class FakeMain : public PmWindow {
+public:
+    FakeMain() : PmWindow("KvFakeMain", "Main") { create(FCF_TITLEBAR, 0, 0); }
+    MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override {
+        if (msg >= 0x3000 && msg < 0x3040) {
+            log.push_back(name(msg));
+            if (msg == 0x3012) return MRFROMLONG(windowCount); // UM_WINDOW_COUNT
+            if (msg == 0x3001) closed.push_back(mp1);          // UM_WINDOW_CLOSED
+            return nullptr;
+        }
+        if (msg == WM_COMMAND) {
+            log.push_back("WM_COMMAND " + std::to_string(SHORT1FROMMP(mp1)));
+            return nullptr;
+        }
+        if (msg == 8452 || msg == 8453) {
+            log.push_back(msg == 8452 ? "IDM_WINDOW_NEXT" : "IDM_WINDOW_PREVIOUS");
+            return nullptr;
+        }
+        if (msg == WM_CLOSE) {
+            log.push_back("WM_CLOSE");
+            return nullptr;
+        }
+        return PmWindow::windowProc(msg, mp1, mp2);
+    }
+    static std::string name(ULONG msg) {
+        switch (msg) {
+        case 0x3001:
+            return "UM_WINDOW_CLOSED";
+        case 0x3003:
+            return "UM_ADD_WINDOW";
+        case 0x3005:
+            return "UM_EXP_CHANGED";
+        case 0x3012:
+            return "UM_WINDOW_COUNT";
+        case 0x3033:
+            return "UM_GET_WINDOW_LIST";
+        default:
+            return "UM_" + std::to_string(msg);
+        }
+    }
+    // The log without the window-count questions (asked whenever a menu is set up).
+    std::vector<std::string> events() const {
+        std::vector<std::string> out;
+        for (const std::string& e : log)
+            if (e != "UM_WINDOW_COUNT") out.push_back(e);
+        return out;
+    }
+    std::vector<std::string> log;
+    std::vector<MPARAM> closed;
+    int windowCount = 1;
+};
 
 } // namespace exptest

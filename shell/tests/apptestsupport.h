@@ -23,7 +23,7 @@
 #include "resources/kalvorres.h"
 #include "shell/kalvapp.h"
 #include "shell/kalvwin.h"
-#include "shell/plainexpwindow.h"
+#include "shell/tests/plainexpwindow.h"
 #include "shell/tests/shelltestsupport.h"
 
 // The classes the application registers (its end frees the registry): to read its settings.
@@ -99,8 +99,13 @@ private:
     std::vector<std::string>* log_;
 };
 
+// The windows the main window opens in these tests.
+inline void plainWindows(Experiment* experiment, HWND mainClient) {
+    new PlainExpWindow(experiment, mainClient);
+}
+
 // Every test: headless, a fresh class registry, the files beside the test program removed before
-// and after, threads allowed, the default window maker.
+// and after, threads allowed, plain windows for the experiments.
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -110,10 +115,11 @@ protected:
         addPmClassRegistration(registerRectClass);
         setThreadsAllowed(true);
         removeProgramFiles();
+        KalvWin::setWindowMaker(plainWindows);
     }
     void TearDown() override {
         setThreadsAllowed(true);
-        KalvWin::setWindowMaker(nullptr);
+        KalvWin::setWindowMaker(plainWindows);
         removeProgramFiles();
         registerAppClasses();
     }

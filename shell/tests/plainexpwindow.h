@@ -7,8 +7,8 @@
 
 class Experiment;
 
-// A plain window on an experiment, which the main window opens for the experiments it is handed
-// until the experiment windows with their graphs take that part: a frame titled with the
+// A plain window on an experiment, which the shell's tests have the main window open for the
+// experiments it is handed (the program opens experiment windows): a frame titled with the
 // experiment's file name whose client lists the experiment's datasets. It owns the experiment,
 // registers itself with the main window (UM_ADD_WINDOW) when made, and asks the experiment's
 // save question before it closes.

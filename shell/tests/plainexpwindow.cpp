@@ -1,4 +1,4 @@
-#include "shell/plainexpwindow.h"
+#include "shell/tests/plainexpwindow.h"
 
 #include <cstring>
 

@@ -1,0 +1,241 @@
+// The data plot's drawing: the per-column polyline against every point, the draw thread against a
+// direct drawing, and a pass held while the window handles input, paints, refreshes and closes.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "experiment/dataplot.h"
+#include "experiment/datawindow.h"
+#include "experiment/drawthread.h"
+#include "experimenttestsupport.h"
+#include "platform/headless.h"
+#include "platform/pmframe.h"
+#include "pmframe/statusbar.h"
+#include "resources/experimentres.h"
+
+namespace {
+
+using namespace exptest;
+
+kvwin::HeadlessDriver& h() {
+    return *kvwin::headlessDriver();
+}
+
+// Every pixel of the window's client, as the bytes of its PNG image (written into the build
+// tree).
+std::string pixelsOf(HWND client) {
+    const std::string path = "drawing_test_snapshot.png";
+    EXPECT_TRUE(h().savePng(client, path));
+    return readWholeFile(path);
+}
+
+// A noisy random walk: many points per pixel column, with spikes up and down.
+DataObject* walk(const char* name, int n, unsigned seed) {
+    unsigned state = seed;
+    double y = 0;
+    return generated(name, n, [&](int) {
+        state = state * 1103515245u + 12345u;
+        y += (static_cast<int>((state >> 16) % 2001) - 1000) / 1000.0;
+        return y;
+    });
+}
+
+// A collection of datasets the test keeps (the data window shows them without owning them).
+struct Shown {
+    DataCollection datasets;
+    explicit Shown(std::initializer_list<DataObject*> list) {
+        for (DataObject* d : list) datasets.insert(d);
+        datasets.selection.setSize(datasets.count() + 1);
+        for (int i = 0; i < datasets.count(); ++i) datasets.selection.set(static_cast<uint32_t>(i));
+    }
+};
+
+class DrawingTest : public windowsupport::WindowTest {
+protected:
+    void TearDown() override {
+        DrawThread::passHook() = nullptr;
+        DataPlot::reduceColumns() = true;
+        setThreadsAllowed(true);
+        WindowTest::TearDown();
+    }
+
+    // The pixels of a data window on the datasets once it has drawn them completely.
+    std::string drawnBy(Shown& shown, bool threaded) {
+        DataWindow w(&shown.datasets, 0, threaded);
+        pumpWaiting();
+        WinSetWindowPos(w.frame(), HWND_TOP, 20, 20, 520, 400, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+        w.invalidate();
+        pumpWaiting();
+        EXPECT_TRUE(settle(w));
+        return pixelsOf(w.window());
+    }
+};
+
+TEST_F(DrawingTest, PerColumnLineEqualsEveryPointPixelForPixel) {
+    // Thin lines, a flat stretch, a single point and markers: the reduced polyline must set
+    // exactly the pixels of the polyline through every point.
+    auto* flat = generated("flat", 3000, [](int) { return 5.0; });
+    auto* marked = walk("marked", 2000, 7);
+    marked->flags |= DF_MARKERS;
+    Shown shown{walk("a", 200000, 1), walk("b", 50000, 2), flat, marked};
+    const std::string reduced = drawnBy(shown, false);
+    DataPlot::reduceColumns() = false;
+    const std::string every = drawnBy(shown, false);
+    ASSERT_FALSE(reduced.empty());
+    EXPECT_TRUE(reduced == every);
+    // And the datasets were drawn at all: without them the picture differs.
+    DataPlot::reduceColumns() = true;
+    Shown none{generated("none", 3000, [](int) { return 5.0; })};
+    EXPECT_FALSE(drawnBy(none, false) == reduced);
+}
+
+TEST_F(DrawingTest, DrawThreadDrawsWhatADirectDrawingDoes) {
+    auto* thick = walk("thick", 3000, 5);
+    thick->thickLine = 1;
+    thick->colour = 0x00FF0000;
+    auto* bars = walk("bars", 1000, 6);
+    bars->yErrors = DoubleArray(1000);
+    for (int i = 0; i < 1000; ++i) bars->yErrors[i] = 3;
+    bars->flags |= DF_YERR_UP | DF_YERR_DOWN | DF_MARKERS;
+    bars->colour = 0x0000AA00;
+    Shown shown{walk("a", 20000, 3), thick, bars};
+    const std::string direct = drawnBy(shown, false);
+    const std::string threaded = drawnBy(shown, true);
+    EXPECT_TRUE(direct == threaded);
+}
+
+TEST_F(DrawingTest, ThreadOnlyFromFiveThousandPointsWhenAllowed) {
+    struct Case {
+        int points;
+        bool threaded;
+        bool expectThread;
+    };
+    for (const Case& c :
+         {Case{4999, true, false}, Case{5000, true, true}, Case{5000, false, false}}) {
+        Shown shown{generated("d", c.points, [](int i) { return std::sin(i / 50.0); })};
+        std::atomic<int> passes{0};
+        DrawThread::passHook() = [&] { ++passes; };
+        DataWindow w(&shown.datasets, 0, c.threaded);
+        pumpWaiting();
+        w.invalidate();
+        pumpWaiting();
+        ASSERT_TRUE(settle(w));
+        EXPECT_EQ(passes.load() > 0, c.expectThread) << c.points << " points";
+    }
+}
+
+// An experiment window whose number field the test reads.
+class SeenExpWindow : public ExpWindow {
+public:
+    using ExpWindow::ExpWindow;
+    void showCoordinates(double x, double y, bool blank) override {
+        ExpWindow::showCoordinates(x, y, blank);
+        shownCoordinates = !blank;
+        ++coordinateUpdates;
+    }
+    bool shownCoordinates = false;
+    int coordinateUpdates = 0;
+};
+
+// Holds the draw thread's passes until released (or until the pass is stopped).
+struct PassGate {
+    std::atomic<bool> open{false};
+    std::atomic<int> reached{0};
+    DataGraph* graph = nullptr;
+    void install() {
+        DrawThread::passHook() = [this] {
+            ++reached;
+            while (!open && (!graph || graph->keepDrawing)) std::this_thread::yield();
+        };
+    }
+};
+
+TEST_F(DrawingTest, WindowHandlesInputAtOnceWhileAPassIsHeldAndEndsWithTheWholePlot) {
+    PassGate gate;
+    gate.install();
+    SeenExpWindow w(experimentOf("/data/big.expm", {walk("a", 60000, 9), walk("b", 60000, 10)}), 0);
+    gate.graph = w.dataGraph();
+    pumpWaiting();
+    WinSetWindowPos(w.frame(), HWND_TOP, 10, 10, 600, 450, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    ASSERT_TRUE(pumpUntil([&] { return gate.reached > 0; }));
+    pumpUntil([&] { return std::string(w.statusLine()->text().text()) == "Drawing dataplot...."; });
+
+    // A pointer move over the plot: the number field follows.
+    POINTL at{300, 220};
+    WinMapWindowPoints(w.window(), HWND_DESKTOP, &at, 1);
+    const int before = w.coordinateUpdates;
+    h().mouseMove(at.x, at.y);
+    pumpWaiting();
+    EXPECT_GT(w.coordinateUpdates, before);
+    EXPECT_TRUE(w.shownCoordinates);
+    // A menu command: the statistics window opens now, not after the pass.
+    WinPostMsg(w.window(), WM_COMMAND, MPFROMSHORT(IDM_EXPERIMENT_STATISTICS), nullptr);
+    pumpWaiting();
+    EXPECT_NE(w.findTool(ExpWindow::KeyStatistics), nullptr);
+    // Escape is handled (the selection count is shown).
+    h().virtualKey(VK_ESC);
+    pumpWaiting();
+    // A paint during the pass draws frame and axes without waiting for it.
+    w.invalidate();
+    pumpWaiting();
+    EXPECT_EQ(gate.reached.load(), 1);
+
+    gate.open = true;
+    ASSERT_TRUE(settle(w));
+    EXPECT_EQ(gate.reached.load(), 2) << "the pass runs again after the paint";
+    EXPECT_EQ(std::string(w.statusLine()->text().text()), "Ready");
+    const std::string afterHold = pixelsOf(w.window());
+    w.invalidate();
+    pumpWaiting();
+    ASSERT_TRUE(settle(w));
+    EXPECT_TRUE(afterHold == pixelsOf(w.window())) << "the held plot ended complete";
+}
+
+TEST_F(DrawingTest, RefreshDuringAHeldPassReplacesTheDatasetsAndEndsComplete) {
+    PassGate gate;
+    gate.install();
+    SeenExpWindow w(experimentOf("/data/big.expm", {walk("a", 30000, 11)}), 0);
+    gate.graph = w.dataGraph();
+    pumpWaiting();
+    WinSetWindowPos(w.frame(), HWND_TOP, 10, 10, 600, 450, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    ASSERT_TRUE(pumpUntil([&] { return gate.reached > 0; }));
+    // The refresh stops the pass and replaces the datasets under the mutex.
+    WinPostMsg(w.window(), WM_COMMAND, MPFROMSHORT(UM_REFRESH_DATA), nullptr);
+    gate.open = true;
+    ASSERT_TRUE(settle(w));
+    EXPECT_EQ(w.dataGraph()->datasets().count(), 1);
+    const std::string after = pixelsOf(w.window());
+    w.invalidate();
+    pumpWaiting();
+    ASSERT_TRUE(settle(w));
+    EXPECT_TRUE(after == pixelsOf(w.window()));
+}
+
+TEST_F(DrawingTest, DataWindowClosedMidPassStopsItsThreadFirst) {
+    PassGate gate;
+    gate.install();
+    Shown shown{walk("a", 40000, 12)};
+    auto* w = new DataWindow(&shown.datasets, 0, true);
+    gate.graph = w->dataGraph();
+    pumpWaiting();
+    w->invalidate();
+    pumpWaiting();
+    ASSERT_TRUE(pumpUntil([&] { return gate.reached > 0; }));
+    delete w; // stops the pass and waits for the thread: it draws no more into a deleted plot
+    pumpWaiting();
+    EXPECT_EQ(gate.reached.load(), 1);
+}
+
+TEST_F(DrawingTest, WithoutThreadsTheLargePlotIsDrawnInThePaint) {
+    setThreadsAllowed(false);
+    Shown shown{walk("a", 8000, 13)};
+    const std::string inPaint = drawnBy(shown, true);
+    setThreadsAllowed(true);
+    EXPECT_TRUE(inPaint == drawnBy(shown, false));
+}
+
+} // namespace

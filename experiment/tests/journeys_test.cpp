@@ -1,0 +1,314 @@
+// A new user's journeys through an experiment window, by synthetic input and scripted answers of
+// the boxes on the headless backend: opening from the window, reading results (statistics,
+// regressions, the clipboard and a text file) and saving and closing.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+
+#include "core/experiment.h"
+#include "experiment/exptext.h"
+#include "experiment/expwindow.h"
+#include "experimenttestsupport.h"
+#include "foundation/stringcol.h"
+#include "foundation/tabletext.h"
+#include "graphics/plot.h"
+#include "platform/pmdlg.h"
+#include "platform/pmdos.h"
+#include "platform/pmframe.h"
+#include "pmframe/framecoreui.h"
+#include "pmframe/pmapp.h"
+#include "pmframe/statusbar.h"
+#include "pmframe/thread.h"
+#include "resources/experimentres.h"
+#include "resources/kalvorres.h"
+
+namespace {
+
+using namespace exptest;
+
+// The core's questions answered by the framework's boxes (the boxes are scripted), and the
+// experiment windows' part of the seam answered as the windows would.
+class JourneyUi : public FrameCoreUi {
+public:
+    std::deque<std::vector<int>> datasetChoices; // empty vector: Cancel
+    std::deque<std::string> fileChoices;         // empty: Cancel
+    std::deque<std::string> defineNames;         // empty: Cancel
+
+    bool chooseDatasets(DColBase&, const char* prompt, bool, Bitlist& selection) override {
+        prompts.push_back(prompt);
+        if (datasetChoices.empty()) return false;
+        const std::vector<int> chosen = datasetChoices.front();
+        datasetChoices.pop_front();
+        if (chosen.empty()) return false;
+        selection.clearAll();
+        for (int i : chosen) selection.set(static_cast<uint32_t>(i));
+        return true;
+    }
+    Stringcol* chooseExperimentFiles(bool& readOnly, bool) override {
+        readOnly = false;
+        if (fileChoices.empty() || fileChoices.front().empty()) return nullptr;
+        auto* names = new Stringcol();
+        names->add(fileChoices.front().c_str());
+        fileChoices.pop_front();
+        return names;
+    }
+    bool defineExperiment(Experiment& experiment) override {
+        if (defineNames.empty() || defineNames.front().empty()) return false;
+        experiment.name = defineNames.front().c_str();
+        defineNames.pop_front();
+        return true;
+    }
+    bool frameRect(ExpWindow* window, WindowRect& rect) override {
+        SWP swp{};
+        if (!window || !WinQueryWindowPos(window->frame(), &swp)) return false;
+        rect = WindowRect{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
+        return true;
+    }
+    std::vector<std::string> prompts;
+};
+
+std::vector<std::string> boxTexts() {
+    std::vector<std::string> out;
+    for (const kvwin::MessageBoxRecord& r : kvwin::messageBoxesShown()) out.push_back(r.text);
+    kvwin::clearMessageBoxes();
+    return out;
+}
+
+class JourneyTest : public windowsupport::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        kvwin::clearMessageBoxes();
+        kvwin::clearFileDialogsShown();
+        clearBeepLog();
+    }
+    std::string status(ExpWindow& w) { return w.statusLine()->text().text(); }
+    void command(ExpWindow& w, USHORT id) {
+        WinPostMsg(w.window(), WM_COMMAND, MPFROMSHORT(id), nullptr);
+        pumpWaiting();
+    }
+    // A saved experiment of two datasets in the scratch directory.
+    std::string savedExperiment(const char* file) {
+        Experiment e;
+        e.name = dir.file(file).c_str();
+        e.insert(generated("first", 10, [](int i) { return i; }));
+        e.insert(generated("second", 10, [](int i) { return 3 * i + 1; }));
+        e.selection.setSize(3);
+        EXPECT_TRUE(e.save());
+        return dir.file(file);
+    }
+    JourneyUi ui;
+    ScopedCoreUi scoped{ui};
+    ScratchDir dir{"journeys"};
+};
+
+TEST_F(JourneyTest, OpenFromTheWindowAsksToSaveFirstAndKeepsTheExperimentOnADamagedFile) {
+    const std::string good = savedExperiment("good.expm");
+    const std::string damaged = dir.file("damaged.expm");
+    writeWholeFile(damaged, readWholeFile(good).substr(0, 40));
+
+    auto* first =
+        experimentOf(dir.file("first.expm").c_str(), {generated("a", 5, [](int i) { return i; })});
+    first->modified = 1;
+    ExpWindow w(first, 0);
+    ASSERT_TRUE(settle(w));
+
+    // Cancel at the save question: nothing else happens.
+    kvwin::scriptMessageBoxAnswer(MBID_CANCEL);
+    command(w, IDM_FILE_OPEN);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Experiment first has changed.  Save now?"});
+    EXPECT_EQ(w.experiment(), first);
+
+    // No, then a damaged file: its error, and the window keeps its experiment.
+    kvwin::scriptMessageBoxAnswer(MBID_NO);
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    ui.fileChoices.push_back(damaged);
+    command(w, IDM_FILE_OPEN);
+    EXPECT_TRUE(w.replacing());
+    ASSERT_TRUE(settle(w));
+    EXPECT_FALSE(w.replacing());
+    EXPECT_EQ(w.experiment(), first);
+    const std::vector<std::string> shown = boxTexts();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], "Unable to read file " + damaged + ".");
+
+    // A good file replaces the experiment; the window shows it.
+    kvwin::scriptMessageBoxAnswer(MBID_NO);
+    ui.fileChoices.push_back(good);
+    command(w, IDM_FILE_OPEN);
+    ASSERT_TRUE(settle(w));
+    ASSERT_NE(w.experiment(), nullptr);
+    EXPECT_EQ(std::string(w.experiment()->name.text()), good);
+    EXPECT_EQ(std::string(w.title().text()),
+              "Plot: " + std::string(Str(good.c_str()).upper().text()));
+    EXPECT_EQ(std::string(w.currentPlot()->title->lineText(0).text()), "good.expm");
+    EXPECT_EQ(status(w), "Ready");
+}
+
+TEST_F(JourneyTest, ResultsFollowTheExperimentAndCopyOut) {
+    ExpWindow w(experimentOf(dir.file("res.expm").c_str(),
+                             {generated("one", 8, [](int i) { return 2 * i + 1; }),
+                              generated("two", 8, [](int i) { return 5 - i; })}),
+                0);
+    ASSERT_TRUE(settle(w));
+    command(w, IDM_EXPERIMENT_STATISTICS);
+    ExpWinRec* record = w.findTool(ExpWindow::KeyStatistics);
+    ASSERT_NE(record, nullptr);
+    auto* summary = dynamic_cast<ExpText*>(record->tool());
+    ASSERT_NE(summary, nullptr);
+    const std::string before = clipboardText(*summary->table());
+    EXPECT_NE(before.find("two"), std::string::npos);
+    // Asked again: the same window comes forward.
+    command(w, IDM_EXPERIMENT_STATISTICS);
+    EXPECT_EQ(w.toolCount(), 1);
+
+    // Delete datasets: all of them is refused, one of them shows in the new report.
+    ui.datasetChoices.push_back({0, 1});
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    command(w, IDM_EXPERIMENT_DELETEDATASETS);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{
+                              "All datasets were selected for deletion!  No can do!  Sorry."});
+    EXPECT_EQ(w.experiment()->count(), 2);
+    ui.datasetChoices.push_back({1});
+    command(w, IDM_EXPERIMENT_DELETEDATASETS);
+    ASSERT_TRUE(settle(w));
+    EXPECT_EQ(ui.prompts.back(), "Select datasets for deletion:");
+    EXPECT_EQ(w.experiment()->count(), 1);
+    const std::string after = clipboardText(*summary->table());
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after.find("two"), std::string::npos);
+    EXPECT_EQ(w.dataGraph()->datasets().count(), 1);
+
+    // Linear Regressions in a window of its own.
+    command(w, IDM_EXPERIMENT_LINEARREGRESSIONS);
+    auto* regressions = dynamic_cast<ExpText*>(w.findTool(ExpWindow::KeyRegressions)->tool());
+    ASSERT_NE(regressions, nullptr);
+    EXPECT_EQ(std::string(regressions->title().text()).rfind("Linear Regressions: ", 0), 0u);
+
+    // Copy to File: the name proposed in the experiment's directory; an existing file is
+    // replaced only after the question.
+    const std::string target = dir.file("summary.txt");
+    writeWholeFile(target, "old");
+    kvwin::scriptFileDialog(true, target);
+    kvwin::scriptMessageBoxAnswer(MBID_NO);
+    WinSendMsg(summary->window(), WM_COMMAND, MPFROMSHORT(IDM_TEXT_COPYTOFILE), nullptr);
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{"File " + target + " exists.  OK to overwrite?"});
+    EXPECT_EQ(readWholeFile(target), "old");
+    ASSERT_FALSE(kvwin::fileDialogsShown().empty());
+    EXPECT_EQ(kvwin::fileDialogsShown().back().title, "Save Text to File");
+    kvwin::scriptFileDialog(true, target);
+    kvwin::scriptMessageBoxAnswer(MBID_YES);
+    WinSendMsg(summary->window(), WM_COMMAND, MPFROMSHORT(IDM_TEXT_COPYTOFILE), nullptr);
+    boxTexts();
+    std::string expected;
+    for (int i = 0; i < summary->table()->count(); ++i)
+        expected += std::string(summary->table()->textAt(i)) + "\n";
+    EXPECT_EQ(readWholeFile(target), expected);
+    // An unwritable place says so and leaves no temporary file behind.
+    const std::string nowhere = dir.file("missing/summary.txt");
+    kvwin::scriptFileDialog(true, nowhere);
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    WinSendMsg(summary->window(), WM_COMMAND, MPFROMSHORT(IDM_TEXT_COPYTOFILE), nullptr);
+    const std::vector<std::string> failure = boxTexts();
+    ASSERT_FALSE(failure.empty());
+    EXPECT_EQ(failure.back(), "Unable to write file " + nowhere + ".");
+
+    // Copy to Clipboard: the text arrives (the host's clipboard has LF line ends).
+    WinSendMsg(summary->window(), WM_COMMAND, MPFROMSHORT(IDM_TEXT_COPYTOCLIPBOARD), nullptr);
+    const HAB hab = WinQueryAnchorBlock(HWND_DESKTOP);
+    ASSERT_TRUE(WinOpenClipbrd(hab));
+    const char* clip = reinterpret_cast<const char*>(WinQueryClipbrdData(hab, CF_TEXT));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(std::string(clip), expected);
+    WinCloseClipbrd(hab);
+}
+
+TEST_F(JourneyTest, ClipboardBufferOfTwoLines) {
+    TableText text;
+    text.add("a\tb");
+    text.add("c");
+    EXPECT_EQ(clipboardText(text), std::string("a\tb\r\nc\r\n\0\0", 10));
+    EXPECT_EQ(clipboardText(TableText()), "");
+}
+
+TEST_F(JourneyTest, SaveAndClose) {
+    // A nameless experiment: the question, and on Yes the definition dialog; nothing is saved.
+    auto* nameless = experimentOf("", {generated("a", 6, [](int i) { return i; })});
+    nameless->modified = 1;
+    auto* w = new ExpWindow(nameless, 0);
+    ASSERT_TRUE(settle(*w));
+    kvwin::scriptMessageBoxAnswer(MBID_YES);
+    ui.defineNames.push_back(dir.file("named.expm"));
+    command(*w, IDM_FILE_SAVE);
+    pumpWaiting();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{
+                              "Cannot save a nameless experiment.  Invoke Experiment/Name menu?"});
+    EXPECT_EQ(std::string(nameless->name.text()), dir.file("named.expm"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("named.expm")));
+
+    // Saved: "Saving data...", then the mark leaves the title.
+    ASSERT_TRUE(settle(*w));
+    EXPECT_EQ(std::string(w->title().text()).back(), '*');
+    command(*w, IDM_FILE_SAVE);
+    EXPECT_EQ(status(*w), "Saving data...");
+    ASSERT_TRUE(settle(*w));
+    EXPECT_EQ(status(*w), "Ready");
+    EXPECT_EQ(std::string(w->title().text()).find('*'), std::string::npos);
+    const std::string saved = readWholeFile(dir.file("named.expm"));
+    ASSERT_FALSE(saved.empty());
+    // Saved again unchanged: the same bytes.
+    command(*w, IDM_FILE_SAVE);
+    ASSERT_TRUE(settle(*w));
+    EXPECT_EQ(readWholeFile(dir.file("named.expm")), saved);
+
+    // A save that fails says so and keeps the mark.
+    w->experiment()->name = dir.file("missing/named.expm").c_str();
+    w->noteChange(true, false);
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    command(*w, IDM_FILE_SAVE);
+    ASSERT_TRUE(settle(*w));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Unable to save file " +
+                                                   dir.file("missing/named.expm") + "."});
+    EXPECT_EQ(std::string(w->title().text()).back(), '*');
+
+    // Read-only: a status text, no file.
+    w->experiment()->readOnly = 1;
+    command(*w, IDM_FILE_SAVE);
+    EXPECT_EQ(status(*w), "Experiment is read-only: " + dir.file("missing/named.expm"));
+    w->experiment()->readOnly = 0;
+    w->experiment()->name = dir.file("named.expm").c_str();
+
+    // A close while a job runs is refused, before any question.
+    struct Held : Thread {
+        Held() : Thread("Held", 0, 0, nullptr, nullptr) {}
+        int32_t run() override {
+            while (!release) std::this_thread::yield();
+            return 0;
+        }
+        std::atomic<bool> release{false};
+    };
+    auto* job = new Held;
+    w->startThread(job);
+    EXPECT_FALSE(w->canClose(0));
+    EXPECT_EQ(status(*w), "Cannot close window while background processes are active.");
+    EXPECT_TRUE(boxTexts().empty());
+    job->release = true;
+    ASSERT_TRUE(settle(*w));
+
+    // Cancel at the save question keeps the window and its tools.
+    command(*w, IDM_EXPERIMENT_STATISTICS);
+    ASSERT_EQ(w->toolCount(), 1);
+    kvwin::scriptMessageBoxAnswer(MBID_CANCEL);
+    EXPECT_FALSE(w->canClose(0));
+    EXPECT_EQ(w->toolCount(), 1);
+    // No: the tools close and the window may go.
+    kvwin::scriptMessageBoxAnswer(MBID_NO);
+    EXPECT_TRUE(w->canClose(0));
+    EXPECT_EQ(w->toolCount(), 0);
+    delete w;
+}
+
+} // namespace

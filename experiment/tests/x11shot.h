@@ -1,0 +1,27 @@
+#pragma once
+
+// Screenshots of the X display for the X11 tests, kept apart from the program's headers (Xlib's
+// names clash with the graphics library's).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace x11shot {
+
+struct Screen {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels; // 0xRRGGBB, rows from the top
+    uint32_t at(int x, int yFromTop) const {
+        return pixels[static_cast<size_t>(yFromTop) * static_cast<size_t>(width) +
+                      static_cast<size_t>(x)];
+    }
+};
+
+// Whether the display named by DISPLAY answers.
+bool displayAvailable();
+// The whole screen, also written as a PNG to path; false when it could not be read.
+bool saveScreen(const std::string& path, Screen& screen);
+
+} // namespace x11shot

@@ -1,0 +1,92 @@
+// An experiment window on a real X display (run under a virtual server by the X11 test entry):
+// the plotted datasets and a text window, saved as screenshots into the build tree.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "core/coreui.h"
+#include "core/experiment.h"
+#include "core/tests/coretestsupport.h"
+#include "experiment/datagraph.h"
+#include "experiment/expwindow.h"
+#include "platform/driver.h"
+#include "platform/pmframe.h"
+#include "platform/pmwin.h"
+#include "pmframe/tests/windowsupport.h"
+#include "resources/experimentres.h"
+#include "x11shot.h"
+
+namespace {
+
+// A kinetic trace: a rise to a plateau with a little noise.
+DataObject* rise(const char* name, double plateau, double rate, unsigned seed) {
+    auto* d = new DataObject();
+    d->name = name;
+    d->xUnit = "Time (s)";
+    d->yUnit = "Fluorescence";
+    const int n = 300;
+    DoubleArray xs(n), ys(n);
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        xs[i] = i * 0.5;
+        ys[i] = plateau * (1 - std::exp(-rate * xs[i])) +
+                (static_cast<int>((seed >> 16) % 100) - 50) / 40.0;
+    }
+    d->xArray = xs;
+    d->yArray = ys;
+    d->updateRange();
+    d->models.resetWindows();
+    return d;
+}
+
+TEST(ExperimentX11, AWindowWithItsDatasetsPlottedOnTheDisplay) {
+    unsetenv("KALVOR_HEADLESS");
+    if (std::string(kvwin::driver().name()) != "x11") GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(x11shot::displayAvailable());
+    ensureCoreStartup();
+    ScriptedCoreUi ui;
+    ScopedCoreUi scoped(ui);
+    const HAB hab = WinInitialize(0);
+    const HMQ hmq = WinCreateMsgQueue(hab, 0);
+    {
+        auto* e = new Experiment();
+        e->name = "demo.expm";
+        e->insert(rise("run 1", 100, 0.020, 1));
+        e->insert(rise("run 2", 80, 0.035, 2));
+        e->insert(rise("run 3", 60, 0.060, 3));
+        e->insert(rise("run 4", 40, 0.120, 4));
+        e->selection.setSize(5);
+        // Kept for runs of the program itself.
+        EXPECT_TRUE(e->save());
+        e->windowRect = WindowRect{60, 120, 860, 720};
+        ExpWindow w(e, 0);
+        windowsupport::pumpUntil([&] { return w.threads().count() == 0; });
+        windowsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(800));
+        EXPECT_EQ(w.dataGraph()->datasets().count(), 4);
+        x11shot::Screen screen;
+        ASSERT_TRUE(x11shot::saveScreen("experiment_window_x11.png", screen));
+        // The plot area shows more than its background: the datasets are drawn.
+        SWP swp{};
+        WinQueryWindowPos(w.frame(), &swp);
+        const int top = screen.height - (swp.y + swp.cy);
+        const uint32_t background = screen.at(swp.x + swp.cx / 2, top + 60);
+        int other = 0;
+        for (int x = swp.x + swp.cx / 4; x < swp.x + 3 * swp.cx / 4; ++x)
+            for (int y = top + swp.cy / 4; y < top + 3 * swp.cy / 4; ++y)
+                if (screen.at(x, y) != background) ++other;
+        EXPECT_GT(other, 500);
+
+        WinSendMsg(w.window(), WM_COMMAND, MPFROMSHORT(IDM_EXPERIMENT_STATISTICS), nullptr);
+        windowsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(800));
+        x11shot::Screen text;
+        EXPECT_TRUE(x11shot::saveScreen("experiment_text_x11.png", text));
+    }
+    windowsupport::pumpWaiting();
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+}
+
+} // namespace
