@@ -21,8 +21,19 @@ const Experiment& experimentOrEmpty(const Experiment* e) {
     return e ? *e : empty;
 }
 
+// The window's colour table; an empty one first takes the presentation space's default colours,
+// as the window's own painting does.
 ColorTable* tableOf(ExpWinRec* record) {
-    return record && record->owner() ? &record->owner()->colorTable() : nullptr;
+    if (!record || !record->owner()) return nullptr;
+    ColorTable* table = &record->owner()->colorTable();
+    if (table->used == 0) {
+        const HPS hps = WinGetPS(record->owner()->window());
+        if (hps) {
+            table->loadFromPS(hps);
+            WinReleasePS(hps);
+        }
+    }
+    return table;
 }
 
 int firstColourRow(ExpWinRec* record, const Experiment* e) {
