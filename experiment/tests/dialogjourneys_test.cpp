@@ -293,4 +293,52 @@ TEST_F(DialogJourneys, MergeCopiesOrMovesTheOtherExperimentsDatasets) {
     settle(*other);
 }
 
+TEST_F(DialogJourneys, MergeIntoACopyOpensItAndARefusingSourceStopsTheMerge) {
+    auto w = openWindow("/d/target.expm");
+    auto other = openWindow("/d/source.expm");
+    {
+        ExpWinList list(false);
+        list.add(other.get());
+        MergeDlg dlg(*w, list);
+        dlg.mode().setChecked(1);
+        User user(DLG_MERGE, [](HWND d) {
+            EXPECT_EQ(itemText(d, DID_MG_NAME), "target0");
+            press(d, DID_MG_ALL);
+            usersupport::waitUntil([d] { return WinIsWindowEnabled(WinWindowFromID(d, DID_OK)); });
+            press(d, DID_OK);
+        });
+        EXPECT_EQ(dlg.runModal(), DID_OK);
+        EXPECT_FALSE(dlg.changedExperiment()); // this experiment is untouched
+    }
+    EXPECT_EQ(w->experiment()->count(), 3);
+    EXPECT_EQ(other->experiment()->count(), 3);
+    pumpWaiting();
+    ExpWindow* copy = windowTitled("Plot: /D/TARGET0.EXPM *");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->experiment()->count(), 6);
+    settle(*copy);
+    delete copy;
+
+    // The source's save question is cancelled: nothing moves and the dialog ends as cancelled.
+    other->experiment()->modified = 1;
+    kvwin::scriptMessageBoxAnswer(MBID_CANCEL);
+    {
+        ExpWinList list(false);
+        list.add(other.get());
+        MergeDlg dlg(*w, list);
+        dlg.deleteAfter().setMask(1);
+        User user(DLG_MERGE, [](HWND d) {
+            press(d, DID_MG_ALL);
+            usersupport::waitUntil([d] { return WinIsWindowEnabled(WinWindowFromID(d, DID_OK)); });
+            press(d, DID_OK);
+        });
+        EXPECT_EQ(dlg.runModal(), DID_CANCEL);
+    }
+    EXPECT_EQ(w->experiment()->count(), 3);
+    EXPECT_EQ(other->experiment()->count(), 3);
+    other->experiment()->modified = 0;
+    settle(*w);
+    settle(*other);
+}
+
 } // namespace
