@@ -34,7 +34,10 @@ int32_t DrawThread::run() {
     do {
         std::vector<DataPlot::PassDataset> pass;
         {
-            ExpLock lock(graph->mutex());
+            // The window may stop the pass and wait for this thread while it holds the mutex
+            // itself: then the wait ends with the pass.
+            ExpLock lock(graph->mutex(), graph->keepDrawing);
+            if (graph->mutex() && !lock.held()) break;
             plot->buildPass(pass);
         }
         if (passHook()) passHook()();

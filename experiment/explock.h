@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "platform/pmdef.h"
 
 class ExpWindow;
@@ -14,6 +16,10 @@ class ExpLock {
 public:
     explicit ExpLock(HMTX mutex);
     explicit ExpLock(const ExpWindow* window);
+    // Waits only while keepWaiting is true (looked at every few milliseconds): a worker that
+    // another thread may stop, and wait for, while that thread holds the mutex gives up instead
+    // of blocking both. held() tells whether the lock was taken.
+    ExpLock(HMTX mutex, const std::atomic<bool>& keepWaiting);
     ExpLock(const ExpLock&) = delete;
     ExpLock& operator=(const ExpLock&) = delete;
     ~ExpLock();

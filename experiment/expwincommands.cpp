@@ -262,9 +262,19 @@ void ExpWindow::commandOpen(bool define) {
     // nothing and closes nothing.
     if (define) return;
     if (!prepareClose()) return;
-    if (Thread* loader = openExperimentFiles(window_, false)) {
-        replacing_ = true;
-        startThread(loader);
+    Thread* loader = openExperimentFiles(window_, false);
+    if (!loader) {
+        // Cancelled: the plot whose drawing the close stopped is drawn again.
+        invalidate();
+        return;
+    }
+    replacing_ = true;
+    loader_ = loader;
+    startThread(loader);
+    // Without threads the load has run already; what it loaded is on its way in the queue.
+    if (!threads_.contains(loader)) {
+        loader_ = nullptr;
+        replacing_ = false;
     }
 }
 

@@ -318,9 +318,13 @@ bool ExpWindow::showText(TableText* text, int key) {
 }
 
 void ExpWindow::threadFinished(Thread* thread) {
+    // The loader posted its experiments before it ended: when it found none, the window keeps
+    // its experiment and takes commands again.
+    if (thread && thread == loader_) {
+        loader_ = nullptr;
+        replacing_ = false;
+    }
     GraphWindow::threadFinished(thread);
-    // An Open whose loader found nothing to load leaves the window as it was.
-    if (replacing_ && threads_.count() == 0) replacing_ = false;
     if (frame_) onInitMenu(ID_EXPWINDOW, WinWindowFromID(frame_, FID_MENU));
 }
 

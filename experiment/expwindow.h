@@ -123,6 +123,9 @@ public:
     // experiment are refused until it arrives.
     bool replacing() const { return replacing_; }
 
+    // The data windows the window opened (UM_OPEN_DATAWINDOW), until they close.
+    const std::vector<PmWinBase*>& dataWindows() const { return dataWindows_; }
+
     // UM_SHOW_TEXT: the text shown under the key (0: always a new information window); false for
     // null.
     bool showText(TableText* text, int key);
@@ -154,4 +157,5 @@ private:
     HWND mainClient_;
     HMTX mutex_ = 0;
     bool replacing_ = false;
+    Thread* loader_ = nullptr; // the Open's loading job while it runs
 };

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "experiment/dataplot.h"
 #include "experiment/datawindow.h"
 #include "experiment/drawthread.h"
+#include "experiment/explock.h"
 #include "experimenttestsupport.h"
 #include "platform/headless.h"
 #include "platform/pmframe.h"
@@ -25,10 +27,10 @@ kvwin::HeadlessDriver& h() {
     return *kvwin::headlessDriver();
 }
 
-// Every pixel of the window's client, as the bytes of its PNG image (written into the build
-// tree).
+// Every pixel of the window's client, as the bytes of its PNG image (written to a scratch file).
 std::string pixelsOf(HWND client) {
-    const std::string path = "drawing_test_snapshot.png";
+    static const ScratchDir scratch("drawing");
+    const std::string path = scratch.file("snapshot.png");
     EXPECT_TRUE(h().savePng(client, path));
     return readWholeFile(path);
 }
@@ -213,6 +215,24 @@ TEST_F(DrawingTest, RefreshDuringAHeldPassReplacesTheDatasetsAndEndsComplete) {
     pumpWaiting();
     ASSERT_TRUE(settle(w));
     EXPECT_TRUE(after == pixelsOf(w.window()));
+}
+
+TEST_F(DrawingTest, StoppingAPassWhileHoldingTheDataLockDoesNotWaitForever) {
+    SeenExpWindow w(experimentOf("/data/big.expm", {walk("a", 30000, 14)}), 0);
+    pumpWaiting();
+    w.invalidate();
+    ASSERT_TRUE(pumpUntil([&] {
+        DataPlot* plot = w.dataGraph()->dataPlot();
+        return plot && plot->drawThread();
+    }));
+    {
+        // A dialog of the window's thread holds the lock; the thread starts its pass and waits.
+        ExpLock lock(w.mutex());
+        std::this_thread::sleep_for(std::chrono::milliseconds(Thread::StartDelayMs + 200));
+        w.dataGraph()->stopDrawing();
+        EXPECT_EQ(w.dataGraph()->dataPlot()->drawThread(), nullptr);
+    }
+    ASSERT_TRUE(settle(w));
 }
 
 TEST_F(DrawingTest, DataWindowClosedMidPassStopsItsThreadFirst) {

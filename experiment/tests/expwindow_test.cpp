@@ -9,10 +9,12 @@
 #include "core/coreui.h"
 #include "experiment/datagraph.h"
 #include "experiment/dataplot.h"
+#include "experiment/datawindow.h"
 #include "experiment/exptext.h"
 #include "experiment/expwindow.h"
 #include "experimenttestsupport.h"
 #include "foundation/tabletext.h"
+#include "graphics/plot.h"
 #include "platform/headless.h"
 #include "platform/pmdos.h"
 #include "platform/pmframe.h"
@@ -99,6 +101,8 @@ TEST_F(ExpWindowTest, OpensTitledAndPlotsTheShownDatasets) {
     EXPECT_EQ(w.dataGraph()->datasets().count(), 2);
     const Plot* plot = w.currentPlot();
     EXPECT_EQ(std::string(plot->title->lineText(0).text()), "run.expm");
+    EXPECT_EQ(std::string(plot->xAxis->title->lineText(0).text()), "Time (s)");
+    EXPECT_EQ(std::string(plot->yAxis->title->lineText(0).text()), "Fluorescence");
     EXPECT_EQ(status(w), "Ready");
     SWP swp{};
     WinQueryWindowPos(w.frame(), &swp);
@@ -224,6 +228,52 @@ TEST_F(ExpWindowTest, ToolsOpenOncePerKeyAndTextsGoWhereTheKeySays) {
     WinSendMsg(text->window(), WM_CLOSE, nullptr, nullptr);
     pumpWaiting();
     EXPECT_EQ(w.findTool(ExpWindow::KeyStatistics), nullptr);
+}
+
+TEST_F(ExpWindowTest, DataWindowsDrawOnAThreadAboveFiveHundredPointsAndCloseThroughTheWindow) {
+    ExpWindow w(experimentOf("/data/d.expm", {}), 0);
+    ASSERT_TRUE(settle(w));
+    for (int points : {500, 501}) {
+        // A view of derived datasets that the data window's graph takes over (DF_OWNED).
+        auto* shown = new DataCollection();
+        shown->setNotOwner(true);
+        DataObject* d = generated("residuals", points, [](int i) { return i % 7; });
+        d->flags |= DF_OWNED;
+        shown->insert(d);
+        shown->selection.setSize(2);
+        shown->selection.set(0);
+        WinSendMsg(w.window(), UM_OPEN_DATAWINDOW, shown, nullptr);
+        ASSERT_EQ(w.dataWindows().size(), 1u);
+        auto* window = dynamic_cast<DataWindow*>(w.dataWindows()[0]);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->dataGraph()->threaded(), points > 500) << points;
+        EXPECT_EQ(window->notifyWindow(), w.window());
+        ASSERT_TRUE(settle(*window));
+        // Its close goes through the experiment window, which deletes it.
+        EXPECT_FALSE(window->canClose(WM_CLOSE));
+        pumpWaiting();
+        EXPECT_TRUE(w.dataWindows().empty());
+    }
+}
+
+TEST_F(ExpWindowTest, VrqPeakAreasShowInANewWindowEachTimeAndReplotOnlyRawData) {
+    FakeMain main;
+    ExpWindow w(experimentOf("/data/v.expm", {generated("a", 5, [](int i) { return i; })}),
+                main.window());
+    ASSERT_TRUE(settle(w));
+    WinSendMsg(w.window(), WM_COMMAND, MPFROMSHORT(IDM_SPECIAL_SHOWVRQPEAKS), nullptr);
+    WinSendMsg(w.window(), WM_COMMAND, MPFROMSHORT(IDM_SPECIAL_SHOWVRQPEAKS), nullptr);
+    ASSERT_EQ(w.toolCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(w.toolAt(i)->key(), ExpWindow::KeyInformation);
+        auto* text = dynamic_cast<ExpText*>(w.toolAt(i)->tool());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text->title().text()), "Information: /DATA/V.EXPM");
+    }
+    // Datasets not read from raw Vrq files give no peak experiment: no window registers.
+    main.log.clear();
+    WinSendMsg(w.window(), WM_COMMAND, MPFROMSHORT(IDM_SPECIAL_REPLOTVRQPEAKS), nullptr);
+    EXPECT_TRUE(main.events().empty());
 }
 
 TEST_F(ExpWindowTest, StatusHelpOfTheMenuItems) {

@@ -17,6 +17,7 @@
 #include "platform/pmwin.h"
 #include "pmframe/tests/windowsupport.h"
 #include "resources/experimentres.h"
+#include "resources/kalvormsgs.h"
 #include "x11shot.h"
 
 namespace {
@@ -83,6 +84,35 @@ TEST(ExperimentX11, AWindowWithItsDatasetsPlottedOnTheDisplay) {
         windowsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(800));
         x11shot::Screen text;
         EXPECT_TRUE(x11shot::saveScreen("experiment_text_x11.png", text));
+
+        // A large experiment in its place: drawn by the draw thread into the X window.
+        auto* large = new Experiment();
+        large->name = "large.expm";
+        auto* trace = new DataObject();
+        trace->name = "trace";
+        DoubleArray xs(60000), ys(60000);
+        for (int i = 0; i < 60000; ++i) {
+            xs[i] = i;
+            ys[i] = std::sin(i / 3000.0) * 50 + (i % 17);
+        }
+        trace->xArray = xs;
+        trace->yArray = ys;
+        trace->updateRange();
+        large->insert(trace);
+        large->selection.setSize(2);
+        WinSendMsg(w.window(), UM_OPEN_EXPERIMENT, large, nullptr);
+        WinSetFocus(HWND_DESKTOP, w.window());
+        windowsupport::pumpUntil([&] { return w.threads().count() == 0; });
+        windowsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(1500));
+        windowsupport::pumpUntil([&] { return w.threads().count() == 0; });
+        x11shot::Screen big;
+        ASSERT_TRUE(x11shot::saveScreen("experiment_large_x11.png", big));
+        const uint32_t back = big.at(swp.x + swp.cx / 2, top + 60);
+        int drawn = 0;
+        for (int x = swp.x + swp.cx / 4; x < swp.x + 3 * swp.cx / 4; ++x)
+            for (int y = top + swp.cy / 4; y < top + 3 * swp.cy / 4; ++y)
+                if (big.at(x, y) != back) ++drawn;
+        EXPECT_GT(drawn, 500);
     }
     windowsupport::pumpWaiting();
     WinDestroyMsgQueue(hmq);

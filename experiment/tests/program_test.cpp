@@ -1,0 +1,125 @@
+// The program's main window with experiment windows (on the headless backend): an opened file
+// shows in an experiment window, and the windows of the last run come back as experiment windows
+// at their rectangles.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/coreui.h"
+#include "experiment/datagraph.h"
+#include "experiment/expwindow.h"
+#include "experimenttestsupport.h"
+#include "graphics/rect.h"
+#include "platform/headless.h"
+#include "pmframe/libraryclasses.h"
+#include "pmframe/pmclasses.h"
+#include "pmframe/programfiles.h"
+#include "shell/exploadthread.h"
+#include "shell/kalvapp.h"
+#include "shell/kalvwin.h"
+
+namespace {
+
+using namespace exptest;
+
+// One start of the program whose script runs once the main window exists; the loop then ends.
+class ProgramRun : public KalvApp {
+public:
+    using Script = std::function<void(KalvWin&)>;
+    ProgramRun(char** argv, Script script) : KalvApp(1, argv), script_(std::move(script)) {}
+    PmWinBase* createMainWindow() override {
+        PmWinBase* main = KalvApp::createMainWindow();
+        if (main && script_) script_(*static_cast<KalvWin*>(main));
+        WinPostQueueMsg(messageQueue(), WM_QUIT, nullptr, nullptr);
+        return main;
+    }
+
+private:
+    Script script_;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("KALVOR_HEADLESS", "1", 1);
+        if (auto* h = kvwin::headlessDriver()) h->setDesktopSize(SIZEL{1024, 768});
+        addPmClassRegistration(registerRectClass);
+        removeProgramFiles();
+        KalvWin::setWindowMaker([](Experiment* e, HWND main) { new ExpWindow(e, main); });
+    }
+    void TearDown() override {
+        KalvWin::setWindowMaker(nullptr);
+        removeProgramFiles();
+        // The application's end frees the class registry.
+        registerLibraryClasses();
+        KalvApp::registerClasses();
+        registerRectClass();
+    }
+    static std::string programDir() {
+        return filesDirectoryFor(std::filesystem::path(executablePath("")).parent_path().string());
+    }
+    static void removeProgramFiles() {
+        const std::string settings =
+            programDir() + std::filesystem::path(executablePath("")).filename().string() + ".ini";
+        for (const std::string& f :
+             {settings, settings + ".tmp", settings + ".bad", programDir() + "kvfiles.history"})
+            std::filesystem::remove(f);
+    }
+    void run(const ProgramRun::Script& script) {
+        std::string path = executablePath("kalvor");
+        char* argv[] = {path.data(), nullptr};
+        ProgramRun app(argv, script);
+        app.run();
+    }
+    static ExpWindow* onlyWindow(KalvWin& main) {
+        return main.windows().count() == 1 ? dynamic_cast<ExpWindow*>(main.windows().at(0))
+                                           : nullptr;
+    }
+    ScratchDir dir{"program"};
+};
+
+TEST_F(ProgramTest, OpenedFilesShowInExperimentWindowsThatComeBackNextTime) {
+    const std::string file = dir.file("kinetics.expm");
+    {
+        Experiment e;
+        e.name = file.c_str();
+        e.insert(generated("a", 50, [](int i) { return i * i; }));
+        e.insert(generated("b", 50, [](int i) { return 2 * i; }));
+        e.selection.setSize(3);
+        ASSERT_TRUE(e.save());
+    }
+    SWP placed{};
+    run([&](KalvWin& main) {
+        main.startThread(openExperimentFile(main.window(), file.c_str(), false));
+        ASSERT_TRUE(pumpUntil([&] { return onlyWindow(main) != nullptr; }));
+        ExpWindow* w = onlyWindow(main);
+        ASSERT_TRUE(settle(*w));
+        EXPECT_EQ(w->dataGraph()->datasets().count(), 2);
+        EXPECT_EQ(std::string(w->title().text()),
+                  "Plot: " + std::string(Str(file.c_str()).upper().text()));
+        EXPECT_EQ(w->windowList(), &main.windowMenu());
+        WinSetWindowPos(w->frame(), HWND_TOP, 30, 40, 600, 420, SWP_MOVE | SWP_SIZE);
+        pumpWaiting();
+        WinQueryWindowPos(w->frame(), &placed);
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    // The next start reopens it in an experiment window at its rectangle.
+    run([&](KalvWin& main) {
+        ASSERT_TRUE(pumpUntil([&] { return onlyWindow(main) != nullptr; }));
+        ExpWindow* w = onlyWindow(main);
+        ASSERT_TRUE(settle(*w));
+        EXPECT_EQ(std::string(w->experiment()->name.text()), file);
+        EXPECT_EQ(w->dataGraph()->datasets().count(), 2);
+        SWP swp{};
+        WinQueryWindowPos(w->frame(), &swp);
+        EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}),
+                  (std::vector<LONG>{placed.x, placed.y, placed.cx, placed.cy}));
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+}
+
+} // namespace
