@@ -11,6 +11,7 @@
 #include "core/experiment.h"
 #include "core/tests/coretestsupport.h"
 #include "platform/headless.h"
+#include "platform/pmdos.h"
 #include "platform/pmframe.h"
 #include "platform/pmwin.h"
 #include "pmframe/tests/usersupport.h"
@@ -59,6 +60,7 @@ protected:
         kvwin::headlessDriver()->setDesktopSize(SIZEL{1280, 1024});
         kvwin::clearMessageBoxes();
         kvwin::headlessDriver()->clearBeeps();
+        clearBeepLog();
     }
     // The texts of the message boxes shown since the last call.
     std::vector<std::string> boxTexts() {

@@ -71,6 +71,49 @@ TEST_F(ModalDialogs, SortByTheThirdParameterStoresItsCodeAndPresetsIt) {
     EXPECT_EQ(again.parameters().currentIndex(), 2);
 }
 
+TEST_F(ModalDialogs, SortByAParameterOfAModelWithoutParametersIsRefused) {
+    auto e = experimentOf("/d/s.expm", {"b", "a"});
+    e->selectModelByText("flat", "y = 1");
+    ASSERT_EQ(e->modelOf(0)->paramCount(), 0);
+    SortDlg dlg(*e);
+    dlg.key().setChecked(2);
+    {
+        User user(DLG_SORT, [](HWND d) {
+            press(d, DID_OK);
+            usersupport::waitUntil([] { return !beepLog().empty(); });
+            press(d, DID_CANCEL);
+        });
+        EXPECT_EQ(dlg.runModal(), DID_CANCEL);
+    }
+    ASSERT_FALSE(beepLog().empty());
+    EXPECT_EQ(beepLog().front().frequency, 2400u);
+    EXPECT_EQ(order(*e), "ba");
+    EXPECT_EQ(e->sortKey, 0);
+}
+
+TEST_F(ModalDialogs, EnterInTheVariableDialogMovesToTheNextDatasetAndBeepsOnTheLast) {
+    auto e = experimentOf("/d/v.expm", {"a", "b"});
+    ExpVarDlg dlg(*e);
+    dlg.sortOnValue().setMask(0);
+    {
+        User user(DLG_EXPVAR, [&dlg](HWND d) {
+            // Enter typed in the value field.
+            press(d, DID_EV_VALUELABEL);
+            usersupport::waitUntil(
+                [d] { return WinQueryFocus(HWND_DESKTOP) == WinWindowFromID(d, DID_EV_VALUE); });
+            usersupport::keys({VK_NEWLINE});
+            usersupport::waitUntil([&dlg] { return dlg.currentIndex() == 1; });
+            usersupport::keys({VK_NEWLINE});
+            usersupport::waitUntil([] { return !beepLog().empty(); });
+            EXPECT_EQ(dlg.currentIndex(), 1);
+            press(d, DID_CANCEL);
+        });
+        dlg.runModal();
+    }
+    ASSERT_FALSE(beepLog().empty());
+    EXPECT_EQ(beepLog().front().frequency, 3000u);
+}
+
 TEST_F(ModalDialogs, GenerateGivesTheDilutionSeriesAndOkSortsOnIt) {
     auto e = experimentOf("/d/v.expm", {"a", "b", "c", "d", "e"});
     ExpVarDlg dlg(*e);
