@@ -5,9 +5,17 @@
 #include "core/experiment.h"
 #include "experiment/datagraph.h"
 #include "experiment/explock.h"
+#include "experiment/exportdlg.h"
 #include "experiment/exptext.h"
 #include "experiment/expthread.h"
+#include "experiment/expvardlg.h"
 #include "experiment/expwindow.h"
+#include "experiment/mergedlg.h"
+#include "experiment/plotopdlg.h"
+#include "experiment/plotselector.h"
+#include "experiment/prmexprtdlg.h"
+#include "experiment/sortdlg.h"
+#include "experiment/splitdlg.h"
 #include "foundation/tabletext.h"
 #include "import/vrqexperiment.h"
 #include "platform/pmframewin.h"
@@ -121,9 +129,15 @@ MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
         noteChange(changed, true);
         return nullptr;
     }
-    case IDM_EXPERIMENT_REORDER:       // the sort dialog
-    case IDM_EXPORT_DATA:              // the export dialog
-    case IDM_EXPORT_PARAMETERS:        // the parameter export
+    case IDM_EXPERIMENT_REORDER:
+        if (experiment_) noteChange(SortDlg::run(*experiment_), true);
+        return nullptr;
+    case IDM_EXPORT_DATA:
+        if (experiment_) ExportDlg::run(*experiment_);
+        return nullptr;
+    case IDM_EXPORT_PARAMETERS:
+        if (experiment_) PrmExprtDlg::run(*experiment_);
+        return nullptr;
     case IDM_EXPERIMENT_SETPARAMETERS: // the model parameters tool
         return nullptr;
     case IDM_EXPERIMENT_OMITDATA:
@@ -137,13 +151,25 @@ MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
     case IDM_EXPERIMENT_NONLINEARREGRESSIONS: // the fit dialog
     case IDM_EXPERIMENT_RESIDUALS:            // the residuals dialog
     case IDM_EXPERIMENT_REPLOT:               // the replots dialog
-    case IDM_EXPERIMENT_MERGE:                // the merge dialog
-    case IDM_EXPERIMENT_SPLIT:                // the split dialog
+        return nullptr;
+    case IDM_EXPERIMENT_MERGE: {
+        auto* others =
+            mainClient_
+                ? static_cast<ExpWinList*>(WinSendMsg(mainClient_, UM_OTHER_WINDOWS,
+                                                      static_cast<ExpWindowLink*>(this), nullptr))
+                : nullptr;
+        noteChange(MergeDlg::run(this, others), true);
+        return nullptr;
+    }
+    case IDM_EXPERIMENT_SPLIT:
+        noteChange(SplitDlg::run(experiment_), true);
         return nullptr;
 
     // Data: the dataset tools and the experimental variable dialog
-    case IDM_DATA_EDIT:
     case IDM_DATA_SETVARIABLES:
+        noteChange(ExpVarDlg::run(experiment_), true);
+        return nullptr;
+    case IDM_DATA_EDIT:
     case IDM_DATA_ASSIGNERRORS:
     case IDM_DATA_CULL:
     case IDM_DATA_SHIFT:
@@ -157,8 +183,11 @@ MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
         return nullptr;
 
     // Plot
-    case IDM_PLOT_SELECTDATA: // the plot selector
-    case IDM_PLOT_OPTIONS:    // the plot options
+    case IDM_PLOT_SELECTDATA:
+        openTool(&PlotSelector::makeTool, KeyPlotSelector);
+        return nullptr;
+    case IDM_PLOT_OPTIONS:
+        openTool(&PlotOpDlg::makeTool, KeyPlotOptions);
         return nullptr;
     case IDM_PLOT_SHOWKEY:
         if (graph) graph->toggleKey();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "experiment/expcoreui.h"
 #include "experiment/expwindow.h"
 #include "graphics/rect.h"
 #include "platform/driver.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
         [](Experiment* experiment, HWND mainClient) { new ExpWindow(experiment, mainClient); });
     {
         KalvApp app(argc, argv);
+        // The core's questions about experiment windows go to their dialogs while the program runs.
+        ScopedCoreUi windowsUi(experimentCoreUi());
         app.run();
     }
     return 0;
