@@ -1,0 +1,56 @@
+#include "dataedit/ops/datasetcopy.h"
+
+#include "core/dataobject.h"
+#include "core/equation.h"
+#include "core/ranger.h"
+
+namespace {
+
+void copyBase(XYBas& t, const XYBas& s) {
+    t.name = s.name;
+    t.description = s.description;
+    t.headerLines.assign(s.headerLines);
+    t.xUnit = s.xUnit;
+    t.yUnit = s.yUnit;
+    t.xArray = s.xArray;
+    t.yArray = s.yArray;
+    t.xErrors = s.xErrors;
+    t.yErrors = s.yErrors;
+    t.yMax = s.yMax;
+    t.yMin = s.yMin;
+    t.x0 = s.x0;
+    t.dx = s.dx;
+    t.colour = s.colour;
+    t.thickLine = s.thickLine;
+    t.markerSymbol = s.markerSymbol;
+    t.markerSize = s.markerSize;
+    t.reservedStyle = s.reservedStyle;
+    t.changed = s.changed;
+    t.flags = s.flags;
+}
+
+// Replaces the items of a sorted collection by clones of other's, in other's order (already
+// sorted), without the collection's own insertion rules.
+template <class C>
+void replaceItems(C& target, const C& source) {
+    target.freeAll();
+    for (int i = 0; i < source.count(); ++i) target.atInsert(i, source.at(i)->clone());
+}
+
+} // namespace
+
+void copyDatasetInto(XYBas& target, const XYBas& source) {
+    if (&target == &source) return;
+    copyBase(target, source);
+    auto* t = dynamic_cast<DataObject*>(&target);
+    const auto* s = dynamic_cast<const DataObject*>(&source);
+    if (!t || !s) return;
+    // Clones carry no tree; bound to target they parse against it on their next use.
+    replaceItems(t->models, s->models);
+    for (int i = 0; i < t->models.count(); ++i) t->models.model(i)->dataset = t;
+    t->models.setCurrentIndex(s->models.currentIndex());
+    replaceItems(t->omitted, s->omitted);
+    t->omitted.reserved1 = s->omitted.reserved1;
+    t->omitted.reserved2 = s->omitted.reserved2;
+    t->variable = s->variable;
+}
