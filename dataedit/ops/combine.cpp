@@ -8,8 +8,12 @@
 #include "dataedit/ops/undosession.h"
 #include "foundation/basearray.h"
 
-bool combineDatasets(const std::vector<XYBas*>& group, XYBas* dest, int mode, bool averageModels,
-                     Str& error) {
+namespace {
+
+// combineDatasets, where modelSource is the dataset whose models dest's models are (dest itself,
+// or the first source of a new destination that starts as its copy): its models are pooled once.
+bool combine(const std::vector<XYBas*>& group, XYBas* dest, const XYBas* modelSource, int mode,
+             bool averageModels, Str& error) {
     const int n = static_cast<int>(group.size());
     bool doModels = averageModels && dynamic_cast<DataObject*>(dest) != nullptr;
     int maxCount = 0;
@@ -34,7 +38,7 @@ bool combineDatasets(const std::vector<XYBas*>& group, XYBas* dest, int mode, bo
     Collection models(8, 8);
     models.setNotOwner(true);
     for (XYBas* d : group) {
-        if (doModels && d != dest) models.insert(&static_cast<DataObject*>(d)->models);
+        if (doModels && d != modelSource) models.insert(&static_cast<DataObject*>(d)->models);
         for (int i = 0; i < maxCount; ++i) {
             const double v = d->y(d->indexOf(X[i], false));
             if (mode == COMBINE_MULTIPLY) {
@@ -56,6 +60,13 @@ bool combineDatasets(const std::vector<XYBas*>& group, XYBas* dest, int mode, bo
     dest->yErrors = withErrors ? S : DoubleArray();
     if (doModels) static_cast<DataObject*>(dest)->models.averageModels(models);
     return true;
+}
+
+} // namespace
+
+bool combineDatasets(const std::vector<XYBas*>& group, XYBas* dest, int mode, bool averageModels,
+                     Str& error) {
+    return combine(group, dest, dest, mode, averageModels, error);
 }
 
 bool valuesEqual(double a, double b) {
@@ -98,7 +109,7 @@ int averageSum(UndoSession& session, const std::vector<XYBas*>& group, XYBas* de
     LockHold hold(session.lock());
     DataObject* created = toNew ? newDestinationLike(*group.front()) : nullptr;
     XYBas* target = toNew ? created : dest;
-    if (!combineDatasets(group, target, mode, averageModels, error)) {
+    if (!combine(group, target, toNew ? group.front() : dest, mode, averageModels, error)) {
         delete created;
         return 0;
     }
@@ -164,7 +175,8 @@ int autoAverage(UndoSession& session, const std::vector<double>& groupValues, bo
         DataObject* created = toNew ? newDestinationLike(*g->members.front()) : nullptr;
         XYBas* dest = toNew ? created : g->members.front();
         Str failure;
-        if (!combineDatasets(g->members, dest, COMBINE_AVERAGE, averageModels, failure)) {
+        if (!combine(g->members, dest, g->members.front(), COMBINE_AVERAGE, averageModels,
+                     failure)) {
             delete created;
             error = failure;
             continue;
