@@ -1,17 +1,26 @@
 #include "dataedit/ops/datasetcopy.h"
 
+#include <memory>
+
 #include "core/dataobject.h"
 #include "core/equation.h"
 #include "core/ranger.h"
 
 namespace {
 
+// A copy with the source's capacity, which the stored record holds (Str's assignment leaves room
+// for one more character, so the file would change).
+void copyText(Str& target, const Str& source) {
+    std::destroy_at(&target);
+    std::construct_at(&target, source);
+}
+
 void copyBase(XYBas& t, const XYBas& s) {
-    t.name = s.name;
-    t.description = s.description;
+    copyText(t.name, s.name);
+    copyText(t.description, s.description);
     t.headerLines.assign(s.headerLines);
-    t.xUnit = s.xUnit;
-    t.yUnit = s.yUnit;
+    copyText(t.xUnit, s.xUnit);
+    copyText(t.yUnit, s.yUnit);
     t.xArray = s.xArray;
     t.yArray = s.yArray;
     t.xErrors = s.xErrors;
