@@ -1,8 +1,10 @@
 #include "dataedit/ops/transform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <typeinfo>
 
 #include "core/dataobject.h"
 #include "core/dcevaluator.h"
@@ -40,6 +42,63 @@ std::unique_ptr<Collection> viewOf(const std::vector<XYBas*>& list) {
     c->setNotOwner(true);
     for (XYBas* d : list) c->insert(d);
     return c;
+}
+
+// The y range updateRange gives (the first value exact, the others rounded to single
+// precision), gathered a block at a time; four running pairs so that the loop vectorises.
+struct YRange {
+    double lo[4], hi[4];
+
+    explicit YRange(double first) {
+        for (int k = 0; k < 4; ++k) lo[k] = hi[k] = first;
+    }
+    void add(const double* y, int n) {
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (int k = 0; k < 4; ++k) {
+                const double w = static_cast<float>(y[i + k]);
+                lo[k] = w < lo[k] ? w : lo[k];
+                hi[k] = w > hi[k] ? w : hi[k];
+            }
+        for (; i < n; ++i) {
+            const double w = static_cast<float>(y[i]);
+            lo[0] = w < lo[0] ? w : lo[0];
+            hi[0] = w > hi[0] ? w : hi[0];
+        }
+    }
+    double min() const { return std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3])); }
+    double max() const { return std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3])); }
+};
+
+// Points per evaluation block: the block's values are still in the cache when its range is taken,
+// and each block is large enough to be shared among threads.
+constexpr int chunkPoints = 1 << 15;
+
+// Evaluates the tree at points 0..n-1 into values, taking their y range on the way. False at the
+// first point that fails (the tree then holds the error).
+bool evaluateAll(TopNode& tree, int& index, int n, double* values, YRange& range) {
+    for (int start = 0; start < n; start += chunkPoints) {
+        const int end = std::min(n, start + chunkPoints);
+        if (!tree.evaluateRange(&index, start, end - 1, values + start)) return false;
+        if (start == 0) range = YRange(values[0]);
+        range.add(values + start + (start == 0 ? 1 : 0), end - start - (start == 0 ? 1 : 0));
+    }
+    return true;
+}
+
+// The values become the dataset's y without a copy; its former y array goes back into values
+// (the session's scratch array) for the next use. The range gathered during the evaluation is
+// the one updateRange gives for the datasets whose y accessor reads the array.
+void takeY(XYBas& d, DoubleArray& values, const YRange& range) {
+    DoubleArray former = std::move(d.yArray);
+    d.yArray = std::move(values);
+    values = std::move(former);
+    if (typeid(d) == typeid(DataObject) || typeid(d) == typeid(XYData)) {
+        d.yMin = range.min();
+        d.yMax = range.max();
+    } else {
+        d.updateRange();
+    }
 }
 
 } // namespace
@@ -86,8 +145,10 @@ int transformDatasets(UndoSession& session, const std::vector<int>& positions, c
         std::unique_ptr<TopNode> tree(evaluator.parse(body.text()));
         if (!tree || !tree->isValid()) continue;
         const int n = d->count();
-        DoubleArray values(n);
-        if (n > 0 && !tree->evaluateRange(&index, 0, n - 1, values.data())) {
+        DoubleArray& values = session.scratch();
+        if (values.count() != n) values = DoubleArray(n);
+        YRange range(0.0);
+        if (!evaluateAll(*tree, index, n, values.data(), range)) {
             Str error;
             tree->errorText(error);
             output += "\nError:  ";
@@ -107,7 +168,7 @@ int transformDatasets(UndoSession& session, const std::vector<int>& positions, c
         if (isX)
             dest->setData(&values, nullptr);
         else
-            dest->setData(nullptr, &values);
+            takeY(*dest, values, range);
         if (toNew)
             session.appendDataset(static_cast<DataObject*>(dest));
         else

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/bitlist.h"
+#include "foundation/typedarrays.h"
 
 class DataObject;
 class DatasetLock;
@@ -72,6 +73,10 @@ public:
     bool undo(bool everything);
     // Cancel: undo(false); the experiment is as at opening for everything this tool did.
     bool cancel() { return undo(false); }
+    // A work array the session's operations reuse from one Apply to the next, so that a repeated
+    // transform of a large dataset neither allocates nor clears its result array each time.
+    DoubleArray& scratch() { return scratch_; }
+
     // OK: with resetModels every model of each dataset still marked is marked not fitted. True
     // when the tool left the experiment changed (the caller then reports the change).
     bool finish(bool resetModels);
@@ -92,4 +97,5 @@ private:
     Bitlist removed_; // removed by this tool
     std::vector<XYBas*> added_;
     std::function<void(XYBas*)> releaseHook_;
+    DoubleArray scratch_;
 };
