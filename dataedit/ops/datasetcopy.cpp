@@ -19,6 +19,7 @@ void copyBase(XYBas& t, const XYBas& s) {
     copyText(t.name, s.name);
     copyText(t.description, s.description);
     t.headerLines.assign(s.headerLines);
+    t.headerLines.setLimit(s.headerLines.limit());
     copyText(t.xUnit, s.xUnit);
     copyText(t.yUnit, s.yUnit);
     t.xArray = s.xArray;
@@ -40,10 +41,12 @@ void copyBase(XYBas& t, const XYBas& s) {
 
 // Replaces the items of a sorted collection by clones of other's, in other's order (already
 // sorted), without the collection's own insertion rules.
+// The stored record holds the limit too: it is set back to the source's.
 template <class C>
 void replaceItems(C& target, const C& source) {
     target.freeAll();
     for (int i = 0; i < source.count(); ++i) target.atInsert(i, source.at(i)->clone());
+    target.setLimit(source.limit());
 }
 
 } // namespace

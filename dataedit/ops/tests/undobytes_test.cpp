@@ -6,9 +6,11 @@
 
 #include "core/eqnparam.h"
 #include "core/equation.h"
+#include "core/xybas.h"
 #include "dataedit/ops/combine.h"
 #include "dataedit/ops/errorbars.h"
 #include "dataedit/ops/leveltrim.h"
+#include "dataedit/ops/shiftnormalize.h"
 #include "dataedit/ops/splicecull.h"
 #include "dataedit/ops/tests/edittestsupport.h"
 #include "dataedit/ops/transform.h"
@@ -26,6 +28,13 @@ protected:
             DataObject* d = rampDataset(name.c_str(), 12 + k / 2, 0.5 + k, 0.1 * k);
             d->variable = k / 4; // groups of four
             d->description = "run";
+            d->headerLines.add("instrument 7");
+            d->headerLines.add("operator: somebody");
+            if (k % 5 == 1) {
+                d->omitted.addRange(2.5f, 3.5f);
+                d->omitted.addRange(5.5f, 6.5f);
+                d->omitted.addRange(8.5f, 9.5f);
+            }
             if (k % 3 == 0) {
                 d->yErrors = DoubleArray(d->count());
                 d->yErrors.fill(0.01 * (k + 1));
@@ -110,6 +119,13 @@ TEST_F(UndoBytes, EveryToolCancelledOrUndoneLeavesTheFileAsItWas) {
             ASSERT_EQ(levelTrimDatasets(s, all(), LevelTrimOp::Trim, 1, 10, CLOSE_X_GAP, status),
                       20);
             ASSERT_EQ(cullDatasets(s, all(), 2, status), 20);
+        },
+        [&](UndoSession& s) {
+            // Shifting x drops the omitted ranges; more ranges grow the collection's limit.
+            ASSERT_EQ(shiftDatasets(s, all(), SHIFT_X | SHIFT_Y, -3.0, 1.0), 20);
+            auto* d = static_cast<DataObject*>(e.dataset(6));
+            for (int r = 0; r < 6; ++r) d->omitted.addRange(r + 0.2f, r + 0.4f);
+            d->headerLines.add("one more");
         },
         [&](UndoSession& s) {
             Str error;
