@@ -174,3 +174,20 @@ TEST_F(ExperimentTools, AutoAverageIntoNewDatasetsFindsLaterGroupsByValue) {
 }
 
 } // namespace
+
+#include "dataedit/ops/plotselected.h"
+
+namespace {
+
+TEST_F(ExperimentTools, ViewShowsOnlyTheDatasetsToCombine) {
+    Str status;
+    EXPECT_FALSE(plotSelected(e, bitsOf({}), nullptr, status));
+    EXPECT_STREQ(status.text(), "No datasets have been selected.");
+    EXPECT_TRUE(a1->flags & DF_SHOWN);
+    ASSERT_TRUE(plotSelected(e, bitsOf({0, 2}), nullptr, status));
+    EXPECT_TRUE(a1->flags & DF_SHOWN);
+    EXPECT_FALSE(a2->flags & DF_SHOWN);
+    EXPECT_TRUE(b->flags & DF_SHOWN);
+}
+
+} // namespace
