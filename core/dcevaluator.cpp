@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "core/xybas.h"
@@ -75,6 +76,10 @@ const double* YNode::pointValues(const int* index, int start, int n) const {
 NdxXYNode::NdxXYNode(ExprNode* indexExpression, Collection* datasets, int* index, bool isX)
     : ExprNode(1), collection_(datasets), index_(index), isX_(isX) {
     setChild(0, indexExpression);
+    double value = 0.0;
+    constantPosition_ = indexExpression && constantValue(indexExpression, value)
+                            ? std::trunc(value)
+                            : std::numeric_limits<double>::quiet_NaN();
 }
 
 double NdxXYNode::evaluate() {
@@ -86,9 +91,8 @@ double NdxXYNode::evaluate() {
 }
 
 const double* NdxXYNode::pointValues(const int* index, int start, int n) const {
-    double position = 0.0;
-    if (index != index_ || !collection_ || !constantValue(child(0), position)) return nullptr;
-    position = std::trunc(position);
+    if (index != index_ || !collection_) return nullptr;
+    const double position = constantPosition_;
     if (!(position >= 0.0) || position >= collection_->count()) return nullptr;
     const XYBas* dataset = datasetAt(collection_, static_cast<int>(position));
     if (!dataset) return nullptr;

@@ -84,4 +84,7 @@ private:
     Collection* collection_;
     int* index_;
     bool isX_;
+    // The truncated position when the index expression is a constant (it never changes once
+    // parsed), so that each block does not work it out again; NaN otherwise.
+    double constantPosition_;
 };

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "dataedit/ops/xyarrays.h"
+
+class Str;
+class UndoSession;
+class XYBas;
+
+// The dataset editor's edits over an undo session: a working copy of the points of each dataset,
+// made when the dataset is first shown (so a dataset another tool added later has one too), the
+// copies that differ from their datasets, and the texts written at once.
+class EditorSession {
+public:
+    explicit EditorSession(UndoSession& session) : session_(session) {}
+
+    // The working copy of the dataset, made from it on first use.
+    XYArrays& copyOf(XYBas* dataset);
+    // Marks the dataset's copy as differing from the dataset.
+    void markEdited(XYBas* dataset) { edited_[dataset] = true; }
+    bool isEdited(XYBas* dataset) const;
+    bool anyEdited() const;
+
+    // Writes the texts that differ (case-sensitive) into the dataset at once and marks it changed
+    // in the undo session. True when any differed.
+    bool commitTexts(XYBas& dataset, const char* name, const char* description, const char* xUnit,
+                     const char* yUnit);
+
+    // Apply: every edited copy is written into its dataset (XYArrays::applyTo) and marked changed.
+    // Returns the number written.
+    int applyEdited();
+
+    // The copy of the dataset is made again from it (after an undo put the dataset back) and its
+    // edits dropped.
+    void reload(XYBas* dataset);
+    // Copies of datasets no longer in the experiment are dropped.
+    void resync();
+
+private:
+    UndoSession& session_;
+    std::map<XYBas*, std::unique_ptr<XYArrays>> copies_;
+    std::map<XYBas*, bool> edited_;
+};

@@ -1,0 +1,115 @@
+#include "dataedit/ops/shiftnormalize.h"
+
+#include <algorithm>
+
+#include "core/dataobject.h"
+#include "core/xybas.h"
+#include "dataedit/ops/datasetlock.h"
+#include "dataedit/ops/undosession.h"
+#include "foundation/textbuffer.h"
+
+bool shiftDataset(XYBas& d, unsigned axes, double x0, double y0) {
+    bool movedX = false, movedY = false;
+    if ((axes & SHIFT_X) && d.count() > 0 && d.x(0) != x0) {
+        if (d.xArray.empty())
+            d.x0 = x0;
+        else
+            shiftArray(d.xArray, x0);
+        movedX = true;
+    }
+    if ((axes & SHIFT_Y) && d.count() > 0 && d.y(0) != y0) {
+        shiftArray(d.yArray, y0);
+        movedY = true;
+    }
+    if (!movedX && !movedY) return false;
+    d.updateRange();
+    d.changed = 1;
+    if (movedX)
+        if (auto* o = dynamic_cast<DataObject*>(&d)) {
+            o->omitted.freeAll();
+            o->models.resetWindows();
+        }
+    return true;
+}
+
+bool normalizeRatio(const XYBas* base, const XYBas* d, double& r) {
+    r = 0.0;
+    if (!base || !d) return false;
+    const double xFirst = base->x(0);
+    const double xLast = base->x(base->lastIndex(0));
+    double minB = base->yMax, minD = d->yMax;
+    double sumB = 0.0, sumD = 0.0;
+    int n = 0;
+    for (int i = d->indexOf(xFirst, false); i < d->count(); ++i) {
+        const double xi = d->x(i);
+        if (xi > xLast) break;
+        if (xi < xFirst) continue;
+        const double yb = base->y(base->indexOf(xi, false));
+        const double yd = d->y(i);
+        minB = std::min(minB, yb);
+        minD = std::min(minD, yd);
+        sumB += yb;
+        sumD += yd;
+        ++n;
+    }
+    if (n == 0) return false;
+    const double denominator = sumD - n * minD;
+    const double numerator = sumB - n * minB;
+    // A flat base would give 0 and flatten every changed dataset: refused like a flat one.
+    if (denominator == 0.0 || numerator == 0.0) return false;
+    r = numerator / denominator;
+    return true;
+}
+
+Str ratioLabel(const XYBas* change, const XYBas* base, double r, bool notCalculated) {
+    Str label("Ratio ");
+    if (change && base) {
+        label.append(change->displayName(false).text());
+        label.append("/");
+        label.append(base->displayName(false).text());
+    }
+    label.append(": ");
+    if (label.length() > 24) label.assign("Ratio: ");
+    label.append(notCalculated ? "not calculated" : numberText(r, -1));
+    return label;
+}
+
+bool normalizeDataset(const XYBas* base, XYBas& d) {
+    double r = 0.0;
+    if (!normalizeRatio(base, &d, r)) return false;
+    const double ymin = d.yMin;
+    const int n = d.count();
+    DoubleArray y(n);
+    for (int i = 0; i < n; ++i) y[i] = ymin + (d.y(i) - ymin) * r;
+    d.setData(nullptr, &y);
+    if (!d.description.isEmpty()) d.description.appendChar('\r');
+    d.description.append("Data normalized by scaling factor");
+    d.description.append(Str(static_cast<float>(r)).text());
+    d.description.append(".");
+    return true;
+}
+
+int shiftDatasets(UndoSession& session, const std::vector<XYBas*>& datasets, unsigned axes,
+                  double x0, double y0) {
+    LockHold hold(session.lock());
+    int count = 0;
+    for (XYBas* d : datasets)
+        if (shiftDataset(*d, axes, x0, y0)) {
+            session.markChanged(d);
+            ++count;
+        }
+    return count;
+}
+
+int normalizeDatasets(UndoSession& session, const XYBas* base,
+                      const std::vector<XYBas*>& datasets) {
+    if (!base) return 0;
+    LockHold hold(session.lock());
+    int count = 0;
+    for (XYBas* d : datasets)
+        if (normalizeDataset(base, *d)) {
+            session.markChanged(d);
+            ++count;
+        }
+    return count;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "foundation/str.h"
+
+class XYBas;
+
+// Moves the dataset's origin in double precision: SHIFT_X (2) so that its first x becomes x0
+// (implicit x: x0 itself), SHIFT_Y (1) so that its first y becomes y0. An axis already at its
+// origin is not moved, so an origin taken from the data and left alone changes nothing. An x move
+// of an experiment dataset drops its omitted ranges and gives its models their default windows.
+// True when anything moved.
+bool shiftDataset(XYBas& dataset, unsigned axes, double x0, double y0);
+
+// The factor r that scales the rise of d over the x range it shares with base (each one's y above
+// its minimum there) to base's. False, with r = 0, when either is missing, they share no point,
+// or either is flat over the shared points.
+bool normalizeRatio(const XYBas* base, const XYBas* d, double& r);
+
+// "Ratio " + changeName + "/" + baseName + ": ", or "Ratio: " when that is longer than 24
+// characters (or a name is missing), then the ratio as a number or "not calculated".
+Str ratioLabel(const XYBas* change, const XYBas* base, double r, bool notCalculated);
+
+// Scales d's y about its minimum by normalizeRatio's factor and appends the note
+// "Data normalized by scaling factor <r>." to its description (after a carriage return when it
+// holds text). False, with d unchanged, when there is no ratio.
+bool normalizeDataset(const XYBas* base, XYBas& d);
+
+#include <vector>
+
+class UndoSession;
+
+// shiftDataset on each; the moved ones are marked. Returns the number moved.
+int shiftDatasets(UndoSession& session, const std::vector<XYBas*>& datasets, unsigned axes,
+                  double x0, double y0);
+// normalizeDataset on each against base; the scaled ones are marked. Returns the number scaled.
+int normalizeDatasets(UndoSession& session, const XYBas* base, const std::vector<XYBas*>& datasets);

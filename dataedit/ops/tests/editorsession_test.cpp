@@ -1,0 +1,49 @@
+#include "dataedit/ops/editorsession.h"
+
+#include <gtest/gtest.h>
+
+#include "dataedit/ops/tests/edittestsupport.h"
+#include "dataedit/ops/undosession.h"
+
+namespace {
+
+TEST(EditorSession, RenameAtOnceEditOnApplyUndoBringsBothBack) {
+    Experiment e;
+    DataObject* d = rampDataset("old", 4);
+    e.insert(d);
+    UndoSession s(e, nullptr);
+    EditorSession editor(s);
+
+    EXPECT_FALSE(editor.commitTexts(*d, "old", "", "X", "Y"));
+    EXPECT_TRUE(editor.commitTexts(*d, "new", nullptr, nullptr, nullptr));
+    EXPECT_STREQ(d->name.text(), "new");
+
+    XYArrays& copy = editor.copyOf(d);
+    ASSERT_TRUE(copy.setValue(1, XYArrays::Y, 1000.5));
+    editor.markEdited(d);
+    EXPECT_EQ(d->y(1), 1.0); // not before Apply
+    EXPECT_EQ(editor.applyEdited(), 1);
+    EXPECT_EQ(d->y(1), 1000.5);
+    EXPECT_FALSE(editor.anyEdited());
+
+    EXPECT_EQ(s.undoPositions(bitsOf({0})), 1);
+    editor.reload(d);
+    EXPECT_STREQ(d->name.text(), "old");
+    EXPECT_EQ(editor.copyOf(d).value(1, XYArrays::Y), 1.0);
+}
+
+TEST(EditorSession, ADatasetAddedLaterGetsItsCopyOnDemand) {
+    Experiment e;
+    e.insert(rampDataset("a", 3));
+    UndoSession s(e, nullptr);
+    EditorSession editor(s);
+    editor.copyOf(e.dataset(0));
+    DataObject* later = rampDataset("later", 7);
+    e.insert(later); // another tool's result
+    EXPECT_EQ(editor.copyOf(later).count(), 7);
+    e.atFree(0);
+    editor.resync();
+    EXPECT_EQ(editor.copyOf(later).count(), 7);
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/experiment.h"
+#include "core/tests/coretestsupport.h"
+#include "foundation/bitlist.h"
+
+// A dataset with x 0..n-1 (stored) and the given y values.
+inline DataObject* rampDataset(const char* name, int n, double slope = 1.0, double offset = 0.0) {
+    ensureCoreStartup();
+    auto* d = new DataObject();
+    d->name = name;
+    DoubleArray x(n), y(n);
+    for (int i = 0; i < n; ++i) {
+        x[i] = i;
+        y[i] = offset + slope * i;
+    }
+    d->xArray = x;
+    d->yArray = y;
+    d->updateRange();
+    d->models.resetWindows();
+    return d;
+}
+
+inline std::vector<double> xsOf(const XYBas& d) {
+    std::vector<double> v;
+    for (int i = 0; i < d.count(); ++i) v.push_back(d.x(i));
+    return v;
+}
+
+inline std::vector<double> ysOf(const XYBas& d) {
+    std::vector<double> v;
+    for (int i = 0; i < d.count(); ++i) v.push_back(d.y(i));
+    return v;
+}
+
+// A bit list with the given bits set, N large enough for them.
+inline Bitlist bitsOf(std::initializer_list<int> bits, int n = 64) {
+    Bitlist b(static_cast<uint32_t>(n));
+    for (int i : bits) b.set(static_cast<uint32_t>(i));
+    return b;
+}

@@ -1,0 +1,101 @@
+#include "dataedit/ops/transform.h"
+
+#include <gtest/gtest.h>
+
+#include "dataedit/ops/tests/edittestsupport.h"
+#include "dataedit/ops/undosession.h"
+
+namespace {
+
+TEST(Transform, SplitTarget) {
+    struct Case {
+        const char* text;
+        const char* rest;
+        bool isX;
+    } cases[] = {
+        {"x = x - 10", " x - 10", true},
+        {"X = x - 10", " x - 10", true},
+        {"y = y/y(0)", " y/y(0)", false},
+        {"y = x*2", " x*2", false},
+        {"2*y", "2*y", false},
+        {"exp(x)", "exp(x)", false},
+    };
+    for (const Case& c : cases) {
+        Str t(c.text);
+        bool isX = !c.isX;
+        splitTarget(t, isX);
+        EXPECT_STREQ(t.text(), c.rest) << c.text;
+        EXPECT_EQ(isX, c.isX) << c.text;
+    }
+}
+
+class TransformTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        e.insert(makeDataset("a", {0, 1, 2}, {2, 4, 8}));
+        e.insert(makeDataset("b", {0, 1, 2}, {4, 8, 16}));
+        e.insert(makeDataset("c", {0, 1, 2}, {1, 1, 1}));
+    }
+    Experiment e;
+};
+
+TEST_F(TransformTest, YOverTheFirstDatasetOfTheList) {
+    UndoSession s(e, nullptr);
+    const std::vector<XYBas*> list = auxiliaryList(s, {});
+    std::string output;
+    ASSERT_TRUE(parseTransform("y = y/y(0)", list, output));
+    EXPECT_NE(output.find("Parsing successful."), std::string::npos);
+    int errors = 0;
+    // Position 0 first changes the dataset the others read: they see its new values, as the
+    // dialog's Apply does in list order.
+    EXPECT_EQ(transformDatasets(s, {1, 2}, "y = y/y(0)", list, false, nullptr, output, errors), 2);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(ysOf(*e.dataset(1)), (std::vector<double>{2, 2, 2}));
+    EXPECT_EQ(ysOf(*e.dataset(2)), (std::vector<double>{0.5, 0.25, 0.125}));
+    EXPECT_TRUE(s.isChanged(e.dataset(1)));
+}
+
+TEST_F(TransformTest, XTargetAndNewDestination) {
+    UndoSession s(e, nullptr);
+    const std::vector<XYBas*> list = auxiliaryList(s, {});
+    std::string output;
+    int errors = 0;
+    EXPECT_EQ(transformDatasets(s, {0}, "X = x - 10", list, true, "_t", output, errors), 1);
+    ASSERT_EQ(e.count(), 4);
+    EXPECT_STREQ(e.dataset(3)->name.text(), "a_t");
+    EXPECT_EQ(xsOf(*e.dataset(3)), (std::vector<double>{-10, -9, -8}));
+    EXPECT_EQ(ysOf(*e.dataset(3)), (std::vector<double>{2, 4, 8}));
+    EXPECT_EQ(xsOf(*e.dataset(0)), (std::vector<double>{0, 1, 2}));
+    // Cancel takes the new dataset away.
+    s.cancel();
+    EXPECT_EQ(e.count(), 3);
+}
+
+TEST_F(TransformTest, DivisionByZeroLeavesTheDatasetAndSaysSo) {
+    UndoSession s(e, nullptr);
+    const std::vector<XYBas*> list = auxiliaryList(s, {});
+    std::string output;
+    int errors = 0;
+    EXPECT_EQ(transformDatasets(s, {0, 1}, "y = 1/x", list, false, nullptr, output, errors), 0);
+    EXPECT_EQ(errors, 2);
+    EXPECT_NE(output.find("\nError:  divide by zero"), std::string::npos) << output;
+    EXPECT_EQ(ysOf(*e.dataset(0)), (std::vector<double>{2, 4, 8}));
+    EXPECT_FALSE(s.anyChanged());
+}
+
+TEST_F(TransformTest, ParseFailureAndOtherExperimentsNumberedOn) {
+    UndoSession s(e, nullptr);
+    std::string output;
+    EXPECT_FALSE(parseTransform("y = 2*(y", auxiliaryList(s, {}), output));
+    EXPECT_NE(output.find("Parsing failed.\nError: "), std::string::npos) << output;
+
+    DataObject* other = makeDataset("other", {0, 1, 2}, {10, 20, 30});
+    const std::vector<XYBas*> list = auxiliaryList(s, {other});
+    ASSERT_EQ(list.size(), 4u);
+    int errors = 0;
+    EXPECT_EQ(transformDatasets(s, {2}, "y = y + y(3)", list, false, nullptr, output, errors), 1);
+    EXPECT_EQ(ysOf(*e.dataset(2)), (std::vector<double>{11, 21, 31}));
+    delete other;
+}
+
+} // namespace

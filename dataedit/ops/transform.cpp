@@ -1,0 +1,179 @@
+#include "dataedit/ops/transform.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <typeinfo>
+
+#include "core/dataobject.h"
+#include "core/dcevaluator.h"
+#include "core/experiment.h"
+#include "dataedit/ops/datasetcopy.h"
+#include "dataedit/ops/datasetlock.h"
+#include "dataedit/ops/undosession.h"
+#include "foundation/collection.h"
+
+void splitTarget(Str& text, bool& isX) {
+    const char* t = text.text();
+    const char* eq = std::strchr(t, '=');
+    const char* x = std::strpbrk(t, "xX");
+    isX = eq && x && x < eq;
+    if (eq) {
+        Str rest(eq + 1);
+        text = rest;
+    }
+}
+
+std::vector<XYBas*> auxiliaryList(const UndoSession& session, const std::vector<XYBas*>& others) {
+    LockHold hold(session.lock());
+    std::vector<XYBas*> list;
+    const Experiment& e = session.experiment();
+    for (int i = 0; i < e.count(); ++i) list.push_back(e.dataset(i));
+    list.insert(list.end(), others.begin(), others.end());
+    return list;
+}
+
+namespace {
+
+// A non-owning collection over the list, for the evaluator's x(n) and y(n).
+std::unique_ptr<Collection> viewOf(const std::vector<XYBas*>& list) {
+    auto c = std::make_unique<Collection>(static_cast<int>(list.size()) + 1, 8);
+    c->setNotOwner(true);
+    for (XYBas* d : list) c->insert(d);
+    return c;
+}
+
+// The y range updateRange gives (the first value exact, the others rounded to single
+// precision), gathered a block at a time; four running pairs so that the loop vectorises.
+struct YRange {
+    double lo[4], hi[4];
+
+    explicit YRange(double first) {
+        for (int k = 0; k < 4; ++k) lo[k] = hi[k] = first;
+    }
+    void add(const double* y, int n) {
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (int k = 0; k < 4; ++k) {
+                const double w = static_cast<float>(y[i + k]);
+                lo[k] = w < lo[k] ? w : lo[k];
+                hi[k] = w > hi[k] ? w : hi[k];
+            }
+        for (; i < n; ++i) {
+            const double w = static_cast<float>(y[i]);
+            lo[0] = w < lo[0] ? w : lo[0];
+            hi[0] = w > hi[0] ? w : hi[0];
+        }
+    }
+    double min() const { return std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3])); }
+    double max() const { return std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3])); }
+};
+
+// Points per evaluation block: the block's values are still in the cache when its range is taken,
+// and each block is large enough to be shared among threads.
+constexpr int chunkPoints = 1 << 15;
+
+// Evaluates the tree at points 0..n-1 into values, taking their y range on the way. False at the
+// first point that fails (the tree then holds the error).
+bool evaluateAll(TopNode& tree, int& index, int n, double* values, YRange& range) {
+    for (int start = 0; start < n; start += chunkPoints) {
+        const int end = std::min(n, start + chunkPoints);
+        if (!tree.evaluateRange(&index, start, end - 1, values + start)) return false;
+        if (start == 0) range = YRange(values[0]);
+        range.add(values + start + (start == 0 ? 1 : 0), end - start - (start == 0 ? 1 : 0));
+    }
+    return true;
+}
+
+// The values become the dataset's y without a copy; its former y array goes back into values
+// (the session's scratch array) for the next use. The range gathered during the evaluation is
+// the one updateRange gives for the datasets whose y accessor reads the array.
+void takeY(XYBas& d, DoubleArray& values, const YRange& range) {
+    DoubleArray former = std::move(d.yArray);
+    d.yArray = std::move(values);
+    values = std::move(former);
+    if (typeid(d) == typeid(DataObject) || typeid(d) == typeid(XYData)) {
+        d.yMin = range.min();
+        d.yMax = range.max();
+    } else {
+        d.updateRange();
+    }
+}
+
+} // namespace
+
+bool parseTransform(const char* text, const std::vector<XYBas*>& list, std::string& output) {
+    auto view = viewOf(list);
+    int index = 0;
+    std::ostringstream trace;
+    DCListEvaluator evaluator(view.get(), 0, &index);
+    evaluator.setTraceStream(&trace);
+    Str body(text);
+    bool isX = false;
+    splitTarget(body, isX);
+    std::unique_ptr<TopNode> tree(evaluator.parse(body.text()));
+    if (tree) {
+        trace << "Parsing successful.\n";
+    } else {
+        int code = 0;
+        Str error;
+        evaluator.errorInfo(code, error);
+        trace << "Parsing failed.\n"
+              << "Error: " << error.text() << "\n";
+    }
+    output = trace.str();
+    return tree != nullptr;
+}
+
+int transformDatasets(UndoSession& session, const std::vector<int>& positions, const char* text,
+                      const std::vector<XYBas*>& list, bool toNew, const char* suffix,
+                      std::string& output, int& errors) {
+    errors = 0;
+    Str body(text);
+    bool isX = false;
+    splitTarget(body, isX);
+    LockHold hold(session.lock());
+    auto view = viewOf(list);
+    Experiment& e = session.experiment();
+    int count = 0;
+    for (int p : positions) {
+        if (p < 0 || p >= e.count() || p >= view->count()) continue;
+        XYBas* d = e.dataset(p);
+        int index = 0;
+        DCListEvaluator evaluator(view.get(), p, &index);
+        std::unique_ptr<TopNode> tree(evaluator.parse(body.text()));
+        if (!tree || !tree->isValid()) continue;
+        const int n = d->count();
+        DoubleArray& values = session.scratch();
+        if (values.count() != n) values = DoubleArray(n);
+        YRange range(0.0);
+        if (!evaluateAll(*tree, index, n, values.data(), range)) {
+            Str error;
+            tree->errorText(error);
+            output += "\nError:  ";
+            output += error.text();
+            output += "\n";
+            ++errors;
+            continue;
+        }
+        XYBas* dest = d;
+        if (toNew) {
+            auto* o = dynamic_cast<DataObject*>(d);
+            auto* copy = o ? new DataObject(*o) : new DataObject();
+            if (!o) copyDatasetInto(*copy, *d);
+            copy->name = d->name + (suffix ? suffix : "");
+            dest = copy;
+        }
+        if (isX)
+            dest->setData(&values, nullptr);
+        else
+            takeY(*dest, values, range);
+        if (toNew)
+            session.appendDataset(static_cast<DataObject*>(dest));
+        else
+            session.markChanged(d);
+        ++count;
+    }
+    return count;
+}
