@@ -1,7 +1,7 @@
 #include "experiment/dialogsupport.h"
 
 #include "platform/pmdos.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmwin.h"
 #include "pmframe/pmtext.h"
 

@@ -12,7 +12,7 @@
 #include "core/tests/coretestsupport.h"
 #include "platform/headless.h"
 #include "platform/pmdos.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmwin.h"
 #include "pmframe/tests/usersupport.h"
 #include "pmframe/tests/windowsupport.h"
