@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "bench/ratioreporter.h"
@@ -114,13 +115,24 @@ void BM_CycleTypedOneThread(benchmark::State& state) {
     typedCycle(state, 1);
 }
 
-void BM_CycleTypedThreads(benchmark::State& state) {
+void BM_CycleTypedThreads2(benchmark::State& state) {
+    typedCycle(state, 2);
+}
+
+void BM_CycleTypedThreads4(benchmark::State& state) {
+    typedCycle(state, 4);
+}
+
+// As many as the passes use by default.
+void BM_CycleTypedThreads0(benchmark::State& state) {
     typedCycle(state, 0);
 }
 
 BENCHMARK(BM_CycleCompiledCpp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CycleTypedOneThread)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CycleTypedThreads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CycleTypedThreads2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CycleTypedThreads4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CycleTypedThreads0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -131,11 +143,13 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const double compiled = reporter.mean("BM_CycleCompiledCpp");
     const double one = reporter.mean("BM_CycleTypedOneThread");
-    const double many = reporter.mean("BM_CycleTypedThreads");
     if (compiled > 0 && one > 0)
         std::printf("typed model, one thread / compiled C++: %.2f (goal <= 1.2)\n", one / compiled);
-    if (one > 0 && many > 0)
-        std::printf("speed-up of %d threads over one for %d points: %.2f\n",
-                    ExprProgram::maxThreads(), pointCount, one / many);
+    for (int threads : {2, 4, 0}) {
+        const double many = reporter.mean("BM_CycleTypedThreads" + std::to_string(threads));
+        if (one > 0 && many > 0)
+            std::printf("speed-up of %d threads over one for %d points: %.2f\n",
+                        threads > 0 ? threads : ExprProgram::maxThreads(), pointCount, one / many);
+    }
     return 0;
 }
