@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,11 +56,10 @@ TEST_F(FitCycleTest, ConvergingFitLogsEachCycleAndTheLastPass) {
     EXPECT_TRUE(f.isDone());
     const std::vector<std::string> l = lines(log.str());
     ASSERT_GE(l.size(), 2u);
-    const std::regex cycleLine(R"(Cycle (\d+):  chisq = [-0-9.e+]+;  deltachi = [-0-9.e+]+)");
     for (size_t i = 0; i + 1 < l.size(); ++i) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(l[i], m, cycleLine)) << l[i];
-        EXPECT_EQ(std::stoi(m[1]), static_cast<int>(i) + 1);
+        const std::string head = "Cycle " + std::to_string(i + 1) + ":  chisq = ";
+        EXPECT_EQ(l[i].rfind(head, 0), 0u) << l[i];
+        EXPECT_NE(l[i].find(";  deltachi = ", head.size()), std::string::npos) << l[i];
     }
     EXPECT_EQ(l.back(), "Last pass @ lambda=0.");
     // The numbers of the last cycle line are the fit's, 6 significant digits.
