@@ -10,8 +10,7 @@
 
 FitList::FitList(Experiment* experiment, std::ostream* log, Selection* selection)
     : Collection(experiment->count(), experiment->count()), experiment_(experiment), log_(log),
-      source_(selection), epsilon_(experiment->epsilon),
-      maxCycles_(experiment->maxCycles > 0 ? experiment->maxCycles : 100) {
+      source_(selection), epsilon_(experiment->epsilon) {
     selection_ = experiment->selection;
     if (log_) *log_ << "Begin equation parsing/validation:" << '\n';
     for (int i = 0; i < experiment->count(); ++i) {
@@ -87,8 +86,12 @@ int FitList::count(int mode, bool all) {
     return n;
 }
 
+int FitList::maxCycles() const {
+    return experiment_->maxCycles > 0 ? experiment_->maxCycles : 100;
+}
+
 void FitList::setMaxCycles(int n) {
-    maxCycles_ = n;
+    experiment_->maxCycles = n;
     for (int i = 0; i < count(); ++i)
         if (FitNLR* fit = item(i)->existingFitState()) fit->setMaxCycles(n);
 }

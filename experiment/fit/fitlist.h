@@ -43,9 +43,11 @@ public:
     // How many items, of all or of the selected ones, are: 0 with results (fitted or cycled); 1
     // fittable; 2 in error (parse error code above 0); 3 cycled.
     int count(int mode, bool all);
-    // The maximum cycles of every fit state made so far and of those made later.
+    // Stores the experiment's maximum cycles (not marking it changed) and gives them to every fit
+    // state made so far; those made later start with them too.
     void setMaxCycles(int n);
-    int maxCycles() const { return maxCycles_; }
+    // The experiment's maximum cycles (100 for a stored 0): what a new fit state starts with.
+    int maxCycles() const;
     // The experiment's target epsilon, as every fit state reads it.
     double epsilon() const { return epsilon_.load(); }
     // Stores the target epsilon in the experiment and hands it to the fit states.
@@ -69,5 +71,4 @@ private:
     Selection* source_;
     Bitlist selection_;
     std::atomic<double> epsilon_;
-    int maxCycles_;
 };

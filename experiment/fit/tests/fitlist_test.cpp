@@ -99,7 +99,11 @@ TEST_F(FitListTest, ListSelectionDecidesTheItemsCountedAndKept) {
 TEST_F(FitListTest, FitStatesStartWithTheExperimentsMaximumCycles) {
     FitList items(&e, &log, nullptr);
     EXPECT_EQ(items.item(0)->fitState()->maxCycles(), 321);
+    // Use beside the cycles after the list was made.
+    e.maxCycles = 250;
+    EXPECT_EQ(items.item(2)->fitState()->maxCycles(), 250);
     items.setMaxCycles(7);
+    EXPECT_EQ(e.maxCycles, 7);
     EXPECT_EQ(items.item(0)->fitState()->maxCycles(), 7);
     EXPECT_EQ(items.item(2)->fitState()->maxCycles(), 7);
     // A state that can never be made: the model does not parse.
