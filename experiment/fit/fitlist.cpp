@@ -101,6 +101,14 @@ void FitList::setEpsilon(double epsilon) {
     epsilon_.store(epsilon);
 }
 
+int FitList::selectedCount() {
+    readSelection();
+    int n = 0;
+    for (int i = 0; i < count(); ++i)
+        if (selection_.test(i)) ++n;
+    return n;
+}
+
 int FitList::keepResults(bool all) {
     if (!all) readSelection();
     int kept = 0;

@@ -53,6 +53,8 @@ public:
     // Stores the target epsilon in the experiment and hands it to the fit states.
     void setEpsilon(double epsilon);
     const std::atomic<double>* epsilonWord() const { return &epsilon_; }
+    // The number of items selected in the dataset list.
+    int selectedCount();
     // keepResult on every item, or on the selected ones; the number kept.
     int keepResults(bool all);
     // Selects exactly the fittable items.
