@@ -47,6 +47,8 @@ public:
     // The dataset index of engine point 0.
     int firstPoint() const { return first_; }
     double pValue() const { return pValue_; }
+    // The probability of the confidence limits storeResults writes next.
+    void setPValue(double pValue) { pValue_ = pValue; }
 
     // The step of the central difference for a parameter of value a.
     static double stepFor(double a);

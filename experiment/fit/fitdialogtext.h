@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+class FitList;
+
+// The fit dialog's texts and file, apart from its window.
+
+// The status line over the items: with full, or when no dataset is selected, the counts of all
+// items ("Fitted: a  Unfitted: b  Errors: c", or the all-fitted and none-fittable texts);
+// otherwise "n equation(s) selected  [m fittable]".
+std::string selectionStatusText(FitList& items, bool full);
+
+// The close question when n fits have been completed.
+std::string keepResultsQuestion(int n);
+
+// Whether p can be a P-value (0 < p < 1), and the error shown when it cannot.
+bool isValidPValue(double p);
+extern const char* const invalidPValueText;
+
+// Writes the log file: "Log of Non-linear regression analysis applied to " + the experiment's
+// path, an empty line, then the whole log. status gets "Log file saved." or, when the file cannot
+// be written, the error to show; false then.
+bool saveFitLog(const std::string& path, const std::string& experimentPath, const std::string& log,
+                std::string& status);

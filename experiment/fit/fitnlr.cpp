@@ -1,0 +1,84 @@
+#include "experiment/fit/fitnlr.h"
+
+#include <ostream>
+#include <string>
+
+#include "experiment/fit/lognumber.h"
+
+FitNLR::FitNLR(Equation* model, double pValue, const std::atomic<double>* epsilon, int maxCycles,
+               std::ostream* log)
+    : EqnNLR(model, pValue), epsilon_(epsilon), maxCycles_(maxCycles), log_(log),
+      publishedRelChange_(relChange()) {}
+
+bool FitNLR::evaluate(int i) {
+    const bool ok = EqnNLR::evaluate(i);
+    const double value = ymod()[i];
+    if (i == 0) {
+        lowest_ = highest_ = value;
+    } else if (ok) {
+        if (value < lowest_) lowest_ = value;
+        if (value > highest_) highest_ = value;
+    }
+    return ok;
+}
+
+void FitNLR::cycle() {
+    if (previous_ < 0.0) {
+        // The priming step: the start and the first step, which the counter does not count.
+        step(previous_);
+        setCycles(0);
+    }
+    if (step(current_)) {
+        const double change = (previous_ - current_) / previous_;
+        setRelChange(change);
+        const bool converged =
+            (0.0 < change && change < epsilon_->load()) || current_ < ChiSquareFloor;
+        setError(converged);
+        writeLine(("Cycle " + std::to_string(cycles()) + ":  chisq = " + logNumber(current_) +
+                   ";  deltachi = " + logNumber(change))
+                      .c_str());
+        setConverged(converged);
+        failures_ = 0;
+    } else {
+        ++failures_;
+        if (error()) {
+            writeLine("Error in data.  Quitting.");
+        } else {
+            setError(failures_ >= MaxFailures);
+            std::string line =
+                "Minimization cycle  failed.   (try " + std::to_string(failures_) + ")";
+            if (error()) line += "  Quitting.";
+            writeLine(line.c_str());
+        }
+    }
+    if (converged()) {
+        // The last pass, undamped: its curvature is the one the confidence limits use.
+        setLambda(0.0);
+        writeLine("Last pass @ lambda=0.");
+        step(current_);
+    }
+    previous_ = current_;
+    publish();
+}
+
+bool FitNLR::isDone() const {
+    return converged() || error() || cycles() > maxCycles();
+}
+
+bool FitNLR::isWithinEpsilon() const {
+    return relChange() < epsilon_->load();
+}
+
+bool FitNLR::publishedDone() const {
+    return publishedStopped_.load() || publishedCycles_.load() > maxCycles();
+}
+
+void FitNLR::writeLine(const char* text) {
+    if (log_) *log_ << text << '\n';
+}
+
+void FitNLR::publish() {
+    publishedCycles_.store(cycles());
+    publishedStopped_.store(converged() || error());
+    publishedRelChange_.store(relChange());
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <iosfwd>
+
+#include "core/eqnnlr.h"
+#include "experiment/fit/fitcycler.h"
+
+// The fit state of one fit item: the solver bound to the item's working model, driven one logged
+// Marquardt cycle at a time. cycle makes exactly the solver steps of NLRBase::fit (the priming
+// step, the damped steps, the last pass at lambda 0), so a fit through cycles gives fit's numbers.
+// Each cycle writes its line to the log: "Cycle n:  chisq = ...;  deltachi = ...", a failure line,
+// "Error in data.  Quitting." or "Last pass @ lambda=0.", numbers in the stream's default form (6
+// significant digits) in the "C" locale.
+//
+// cycle runs in the fit thread; the solver's fields, the parameters and the log are then the
+// thread's until it hands over (see FitHandshake). What the user-interface thread may read at any
+// moment (the done test, the cycle count, the relative change) is published at the end of each
+// cycle and on setMaxCycles.
+class FitNLR : public EqnNLR, public FitCycler {
+public:
+    // The working model, the probability of its confidence limits, the experiment's target
+    // epsilon (read at every cycle), the maximum cycles and the log (null: none).
+    FitNLR(Equation* model, double pValue, const std::atomic<double>* epsilon, int maxCycles,
+           std::ostream* log);
+
+    // One cycle: the priming step when the solver has not started yet, one step, and the last
+    // pass at lambda 0 when that step converged. Fit thread.
+    void cycle() override;
+    // Converged, stopped (an evaluation error or ten failures in a row), or past the maximum
+    // cycles. Fit thread, or while it waits.
+    bool isDone() const override;
+    // The relative change is below the target epsilon (strictly).
+    bool isWithinEpsilon() const;
+
+    // The same tests and numbers as of the end of the last cycle: safe at any moment.
+    bool publishedDone() const;
+    int32_t publishedCycles() const { return publishedCycles_.load(); }
+    bool publishedWithinEpsilon() const { return publishedRelChange_.load() < epsilon_->load(); }
+
+    int maxCycles() const { return maxCycles_.load(); }
+    // Replaces the maximum cycles; a count already above it makes the fit done.
+    void setMaxCycles(int n) { maxCycles_.store(n); }
+
+    // -1.0 until the priming step has run; then the chi-square after the previous cycle.
+    double previousChiSquare() const { return previous_; }
+    // The chi-square after the last step.
+    double currentChiSquare() const { return current_; }
+    // Failed cycles in a row.
+    int failures() const { return failures_; }
+    // The lowest and highest model value of the last evaluation pass.
+    double lowestModelValue() const { return lowest_; }
+    double highestModelValue() const { return highest_; }
+
+protected:
+    // The model value of point i; keeps the lowest and highest of the pass (point 0 starts them).
+    bool evaluate(int i) override;
+
+private:
+    void writeLine(const char* text);
+    void publish();
+
+    const std::atomic<double>* epsilon_;
+    std::atomic<int> maxCycles_;
+    double previous_ = -1.0;
+    double current_ = 0.0;
+    int failures_ = 0;
+    std::ostream* log_;
+    double lowest_ = 0.0;
+    double highest_ = 0.0;
+    std::atomic<int32_t> publishedCycles_{0};
+    std::atomic<bool> publishedStopped_{false};
+    std::atomic<double> publishedRelChange_;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <ctime>
+#include <iosfwd>
+#include <string>
+
+// The texts of a model as the Model Builder's fields hold them; the three lists hold one line per
+// parameter, separated by line feeds.
+struct ModelEntryFields {
+    std::string name;
+    std::string function;
+    std::string initializations;
+    std::string constraints;
+    std::string rules;
+};
+
+// Writes the model-library entry of the fields: "name:    " and "equation:    " lines, an
+// "ini:    ", "constrain:    " or "estimate:    " line for every non-empty line of the three lists
+// (a field empty as a whole gives none), and "END". Lines end with a line feed.
+void writeModelEntry(std::ostream& out, const ModelEntryFields& fields);
+
+// Empty when every line of the entry fits the library reader's line (EqnParser::MaxLine
+// characters); otherwise the message refusing the first line that does not, which the reader would
+// cut short.
+std::string modelEntryLineError(const ModelEntryFields& fields);
+
+// The comment line that precedes an appended entry: "; Function added by Kalvor " with the local
+// date ("%m/%d/%y") and time ("%r") of when, in the "C" locale.
+std::string modelEntryComment(std::time_t when);
+
+// The outcome of adding a model to a library file.
+enum class LibraryAdd {
+    Added,        // the entry was appended (the file made when there was none)
+    AlreadyFound, // a model of that name and text is in the library; the file is untouched
+    Refused,      // a line is too long for the library reader; the file is untouched
+    Failed,       // the backup copy or the writing failed
+};
+
+// Appends the entry of the fields to the library file at path, after two ";" lines and the comment
+// line: the file's bytes are kept as they are (a line end is added first when its last line has
+// none), and its line ends are followed. An existing file is first copied to path + ".bak". message
+// gets the text to show for every outcome but Added.
+LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, std::time_t when,
+                             std::string& message);

@@ -1,0 +1,57 @@
+#include "experiment/fit/nlrobj.h"
+
+#include "core/dataobject.h"
+#include "core/equation.h"
+#include "core/experiment.h"
+#include "experiment/fit/fitlist.h"
+#include "experiment/fit/fitnlr.h"
+
+NLRObj::NLRObj(DataObject* dataset, FitList* list, Equation* model)
+    : dataset_(dataset), list_(list), model_(model),
+      working_(model ? static_cast<Equation*>(model->clone()) : nullptr) {}
+
+NLRObj::~NLRObj() {
+    fit_.reset();
+    working_.reset();
+    watchSet.reset();
+    watchData.reset();
+}
+
+bool NLRObj::isFittable() const {
+    if (!working_ || working_->errorCode != 0) return false;
+    if (!fit_) return working_->relativeChange > list_->epsilon();
+    return !fit_->publishedDone();
+}
+
+bool NLRObj::hasResults(bool cycledOnly) const {
+    const bool cycled = fit_ && fit_->publishedCycles() > 0;
+    if (cycledOnly) return cycled;
+    return cycled || (working_ && working_->isFitted());
+}
+
+std::string NLRObj::statusText() const {
+    std::string text = dataset_->displayName(false).text();
+    if (!working_ || working_->errorCode != 0) return text + status_;
+    if (!fit_)
+        return text + (working_->relativeChange > list_->epsilon() ? " is ready for fitting."
+                                                                   : ":  fitting completed.");
+    return text +
+           (fit_->publishedWithinEpsilon() ? ":  fitting completed." : " is partially fitted.");
+}
+
+FitNLR* NLRObj::fitState() {
+    if (!fit_ && working_) {
+        fit_ = std::make_unique<FitNLR>(working_.get(), list_->experiment()->pValue,
+                                        list_->epsilonWord(), list_->maxCycles(), list_->log());
+    }
+    return fit_.get();
+}
+
+bool NLRObj::keepResult() {
+    if (!working_ || !fit_) return false;
+    if (!(fit_->relChange() < working_->relativeChange)) return false;
+    fit_->setPValue(list_->experiment()->pValue);
+    fit_->storeResults();
+    model_->assign(*working_);
+    return true;
+}

@@ -1,0 +1,64 @@
+#include "experiment/fit/fitdialogtext.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "core/equation.h"
+#include "core/experiment.h"
+#include "experiment/fit/fitlist.h"
+#include "experiment/fit/tests/fittestsupport.h"
+
+namespace {
+
+using fittest::addDataset;
+
+TEST(FitDialogText, SelectionStatusCountsAllOrTheSelected) {
+    ensureCoreStartup();
+    Experiment e;
+    addDataset(e, "a.td", {1, 2, 3}, {2, 4, 6}, "Line", "b1*x");
+    addDataset(e, "b.td", {1, 2, 3}, {2, 4, 6}, "Broken", "b1*(x");
+    DataObject* c = addDataset(e, "c.td", {1, 2, 3}, {2, 4, 6}, "Line", "b1*x");
+    c->currentModel()->relativeChange = 1e-9;
+    c->currentModel()->setFitted(true);
+    c->currentModel()->relativeChange = 1e-9;
+    e.selection.setSize(3);
+    std::ostringstream log;
+    {
+        FitList items(&e, &log, nullptr);
+        EXPECT_EQ(selectionStatusText(items, false), "Fitted: 1  Unfitted: 1  Errors: 1");
+        items.selection().set(0);
+        EXPECT_EQ(selectionStatusText(items, false), "1 equation selected  [1 fittable]");
+        items.selection().set(1);
+        EXPECT_EQ(selectionStatusText(items, false), "2 equations selected  [1 fittable]");
+        EXPECT_EQ(selectionStatusText(items, true), "Fitted: 1  Unfitted: 1  Errors: 1");
+    }
+    Experiment none;
+    addDataset(none, "b.td", {1, 2, 3}, {2, 4, 6}, "Broken", "b1*(x");
+    FitList broken(&none, &log, nullptr);
+    EXPECT_EQ(selectionStatusText(broken, true),
+              "No equations are fittable.  Use model editor to fix.");
+}
+
+TEST(FitDialogText, QuestionAndPValue) {
+    EXPECT_EQ(keepResultsQuestion(1), "1 fits have been completed.  Keep these results?");
+    for (double p : {0.95, 0.99, 1e-9}) EXPECT_TRUE(isValidPValue(p)) << p;
+    for (double p : {0.0, 1.0, 1.5, -0.5}) EXPECT_FALSE(isValidPValue(p)) << p;
+    EXPECT_STREQ(invalidPValueText, "Error:  Invalid P-value.   Enter 0.0 < P-value < 1.0.");
+}
+
+TEST(FitDialogText, SavedLogHoldsTheWholeLogAndAFailureIsReported) {
+    ScratchDir dir{"fitlog"};
+    const std::string path = dir.file("fit.log");
+    const std::string log = std::string(30000, 'x') + "\nFit of a completed.\n\n";
+    std::string status;
+    ASSERT_TRUE(saveFitLog(path, "/data/run.exp", log, status));
+    EXPECT_EQ(status, "Log file saved.");
+    EXPECT_EQ(readWholeFile(path),
+              "Log of Non-linear regression analysis applied to /data/run.exp\n\n" + log);
+    EXPECT_FALSE(saveFitLog(dir.file("none/fit.log"), "/data/run.exp", log, status));
+    EXPECT_EQ(status, "Error:  Cannot write the log file " + dir.file("none/fit.log") + ".");
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "experiment/fit/fitlist.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "core/eqnparam.h"
+#include "core/equation.h"
+#include "core/experiment.h"
+#include "experiment/fit/fitnlr.h"
+#include "experiment/fit/nlrobj.h"
+#include "experiment/fit/tests/fittestsupport.h"
+
+namespace {
+
+using fittest::addDataset;
+
+// The dialog's dataset list: a selection the test sets, and the last one it was told to show.
+class FakeSelection : public FitList::Selection {
+public:
+    Bitlist shown{8};
+    Bitlist chosen{8};
+    void read(Bitlist& into) override { into = chosen; }
+    void select(const Bitlist& flagged) override { shown = flagged; }
+};
+
+// Three datasets: a line to fit, a model that does not parse, and a fitted one.
+class FitListTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ensureCoreStartup();
+        line = addDataset(e, "c:\\runs\\line.td", {1, 2, 3, 4, 5}, {2.1, 3.9, 6.2, 7.9, 10.1},
+                          "Line", "b1*x");
+        line->currentModel()->findParam("b1")->value = 1.0;
+        broken = addDataset(e, "broken.td", {1, 2, 3}, {1, 2, 3}, "Broken", "b1*(x");
+        done = addDataset(e, "done.td", {1, 2, 3}, {1, 2, 3}, "Done", "b1*x");
+        done->currentModel()->relativeChange = 1e-9;
+        done->currentModel()->setFitted(true);
+        done->currentModel()->relativeChange = 1e-9;
+        line->currentModel()->relativeChange = 0.0; // becomes 1.0
+        e.maxCycles = 321;
+        fittest::selectAll(e);
+    }
+
+    Experiment e;
+    DataObject* line = nullptr;
+    DataObject* broken = nullptr;
+    DataObject* done = nullptr;
+    std::ostringstream log;
+};
+
+TEST_F(FitListTest, MakingTheItemsLogsTheValidation) {
+    FitList items(&e, &log, nullptr);
+    ASSERT_EQ(items.count(), 3);
+    const std::string text = log.str();
+    EXPECT_EQ(text.rfind("Begin equation parsing/validation:\n", 0), 0u);
+    const std::string end = "End equation parsing/validation.\n" + std::string(42, '=') + "\n\n";
+    ASSERT_GE(text.size(), end.size());
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+    // The working models are copies: the experiment's are untouched.
+    EXPECT_NE(items.item(0)->workingModel(), line->currentModel());
+    EXPECT_EQ(items.item(0)->workingModel()->relativeChange, 1.0);
+    EXPECT_EQ(line->currentModel()->relativeChange, 0.0);
+}
+
+TEST_F(FitListTest, CountsStatusTextsAndFittableItems) {
+    FitList items(&e, &log, nullptr);
+    // mode: 0 results, 1 fittable, 2 errors, 3 cycled
+    EXPECT_EQ(items.count(0, true), 1);
+    EXPECT_EQ(items.count(1, true), 1);
+    EXPECT_EQ(items.count(2, true), 1);
+    EXPECT_EQ(items.count(3, true), 0);
+    EXPECT_EQ(items.item(0)->statusText(), "line is ready for fitting.");
+    EXPECT_EQ(items.item(1)->statusText().rfind("broken" + std::string("Error: "), 0), 0u);
+    EXPECT_FALSE(items.item(1)->isFittable());
+    EXPECT_EQ(items.item(2)->statusText(), "done:  fitting completed.");
+    EXPECT_EQ(items.nextFittable(nullptr), items.item(0));
+    EXPECT_EQ(items.nextFittable(items.item(0)), nullptr);
+    // Go after the last fittable item starts again at the first.
+    EXPECT_EQ(items.nextFittableWrapping(items.item(2)), items.item(0));
+    EXPECT_EQ(items.nextSelected(items.item(0)), items.item(1));
+}
+
+TEST_F(FitListTest, ListSelectionDecidesTheItemsCountedAndKept) {
+    FakeSelection list;
+    list.chosen.set(1);
+    list.chosen.set(2);
+    FitList items(&e, &log, &list);
+    EXPECT_EQ(items.count(1, false), 0);
+    EXPECT_EQ(items.count(2, false), 1);
+    EXPECT_EQ(items.nextFittable(nullptr), nullptr);
+    items.selectFittable();
+    EXPECT_TRUE(list.shown.test(0));
+    EXPECT_FALSE(list.shown.test(1));
+    EXPECT_FALSE(list.shown.test(2));
+}
+
+TEST_F(FitListTest, FitStatesStartWithTheExperimentsMaximumCycles) {
+    FitList items(&e, &log, nullptr);
+    EXPECT_EQ(items.item(0)->fitState()->maxCycles(), 321);
+    // Use beside the cycles after the list was made.
+    e.maxCycles = 250;
+    EXPECT_EQ(items.item(2)->fitState()->maxCycles(), 250);
+    items.setMaxCycles(7);
+    EXPECT_EQ(e.maxCycles, 7);
+    EXPECT_EQ(items.item(0)->fitState()->maxCycles(), 7);
+    EXPECT_EQ(items.item(2)->fitState()->maxCycles(), 7);
+    // A state that can never be made: the model does not parse.
+    EXPECT_FALSE(items.item(1)->isFittable());
+}
+
+TEST_F(FitListTest, KeepingWritesOnlyCycledFitsThatImproved) {
+    e.pValue = 0.95;
+    FitList items(&e, &log, nullptr);
+    EXPECT_EQ(items.keepResults(true), 0); // nothing cycled
+    NLRObj* item = items.item(0);
+    FitNLR* fit = item->fitState();
+    items.setEpsilon(1e-10);
+    fit->cycle();
+    EXPECT_TRUE(item->hasResults(true));
+    EXPECT_EQ(items.item(0)->statusText(), "line is partially fitted.");
+    while (!fit->isDone()) fit->cycle();
+    EXPECT_EQ(item->statusText(), "line:  fitting completed.");
+    EXPECT_FALSE(item->isFittable());
+    EXPECT_EQ(e.epsilon, 1e-10);
+    EXPECT_EQ(items.keepResults(true), 1);
+    const Equation& kept = *line->currentModel();
+    EXPECT_TRUE(kept.isFitted());
+    EXPECT_NEAR(kept.findParam("b1")->value, 2.0, 0.05);
+    EXPECT_GT(kept.findParam("b1")->cl, 0.0);
+    EXPECT_EQ(kept.findParam("b1")->value, item->workingModel()->findParam("b1")->value);
+}
+
+TEST_F(FitListTest, FitThatDidNotLowerTheRelativeChangeIsNotKept) {
+    FitList items(&e, &log, nullptr);
+    // The fitted item starts from 1e-9: a fresh cycle's change is larger.
+    NLRObj* item = items.item(2);
+    const double before = done->currentModel()->findParam("b1")->value;
+    item->fitState()->cycle();
+    EXPECT_FALSE(item->keepResult());
+    EXPECT_EQ(done->currentModel()->findParam("b1")->value, before);
+}
+
+} // namespace

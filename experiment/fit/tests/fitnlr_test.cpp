@@ -1,0 +1,158 @@
+#include "experiment/fit/fitnlr.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/eqnparam.h"
+#include "core/equation.h"
+#include "core/experiment.h"
+#include "experiment/fit/lognumber.h"
+#include "experiment/fit/tests/fittestsupport.h"
+
+namespace {
+
+using fittest::lines;
+
+// One dataset of five points and its model, fitted through cycles with the log kept.
+class FitCycleTest : public testing::Test {
+protected:
+    void SetUp() override { ensureCoreStartup(); }
+
+    // The model of that text over the points, its parameter b1 starting at start.
+    FitNLR& make(const char* text, std::initializer_list<double> ys, double start) {
+        data.reset(makeDataset("run.td", {1, 2, 3, 4, 5}, ys));
+        data->models.selectOrAdd("M", text);
+        Equation& model = *data->currentModel();
+        EXPECT_TRUE(model.isValid(true, nullptr));
+        model.findParam("b1")->value = start;
+        fit = std::make_unique<FitNLR>(&model, 0.95, &epsilon, 100, &log);
+        return *fit;
+    }
+    // Cycles until done (at most limit cycles); the number made.
+    int run(int limit = 1000) {
+        int n = 0;
+        while (!fit->isDone() && n < limit) {
+            fit->cycle();
+            ++n;
+        }
+        return n;
+    }
+
+    std::atomic<double> epsilon{1e-10};
+    std::ostringstream log;
+    std::unique_ptr<DataObject> data;
+    std::unique_ptr<FitNLR> fit;
+};
+
+TEST_F(FitCycleTest, ConvergingFitLogsEachCycleAndTheLastPass) {
+    FitNLR& f = make("b1*x", {2.1, 3.9, 6.2, 7.9, 10.1}, 1.0);
+    run();
+    ASSERT_TRUE(f.converged());
+    EXPECT_TRUE(f.isDone());
+    const std::vector<std::string> l = lines(log.str());
+    ASSERT_GE(l.size(), 2u);
+    for (size_t i = 0; i + 1 < l.size(); ++i) {
+        const std::string head = "Cycle " + std::to_string(i + 1) + ":  chisq = ";
+        EXPECT_EQ(l[i].rfind(head, 0), 0u) << l[i];
+        EXPECT_NE(l[i].find(";  deltachi = ", head.size()), std::string::npos) << l[i];
+    }
+    EXPECT_EQ(l.back(), "Last pass @ lambda=0.");
+    // The numbers of the last cycle line are the fit's, 6 significant digits.
+    EXPECT_NE(l[l.size() - 2].find("chisq = " + logNumber(f.previousChiSquare())),
+              std::string::npos);
+    EXPECT_TRUE(f.isWithinEpsilon());
+    EXPECT_TRUE(f.publishedDone());
+    EXPECT_EQ(f.publishedCycles(), f.cycles());
+}
+
+TEST_F(FitCycleTest, ExactDataConvergeOnTheChiSquareFloor) {
+    epsilon = 1e-300; // no relative change is below it
+    FitNLR& f = make("b1*x", {2, 4, 6, 8, 10}, 1.0);
+    run();
+    EXPECT_TRUE(f.converged());
+    EXPECT_LT(f.currentChiSquare(), NLRBase::ChiSquareFloor);
+}
+
+// A bold first step takes b1 below zero, where the logarithm cannot be evaluated: that trial is a
+// failed cycle, and the fit goes on with more damping.
+TEST_F(FitCycleTest, TrialThatCannotBeEvaluatedIsAFailedCycle) {
+    FitNLR& f = make("log(b1)*x", {-4.6, -9.2, -13.8, -18.4, -23.0}, 1.0);
+    f.cycle();
+    EXPECT_EQ(log.str(), "Minimization cycle  failed.   (try 1)\n");
+    EXPECT_EQ(f.failures(), 1);
+    EXPECT_FALSE(f.isDone());
+    run();
+    EXPECT_TRUE(f.converged());
+    EXPECT_NEAR(f.a()[0], 0.01, 1e-4);
+}
+
+TEST_F(FitCycleTest, StartValuesThatCannotBeEvaluatedQuit) {
+    FitNLR& f = make("log(b1)*x", {1, 2, 3, 4, 5}, -1.0);
+    f.cycle();
+    EXPECT_EQ(log.str(), "Error in data.  Quitting.\n");
+    EXPECT_TRUE(f.isDone());
+    EXPECT_TRUE(f.publishedDone());
+}
+
+TEST_F(FitCycleTest, ModelWithoutDataFailsTenTimesAndQuits) {
+    FitNLR& f = make("b1*x", {1, 2, 3, 4, 5}, 1.0);
+    // A window beside the data: no point to fit.
+    Equation& model = *data->currentModel();
+    model.xFrom = 100.0f;
+    model.xTo = 200.0f;
+    fit = std::make_unique<FitNLR>(&model, 0.95, &epsilon, 100, &log);
+    EXPECT_EQ(run(), 10);
+    std::string expected;
+    for (int n = 1; n <= 10; ++n)
+        expected += "Minimization cycle  failed.   (try " + std::to_string(n) + ")" +
+                    (n == 10 ? "  Quitting." : "") + "\n";
+    EXPECT_EQ(log.str(), expected);
+    EXPECT_TRUE(fit->isDone());
+    (void)f;
+}
+
+TEST_F(FitCycleTest, SuccessfulCycleResetsTheFailureCount) {
+    FitNLR& f = make("log(b1)*x", {-4.6, -9.2, -13.8, -18.4, -23.0}, 1.0);
+    f.cycle();
+    ASSERT_EQ(f.failures(), 1);
+    while (!f.isDone() && f.failures() != 0) f.cycle();
+    EXPECT_EQ(f.failures(), 0);
+    EXPECT_NE(log.str().find("\nCycle "), std::string::npos);
+}
+
+TEST_F(FitCycleTest, MaximumCyclesEndTheFitOneStepPastIt) {
+    epsilon = 1e-300;
+    FitNLR& f = make("b1*exp(-x/b1)", {5, 3, 2, 1.2, 0.8}, 1.0);
+    f.setMaxCycles(3);
+    EXPECT_EQ(run(), 4);
+    EXPECT_EQ(f.cycles(), 4);
+    EXPECT_FALSE(f.converged());
+    // A larger maximum lets it go on.
+    f.setMaxCycles(10);
+    EXPECT_FALSE(f.publishedDone());
+}
+
+TEST_F(FitCycleTest, ModelExtremesFollowTheLastPass) {
+    FitNLR& f = make("b1*x", {2.1, 3.9, 6.2, 7.9, 10.1}, 1.0);
+    run();
+    // The last pass evaluated the model at (or beside) the fitted slope.
+    EXPECT_NEAR(f.lowestModelValue(), f.a()[0] * 1, 1e-9);
+    EXPECT_NEAR(f.highestModelValue(), f.a()[0] * 5, 1e-9);
+}
+
+TEST(LogNumber, DefaultStreamFormInTheCLocale) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{0.5, "0.5"},     {1234567.0, "1.23457e+06"},
+                 {3.0, "3"},       {-0.000123456789, "-0.000123457"},
+                 {1e-20, "1e-20"}, {123456.4, "123456"}};
+    for (const auto& c : cases) EXPECT_EQ(logNumber(c.value), c.text) << c.value;
+}
+
+} // namespace
