@@ -497,6 +497,16 @@ bool Axis::draw(HPS hps) {
     // In a small window the labels of close marks would run into each other: those that would
     // are left out, their marks stay.
     ticks.spaceLabels(hps, horizontal(), LabelGap);
+    // Where two axes meet (the plot's corner) their first labels would touch: the axes drawn
+    // before this one keep theirs.
+    if (parent) {
+        for (int i = 0; i < parent->count(); ++i) {
+            Graphic* sibling = parent->member(i);
+            if (sibling == this) break;
+            if (auto* other = dynamic_cast<Axis*>(sibling))
+                ticks.hideLabelsMeeting(other->ticks.shownLabelBoxes(), LabelGap);
+        }
+    }
     ticks.draw(hps);
     GpiRestorePS(hps, saved);
     pickStrip();

@@ -181,19 +181,30 @@ ColorTable& ColorTool::table() {
     return ownCopy_;
 }
 
+// The frame's size for a layout cx dialog units wide: as high as the template's items area plus
+// what the frame controls (title bar, border) take, so the top row stays below the title bar.
+static POINTL toolFrameSize(HWND tool, LONG cx) {
+    RECTL area{};
+    WinQueryWindowRect(tool, &area);
+    WinCalcFrameRect(tool, &area, TRUE); // the items area, as high as the template's
+    POINTL width{cx, 0};
+    WinMapDlgPoints(tool, &width, 1, TRUE);
+    RECTL frame{0, 0, width.x, area.yTop - area.yBottom};
+    WinCalcFrameRect(tool, &frame, FALSE);
+    return POINTL{width.x, frame.yTop - frame.yBottom};
+}
+
 void ColorTool::onPlace() {
-    POINTL size{121, 160};
-    WinMapDlgPoints(window_, &size, 1, TRUE);
+    const POINTL size = toolFrameSize(window_, 121);
     POINTL at{11, 0};
     WinMapDlgPoints(window_, &at, 1, TRUE);
     WinSetWindowPos(window_, 0, at.x, at.y, size.x, size.y, SWP_MOVE | SWP_SIZE | SWP_SHOW);
 }
 
 void ColorTool::toggleMore() {
-    POINTL size{large_ ? 121 : 245, 160};
+    const POINTL size = toolFrameSize(window_, large_ ? 121 : 245);
     setItemText(IDC_CT_MORE, large_ ? "~More >>" : "<< ~Less");
     if (!large_) showSelected();
-    WinMapDlgPoints(window_, &size, 1, TRUE);
     WinSetWindowPos(window_, 0, 0, 0, size.x, size.y, SWP_SIZE);
     large_ = !large_;
 }

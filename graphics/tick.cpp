@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/pmgpi.h"
+#include "platform/pmwin.h"
 
 Tick::Tick(const Point& at, const Point& direction, int length, int labelOffset, const char* text)
     : label(text) {
@@ -84,10 +85,15 @@ int TickList::spaceLabels(HPS hps, bool horizontal, int gap) {
             // The box turns with the character angle; its extent along the axis is what
             // neighbouring labels share.
             int low = 0, high = 0;
+            RECTL& b = t->labelBox;
             for (int k = 0; k < 4; ++k) {
                 const int c = static_cast<int>(horizontal ? box[k].x : box[k].y);
                 low = k == 0 ? c : std::min(low, c);
                 high = k == 0 ? c : std::max(high, c);
+                const LONG x = t->points[2].x + box[k].x, y = t->points[2].y + box[k].y;
+                b = k == 0 ? RECTL{x, y, x, y}
+                           : RECTL{std::min(b.xLeft, x), std::min(b.yBottom, y),
+                                   std::max(b.xRight, x), std::max(b.yTop, y)};
             }
             const int at = horizontal ? t->points[2].x : t->points[2].y;
             const int from = at + low, to = at + high;
@@ -99,6 +105,34 @@ int TickList::spaceLabels(HPS hps, bool horizontal, int gap) {
                 ++hidden;
             } else {
                 placed.emplace_back(from, to);
+            }
+        }
+    }
+    return hidden;
+}
+
+std::vector<RECTL> TickList::shownLabelBoxes() const {
+    std::vector<RECTL> boxes;
+    for (int i = 0; i < count(); ++i) {
+        const Tick* t = tick(i);
+        if (!t->label.isEmpty() && t->labelShown && !WinIsRectEmpty(0, &t->labelBox))
+            boxes.push_back(t->labelBox);
+    }
+    return boxes;
+}
+
+int TickList::hideLabelsMeeting(const std::vector<RECTL>& boxes, int gap) {
+    int hidden = 0;
+    for (int i = 0; i < count(); ++i) {
+        Tick* t = tick(i);
+        if (t->label.isEmpty() || !t->labelShown || WinIsRectEmpty(0, &t->labelBox)) continue;
+        const RECTL& a = t->labelBox;
+        for (const RECTL& b : boxes) {
+            if (a.xLeft < b.xRight + gap && b.xLeft < a.xRight + gap && a.yBottom < b.yTop + gap &&
+                b.yBottom < a.yTop + gap) {
+                t->labelShown = false;
+                ++hidden;
+                break;
             }
         }
     }

@@ -17,6 +17,9 @@ public:
     int rank = 0;
     // Cleared for a label that would run into one already placed (TickList::spaceLabels).
     bool labelShown = true;
+    // Where the label lies in the window, as spaceLabels measured it (empty until then). Not
+    // stored.
+    RECTL labelBox{0, 0, 0, 0};
 
     // Foot at `at`; the mark runs across the axis (the direction transposed) by length, the label
     // sits labelOffset on the other side.
@@ -59,6 +62,11 @@ public:
     // order, then those of rank 1 where they still fit; a label that would come nearer than
     // `gap` pixels to one placed is not drawn (its mark is). Answers how many were hidden.
     int spaceLabels(HPS hps, bool horizontal, int gap);
+    // The boxes of the labels shown, as the last spaceLabels measured them.
+    std::vector<RECTL> shownLabelBoxes() const;
+    // Hides the shown labels that come nearer than `gap` pixels to one of the boxes (another
+    // axis's labels, where two axes meet at a corner). Answers how many were hidden.
+    int hideLabelsMeeting(const std::vector<RECTL>& boxes, int gap);
 };
 
 // The multipliers of one decade for n marks (n above 9 taken as 9, below 0 as 0).

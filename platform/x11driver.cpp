@@ -67,6 +67,9 @@ struct X11Driver::Impl {
     std::map<XWindow, HWND> byX;
     std::map<HWND, SWP> placed;           // what the X window was last given, PM coordinates
     std::map<HWND, XWindow> transientFor; // the owner's window each was last told of
+    // A reparenting window manager's frame around each window (its parent, watched for moves):
+    // moving the frame moves the window without a ConfigureNotify of the window's own.
+    std::map<XWindow, HWND> hostFrames;
     // Minimised frames the window manager iconifies: asked (until the window is unmapped), then
     // iconic (until the manager maps it again, which restores the frame).
     enum class Iconic { Asked, Iconic };
@@ -125,8 +128,58 @@ struct X11Driver::Impl {
         placed.erase(hwnd);
         iconic.erase(hwnd);
         transientFor.erase(hwnd);
+        forgetHostFrame(hwnd);
         std::lock_guard<std::mutex> g(m);
         dirty.erase(hwnd);
+    }
+
+    void forgetHostFrame(HWND hwnd) {
+        for (auto it = hostFrames.begin(); it != hostFrames.end();) {
+            if (it->second == hwnd) {
+                XSelectInput(dpy, it->first, 0);
+                it = hostFrames.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // The manager put the window into a frame of its own (or back on the root): the frame's moves
+    // are the window's moves, so they are watched.
+    void reparented(HWND hwnd, XWindow parent) {
+        forgetHostFrame(hwnd);
+        if (parent != root) {
+            XSelectInput(dpy, parent, StructureNotifyMask);
+            hostFrames[parent] = hwnd;
+        }
+        hostPlaced(hwnd);
+    }
+
+    // The host moved or sized the window (itself or its manager's frame): the frame takes the
+    // place the server shows, in root coordinates (the window's own x and y are relative to a
+    // manager's frame under reparenting managers).
+    void hostPlaced(HWND hwnd) {
+        // An iconified window keeps its own place; the frame shows minimised meanwhile (what
+        // the manager reports of it then is no place for the frame).
+        auto w = windows.find(hwnd);
+        if (w == windows.end() || iconic.count(hwnd) || (placed[hwnd].fl & SWP_MINIMIZE)) return;
+        int rx = 0, ry = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        XWindow child = 0, rootOut = 0;
+        if (!XGetGeometry(dpy, w->second, &rootOut, &rx, &ry, &width, &height, &border, &depth) ||
+            !XTranslateCoordinates(dpy, w->second, root, 0, 0, &rx, &ry, &child))
+            return;
+        SWP& p = placed[hwnd];
+        const LONG cx = static_cast<LONG>(width), cy = static_cast<LONG>(height);
+        const LONG x = rx, y = size.cy - ry - cy;
+        if (cx == p.cx && cy == p.cy && x == p.x && y == p.y) return;
+        p.x = x;
+        p.y = y;
+        p.cx = cx;
+        p.cy = cy;
+        postCall(hwnd, [hwnd, x, y, cx, cy] {
+            WinSetWindowPos(hwnd, 0, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
+        });
     }
 
     // Whether a window manager runs (someone redirects the root's structure requests).
@@ -579,28 +632,18 @@ struct X11Driver::Impl {
             break;
         case DestroyNotify:
             if (wmCheck && ev.xdestroywindow.window == wmCheck) readHostSupport();
+            hostFrames.erase(ev.xdestroywindow.window);
             break;
-        case ConfigureNotify: {
-            // An iconified window keeps its own place; the frame shows minimised meanwhile (what
-            // the manager reports of it then is no place for the frame).
-            if (!hwnd || iconic.count(hwnd) || (placed[hwnd].fl & SWP_MINIMIZE)) break;
-            // Where the host put the window (it may have moved or sized it), in PM coordinates.
-            int rx = 0, ry = 0;
-            XWindow child = 0;
-            XTranslateCoordinates(dpy, ev.xconfigure.window, root, 0, 0, &rx, &ry, &child);
-            SWP& p = placed[hwnd];
-            LONG cx = ev.xconfigure.width, cy = ev.xconfigure.height;
-            LONG x = rx, y = size.cy - ry - cy;
-            if (cx == p.cx && cy == p.cy && x == p.x && y == p.y) break;
-            p.x = x;
-            p.y = y;
-            p.cx = cx;
-            p.cy = cy;
-            postCall(hwnd, [hwnd, x, y, cx, cy] {
-                WinSetWindowPos(hwnd, 0, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
-            });
+        case ConfigureNotify:
+            if (hwnd) {
+                hostPlaced(hwnd);
+            } else if (auto f = hostFrames.find(ev.xconfigure.window); f != hostFrames.end()) {
+                hostPlaced(f->second);
+            }
             break;
-        }
+        case ReparentNotify:
+            if (hwnd && ev.xreparent.window == windows[hwnd]) reparented(hwnd, ev.xreparent.parent);
+            break;
         case SelectionRequest:
             serveSelection(ev.xselectionrequest);
             break;

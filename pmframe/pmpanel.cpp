@@ -1,6 +1,7 @@
 #include "pmframe/pmpanel.h"
 
 #include "platform/pmdlg.h"
+#include "platform/pmframe.h"
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
 #include "pmframe/messageboxes.h"
@@ -43,6 +44,17 @@ MRESULT PmPanel::onPaint() {
 void PmPanel::onPlace() {
     POINTL corners[2] = {{rect_.x, rect_.y}, {rect_.corner2.x, rect_.corner2.y}};
     WinMapDlgPoints(window_, corners, 2, TRUE);
+    // Template items are placed from the dialog's client-area corner (inside its border, below
+    // its title bar), so the panel is too; a parent without frame controls has its corner at 0.
+    const HWND parent = WinQueryWindow(window_, QW_PARENT);
+    RECTL client{};
+    WinQueryWindowRect(parent, &client);
+    if (parent != HWND_DESKTOP && WinCalcFrameRect(parent, &client, TRUE)) {
+        for (POINTL& p : corners) {
+            p.x += client.xLeft;
+            p.y += client.yBottom;
+        }
+    }
     WinSetWindowPos(window_, 0, corners[0].x, corners[0].y, corners[1].x - corners[0].x,
                     corners[1].y - corners[0].y, SWP_MOVE | SWP_SIZE | SWP_SHOW);
 }

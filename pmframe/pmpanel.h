@@ -17,7 +17,8 @@ public:
     bool createWindow() override;
     // A border 2 pixels wide in black around the window.
     MRESULT onPaint() override;
-    // The rectangle mapped from dialog units to pixels; the window moved, sized and shown.
+    // The rectangle mapped from dialog units to pixels from the parent's client-area corner (as
+    // the dialog's template items are); the window moved, sized and shown.
     void onPlace() override;
 
     const GrRect& rect() const { return rect_; }

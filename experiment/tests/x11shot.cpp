@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <cairo.h>
 
 namespace x11shot {
@@ -44,6 +45,40 @@ bool saveScreen(const std::string& path, Screen& screen) {
     XDestroyImage(image);
     XCloseDisplay(dpy);
     return ok;
+}
+
+namespace {
+
+// One connection for the faked input, kept open: closing it between events could reorder them.
+Display* inputDisplay() {
+    static Display* dpy = [] {
+        Display* d = XOpenDisplay(nullptr);
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (d && !XTestQueryExtension(d, &event, &error, &major, &minor)) {
+            XCloseDisplay(d);
+            d = nullptr;
+        }
+        return d;
+    }();
+    return dpy;
+}
+
+} // namespace
+
+bool fakeMotion(int x, int yFromTop) {
+    Display* dpy = inputDisplay();
+    if (!dpy) return false;
+    XTestFakeMotionEvent(dpy, -1, x, yFromTop, CurrentTime);
+    XSync(dpy, False);
+    return true;
+}
+
+bool fakeButton(int xButton, bool down) {
+    Display* dpy = inputDisplay();
+    if (!dpy) return false;
+    XTestFakeButtonEvent(dpy, static_cast<unsigned>(xButton), down ? True : False, CurrentTime);
+    XSync(dpy, False);
+    return true;
 }
 
 } // namespace x11shot

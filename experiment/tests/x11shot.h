@@ -24,4 +24,10 @@ bool displayAvailable();
 // The whole screen, also written as a PNG to path; false when it could not be read.
 bool saveScreen(const std::string& path, Screen& screen);
 
+// Fakes input on the display as a user would (XTest), in X coordinates (y from the top): the
+// pointer moved to (x, y), an X button (1 left, 2 middle, 3 right) pressed or released. False
+// when the display or its XTest extension is missing.
+bool fakeMotion(int x, int yFromTop);
+bool fakeButton(int xButton, bool down);
+
 } // namespace x11shot

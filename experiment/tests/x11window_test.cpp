@@ -12,6 +12,8 @@
 #include "core/tests/coretestsupport.h"
 #include "experiment/datagraph.h"
 #include "experiment/expwindow.h"
+#include "graphics/colortool.h"
+#include "graphics/graph.h"
 #include "platform/driver.h"
 #include "platform/pmframewin.h"
 #include "platform/pmwin.h"
@@ -113,6 +115,63 @@ TEST(ExperimentX11, AWindowWithItsDatasetsPlottedOnTheDisplay) {
             for (int y = top + swp.cy / 4; y < top + 3 * swp.cy / 4; ++y)
                 if (big.at(x, y) != back) ++drawn;
         EXPECT_GT(drawn, 500);
+    }
+    windowsupport::pumpWaiting();
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+}
+
+// A colour dragged from the colour tool's cells with the drag button (the right one) onto the
+// experiment window recolours its graph: the drag crosses from one top-level X window to another.
+TEST(ExperimentX11, AColourDraggedFromTheToolOntoTheWindowRecoloursItsGraph) {
+    unsetenv("KALVOR_HEADLESS");
+    if (std::string(kvwin::driver().name()) != "x11") GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(x11shot::displayAvailable());
+    ensureCoreStartup();
+    ScriptedCoreUi ui;
+    ScopedCoreUi scoped(ui);
+    const HAB hab = WinInitialize(0);
+    const HMQ hmq = WinCreateMsgQueue(hab, 0);
+    {
+        auto* e = new Experiment();
+        e->name = "drag.expm";
+        e->insert(rise("run 1", 100, 0.020, 1));
+        e->selection.setSize(2);
+        e->windowRect = WindowRect{400, 300, 1000, 800};
+        ExpWindow w(e, 0);
+        windowsupport::pumpUntil([&] { return w.threads().count() == 0; });
+        ColorTool* tool = ColorTool::open(w.colorTable(), w.window());
+        ASSERT_TRUE(tool && tool->window());
+        windowsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(500));
+        const int32_t orange = makeRgb(255, 128, 0);
+        tool->custom().selectItem(6);
+        tool->custom().setCurrent(orange);
+        Graph& graph = *w.currentGraph();
+        const int before = graph.color(false);
+
+        const LONG screenCy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+        auto moveTo = [&](POINTL p) {
+            ASSERT_TRUE(x11shot::fakeMotion(p.x, screenCy - 1 - p.y));
+            windowsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(40));
+        };
+        // Cell 6 (row 2, column 2) of the cells, and the middle of the window.
+        SWP cells{}, frame{};
+        WinQueryWindowPos(tool->custom().window(), &cells);
+        POINTL from{cells.cx * 3 / 8, cells.cy * 5 / 8};
+        WinMapWindowPoints(tool->custom().window(), HWND_DESKTOP, &from, 1);
+        WinQueryWindowPos(w.frame(), &frame);
+        const POINTL to{frame.x + frame.cx / 2, frame.y + frame.cy / 2};
+        moveTo(from);
+        ASSERT_TRUE(x11shot::fakeButton(3, true));
+        for (int step = 1; step <= 8; ++step)
+            moveTo(
+                POINTL{from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8});
+        ASSERT_TRUE(x11shot::fakeButton(3, false));
+        EXPECT_TRUE(windowsupport::pumpUntil([&] {
+            return graph.color(false) != before && tool->dragColor() == -1;
+        })) << "the drop recoloured nothing";
+        EXPECT_EQ(w.colorTable().rgbAt(graph.color(false)), orange);
+        ColorTool::closeAll();
     }
     windowsupport::pumpWaiting();
     WinDestroyMsgQueue(hmq);

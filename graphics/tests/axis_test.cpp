@@ -278,6 +278,39 @@ TEST_F(AxisTest, CrowdedLogarithmicLabelsGiveWayToTheDecades) {
     }
 }
 
+TEST_F(AxisTest, LabelsOfTwoAxesGiveWayAtTheCorner) {
+    // The first x label ("0.0" below the corner) and the first y label ("1.0" left of it, turned
+    // with the axis) would touch: the axis drawn later gives way.
+    ASSERT_TRUE(graph.layoutArea(0, 3, 1, 8));
+    gpitest::TestSurface surface(600, 500);
+    x().draw(surface.hps());
+    y().draw(surface.hps());
+    const std::vector<RECTL> xs = x().ticks.shownLabelBoxes(), ys = y().ticks.shownLabelBoxes();
+    ASSERT_FALSE(xs.empty());
+    ASSERT_FALSE(ys.empty());
+    auto firstLabelled = [](const Axis& axis) -> const Tick* {
+        for (int i = 0; i < axis.ticks.count(); ++i)
+            if (!axis.ticks.tick(i)->label.isEmpty()) return axis.ticks.tick(i);
+        return nullptr;
+    };
+    const Tick* firstX = firstLabelled(x());
+    const Tick* firstY = firstLabelled(y());
+    ASSERT_TRUE(firstX && firstY);
+    EXPECT_EQ(std::string(firstX->label.text()), "0.0");
+    EXPECT_EQ(std::string(firstY->label.text()), "1.0");
+    EXPECT_TRUE(firstX->labelShown);
+    EXPECT_FALSE(firstY->labelShown);
+    for (const RECTL& a : ys)
+        for (const RECTL& b : xs)
+            EXPECT_FALSE(a.xLeft < b.xRight + Axis::LabelGap &&
+                         b.xLeft < a.xRight + Axis::LabelGap &&
+                         a.yBottom < b.yTop + Axis::LabelGap && b.yBottom < a.yTop + Axis::LabelGap)
+                << "a y label at " << a.xLeft << "," << a.yBottom << " meets an x label at "
+                << b.xLeft << "," << b.yBottom;
+    // Away from the corner the y axis keeps its labels.
+    EXPECT_GE(ys.size(), 5u);
+}
+
 TEST_F(AxisTest, LogarithmicBadRangesFallBack) {
     x().flags = Axis::AxisLine | Axis::Logarithmic | Axis::MajorOnAxis;
     x().setRange(0, 100); // a given step with a start of 0 must not loop

@@ -653,6 +653,18 @@ TEST_F(ColorToolTest, ComposesAColourInTheLargeLayout) {
     WinQueryWindowPos(tool->window(), &large);
     EXPECT_TRUE(tool->large());
     EXPECT_GT(large.cx, small.cx * 3 / 2);
+    EXPECT_EQ(large.cy, small.cy);
+    // Both group boxes lie whole inside the items area, below the title bar.
+    RECTL area{0, 0, large.cx, large.cy};
+    ASSERT_TRUE(WinCalcFrameRect(tool->window(), &area, TRUE));
+    for (HWND group : {WinWindowFromID(tool->window(), IDC_CT_GROUP),
+                       WinWindowFromID(tool->window(), IDC_CT_COLORS)}) {
+        SWP g{};
+        WinQueryWindowPos(group, &g);
+        EXPECT_LE(g.y + g.cy, area.yTop);
+        EXPECT_GE(g.y, area.yBottom);
+        EXPECT_LE(g.x + g.cx, area.xRight);
+    }
     EXPECT_EQ(controlsupport::windowText(WinWindowFromID(tool->window(), IDC_CT_MORE)), "<< ~Less");
     tool->custom().selectItem(2);
     WinSendDlgItemMsg(tool->window(), IDC_CT_RED, SPBM_SETCURRENTVALUE, MPFROMLONG(255), nullptr);

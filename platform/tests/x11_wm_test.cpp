@@ -182,4 +182,53 @@ TEST_F(X11WmTest, TitleBarDragIsLeftToTheManager) {
     WinDestroyWindow(frame);
 }
 
+// Under a reparenting manager the window sits in the manager's frame: its own x and y are
+// relative to that frame, and moving the frame sends the window no ConfigureNotify of its own.
+// The layer must still know where the window is on the screen (menus are placed from it).
+TEST_F(X11WmTest, PlaceFollowsTheManagersFrameInRootCoordinates) {
+    HWND frame = makeFrame(100, 200, 400, 300);
+    const ::Window w = x11->xWindowOf(frame);
+    auto onScreen = [&] {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        XWindowAttributes a{};
+        XGetWindowAttributes(display, w, &a);
+        SWP s{};
+        s.x = x;
+        s.y = screenCy - y - a.height;
+        s.cx = a.width;
+        s.cy = a.height;
+        return s;
+    };
+    auto agrees = [&] {
+        const SWP x = onScreen(), s = posOf(frame);
+        return s.x == x.x && s.y == x.y && s.cx == x.cx && s.cy == x.cy;
+    };
+    EXPECT_TRUE(pumpUntil(agrees, std::chrono::seconds(20)))
+        << "the layer has the frame at " << posOf(frame).x << "," << posOf(frame).y
+        << ", the server at " << onScreen().x << "," << onScreen().y;
+
+    ::Window rootOut = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, w, &rootOut, &parent, &children, &count);
+    if (children) XFree(children);
+    if (parent == DefaultRootWindow(display)) GTEST_SKIP() << "the manager does not reparent";
+    // The manager's frame moves (as the manager moves it when the user drags it).
+    XWindowAttributes pa{};
+    XGetWindowAttributes(display, parent, &pa);
+    XMoveWindow(display, parent, pa.x + 150, pa.y + 60);
+    XSync(display, False);
+    ASSERT_TRUE(pumpUntil([&] { return onScreen().x != 100; }, std::chrono::seconds(20)))
+        << "the server did not move the manager's frame";
+    EXPECT_TRUE(pumpUntil(agrees, std::chrono::seconds(20)))
+        << "the layer has the frame at " << posOf(frame).x << "," << posOf(frame).y
+        << ", the server at " << onScreen().x << "," << onScreen().y;
+    // A point of the client maps to where the server shows it.
+    POINTL corner{0, 0};
+    WinMapWindowPoints(frame, HWND_DESKTOP, &corner, 1);
+    EXPECT_EQ(corner.x, onScreen().x);
+    WinDestroyWindow(frame);
+}
+
 } // namespace

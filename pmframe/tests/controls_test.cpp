@@ -393,20 +393,23 @@ public:
 
 TEST_F(ControlsTest, APanelIsMadeOverItsAreaInDialogUnitsAndBordered) {
     TestDialog dlg(DLG_CONTROLS);
-    auto* panel = new CountingPanel(ID_PANEL, 150, 20, 40, 30);
+    // The same units as the template's Ok button: the panel covers it exactly (both are placed
+    // from the dialog's client-area corner, inside its border and below its title bar).
+    auto* panel = new CountingPanel(ID_PANEL, 8, 4, 40, 14);
     dlg.addChild(panel);
     ASSERT_TRUE(dlg.open());
     ASSERT_NE(panel->window(), 0u);
     EXPECT_EQ(WinQueryWindowPtr(panel->window(), QWP_USER), panel);
     EXPECT_EQ(WinQueryWindowUShort(panel->window(), QWS_ID), ID_PANEL);
-    POINTL corners[2] = {{150, 20}, {190, 50}};
-    WinMapDlgPoints(panel->window(), corners, 2, TRUE);
-    SWP swp{};
+    SWP swp{}, ok{};
     WinQueryWindowPos(panel->window(), &swp);
-    EXPECT_EQ(swp.x, corners[0].x);
-    EXPECT_EQ(swp.y, corners[0].y);
-    EXPECT_EQ(swp.cx, corners[1].x - corners[0].x);
-    EXPECT_EQ(swp.cy, corners[1].y - corners[0].y);
+    WinQueryWindowPos(WinWindowFromID(dlg.window(), DID_OK), &ok);
+    EXPECT_EQ(swp.x, ok.x);
+    EXPECT_EQ(swp.y, ok.y);
+    // The panel's size comes from its mapped corners, the button's from its mapped size: they
+    // may round a pixel apart.
+    EXPECT_NEAR(swp.cx, ok.cx, 1);
+    EXPECT_NEAR(swp.cy, ok.cy, 1);
     EXPECT_TRUE(WinIsWindowVisible(panel->window()));
     WinUpdateWindow(dlg.window());
     EXPECT_GT(panel->paints, 0);
