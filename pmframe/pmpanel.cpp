@@ -1,7 +1,7 @@
 #include "pmframe/pmpanel.h"
 
 #include "platform/pmdlg.h"
-#include "platform/pmframe.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
 #include "pmframe/messageboxes.h"
