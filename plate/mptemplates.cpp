@@ -211,10 +211,15 @@ bool MPTemplates::readFile(ObjStream& s) {
     treatment = treat;
     verticalTable = vertical;
     reserved = spare;
-    valueUnits = units;
-    yUnits = yUnit;
-    modelEquation = equation;
-    modelName = model;
+    // The texts keep the capacity they were stored with, so that a set saves as it was read.
+    const auto take = [](Str& field, const Str& read) {
+        field = read.text();
+        field.setCapacity(read.capacity());
+    };
+    take(valueUnits, units);
+    take(yUnits, yUnit);
+    take(modelEquation, equation);
+    take(modelName, model);
     PlateModel& p = *plate_;
     p.contents = d.contents;
     p.scientific = d.scientific;
