@@ -10,8 +10,8 @@
 #include "foundation/objstream.h"
 #include "foundation/tabletext.h"
 #include "plate/microtemplate.h"
-#include "plate/plateui.h"
 #include "plate/platemodel.h"
+#include "plate/plateui.h"
 #include "plate/resulttable.h"
 #include "shell/atomicfile.h"
 

@@ -46,7 +46,8 @@ void PlateModel::bindDatasets() {
         if (bound < 0) bound = i;
     }
     if (!anyCarried)
-        for (int i = 0; i < WellCount && i < count; ++i) boundIndex_[static_cast<std::size_t>(i)] = i;
+        for (int i = 0; i < WellCount && i < count; ++i)
+            boundIndex_[static_cast<std::size_t>(i)] = i;
     for (int i = 0; i < WellCount; ++i) {
         const int d = boundIndex_[static_cast<std::size_t>(i)];
         wells_[static_cast<std::size_t>(i)].dataset = d >= 0 ? experiment_->dataset(d) : nullptr;

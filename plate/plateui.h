@@ -53,7 +53,7 @@ public:
     ScriptedPlateUi& operator=(const ScriptedPlateUi&) = delete;
     ~ScriptedPlateUi() override;
 
-    std::deque<int> answers;          // for askYesNo (non-zero Yes) and askYesNoCancel
+    std::deque<int> answers;           // for askYesNo (non-zero Yes) and askYesNoCancel
     std::deque<std::string> fileNames; // for the file dialogs; an empty entry cancels
     std::deque<bool> overwriteAnswers;
     std::string defaultPath;

@@ -9,16 +9,21 @@
 
 const char* treatmentName(uint32_t treatment) {
     switch (treatment) {
-    case Treatment::Difference: return "Sample - Control";
-    case Treatment::Ratio: return "Sample / Control";
-    case Treatment::OneMinusRatio: return "1 - (Sample/Control)";
-    case Treatment::Percent: return "100 * [1 - (Sample/Control)]";
-    default: return "";
+    case Treatment::Difference:
+        return "Sample - Control";
+    case Treatment::Ratio:
+        return "Sample / Control";
+    case Treatment::OneMinusRatio:
+        return "1 - (Sample/Control)";
+    case Treatment::Percent:
+        return "100 * [1 - (Sample/Control)]";
+    default:
+        return "";
     }
 }
 
-bool applyTreatment(double s, double sSd, double c, double cSd, uint32_t treatment,
-                    double& value, double& sd) {
+bool applyTreatment(double s, double sSd, double c, double cSd, uint32_t treatment, double& value,
+                    double& sd) {
     switch (treatment) {
     case Treatment::None:
         value = s;
@@ -35,13 +40,14 @@ bool applyTreatment(double s, double sSd, double c, double cSd, uint32_t treatme
         const double ratio = s / c;
         const double q = s / (c * c);
         const double ratioSd = std::sqrt(q * q * cSd * cSd + sSd * sSd / (c * c));
-        value = treatment == Treatment::Ratio ? ratio
+        value = treatment == Treatment::Ratio           ? ratio
                 : treatment == Treatment::OneMinusRatio ? 1.0 - ratio
                                                         : 100.0 * (1.0 - ratio);
         sd = treatment == Treatment::Percent ? 100.0 * ratioSd : ratioSd;
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -23,8 +23,8 @@ const char* treatmentName(uint32_t treatment);
 
 // The treated value and its propagated SD: S - C; S / C; 1 - S / C; 100 (1 - S / C). False when
 // the treatment is unknown, or divides by a Control of 0.
-bool applyTreatment(double s, double sSd, double c, double cSd, uint32_t treatment,
-                    double& value, double& sd);
+bool applyTreatment(double s, double sSd, double c, double cSd, uint32_t treatment, double& value,
+                    double& sd);
 
 // Appends a tab and the treated statistic of the record, and with withSD a tab and its SD
 // (three-digit cells), or "---" for each when the record, or the Control a treatment needs, has no

@@ -7,9 +7,9 @@ class XYBas;
 // What a plate knows of one of its 96 wells: the markup that templates write into it, the
 // dataset it is bound to and the statistics of that dataset.
 struct PlateWell {
-    uint8_t templateNumber = 0; // 0: in no template
-    uint8_t sampleNumber = 0;   // 0 none, 1 to 99 a sample, 100 the Control
-    bool deleted = false;       // left out of ranges, tables and generated data
+    uint8_t templateNumber = 0;     // 0: in no template
+    uint8_t sampleNumber = 0;       // 0 none, 1 to 99 a sample, 100 the Control
+    bool deleted = false;           // left out of ranges, tables and generated data
     const XYBas* dataset = nullptr; // not owned; null for an empty well
     double meanX = 0.0;
     double meanY = 0.0;

@@ -47,11 +47,11 @@ protected:
     std::string expectedPlate96() const {
         RecordBytes b;
         b.raw(std::string("Kalvor1.0\0\0", 10));
-        b.u32(39).u32(0).byte(1).byte(0);             // export mask, treatment, vertical, reserved
-        b.i32(39).byte(1).byte(3);                    // contents, scientific, digits
-        b.i32(-2).i32(1).i32(-1);                     // background, data, text colours
-        b.f64(0.0).f64(1.0);                          // regression window
-        b.byte(13).str("Helvetica", 10);              // font
+        b.u32(39).u32(0).byte(1).byte(0);              // export mask, treatment, vertical, reserved
+        b.i32(39).byte(1).byte(3);                     // contents, scientific, digits
+        b.i32(-2).i32(1).i32(-1);                      // background, data, text colours
+        b.f64(0.0).f64(1.0);                           // regression window
+        b.byte(13).str("Helvetica", 10);               // font
         b.str("", 1).str("", 1).str("", 1).str("", 1); // units, y units, equation, model name
         b.u32(1);
         const MicroPlTemplate& t = *set->templateAt(0);
@@ -136,8 +136,9 @@ TEST_F(TemplateFileTest, BadFilesAreRefusedWithThePlateUnchanged) {
     const std::size_t fixed = 10 + 4 + 4 + 1 + 1 + 4 + 1 + 1 + 12 + 16 + 1 + 14 + 4 * 5 + 4;
     const std::size_t firstRecord = fixed + 14;
     ASSERT_EQ(bytes.substr(firstRecord, 4), std::string("\x1d\x0c\0\0", 4));
-    const std::size_t firstWells = firstRecord + 4 + 1 + 4 + 12 + 4 +
-                                   static_cast<std::size_t>(set->templateAt(0)->recordAt(0)->wellText.capacity());
+    const std::size_t firstWells =
+        firstRecord + 4 + 1 + 4 + 12 + 4 +
+        static_cast<std::size_t>(set->templateAt(0)->recordAt(0)->wellText.capacity());
 
     std::string otherClass = bytes;
     otherClass.replace(firstRecord, 4, std::string("\x14\0\0\0", 4)); // a Bitlist
@@ -157,6 +158,7 @@ TEST_F(TemplateFileTest, BadFilesAreRefusedWithThePlateUnchanged) {
         {"1000 wells", wideWells},
         {"sample 101", badSample},
         {"garbage", std::string(300, '\xa7')},
+        {"repeated sample", repeated},
         {"huge count", bytes.substr(0, fixed - 4) + std::string("\xff\xff\xff\x7f", 4)},
     };
     PlateModel other;
@@ -168,14 +170,14 @@ TEST_F(TemplateFileTest, BadFilesAreRefusedWithThePlateUnchanged) {
         plateSet.writeFile(s);
         return s.bytes();
     }();
-    (void)repeated;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto path = dir / "bad.mpt";
         writeBytes(path, c.bytes);
         ui.answers.push_back(0); // keep the file
         EXPECT_FALSE(MPTemplates::load(other, path.c_str(), false));
-        EXPECT_EQ(ui.log.back(), "ask: Unable to read template file " + path.string() + ".  Remove file?");
+        EXPECT_EQ(ui.log.back(),
+                  "ask: Unable to read template file " + path.string() + ".  Remove file?");
         EXPECT_FALSE(plateSet.read(path.c_str()));
         ObjMStream s;
         plateSet.writeFile(s);
