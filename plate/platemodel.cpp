@@ -7,6 +7,7 @@
 #include "import/ascentloader.h"
 #include "plate/microtemplate.h"
 #include "plate/mptemplates.h"
+#include "plate/wellstatistics.h"
 
 PlateModel::PlateModel() {
     boundIndex_.fill(-1);
@@ -93,15 +94,7 @@ void PlateModel::recomputeStatistics() {
 
 void PlateModel::computeWell(int index) {
     PlateWell& w = wells_[static_cast<std::size_t>(index)];
-    w.meanX = w.meanY = w.slope = w.intercept = 0.0;
-    w.sdX = w.sdY = w.sdSlope = w.sdIntercept = 0.0;
-    if (!w.dataset) return;
-    const XYBas& d = *w.dataset;
-    d.meanAndSD(w.meanX, w.sdX, true);
-    d.meanAndSD(w.meanY, w.sdY, false);
-    const int a = d.indexOf(regressionStart, false);
-    const int b = d.indexOf(regressionStop, false);
-    d.linearRegression(a, b, w.slope, w.intercept, w.sdSlope, w.sdIntercept, false);
+    computeWellStatistics(w.dataset, regressionStart, regressionStop, w);
 }
 
 bool PlateModel::assignSample(uint8_t sampleNumber) {

@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/equation.h"
 #include "core/experiment.h"
 #include "import/ascentloader.h"
 #include "plate/templateedit.h"
 #include "plate/tests/platetestsupport.h"
 #include "plate/welllist.h"
+#include "plate/wellstatistics.h"
 
 namespace {
 
@@ -263,6 +265,52 @@ TEST_F(TemplateEditTest, GenerateReducesAndSubdivides) {
     for (int i = 0; i < 96; ++i) plate.well(i)->deleted = true;
     std::unique_ptr<Experiment> none(set.templateAt(0)->reduce("/data/n.expm", 4, 0));
     EXPECT_EQ(none, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The plate's one-pass statistics equal the dataset's own numerics to the last bit, for implicit
+// and stored x, a regression window inside the points, and a model window that limits the points.
+TEST(WellStatistics, SameAsTheDatasetNumerics) {
+    ensureShellStartup();
+    std::unique_ptr<DataObject> implicitX(
+        makeDataset("a", {0, 30, 60, 90, 120}, {1.5, 2.25, 2.0, 7.1, 3.3}));
+    std::unique_ptr<DataObject> storedX(
+        makeDataset("b", {0, 1, 4, 9, 16}, {0.1, 0.1, 0.1, 0.1, 0.7}));
+    std::unique_ptr<DataObject> windowed(makeDataset("c", {0, 1, 2, 3, 4}, {5, 1, 2, 3, 9}));
+    windowed->currentModel()->text = "y = a*x";
+    windowed->currentModel()->xFrom = 1;
+    windowed->currentModel()->xTo = 3;
+    implicitX->xArray = DoubleArray();
+    implicitX->x0 = 0;
+    implicitX->dx = 30;
+    ASSERT_FALSE(storedX->xArray.empty());
+    for (const XYBas* d :
+         {static_cast<const XYBas*>(implicitX.get()), static_cast<const XYBas*>(storedX.get()),
+          static_cast<const XYBas*>(windowed.get())}) {
+        for (const auto& [from, to] :
+             {std::pair{0.0, 200.0}, std::pair{1.0, 60.0}, std::pair{4.0, 4.0}}) {
+            PlateWell w;
+            computeWellStatistics(d, from, to, w);
+            PlateWell e;
+            d->meanAndSD(e.meanX, e.sdX, true);
+            d->meanAndSD(e.meanY, e.sdY, false);
+            d->linearRegression(d->indexOf(from, false), d->indexOf(to, false), e.slope,
+                                e.intercept, e.sdSlope, e.sdIntercept, false);
+            const double got[] = {w.meanX, w.sdX,       w.meanY,   w.sdY,
+                                  w.slope, w.intercept, w.sdSlope, w.sdIntercept};
+            const double want[] = {e.meanX, e.sdX,       e.meanY,   e.sdY,
+                                   e.slope, e.intercept, e.sdSlope, e.sdIntercept};
+            for (int k = 0; k < 8; ++k)
+                EXPECT_EQ(got[k], want[k]) << d->name.text() << " " << from << " " << k;
+        }
+    }
+    // The model window leaves points out of the means.
+    PlateWell w;
+    computeWellStatistics(windowed.get(), 0, 4, w);
+    EXPECT_DOUBLE_EQ(w.meanY, 2.0);
 }
 
 } // namespace
