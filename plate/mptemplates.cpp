@@ -19,6 +19,7 @@ namespace {
 // The smallest stored template: its collection record without items.
 constexpr int64_t TemplateRecordBytes = 14;
 constexpr int MaxDigits = 15;
+constexpr uint32_t MaxTemplates = 255;
 
 // The plate's display options as the file carries them.
 struct DisplayOptions {
@@ -191,7 +192,9 @@ bool MPTemplates::readFile(ObjStream& s) {
     else if (!equation.isEmpty())
         model = EqnCollection::libraryNameOf(equation.text());
     s.get(templateCount);
-    if (!s.ok() || !s.expectBytes(static_cast<int64_t>(templateCount) * TemplateRecordBytes))
+    // Templates are numbered in a byte; more than that is no file of ours.
+    if (!s.ok() || templateCount > MaxTemplates ||
+        !s.expectBytes(static_cast<int64_t>(templateCount) * TemplateRecordBytes))
         return false;
 
     std::vector<std::unique_ptr<MicroPlTemplate>> read;

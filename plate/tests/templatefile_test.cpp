@@ -6,6 +6,7 @@
 
 #include "core/tests/recordbytes.h"
 #include "foundation/objstream.h"
+#include "plate/templateedit.h"
 #include "plate/tests/platetestsupport.h"
 
 namespace {
@@ -17,6 +18,14 @@ std::string fileBytes(const std::filesystem::path& path) {
 
 void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A template count and that many empty templates.
+std::string manyEmptyTemplates(uint32_t n) {
+    RecordBytes b;
+    b.u32(n);
+    for (uint32_t i = 0; i < n; ++i) b.i32(0).i32(96).i32(96).u16(0);
+    return b.bytes();
 }
 
 // The stored form of a record, field by field as the file layout lists it.
@@ -40,7 +49,8 @@ protected:
                 t->findOrAdd(col == 0 ? 100 : static_cast<uint8_t>(col))
                     ->wells.set(static_cast<uint32_t>(row * 12 + col));
         for (int i = 0; i < t->count(); ++i) t->recordAt(i)->updateTexts(plate);
-        EXPECT_EQ(t->dilute(1, 1000.0f, 0.5f, false, false), 11);
+        EXPECT_EQ(generateValues(*t, 1, 1000.0f, 0.5f, false, false, false),
+                  "11 sample dilutions evaluated.");
         set->add(t);
         set->modified = 1;
     }
@@ -160,6 +170,7 @@ TEST_F(TemplateFileTest, BadFilesAreRefusedWithThePlateUnchanged) {
         {"garbage", std::string(300, '\xa7')},
         {"repeated sample", repeated},
         {"huge count", bytes.substr(0, fixed - 4) + std::string("\xff\xff\xff\x7f", 4)},
+        {"256 templates", bytes.substr(0, fixed - 4) + manyEmptyTemplates(256)},
     };
     PlateModel other;
     other.digits = 4;
