@@ -50,6 +50,10 @@ int MPTemplates::compare(const void* key1, const void* key2) const {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
+MicroPlTemplate* MPTemplates::templateAt(int i) const {
+    return static_cast<MicroPlTemplate*>(at(i));
+}
+
 void MPTemplates::add(MicroPlTemplate* tmpl) {
     tmpl->number = static_cast<uint8_t>(count() + 1);
     insert(tmpl);
@@ -204,8 +208,10 @@ bool MPTemplates::readFile(ObjStream& s) {
         if (!s.ok()) return false;
         // A stored template holds each sample once, in order; anything else is no template file
         // of ours.
-        for (int k = 1; k < tmpl->count(); ++k)
-            if (tmpl->compare(tmpl->at(k - 1), tmpl->at(k)) >= 0) return false;
+        for (int k = 0; k < tmpl->count(); ++k) {
+            if (!tmpl->at(k)) return false; // a record stored as class id 0
+            if (k > 0 && tmpl->compare(tmpl->at(k - 1), tmpl->at(k)) >= 0) return false;
+        }
         tmpl->setFlags(0);
         read.push_back(std::move(tmpl));
     }

@@ -28,7 +28,7 @@ public:
     int compare(const void* key1, const void* key2) const override;
 
     PlateModel& plate() const { return *plate_; }
-    MicroPlTemplate* templateAt(int i) const { return reinterpret_cast<MicroPlTemplate*>(at(i)); }
+    MicroPlTemplate* templateAt(int i) const;
 
     Str fileName{""};
     uint8_t modified = 0;

@@ -152,6 +152,9 @@ TEST_F(TemplateFileTest, BadFilesAreRefusedWithThePlateUnchanged) {
 
     std::string otherClass = bytes;
     otherClass.replace(firstRecord, 4, std::string("\x14\0\0\0", 4)); // a Bitlist
+    // The last record stored as class id 0, the file ending there.
+    const std::string nullRecord =
+        bytes.substr(0, bytes.rfind(std::string("\x1d\x0c\0\0", 4))) + std::string(4, '\0');
     std::string wideWells = bytes;
     wideWells.replace(firstWells, 4, std::string("\xe8\x03\0\0", 4)); // 1000 wells
     std::string badSample = bytes;
@@ -166,6 +169,7 @@ TEST_F(TemplateFileTest, BadFilesAreRefusedWithThePlateUnchanged) {
         {"header only", bytes.substr(0, 40)},
         {"other class", otherClass},
         {"1000 wells", wideWells},
+        {"record of class id 0", nullRecord},
         {"sample 101", badSample},
         {"garbage", std::string(300, '\xa7')},
         {"repeated sample", repeated},
