@@ -11,6 +11,7 @@
 #include "plate/tests/platetestsupport.h"
 #include "plate/welllist.h"
 #include "plate/wellstatistics.h"
+#include "plate/welltexts.h"
 
 namespace {
 
@@ -311,6 +312,31 @@ TEST(WellStatistics, SameAsTheDatasetNumerics) {
     PlateWell w;
     computeWellStatistics(windowed.get(), 0, 4, w);
     EXPECT_DOUBLE_EQ(w.meanY, 2.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WellTexts, StatusLinesAndColours) {
+    auto e = importKineticPlate(true);
+    PlateModel plate;
+    plate.setExperiment(e.get());
+    EXPECT_EQ(wellStatusText(plate, 6),
+              "Well A7  Y: 6.200E1  SD: 1.000E0    ||       Experiment: 0  Sample: undefined");
+    EXPECT_EQ(wellStatusText(plate, 5), "Well A6    ||       Experiment: 0  Sample: undefined");
+    EXPECT_EQ(wellDataLines(plate, 6),
+              (std::vector<std::string>{"A7", "Y: 6.200E1", "SD: 1.000E0"}));
+    EXPECT_EQ(wellDataLines(plate, 5), (std::vector<std::string>{"A6"}));
+    plate.well(0)->templateNumber = 2;
+    plate.well(0)->sampleNumber = 100;
+    plate.templateView = 1;
+    EXPECT_EQ(wellStatusText(plate, 0), "Well A1:   Experiment: 2  Sample: control");
+    // Template 2 sample 6: (0, 127, 0) with white text; the Control is black.
+    EXPECT_EQ(templateFill(2, 6), 0x007F00u);
+    EXPECT_EQ(templateTextColour(0x007F00), 0xFFFFFFu);
+    EXPECT_EQ(templateFill(2, 100), 0u);
+    EXPECT_EQ(templateTextColour(templateFill(0, 0)), 0u);
 }
 
 } // namespace
