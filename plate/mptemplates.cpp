@@ -244,6 +244,21 @@ bool MPTemplates::readFile(ObjStream& s) {
     return true;
 }
 
+MPTemplates::Snapshot MPTemplates::snapshot() const {
+    ObjMStream s;
+    writeFile(s);
+    return {s.bytes(), fileName, modified, isDefault};
+}
+
+void MPTemplates::restore(const Snapshot& saved) {
+    freeAll();
+    ObjMStream s(saved.bytes);
+    readFile(s);
+    fileName = saved.fileName;
+    modified = saved.modified;
+    isDefault = saved.isDefault;
+}
+
 bool MPTemplates::read(const char* path) {
     if (::access(path, R_OK) != 0) return false;
     ObjFStream s(path, std::ios::in | std::ios::binary);

@@ -73,6 +73,17 @@ public:
     // Saves when needed, then stores fileName as the default; false when either fails.
     bool makeDefault();
 
+    // The whole set (templates, options, the plate's display options) as the definition dialog
+    // finds it at opening, to put back on Cancel; held in memory, never in a file.
+    struct Snapshot {
+        std::string bytes;
+        Str fileName{""};
+        uint8_t modified = 0;
+        uint8_t isDefault = 0;
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot& saved);
+
     // The file's bytes and their reading (the stream positioned at the file header).
     void writeFile(ObjStream& s) const;
     bool readFile(ObjStream& s);

@@ -247,6 +247,25 @@ TEST_F(TemplateFileTest, SaveRulesAndTheDefault) {
     EXPECT_FALSE(set->makeDefault());
 }
 
+TEST_F(TemplateFileTest, SnapshotPutsEverythingBack) {
+    makePlate96();
+    set->modified = 0;
+    set->fileName = "/data/p.mpt";
+    const auto saved = set->snapshot();
+    set->add(makeTemplate({{1, {0}}}));
+    set->templateAt(0)->dilute(1, 5, 2, false, true);
+    set->treatment = 3;
+    set->modified = 1;
+    set->fileName = "temp.mpt";
+    plate.digits = 9;
+    set->restore(saved);
+    EXPECT_EQ(set->snapshot().bytes, saved.bytes);
+    EXPECT_EQ(set->count(), 1);
+    EXPECT_EQ(set->modified, 0);
+    EXPECT_STREQ(set->fileName.text(), "/data/p.mpt");
+    EXPECT_EQ(plate.digits, 3);
+}
+
 TEST_F(TemplateFileTest, RecordsSortControlFirstAndTemplateFromMarkup) {
     plate.well(5)->sampleNumber = 3;
     plate.well(6)->sampleNumber = 100;
