@@ -1,6 +1,11 @@
 #include "shell/templaterec.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "core/dataobject.h"
+#include "foundation/collection.h"
+#include "shell/templateplate.h"
 
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
@@ -74,4 +79,75 @@ bool TemplateRec::bounds(uint8_t& rowMin, uint8_t& rowMax, uint8_t& colMin, uint
         colMax = std::max(colMax, column);
     }
     return rowMin <= rowMax && colMin <= colMax;
+}
+
+void TemplateRec::updateTexts(const TemplatePlate& plate) {
+    updateTexts([&plate](int index) {
+        const PlateWell* w = plate.well(index);
+        return w && !w->deleted;
+    });
+}
+
+void TemplateRec::applyToWells(TemplatePlate& plate, uint8_t templateNumber) const {
+    for (int pos = -1; wells.next(pos, true);) {
+        PlateWell* w = plate.well(pos);
+        if (!w) continue;
+        w->templateNumber = templateNumber;
+        w->sampleNumber = sampleNumber;
+        w->value = value;
+        w->deleted = false;
+    }
+}
+
+bool TemplateRec::statistic(int kind, const TemplatePlate& plate, double& mean, double& sd) const {
+    int n = 0;
+    double sum = 0.0;
+    double sumSquares = 0.0;
+    for (int pos = -1; wells.next(pos, true);) {
+        const PlateWell* w = plate.well(pos);
+        // An empty well has no data to average: it is left out like a deleted one.
+        if (!w || w->deleted || !w->dataset) continue;
+        const double q = kind == MeanX ? w->meanX : (kind == Slope ? w->slope : w->meanY);
+        ++n;
+        sum += q;
+        sumSquares += q * q;
+    }
+    mean = 0.0;
+    sd = 0.0;
+    if (n == 0) return false;
+    mean = sum / n;
+    if (n == 1) return true;
+    const double v = sumSquares - sum * sum / n;
+    sd = v > 0.0 ? std::sqrt(v / (n - 1)) : 0.0;
+    return true;
+}
+
+TemplateRec* TemplateRec::shiftedCopy(int direction, int step) const {
+    auto* copy = new TemplateRec(*this);
+    copy->wells.clearAll();
+    for (int pos = -1; wells.next(pos, true);) {
+        if (pos >= WellCount) break;
+        int target = -1;
+        if (direction == 1) {
+            const int column = pos % Columns + step;
+            if (column >= 0 && column < Columns) target = pos + step;
+        } else {
+            target = pos + Columns * step;
+        }
+        if (target >= 0 && target < WellCount) copy->wells.set(static_cast<uint32_t>(target));
+    }
+    return copy;
+}
+
+int TemplateRec::addDatasets(Collection& target, const TemplatePlate& plate) const {
+    int added = 0;
+    for (int pos = -1; wells.next(pos, true);) {
+        const PlateWell* w = plate.well(pos);
+        if (!w || w->deleted || !w->dataset) continue;
+        BaseObj* copy = w->dataset->clone();
+        if (auto* d = dynamic_cast<DataObject*>(copy)) d->variable = value;
+        target.insert(copy);
+        ++added;
+    }
+    return added;
 }

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/bitlist.h"
+#include "foundation/sortedcollection.h"
+#include "foundation/str.h"
+
+class MicroPlTemplate;
+class ObjStream;
+class PlateModel;
+class TableText;
+
+// The templates of a plate (MicroPlTemplate, owned), numbered 1 to count in order, with the
+// options of result tables, exports and generated experiments. Saved with the plate's display
+// options as a ".mpt" file: the file header, then (little-endian) export mask u32, treatment u32,
+// vertical table u8, reserved u8, well contents i32, scientific u8, digits u8, background, data
+// and text colours i32, regression start and stop f64, font size u8, font face, value units,
+// y units, model equation, model name (Str records), template count u32, then each template's
+// collection record of tagged TemplateRec objects.
+class MPTemplates : public SortedCollection {
+public:
+    explicit MPTemplates(PlateModel& plate);
+
+    int compare(const void* key1, const void* key2) const override;
+
+    PlateModel& plate() const { return *plate_; }
+    MicroPlTemplate* templateAt(int i) const;
+
+    Str fileName{""};
+    uint8_t modified = 0;
+    uint32_t exportMask;
+    uint32_t treatment = 0;
+    uint8_t verticalTable = 1;
+    uint8_t isDefault = 0;
+    uint8_t reserved = 0;
+    Str valueUnits{""};
+    Str yUnits{""};
+    Str modelEquation{""};
+    Str modelName{""};
+
+    // Numbers the template count + 1 and inserts it (owned).
+    void add(MicroPlTemplate* tmpl);
+    // Numbers the templates 1 to count in their order (after templates were deleted).
+    void renumber();
+    // Every well: no template, no sample, deleted; then every template written into the wells.
+    void applyAll() const;
+
+    // A new set read from path (asked for with the open dialog when empty); null when cancelled
+    // or unreadable. Unless quiet, an unreadable file is offered for removal.
+    static std::unique_ptr<MPTemplates> load(PlateModel& plate, const char* path, bool quiet);
+    // The stored default template path when that file exists, else empty.
+    static Str defaultPath();
+    // load of the default path, quietly; the set is flagged as the default.
+    static std::unique_ptr<MPTemplates> loadDefault(PlateModel& plate);
+
+    // Writes fileName (saveAs when it is empty) when the set is modified and holds a template.
+    bool save();
+    // Asks for a name (extension made ".mpt"), confirms an overwrite and writes there, modified
+    // or not.
+    bool saveAs();
+    // Writes the file at path (replacing the old one only when the whole file was written); on
+    // success fileName := path and the modified mark is cleared, otherwise the user is told
+    // "Unable to save file <path>." and nothing changes.
+    bool saveTo(const char* path);
+    // Reads a template file; only a whole, valid file changes anything: its templates are then
+    // added to the set, its options and display options applied, fileName := path. False (set
+    // and plate unchanged) otherwise.
+    bool read(const char* path);
+    // Saves when needed, then stores fileName as the default; false when either fails.
+    bool makeDefault();
+
+    // The whole set (templates, options, the plate's display options) as the definition dialog
+    // finds it at opening, to put back on Cancel; held in memory, never in a file.
+    struct Snapshot {
+        std::string bytes;
+        Str fileName{""};
+        uint8_t modified = 0;
+        uint8_t isDefault = 0;
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot& saved);
+
+    // The file's bytes and their reading (the stream positioned at the file header).
+    void writeFile(ObjStream& s) const;
+    bool readFile(ObjStream& s);
+
+    // The tables of every template under the set's mask and treatment (new, the caller owns
+    // it); null without templates.
+    TableText* resultTable() const;
+    // Writes the table as text lines to path; the user is told "Unable to save file <path>."
+    // when that fails.
+    bool exportResults(const char* path) const;
+
+    // times copies of template index, one beside the other (direction 1 columns, 2 rows); a copy
+    // sharing wells with templates asks whether to discard them (Cancel drops every copy). The
+    // number of templates added.
+    int replicate(int index, int times, int direction);
+    // Whether a typed experiment name can be used: not empty, no directory separator, not "."
+    // or "..".
+    static bool isPlainName(const char* name);
+    // Reduces (analyses) and subdivides the selected templates into new experiments named from
+    // names (one per template) in the plate experiment's directory and hands them to the main
+    // window; the number of reduced experiments handed over.
+    int generate(const std::vector<std::string>& names, bool analyses, bool subdivide,
+                 const Bitlist& selection);
+
+private:
+    bool writeTo(const char* path);
+    // A name for a generated experiment: false (asked or refused) when it must not be used.
+    bool nameUsable(const std::string& name, const Str& path) const;
+
+    PlateModel* plate_;
+};

@@ -1,0 +1,160 @@
+#include "plate/platemodel.h"
+
+#include <cstring>
+
+#include "core/dcolbase.h"
+#include "core/xybas.h"
+#include "import/ascentloader.h"
+#include "plate/microtemplate.h"
+#include "plate/mptemplates.h"
+#include "plate/wellstatistics.h"
+
+PlateModel::PlateModel() {
+    boundIndex_.fill(-1);
+}
+
+PlateModel::~PlateModel() = default;
+
+PlateWell* PlateModel::well(int index) {
+    return index >= 0 && index < WellCount ? &wells_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+const PlateWell* PlateModel::well(int index) const {
+    return index >= 0 && index < WellCount ? &wells_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void PlateModel::setExperiment(const DColBase* experiment) {
+    experiment_ = experiment;
+    bindDatasets();
+    computeRange(true);
+    recomputeStatistics();
+}
+
+void PlateModel::rebindWells() {
+    bindDatasets();
+    recomputeStatistics();
+}
+
+void PlateModel::bindDatasets() {
+    boundIndex_.fill(-1);
+    const int count = experiment_ ? experiment_->count() : 0;
+    bool anyCarried = false;
+    for (int i = 0; i < count; ++i) {
+        const int w = plateWellOf(*experiment_->dataset(i));
+        if (w < 0 || w >= WellCount) continue;
+        anyCarried = true;
+        auto& bound = boundIndex_[static_cast<std::size_t>(w)];
+        if (bound < 0) bound = i;
+    }
+    if (!anyCarried)
+        for (int i = 0; i < WellCount && i < count; ++i)
+            boundIndex_[static_cast<std::size_t>(i)] = i;
+    for (int i = 0; i < WellCount; ++i) {
+        const int d = boundIndex_[static_cast<std::size_t>(i)];
+        wells_[static_cast<std::size_t>(i)].dataset = d >= 0 ? experiment_->dataset(d) : nullptr;
+    }
+}
+
+void PlateModel::computeRange(bool resetRegression) {
+    bool seeded = false;
+    for (const PlateWell& w : wells_) {
+        if (w.deleted || !w.dataset) continue;
+        const XYBas& d = *w.dataset;
+        const int b = d.firstIndex(0);
+        const int c = d.lastIndex(0);
+        if (!seeded) {
+            if (c < 0) continue;
+            // The first dataset gives the range as it is, as the experiment's range does.
+            maxPoints = c;
+            xMin = d.x(b);
+            xMax = d.x(c);
+            yMin = d.yMin;
+            yMax = d.yMax;
+            seeded = true;
+            continue;
+        }
+        if (b < 0 || b >= c) continue;
+        if (c > maxPoints) maxPoints = c;
+        if (d.x(b) < xMin) xMin = d.x(b);
+        if (d.x(c) > xMax) xMax = d.x(c);
+        if (d.yMax > yMax) yMax = d.yMax;
+        if (d.yMin < yMin) yMin = d.yMin;
+    }
+    if (xMax == xMin) xMax = xMin + 1.0;
+    if (yMax == yMin) yMax = yMin + 1.0;
+    if (resetRegression) {
+        regressionStart = xMin;
+        regressionStop = xMax;
+    }
+}
+
+void PlateModel::recomputeStatistics() {
+    for (int i = 0; i < WellCount; ++i) computeWell(i);
+}
+
+void PlateModel::computeWell(int index) {
+    PlateWell& w = wells_[static_cast<std::size_t>(index)];
+    computeWellStatistics(w.dataset, regressionStart, regressionStop, w);
+}
+
+bool PlateModel::assignSample(uint8_t sampleNumber) {
+    bool any = false;
+    for (int pos = -1; selection.next(pos, true);) {
+        if (pos >= WellCount) break;
+        wells_[static_cast<std::size_t>(pos)].sampleNumber = sampleNumber;
+        any = true;
+    }
+    selection.clearAll();
+    return any;
+}
+
+bool PlateModel::hasMarkup() const {
+    for (const PlateWell& w : wells_)
+        if (w.deleted || w.templateNumber != 0 || w.sampleNumber != 0) return true;
+    return false;
+}
+
+void PlateModel::clearMarkup() {
+    if (!hasMarkup()) return;
+    const bool all = !selection.any();
+    for (int i = 0; i < WellCount; ++i) {
+        if (!all && !selection.test(static_cast<uint32_t>(i))) continue;
+        PlateWell& w = wells_[static_cast<std::size_t>(i)];
+        w.templateNumber = 0;
+        w.sampleNumber = 0;
+        w.deleted = false;
+    }
+}
+
+void PlateModel::resetForTemplates() {
+    for (PlateWell& w : wells_) {
+        w.templateNumber = 0;
+        w.sampleNumber = 0;
+        w.deleted = true;
+    }
+}
+
+MPTemplates& PlateModel::templateSet() {
+    if (!templates_) templates_ = std::make_unique<MPTemplates>(*this);
+    if (templates_->empty()) templates_->add(new MicroPlTemplate(*this, true));
+    return *templates_;
+}
+
+void PlateModel::setTemplates(std::unique_ptr<MPTemplates> templates) {
+    templates_ = std::move(templates);
+}
+
+std::unique_ptr<MPTemplates> PlateModel::takeTemplates() {
+    return std::move(templates_);
+}
+
+Str PlateModel::experimentDirectory() const {
+    if (!experiment_) return Str("");
+    const char* name = experiment_->name.text();
+    const char* slash = std::strrchr(name, '/');
+    return slash ? Str(name, 0).substr(0, static_cast<int>(slash - name) + 1) : Str("");
+}
+
+Str PlateModel::experimentTitle() const {
+    return experiment_ ? experiment_->name.fileName() : Str("");
+}

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "core/equation.h"
+#include "core/experiment.h"
+#include "import/ascentloader.h"
+#include "plate/templateedit.h"
+#include "plate/tests/platetestsupport.h"
+#include "plate/welllist.h"
+#include "plate/wellstatistics.h"
+#include "plate/welltexts.h"
+
+namespace {
+
+// The kinetic columns fixture imported with all-zero wells dropped (95 datasets: A6 is gone).
+std::unique_ptr<Experiment> importKineticPlate(bool deleteZeros) {
+    ensureShellStartup();
+    const PlateOptionsHandler previous = setPlateOptionsHandler([deleteZeros](AscentLdr& l) {
+        l.layout.deleteZeros = deleteZeros;
+        return true;
+    });
+    auto e = std::make_unique<Experiment>();
+    e->name = "/data/columns_kinetic.expm";
+    AscentLdr loader;
+    const auto file = std::filesystem::path(KALVOR_TEST_DATA_DIR
+                                            "/../../../import/tests/data/columns_kinetic.plt")
+                          .lexically_normal();
+    loader.setFile(file.c_str());
+    loader.analyse();
+    if (loader.configure() && loader.readFile()) {
+        for (int i = 0; loader.hasDataset(i); ++i) {
+            auto* d = new DataObject();
+            if (loader.readDataset(*d, i))
+                e->insert(d);
+            else
+                delete d;
+        }
+    }
+    setPlateOptionsHandler(previous);
+    return e;
+}
+
+TEST(PlateModelBinding, WellsFollowTheWellTheirDatasetCarries) {
+    auto e = importKineticPlate(true);
+    ASSERT_EQ(e->count(), 95);
+    PlateModel plate;
+    plate.setExperiment(e.get());
+    EXPECT_EQ(plate.well(5)->dataset, nullptr); // A6 was all zeros
+    ASSERT_NE(plate.well(6)->dataset, nullptr);
+    EXPECT_EQ(plate.datasetIndexOf(6), 5);
+    EXPECT_EQ(plate.datasetIndexOf(95), 94);
+    // A7 reads 61, 62, 63 at 0, 30 and 60 seconds.
+    const PlateWell& a7 = *plate.well(6);
+    EXPECT_DOUBLE_EQ(a7.meanY, 62.0);
+    EXPECT_DOUBLE_EQ(a7.sdY, 1.0);
+    EXPECT_DOUBLE_EQ(a7.meanX, 30.0);
+    EXPECT_NEAR(a7.slope, 1.0 / 30, 1e-12);
+    EXPECT_EQ(plate.regressionStart, 0.0);
+    EXPECT_EQ(plate.regressionStop, 60.0);
+    EXPECT_EQ(plate.maxPoints, 2);
+}
+
+TEST(PlateModelBinding, ByPositionOnlyWhenNoDatasetCarriesAWell) {
+    ensureShellStartup();
+    Experiment e;
+    e.insert(makeDataset("a", {0, 1}, {1, 3}));
+    e.insert(makeDataset("b", {0, 1}, {5, 9}));
+    PlateModel plate;
+    plate.setExperiment(&e);
+    EXPECT_EQ(plate.datasetIndexOf(0), 0);
+    EXPECT_EQ(plate.datasetIndexOf(1), 1);
+    EXPECT_EQ(plate.well(2)->dataset, nullptr);
+    EXPECT_DOUBLE_EQ(plate.well(1)->slope, 4.0);
+    // Deleted wells stay out of the range.
+    plate.well(1)->deleted = true;
+    plate.computeRange(true);
+    EXPECT_EQ(plate.yMin, 1.0);
+    EXPECT_EQ(plate.yMax, 3.0);
+    plate.well(1)->deleted = false;
+    // Once a dataset carries a well, the others bind to none; the first carrier wins.
+    Stringcol lines;
+    lines.add("Well: C3");
+    e.dataset(1)->appendHeader(lines);
+    e.insert(makeDataset("c", {0, 1}, {0, 0}));
+    e.dataset(2)->appendHeader(lines);
+    plate.rebindWells();
+    EXPECT_EQ(plate.datasetIndexOf(26), 1);
+    EXPECT_EQ(plate.well(0)->dataset, nullptr);
+}
+
+TEST(PlateModelMarkup, AssignClearAndTemplateSetOnDemand) {
+    PlateFixture f;
+    PlateModel& plate = f.plate;
+    EXPECT_FALSE(plate.assignSample(3));
+    plate.selection.set(4);
+    plate.selection.set(5);
+    EXPECT_TRUE(plate.assignSample(100));
+    EXPECT_EQ(plate.well(5)->sampleNumber, 100);
+    EXPECT_FALSE(plate.selection.any());
+    plate.well(7)->deleted = true;
+    plate.selection.set(4);
+    plate.clearMarkup(); // the selected well only
+    EXPECT_EQ(plate.well(4)->sampleNumber, 0);
+    EXPECT_EQ(plate.well(5)->sampleNumber, 100);
+    plate.clearSelection();
+    MPTemplates& set = plate.templateSet(); // built from the markup
+    ASSERT_EQ(set.count(), 1);
+    EXPECT_STREQ(set.templateAt(0)->recordAt(0)->wellText.text(), "Well A6");
+    plate.clearMarkup(); // all wells
+    EXPECT_FALSE(plate.hasMarkup());
+}
+
+TEST(PlateModelMarkup, SampleNumbersByWellList) {
+    PlateFixture f;
+    Bitlist sel(96);
+    for (int w : {1, 12, 0}) sel.set(static_cast<uint32_t>(w));
+    EXPECT_EQ(WellList(sel, true).wells(), (std::vector<int>{0, 12, 1}));
+    EXPECT_EQ(WellList(sel, false).wells(), (std::vector<int>{0, 1, 12}));
+    // Rowwise backward from 1: B1 1, A2 2, A1 3.
+    ASSERT_TRUE(assignSampleNumbers(f.plate, sel, 1, true, false, true, 1));
+    EXPECT_EQ(f.plate.well(12)->sampleNumber, 1);
+    EXPECT_EQ(f.plate.well(1)->sampleNumber, 2);
+    EXPECT_EQ(f.plate.well(0)->sampleNumber, 3);
+    // Six wells columnwise from 5, reps 2: 5, 5, 6, 6, 7, 7.
+    Bitlist six(96);
+    for (int w : {0, 1, 2, 12, 13, 14}) six.set(static_cast<uint32_t>(w));
+    ASSERT_TRUE(assignSampleNumbers(f.plate, six, 5, true, true, false, 2));
+    const int expected[][2] = {{0, 5}, {12, 5}, {1, 6}, {13, 6}, {2, 7}, {14, 7}};
+    for (const auto& [w, n] : expected) EXPECT_EQ(f.plate.well(w)->sampleNumber, n) << w;
+    // 88 wells serially from 1, by 8, columnwise: columns 2 to 12 get 1 to 11; a run past 99
+    // is refused and changes nothing.
+    Bitlist all(96);
+    for (int w = 0; w < 96; ++w)
+        if (w % 12) all.set(static_cast<uint32_t>(w));
+    ASSERT_TRUE(assignSampleNumbers(f.plate, all, 1, true, true, false, 8));
+    EXPECT_EQ(f.plate.well(95)->sampleNumber, 11);
+    EXPECT_EQ(f.plate.well(13)->sampleNumber, 1);
+    EXPECT_FALSE(assignSampleNumbers(f.plate, all, 50, true, false, false, 1));
+    EXPECT_EQ(f.plate.well(95)->sampleNumber, 11);
+}
+
+class TemplateEditTest : public ::testing::Test, public PlateFixture {};
+
+TEST_F(TemplateEditTest, DilutionsAndValues) {
+    std::unique_ptr<MicroPlTemplate> t(
+        makeTemplate({{100, {0}}, {1, {1}}, {2, {2}}, {3, {3}}, {4, {4}}}));
+    t->find(100)->value = 7;
+    EXPECT_EQ(generateValues(*t, 1, 100, 0.5f, false, false, false),
+              "4 sample dilutions evaluated.");
+    const float forward[] = {7, 100, 50, 25, 12.5f};
+    for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(t->recordAt(i)->value, forward[i]);
+    EXPECT_EQ(t->dilute(4, 100, 0.5f, true, false), 4);
+    EXPECT_FLOAT_EQ(t->recordAt(1)->value, 12.5f);
+    EXPECT_FLOAT_EQ(t->recordAt(0)->value, 7);
+    EXPECT_EQ(t->dilute(1, 3, 0, false, true), 4);
+    EXPECT_FLOAT_EQ(t->recordAt(4)->value, 3);
+    EXPECT_EQ(generateValues(*t, 1, 0, 2, false, false, false), "Cannot dilute from 0.");
+    EXPECT_EQ(generateValues(*t, 1, 5, 0, false, false, false), "Cannot dilute from 0.");
+    EXPECT_EQ(t->valuesFromSampleNumbers(), 4);
+    EXPECT_FLOAT_EQ(t->recordAt(3)->value, 3);
+}
+
+TEST_F(TemplateEditTest, OverlapMeansSharingAWell) {
+    std::unique_ptr<MicroPlTemplate> big(makeTemplate({{1, {0, 1, 2, 12, 14, 24, 25, 26}}}));
+    std::unique_ptr<MicroPlTemplate> inside(makeTemplate({{1, {13}}}));
+    std::unique_ptr<MicroPlTemplate> cross(makeTemplate({{1, {1, 13, 25}}}));
+    std::unique_ptr<MicroPlTemplate> apart(makeTemplate({{1, {40}}}));
+    EXPECT_FALSE(big->overlaps(*inside)); // enclosed, but no well shared
+    EXPECT_FALSE(inside->overlaps(*big));
+    EXPECT_TRUE(big->overlaps(*cross));
+    EXPECT_TRUE(cross->overlaps(*big));
+    EXPECT_FALSE(big->overlaps(*apart));
+}
+
+TEST_F(TemplateEditTest, ReplicateRowwiseAsksAboutCoveredTemplatesAndRenumbers) {
+    MPTemplates set(plate);
+    set.add(makeTemplate({{100, {0, 1}}, {1, {12, 13}}})); // rows A-B
+    set.add(makeTemplate({{1, {25}}}));                    // C2
+    set.add(makeTemplate({{1, {95}}}));                    // H12
+    const TemplateFits fits = fitsOf(*set.templateAt(0));
+    EXPECT_EQ(fits.rowFits, 3);
+    EXPECT_EQ(fits.colFits, 5);
+    EXPECT_EQ(replicateTemplate(set, 0, 4, true), "Number of replicates is out of range.");
+    // The first copy (rows C-D) covers template 2: No keeps it and drops the copy.
+    ui.answers = {0};
+    EXPECT_EQ(replicateTemplate(set, 0, 2, true), "1 new templates created.");
+    EXPECT_EQ(ui.log.back(),
+              "ask: New Template #0 overwrites 1 previous templates.  Discard these templates?");
+    ASSERT_EQ(set.count(), 4);
+    EXPECT_EQ(set.templateAt(3)->number, 4);
+    EXPECT_TRUE(set.templateAt(3)->find(1)->wells.test(60)); // F1 from B1
+    // Yes discards template 2: the rest are numbered 1 to count, the copies after them.
+    ui.answers = {1};
+    EXPECT_EQ(set.replicate(0, 1, 2), 1);
+    ASSERT_EQ(set.count(), 4);
+    for (int i = 0; i < set.count(); ++i) EXPECT_EQ(set.templateAt(i)->number, i + 1);
+    EXPECT_TRUE(set.templateAt(3)->find(100)->wells.test(24)); // C1 from A1
+    // Cancel at the second copy drops the first accepted one too.
+    ui.answers = {-1};
+    set.add(makeTemplate({{1, {4}}})); // A5: the second column copy covers it
+    EXPECT_EQ(set.replicate(0, 2, 1), 0);
+    EXPECT_EQ(set.count(), 5);
+    // A column copy never wraps into the next row.
+    std::unique_ptr<TemplateRec> moved(set.templateAt(1)->recordAt(0)->shiftedCopy(1, 1));
+    EXPECT_FALSE(moved->wells.any()); // H12 has no column to its right
+}
+
+TEST_F(TemplateEditTest, GenerateReducesAndSubdivides) {
+    ensureShellStartup();
+    Experiment e;
+    e.name = "/data/run.expm";
+    // Control on A1-A2 (y 10 and 14), sample 1 on B1-B2 (y 30, 34), sample 2 on C1 deleted.
+    const double ys[][2] = {{10, 10}, {14, 14}, {30, 30}, {34, 34}, {1, 1}};
+    for (const auto& y : ys) e.insert(makeDataset("w", {0, 1}, {y[0], y[1]}));
+    for (int i = 0; i < 5; ++i) {
+        Stringcol l;
+        l.add(
+            ("Well: " + std::string(1, static_cast<char>('A' + i / 2)) + std::to_string(i % 2 + 1))
+                .c_str());
+        e.dataset(i)->appendHeader(l);
+    }
+    plate.setExperiment(&e);
+    MPTemplates set(plate);
+    set.add(makeTemplate({{100, {0, 1}}, {1, {12, 13}}, {2, {24}}}));
+    set.templateAt(0)->find(1)->value = 5;
+    set.templateAt(0)->find(2)->value = 2;
+    plate.well(24)->deleted = true;
+    set.exportMask = 8 | 16 | 1; // Mean X and Slope, no Mean Y: reduced by Mean X
+    set.treatment = 1;
+    set.valueUnits = "uM";
+    set.fileName = "/data/p.mpt";
+    Bitlist all(96);
+    all.set(0);
+    EXPECT_EQ(set.generate({"bad/name"}, true, true, all), 0);
+    EXPECT_EQ(ui.log.back(), "error: Invalid experiment name bad/name.");
+    EXPECT_EQ(set.generate({"x", "y"}, true, true, all), 0); // names do not fit the templates
+    set.exportMask = 4 | 1;
+    ASSERT_EQ(set.generate({"run_Exp1"}, true, true, all), 1);
+    ASSERT_EQ(ui.opened.size(), 2u);
+    const Experiment& reduced = *ui.opened[0];
+    EXPECT_STREQ(reduced.name.text(), "/data/run_Exp1.expm");
+    EXPECT_STREQ(reduced.description.text(),
+                 "Experiment generated from /data/run.expm using Microplate Template /data/p.mpt.");
+    ASSERT_EQ(reduced.count(), 1);
+    const XYBas& d = *reduced.dataset(0);
+    ASSERT_EQ(d.count(), 2); // Control and sample 1; sample 2 has no usable well
+    EXPECT_DOUBLE_EQ(d.x(0), 0.0);
+    EXPECT_DOUBLE_EQ(d.x(1), 5.0);
+    EXPECT_DOUBLE_EQ(d.y(1), 20.0); // 32 - 12
+    EXPECT_NEAR(d.yError(1), std::sqrt(8.0 + 8.0), 1e-12);
+    EXPECT_STREQ(d.xUnit.text(), "uM");
+    EXPECT_STREQ(d.name.text(), "run_Exp1_data.expm");
+    const Experiment& data = *ui.opened[1];
+    EXPECT_STREQ(data.name.text(), "/data/Data_run_Exp1.expm");
+    ASSERT_EQ(data.count(), 4); // the deleted well is left out
+    EXPECT_DOUBLE_EQ(data.datasetAt(2)->variable, 5.0);
+    // A name in use is asked about; No skips it.
+    ui.namesInUse = {"/data/run_Exp1.expm", "/data/Data_run_Exp1.expm"};
+    ui.answers = {0, 0};
+    EXPECT_EQ(set.generate({"run_Exp1"}, true, true, all), 0);
+    EXPECT_EQ(ui.opened.size(), 2u);
+    // Reducing a template whose wells are all deleted gives no experiment.
+    for (int i = 0; i < 96; ++i) plate.well(i)->deleted = true;
+    std::unique_ptr<Experiment> none(set.templateAt(0)->reduce("/data/n.expm", 4, 0));
+    EXPECT_EQ(none, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The plate's one-pass statistics equal the dataset's own numerics to the last bit, for implicit
+// and stored x, a regression window inside the points, and a model window that limits the points.
+TEST(WellStatistics, SameAsTheDatasetNumerics) {
+    ensureShellStartup();
+    std::unique_ptr<DataObject> implicitX(
+        makeDataset("a", {0, 30, 60, 90, 120}, {1.5, 2.25, 2.0, 7.1, 3.3}));
+    std::unique_ptr<DataObject> storedX(
+        makeDataset("b", {0, 1, 4, 9, 16}, {0.1, 0.1, 0.1, 0.1, 0.7}));
+    std::unique_ptr<DataObject> windowed(makeDataset("c", {0, 1, 2, 3, 4}, {5, 1, 2, 3, 9}));
+    windowed->currentModel()->text = "y = a*x";
+    windowed->currentModel()->xFrom = 1;
+    windowed->currentModel()->xTo = 3;
+    implicitX->xArray = DoubleArray();
+    implicitX->x0 = 0;
+    implicitX->dx = 30;
+    ASSERT_FALSE(storedX->xArray.empty());
+    for (const XYBas* d :
+         {static_cast<const XYBas*>(implicitX.get()), static_cast<const XYBas*>(storedX.get()),
+          static_cast<const XYBas*>(windowed.get())}) {
+        for (const auto& [from, to] :
+             {std::pair{0.0, 200.0}, std::pair{1.0, 60.0}, std::pair{4.0, 4.0}}) {
+            PlateWell w;
+            computeWellStatistics(d, from, to, w);
+            PlateWell e;
+            d->meanAndSD(e.meanX, e.sdX, true);
+            d->meanAndSD(e.meanY, e.sdY, false);
+            d->linearRegression(d->indexOf(from, false), d->indexOf(to, false), e.slope,
+                                e.intercept, e.sdSlope, e.sdIntercept, false);
+            const double got[] = {w.meanX, w.sdX,       w.meanY,   w.sdY,
+                                  w.slope, w.intercept, w.sdSlope, w.sdIntercept};
+            const double want[] = {e.meanX, e.sdX,       e.meanY,   e.sdY,
+                                   e.slope, e.intercept, e.sdSlope, e.sdIntercept};
+            for (int k = 0; k < 8; ++k)
+                EXPECT_EQ(got[k], want[k]) << d->name.text() << " " << from << " " << k;
+        }
+    }
+    // The model window leaves points out of the means.
+    PlateWell w;
+    computeWellStatistics(windowed.get(), 0, 4, w);
+    EXPECT_DOUBLE_EQ(w.meanY, 2.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WellTexts, StatusLinesAndColours) {
+    auto e = importKineticPlate(true);
+    PlateModel plate;
+    plate.setExperiment(e.get());
+    EXPECT_EQ(wellStatusText(plate, 6),
+              "Well A7  Y: 6.200E1  SD: 1.000E0    ||       Experiment: 0  Sample: undefined");
+    EXPECT_EQ(wellStatusText(plate, 5), "Well A6    ||       Experiment: 0  Sample: undefined");
+    EXPECT_EQ(wellDataLines(plate, 6),
+              (std::vector<std::string>{"A7", "Y: 6.200E1", "SD: 1.000E0"}));
+    EXPECT_EQ(wellDataLines(plate, 5), (std::vector<std::string>{"A6"}));
+    plate.well(0)->templateNumber = 2;
+    plate.well(0)->sampleNumber = 100;
+    plate.templateView = 1;
+    EXPECT_EQ(wellStatusText(plate, 0), "Well A1:   Experiment: 2  Sample: control");
+    // Template 2 sample 6: (0, 127, 0) with white text; the Control is black.
+    EXPECT_EQ(templateFill(2, 6), 0x007F00u);
+    EXPECT_EQ(templateTextColour(0x007F00), 0xFFFFFFu);
+    EXPECT_EQ(templateFill(2, 100), 0u);
+    EXPECT_EQ(templateTextColour(templateFill(0, 0)), 0u);
+}
+
+} // namespace
