@@ -1,0 +1,24 @@
+/* Dialog and control ids of the experiment window's dataset tools. A control's status-line help
+   is the string with its id + 10000. The buttons every tool shares: 1 OK, 2 Cancel, 10002 All,
+   10003 None, 10005 Undo, 10006 Apply. */
+#ifndef KALVOR_DATAEDIT_H
+#define KALVOR_DATAEDIT_H
+
+#define DID_UD_ALL 10002
+#define DID_UD_NONE 10003
+#define DID_UD_UNDO 10005
+#define DID_UD_APPLY 10006
+
+/* Shift Dataset Origins */
+#define DLG_SHIFT 2400
+#define DID_SH_LISTLABEL 2401
+#define DID_SH_LIST 2402
+#define DID_SH_GROUP 2403
+#define DID_SH_SHIFTX 2404
+#define DID_SH_SHIFTY 2405
+#define DID_SH_X0LABEL 2406
+#define DID_SH_Y0LABEL 2407
+#define DID_SH_X0 2408
+#define DID_SH_Y0 2409
+
+#endif
