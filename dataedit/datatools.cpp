@@ -1,10 +1,12 @@
 #include "dataedit/datatools.h"
 
+#include "dataedit/lvldlg.h"
 #include "dataedit/shiftdlg.h"
 #include "experiment/datatoolmakers.h"
 #include "experiment/expwindow.h"
 #include "resources/experimentres.h"
 
 void installDataTools() {
+    setDataToolMaker(IDM_DATA_LEVELTRIM, &LvlDlg::makeTool, ExpWindow::KeyLevelTrim);
     setDataToolMaker(IDM_DATA_SHIFT, &ShiftDlg::makeTool, ExpWindow::KeyShift);
 }

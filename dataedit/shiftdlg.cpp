@@ -5,23 +5,10 @@
 #include "core/experiment.h"
 #include "core/xybas.h"
 #include "dataedit/ops/shiftnormalize.h"
+#include "experiment/dialogsupport.h"
 #include "experiment/expwinrec.h"
 #include "platform/pmwin.h"
 #include "resources/dataedit.h"
-
-namespace {
-
-std::string textOf(FloatInputline& field) {
-    Str text;
-    field.getText(text);
-    return text.text();
-}
-
-void focusItem(const PmWinBase& dialog, int id) {
-    if (const HWND item = dialog.windowFromId(id)) WinSetFocus(HWND_DESKTOP, item);
-}
-
-} // namespace
 
 ShiftDlg::ShiftDlg(ExpWinRec* record)
     : UndoDlg(DLG_SHIFT, record, DID_SH_LIST, false), axes_(DID_SH_SHIFTX, DID_SH_SHIFTY, 2),
@@ -46,12 +33,8 @@ void ShiftDlg::selectionChanged() {
     if (guard_) return;
     UndoDlg::selectionChanged();
     if (XYBas* d = current(); d && d->count() > 0) {
-        x0Exact_ = d->x(0);
-        y0Exact_ = d->y(0);
-        x0Field_.setValue(static_cast<float>(x0Exact_));
-        y0Field_.setValue(static_cast<float>(y0Exact_));
-        x0Shown_ = textOf(x0Field_);
-        y0Shown_ = textOf(y0Field_);
+        x0Shown_.show(x0Field_, d->x(0));
+        y0Shown_.show(y0Field_, d->y(0));
     }
 }
 
@@ -91,16 +74,11 @@ MRESULT ShiftDlg::onCommand(USHORT commandId, USHORT source) {
     }
 }
 
-double ShiftDlg::fieldValue(FloatInputline& field, const std::string& shown, double exact) {
-    if (textOf(field) == shown) return exact;
-    double value = 0;
-    if (!field.getDouble(value)) value = 0;
-    return value;
-}
-
 int ShiftDlg::apply(std::string&) {
-    const double x0 = fieldValue(x0Field_, x0Shown_, x0Exact_);
-    const double y0 = fieldValue(y0Field_, y0Shown_, y0Exact_);
+    // A number out of range reads as 0, as a text that is no number does.
+    double x0 = 0, y0 = 0;
+    if (!x0Shown_.read(x0Field_, x0)) x0 = 0;
+    if (!y0Shown_.read(y0Field_, y0)) y0 = 0;
     const int mask = axes_.mask();
     unsigned axes = 0;
     if (mask & 1) axes |= 2;

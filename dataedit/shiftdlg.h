@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dataedit/shownvalue.h"
 #include "dataedit/undodlg.h"
 #include "pmframe/charsetinputline.h"
 #include "pmframe/pmcheckbox.h"
@@ -27,13 +28,10 @@ public:
     FloatInputline& y0Field() { return y0Field_; }
 
 private:
-    // The typed number, or the exact value shown when the text is as it was put there.
-    double fieldValue(FloatInputline& field, const std::string& shown, double exact);
     void updateFields();
 
     PmCheckBox axes_;
     FloatInputline x0Field_;
     FloatInputline y0Field_;
-    std::string x0Shown_, y0Shown_;
-    double x0Exact_ = 0, y0Exact_ = 0;
+    ShownValue x0Shown_, y0Shown_;
 };

@@ -21,4 +21,20 @@
 #define DID_SH_X0 2408
 #define DID_SH_Y0 2409
 
+/* Level & Trim */
+#define DLG_LEVELTRIM 2475
+#define DID_LT_LIST 2476
+#define DID_LT_XSTART 2477
+#define DID_LT_XSTOP 2478
+#define DID_LT_CLOSEX 2479
+#define DID_LT_CLOSEY 2480
+#define DID_LT_TRIM 2481
+#define DID_LT_EXCISE 2482
+#define DID_LT_LEVEL 2483
+#define DID_LT_GETSTART 2485
+#define DID_LT_GETSTOP 2486
+#define DID_LT_LISTLABEL 2487
+#define DID_LT_STARTLABEL 2488
+#define DID_LT_STOPLABEL 2489
+
 #endif
