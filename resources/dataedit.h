@@ -37,4 +37,13 @@
 #define DID_LT_STARTLABEL 2488
 #define DID_LT_STOPLABEL 2489
 
+/* Normalize Datasets */
+#define DLG_NORMALIZE 2450
+#define DID_NM_BASE 2451
+#define DID_NM_LIST 2452
+#define DID_NM_RATIO 2453
+#define DID_NM_CALCULATE 2455
+#define DID_NM_BASELABEL 2456
+#define DID_NM_LISTLABEL 2457
+
 #endif
