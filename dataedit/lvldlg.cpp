@@ -21,8 +21,12 @@ LvlDlg::LvlDlg(ExpWinRec* record)
 PmWinBase* LvlDlg::makeTool(ExpWinRec* record) {
     auto* dialog = new LvlDlg(record);
     dialog->create(0, 0, 0);
-    dialog->initRange();
     return dialog;
+}
+
+void LvlDlg::attach() {
+    UndoDlg::attach();
+    initRange();
 }
 
 void LvlDlg::initRange() {

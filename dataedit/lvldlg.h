@@ -17,6 +17,8 @@ public:
     // The tool maker: the dialog created modeless, the range of the first dataset shown.
     static PmWinBase* makeTool(ExpWinRec* record);
 
+    // UndoDlg's, then the range of the first dataset.
+    void attach() override;
     // UndoDlg's, then the fields show the full x range of the new current dataset.
     void selectionChanged() override;
     MRESULT onCommand(USHORT commandId, USHORT source) override;

@@ -18,14 +18,18 @@ NrmlDlg::NrmlDlg(ExpWinRec* record)
 PmWinBase* NrmlDlg::makeTool(ExpWinRec* record) {
     auto* dialog = new NrmlDlg(record);
     dialog->create(0, 0, 0);
-    dialog->baseList_.select(0);
-    dialog->guard_ = true;
-    dialog->list().deselectAll();
-    dialog->list().select(1);
-    dialog->guard_ = false;
-    dialog->selectionChanged();
-    dialog->showRatio(0, true);
     return dialog;
+}
+
+void NrmlDlg::attach() {
+    UndoDlg::attach();
+    baseList_.select(0);
+    guard_ = true;
+    list().deselectAll();
+    list().select(1);
+    guard_ = false;
+    selectionChanged();
+    showRatio(0, true);
 }
 
 void NrmlDlg::showRatio(double r, bool notCalculated) {

@@ -15,6 +15,8 @@ public:
     // one to change, the ratio "not calculated".
     static PmWinBase* makeTool(ExpWinRec* record);
 
+    // UndoDlg's, then the first dataset as base, the second to change, no ratio yet.
+    void attach() override;
     MRESULT onCommand(USHORT commandId, USHORT source) override;
     // Scales every selected dataset against the base; those without a factor are left alone.
     int apply(std::string& message) override;

@@ -21,12 +21,16 @@ ShiftDlg::ShiftDlg(ExpWinRec* record)
 PmWinBase* ShiftDlg::makeTool(ExpWinRec* record) {
     auto* dialog = new ShiftDlg(record);
     dialog->create(0, 0, 0);
-    dialog->guard_ = true;
-    dialog->list().selectAll(true);
-    dialog->guard_ = false;
-    dialog->selectionChanged();
-    dialog->updateFields();
     return dialog;
+}
+
+void ShiftDlg::attach() {
+    UndoDlg::attach();
+    guard_ = true;
+    list().selectAll(true);
+    guard_ = false;
+    selectionChanged();
+    updateFields();
 }
 
 void ShiftDlg::selectionChanged() {
@@ -47,11 +51,11 @@ void ShiftDlg::updateFields() {
 
 MRESULT ShiftDlg::onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) {
     if (itemId == DID_SH_SHIFTX || itemId == DID_SH_SHIFTY) {
-        updateFields();
+        if (ready_) updateFields();
         return 0;
     }
     const MRESULT result = UndoDlg::onControl(itemId, notifyCode, mp2);
-    if (itemId == DID_SH_LIST) updateFields();
+    if (itemId == DID_SH_LIST && ready_) updateFields();
     return result;
 }
 

@@ -17,6 +17,8 @@ public:
     // The tool maker: the dialog created modeless, every dataset selected.
     static PmWinBase* makeTool(ExpWinRec* record);
 
+    // UndoDlg's, then every dataset selected and the first one's origin shown.
+    void attach() override;
     void selectionChanged() override;
     MRESULT onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) override;
     MRESULT onCommand(USHORT commandId, USHORT source) override;

@@ -51,6 +51,7 @@ ExpWindow* UndoDlg::expWindow() const {
 
 void UndoDlg::attach() {
     KvModalDlg::attach();
+    ready_ = true;
     updateUndoButton();
 }
 
@@ -188,7 +189,7 @@ void UndoDlg::plotSelected() {
 
 MRESULT UndoDlg::onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) {
     if (itemId == list_.itemId()) {
-        if (notifyCode == LN_SELECT && !guard_) selectionChanged();
+        if (notifyCode == LN_SELECT && !guard_ && ready_) selectionChanged();
         return 0;
     }
     return KvModalDlg::onControl(itemId, notifyCode, mp2);

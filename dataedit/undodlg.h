@@ -89,6 +89,9 @@ public:
 protected:
     // True while the dialog changes a list selection itself: the notifications are ignored.
     bool guard_ = false;
+    // Set once every control is attached: a list filled while the controls attach notifies the
+    // dialog before its other controls hold their windows, and those notifications are ignored.
+    bool ready_ = false;
     // Tells the message to the user: the window's status line and a beep.
     void refuse(const std::string& message, ULONG frequency = 2400);
     // Apply under the lock; reports a change to the window; shows a refusal afterwards.

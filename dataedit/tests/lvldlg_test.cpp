@@ -80,11 +80,11 @@ TEST_F(LevelTrimTool, TrimWithClosedXGapThenUndoThenNoSelection) {
     EXPECT_FALSE(itemEnabled(h, DID_UD_UNDO));
 
     // Nothing selected: the refusal beep and text, the data untouched.
-    kvwin::headlessDriver()->clearBeeps();
+    clearBeepLog();
     send(h, DID_UD_NONE);
     send(h, DID_LT_EXCISE);
     ASSERT_TRUE(settle(*w));
-    const auto beeps = kvwin::headlessDriver()->beeps();
+    const auto beeps = beepLog();
     ASSERT_EQ(beeps.size(), 1u);
     EXPECT_EQ(beeps[0].frequency, 3000u);
     EXPECT_EQ(std::string(w->statusLine()->text().text()), "No datasets have been selected!");
