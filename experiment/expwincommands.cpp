@@ -4,6 +4,7 @@
 
 #include "core/experiment.h"
 #include "experiment/datagraph.h"
+#include "experiment/datatoolmakers.h"
 #include "experiment/explock.h"
 #include "experiment/exportdlg.h"
 #include "experiment/exptext.h"
@@ -179,8 +180,11 @@ MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
     case IDM_DATA_LEVELTRIM:
     case IDM_DATA_AVERAGESUM:
     case IDM_DATA_AUTOAVERAGE:
-    case IDM_DATA_TRANSFORMS:
+    case IDM_DATA_TRANSFORMS: {
+        const DataToolMaker tool = dataToolMaker(commandId);
+        if (tool.maker) openTool(tool.maker, tool.key);
         return nullptr;
+    }
 
     // Plot
     case IDM_PLOT_SELECTDATA:

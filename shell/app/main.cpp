@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "dataedit/datatools.h"
 #include "experiment/expcoreui.h"
 #include "experiment/expwindow.h"
 #include "graphics/rect.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     addPmClassRegistration(registerRectClass);
+    // The Data menu's dataset tools live above the experiment windows: their makers go in here.
+    installDataTools();
     // Every experiment the main window is handed opens in an experiment window, which registers
     // itself with the main window and belongs to it from then on.
     KalvWin::setWindowMaker(

@@ -1,0 +1,14 @@
+#include "dataedit/datatools.h"
+
+#include "dataedit/lvldlg.h"
+#include "dataedit/nrmldlg.h"
+#include "dataedit/shiftdlg.h"
+#include "experiment/datatoolmakers.h"
+#include "experiment/expwindow.h"
+#include "resources/experimentres.h"
+
+void installDataTools() {
+    setDataToolMaker(IDM_DATA_LEVELTRIM, &LvlDlg::makeTool, ExpWindow::KeyLevelTrim);
+    setDataToolMaker(IDM_DATA_NORMALIZE, &NrmlDlg::makeTool, ExpWindow::KeyNormalize);
+    setDataToolMaker(IDM_DATA_SHIFT, &ShiftDlg::makeTool, ExpWindow::KeyShift);
+}

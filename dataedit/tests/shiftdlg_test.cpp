@@ -1,0 +1,127 @@
+// The Shift tool as a user meets it on an experiment window: origins typed, Apply, Undo, Cancel
+// and OK, with the datasets checked after every step.
+
+#include "core/xybas.h"
+#include "dataedit/datatools.h"
+#include "dataedit/shiftdlg.h"
+#include "experiment/expwindow.h"
+#include "experiment/tests/dialogtestsupport.h"
+#include "experiment/tests/experimenttestsupport.h"
+#include "platform/pmdlg.h"
+#include "resources/dataedit.h"
+#include "resources/experimentres.h"
+
+namespace {
+
+using dialogtest::itemEnabled;
+using dialogtest::send;
+using exptest::generated;
+using exptest::settle;
+using windowsupport::pumpUntil;
+using windowsupport::pumpWaiting;
+
+class ShiftTool : public dialogtest::DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        installDataTools();
+    }
+    // A window on two datasets: a with y = 2x + 5 and b with y = 0.1 + x, x = 0..4.
+    std::unique_ptr<ExpWindow> openWindow() {
+        auto* e = exptest::experimentOf("/d/shift.expm",
+                                        {generated("a", 5, [](int i) { return 2 * i + 5; }),
+                                         generated("b", 5, [](int i) { return 0.1 + i; })});
+        auto w = std::make_unique<ExpWindow>(e, 0);
+        EXPECT_TRUE(settle(*w));
+        return w;
+    }
+    ShiftDlg* openShift(ExpWindow& w) {
+        w.onCommand(IDM_DATA_SHIFT, 0);
+        pumpWaiting();
+        ExpWinRec* record = w.findTool(ExpWindow::KeyShift);
+        return record ? static_cast<ShiftDlg*>(record->tool()) : nullptr;
+    }
+    static void type(HWND dialog, ULONG id, const char* text) {
+        WinSetWindowText(WinWindowFromID(dialog, id), text);
+    }
+};
+
+TEST_F(ShiftTool, ShiftYOnlyThenUndoThenCancelGivesBackTheData) {
+    auto w = openWindow();
+    ShiftDlg* dlg = openShift(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    // Opening: every dataset selected, Shift Y only, the origin of the first dataset shown.
+    EXPECT_EQ(dlg->list().selectedCount(), 2);
+    EXPECT_EQ(dlg->axes().mask(), 2);
+    EXPECT_FALSE(itemEnabled(h, DID_SH_X0));
+    EXPECT_TRUE(itemEnabled(h, DID_UD_APPLY));
+    EXPECT_FALSE(itemEnabled(h, DID_UD_UNDO));
+    EXPECT_EQ(std::stod(dialogtest::itemText(h, DID_SH_Y0)), 5.0);
+
+    Experiment& e = *w->experiment();
+    type(h, DID_SH_X0, "100");
+    type(h, DID_SH_Y0, "1");
+    send(h, DID_UD_APPLY);
+    ASSERT_TRUE(settle(*w));
+    EXPECT_DOUBLE_EQ(e.dataset(0)->y(0), 1.0);
+    EXPECT_DOUBLE_EQ(e.dataset(0)->y(4), 9.0);
+    EXPECT_DOUBLE_EQ(e.dataset(1)->y(0), 1.0);
+    EXPECT_DOUBLE_EQ(e.dataset(0)->x(0), 0.0); // x left alone
+    EXPECT_TRUE(e.modified);
+    EXPECT_TRUE(itemEnabled(h, DID_UD_UNDO));
+
+    // Undo of the selection: both back, Undo off, the former unchanged mark.
+    send(h, DID_UD_UNDO);
+    ASSERT_TRUE(settle(*w));
+    EXPECT_DOUBLE_EQ(e.dataset(0)->y(0), 5.0);
+    EXPECT_DOUBLE_EQ(e.dataset(1)->y(0), 0.1);
+    EXPECT_FALSE(itemEnabled(h, DID_UD_UNDO));
+
+    // Shift X too, Apply, then Cancel: the experiment as at opening, the tool gone.
+    WinSendMsg(WinWindowFromID(h, DID_SH_SHIFTX), BM_CLICK, nullptr, nullptr);
+    pumpWaiting();
+    EXPECT_EQ(dlg->axes().mask(), 3);
+    EXPECT_TRUE(itemEnabled(h, DID_SH_X0));
+    type(h, DID_SH_X0, "10");
+    type(h, DID_SH_Y0, "0");
+    send(h, DID_UD_APPLY);
+    ASSERT_TRUE(settle(*w));
+    EXPECT_DOUBLE_EQ(e.dataset(1)->x(0), 10.0);
+    EXPECT_DOUBLE_EQ(e.dataset(1)->y(4), 4.0);
+    send(h, DID_CANCEL);
+    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyShift); }));
+    ASSERT_TRUE(settle(*w));
+    EXPECT_DOUBLE_EQ(e.dataset(1)->x(0), 0.0);
+    EXPECT_DOUBLE_EQ(e.dataset(1)->y(0), 0.1);
+    EXPECT_FALSE(e.modified);
+}
+
+TEST_F(ShiftTool, OkWithTheShownOriginMovesNothing) {
+    auto w = openWindow();
+    ShiftDlg* dlg = openShift(*w);
+    ASSERT_TRUE(dlg);
+    // Only b selected: its origin 0.1 is shown rounded, but left alone it is the exact value.
+    send(dlg->window(), DID_UD_NONE);
+    Bitlist b(2);
+    b.set(1);
+    dlg->list().selectFlagged(&b);
+    WinSendMsg(dlg->window(), WM_CONTROL, MPFROM2SHORT(DID_SH_LIST, LN_SELECT), nullptr);
+    send(dlg->window(), DID_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyShift); }));
+    ASSERT_TRUE(settle(*w));
+    EXPECT_EQ(w->experiment()->dataset(1)->y(0), 0.1);
+    EXPECT_FALSE(w->experiment()->modified);
+}
+
+TEST_F(ShiftTool, NothingSelectedDisablesApply) {
+    auto w = openWindow();
+    ShiftDlg* dlg = openShift(*w);
+    ASSERT_TRUE(dlg);
+    send(dlg->window(), DID_UD_NONE);
+    EXPECT_FALSE(itemEnabled(dlg->window(), DID_UD_APPLY));
+    send(dlg->window(), DID_CANCEL);
+    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyShift); }));
+}
+
+} // namespace
