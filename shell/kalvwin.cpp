@@ -30,6 +30,11 @@ namespace {
 
 KalvWin* theMainWindow = nullptr;
 
+KalvWin::FileTypesEditor& fileTypesEditor() {
+    static KalvWin::FileTypesEditor editor;
+    return editor;
+}
+
 KalvWin::WindowMaker& windowMaker() {
     static KalvWin::WindowMaker maker;
     return maker;
@@ -98,6 +103,12 @@ void SubmenuTarget::deleteItem(uint16_t id) {
 KalvWin::WindowMaker KalvWin::setWindowMaker(WindowMaker maker) {
     WindowMaker previous = std::move(windowMaker());
     windowMaker() = std::move(maker);
+    return previous;
+}
+
+KalvWin::FileTypesEditor KalvWin::setFileTypesEditor(FileTypesEditor editor) {
+    FileTypesEditor previous = std::move(fileTypesEditor());
+    fileTypesEditor() = std::move(editor);
     return previous;
 }
 
@@ -332,9 +343,12 @@ MRESULT KalvWin::onCommand(USHORT commandId, USHORT source) {
     case IDM_FILE_OPEN:
         startThread(openExperimentFiles(window_, true));
         return nullptr;
-    case IDM_FILE_DEFINE:
     case IDM_FILE_EXTENSIONS:
-        // Defining experiments from data and the file-type table come with the import dialogs.
+        if (fileTypes_ && fileTypesEditor() && fileTypesEditor()(*fileTypes_, window_))
+            showStatusHelp(0, "Datafile extensions updated.");
+        return nullptr;
+    case IDM_FILE_DEFINE:
+        // Defining experiments from data comes with the import dialogs.
     case IDM_FILE_PREFERENCES:
         return nullptr;
     case IDM_FILE_QUIT:

@@ -8,6 +8,7 @@
 #include "experiment/expcoreui.h"
 #include "experiment/expwindow.h"
 #include "graphics/rect.h"
+#include "import/ui/loadtypesdlg.h"
 #include "platform/driver.h"
 #include "pmframe/pmclasses.h"
 #include "shell/kalvapp.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
     // itself with the main window and belongs to it from then on.
     KalvWin::setWindowMaker(
         [](Experiment* experiment, HWND mainClient) { new ExpWindow(experiment, mainClient); });
+    KalvWin::setFileTypesEditor(
+        [](LoadTypes& types, HWND owner) { return LoadTypesDlg::run(types, owner); });
     {
         KalvApp app(argc, argv);
         // The core's questions about experiment windows go to their dialogs while the program runs.
