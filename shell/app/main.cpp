@@ -9,6 +9,7 @@
 #include "experiment/expwindow.h"
 #include "graphics/rect.h"
 #include "import/ui/loadtypesdlg.h"
+#include "import/ui/windowimportui.h"
 #include "platform/driver.h"
 #include "pmframe/pmclasses.h"
 #include "shell/kalvapp.h"
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
         [](LoadTypes& types, HWND owner) { return LoadTypesDlg::run(types, owner); });
     {
         KalvApp app(argc, argv);
+        // The readers ask their options in the import dialogs.
+        WindowImportUi importWindows;
+        ScopedImportUi importUi(importWindows);
         // The core's questions about experiment windows go to their dialogs while the program runs.
         ScopedCoreUi windowsUi(experimentCoreUi());
         app.run();
