@@ -35,6 +35,11 @@ KalvWin::FileTypesEditor& fileTypesEditor() {
     return editor;
 }
 
+KalvWin::DefineCommand& defineCommand() {
+    static KalvWin::DefineCommand command;
+    return command;
+}
+
 KalvWin::WindowMaker& windowMaker() {
     static KalvWin::WindowMaker maker;
     return maker;
@@ -109,6 +114,12 @@ KalvWin::WindowMaker KalvWin::setWindowMaker(WindowMaker maker) {
 KalvWin::FileTypesEditor KalvWin::setFileTypesEditor(FileTypesEditor editor) {
     FileTypesEditor previous = std::move(fileTypesEditor());
     fileTypesEditor() = std::move(editor);
+    return previous;
+}
+
+KalvWin::DefineCommand KalvWin::setDefineCommand(DefineCommand command) {
+    DefineCommand previous = std::move(defineCommand());
+    defineCommand() = std::move(command);
     return previous;
 }
 
@@ -348,7 +359,8 @@ MRESULT KalvWin::onCommand(USHORT commandId, USHORT source) {
             showStatusHelp(0, "Datafile extensions updated.");
         return nullptr;
     case IDM_FILE_DEFINE:
-        // Defining experiments from data comes with the import dialogs.
+        if (defineCommand()) defineCommand()(window_);
+        return nullptr;
     case IDM_FILE_PREFERENCES:
         return nullptr;
     case IDM_FILE_QUIT:

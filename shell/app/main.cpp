@@ -8,6 +8,7 @@
 #include "experiment/expcoreui.h"
 #include "experiment/expwindow.h"
 #include "graphics/rect.h"
+#include "import/ui/importcommands.h"
 #include "import/ui/loadtypesdlg.h"
 #include "import/ui/windowimportui.h"
 #include "platform/driver.h"
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
         [](LoadTypes& types, HWND owner) { return LoadTypesDlg::run(types, owner); });
     {
         KalvApp app(argc, argv);
+        // The import commands read the application's file types.
+        setImportFileTypes(appLoadTypes());
+        KalvWin::setDefineCommand(defineExperiment);
+        ExpWindow::setImportCommands({defineExperiment, importDataFiles});
         // The readers ask their options in the import dialogs.
         WindowImportUi importWindows;
         ScopedImportUi importUi(importWindows);
@@ -52,5 +57,6 @@ int main(int argc, char** argv) {
         ScopedCoreUi windowsUi(experimentCoreUi());
         app.run();
     }
+    setImportFileTypes(nullptr);
     return 0;
 }
