@@ -21,7 +21,6 @@ Stringcol* chooseFiles(LoadTypes& types);
 // chooseFiles on the installed record; null without one or when nothing was chosen.
 Stringcol* chooseDataFiles();
 
-
 // File > Define: the chosen files read into a new experiment named after the first file (path
 // without extension + ".expm"), sent to the owner with UM_OPEN_EXPERIMENT (mp2 1, so the user
 // renames it first, when an open experiment or a file on disk has that name). Nothing loaded
