@@ -79,6 +79,21 @@ bool touchesExperiment(USHORT commandId) {
 
 } // namespace
 
+namespace {
+
+ExpWindow::ImportCommands& importCommands() {
+    static ExpWindow::ImportCommands commands;
+    return commands;
+}
+
+} // namespace
+
+ExpWindow::ImportCommands ExpWindow::setImportCommands(ImportCommands commands) {
+    ImportCommands previous = std::move(importCommands());
+    importCommands() = std::move(commands);
+    return previous;
+}
+
 MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
     if (replacing_ && touchesExperiment(commandId)) {
         WinAlarm(HWND_DESKTOP, WA_ERROR);
@@ -91,7 +106,10 @@ MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
         commandOpen(false);
         return nullptr;
     case IDM_FILE_DEFINE:
-        commandOpen(true);
+        if (importCommands().define && mainClient_)
+            importCommands().define(mainClient_);
+        else
+            commandOpen(true);
         return nullptr;
     case IDM_FILE_SAVE:
         commandSave();
@@ -119,7 +137,8 @@ MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
     case IDM_EXPERIMENT_STATISTICS:
         commandStatistics();
         return nullptr;
-    case IDM_EXPERIMENT_IMPORTFILES: // the import dialogs
+    case IDM_EXPERIMENT_IMPORTFILES:
+        if (importCommands().importFiles) importCommands().importFiles(window());
         return nullptr;
     case IDM_EXPERIMENT_DELETEDATASETS: {
         bool changed = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "experiment/expwinrec.h"
@@ -49,6 +50,18 @@ public:
     static constexpr int KeyErrorBars = 41;
     static constexpr int KeyPlotOptions = 42;
     static constexpr int KeyModelParameters = 43;
+
+    // File > Define and Experiment > Import Files, installed by the program (the import windows
+    // live above the experiment windows): define gets the main window's client, which receives
+    // the new experiment; importFiles this window, which receives the datasets. Without define,
+    // Define opens an experiment file into a definition as before; without importFiles, Import
+    // Files does nothing.
+    struct ImportCommands {
+        std::function<void(HWND mainClient)> define;
+        std::function<void(HWND experimentWindow)> importFiles;
+    };
+    // Replaces the commands; answers the previous ones.
+    static ImportCommands setImportCommands(ImportCommands commands);
 
     // Takes the experiment over (its window link becomes this window), makes the window with the
     // experiment menu, registers with the main window's client (0: none, for tests), asks it for

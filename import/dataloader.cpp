@@ -111,10 +111,9 @@ bool DataLoader::run() {
         XYLoader& loader = *obj.loader;
         loader.setFile(obj.file ? obj.file->text() : "");
         if (!(loader.ready() && loader.allFilesSame())) loader.analyse();
-        if (loader.configure())
-            loadFile(i);
-        else
-            obj.cancelled = true;
+        if (!loader.configure()) obj.cancelled = true;
+        // A declined file reads nothing but says so in the log.
+        loadFile(i);
     }
     return target_.count() > before;
 }
@@ -149,6 +148,10 @@ bool DataLoader::loadFile(int index) {
                 writeLog("Unable to load dataset:  " + name.fileName() + ".");
             }
         }
+    } else {
+        // A file its reader refuses is reported like a dataset that cannot be filled: a run
+        // that loads nothing is never silent.
+        writeLog("Unable to load dataset:  " + datasetName(path, 0).fileName() + ".");
     }
     current_.store(nullptr);
     return added;

@@ -126,11 +126,13 @@ void FTypeList::readFile(const char* path) {
     dftList().assignFrom(codes);
 }
 
-void FTypeList::writeFile(const char* path) const {
-    if (!path || !*path) return;
+bool FTypeList::writeFile(const char* path) const {
+    if (!path || !*path) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return;
+    if (!out) return false;
     for (int i = 0; i < count(); ++i) entry(i)->writeLine(out);
+    out.close();
+    return !out.fail();
 }
 
 bool FTypeList::parseLine(std::string_view line, int32_t& code, uint8_t& enabled, Str& extension) {

@@ -77,8 +77,9 @@ public:
     // code list becomes the entries' codes. A missing file gives one enabled entry per code of
     // the code list with its default extension, written back to the path.
     void readFile(const char* path);
-    // Writes every entry; a file that cannot be created is silently not written.
-    void writeFile(const char* path) const;
+    // Writes every entry; false when the file cannot be created or written (nothing else is
+    // said: the caller reports it).
+    bool writeFile(const char* path) const;
     // Parses a table line "code; flag; extension; ..."; false when it is no entry.
     static bool parseLine(std::string_view line, int32_t& code, uint8_t& enabled, Str& extension);
     // The type code of a data file: the code of the one entry with the file's extension (taken

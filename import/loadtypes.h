@@ -42,6 +42,8 @@ public:
 
     const Str& typeTablePath() const { return typeTablePath_; }
     const Str& dataDirectory() const { return dataDirectory_; }
+    // The data directory itself, for the file selector whose "Keep Directory" changes it.
+    Str* dataDirectoryField() { return &dataDirectory_; }
     const Str& dataFileName() const { return dataFileName_; }
 
 private:

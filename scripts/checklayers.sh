@@ -12,6 +12,7 @@ declare -A allowed=(
     [core]="core foundation platform"
     [resources]="resources platform"
     [import]="import core foundation platform"
+    [import/ui]="import pmframe core foundation platform resources"
     [pmframe]="pmframe core foundation platform"
     [graphics]="graphics pmframe core foundation platform resources"
 )
@@ -23,6 +24,8 @@ for folder in "${!allowed[@]}"; do
     # The bottom two layers keep their tests to themselves too; the tests above may use the test
     # helpers of the layers below.
     exclude=(--exclude-dir=tests)
+    # The import windows have a layer of their own above the readers.
+    [ "$folder" = import ] && exclude+=(--exclude-dir=ui)
     case $folder in platform | foundation) exclude=() ;; esac
     while IFS= read -r line; do
         file=${line%%:*}

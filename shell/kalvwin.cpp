@@ -30,6 +30,16 @@ namespace {
 
 KalvWin* theMainWindow = nullptr;
 
+KalvWin::FileTypesEditor& fileTypesEditor() {
+    static KalvWin::FileTypesEditor editor;
+    return editor;
+}
+
+KalvWin::DefineCommand& defineCommand() {
+    static KalvWin::DefineCommand command;
+    return command;
+}
+
 KalvWin::WindowMaker& windowMaker() {
     static KalvWin::WindowMaker maker;
     return maker;
@@ -98,6 +108,18 @@ void SubmenuTarget::deleteItem(uint16_t id) {
 KalvWin::WindowMaker KalvWin::setWindowMaker(WindowMaker maker) {
     WindowMaker previous = std::move(windowMaker());
     windowMaker() = std::move(maker);
+    return previous;
+}
+
+KalvWin::FileTypesEditor KalvWin::setFileTypesEditor(FileTypesEditor editor) {
+    FileTypesEditor previous = std::move(fileTypesEditor());
+    fileTypesEditor() = std::move(editor);
+    return previous;
+}
+
+KalvWin::DefineCommand KalvWin::setDefineCommand(DefineCommand command) {
+    DefineCommand previous = std::move(defineCommand());
+    defineCommand() = std::move(command);
     return previous;
 }
 
@@ -332,9 +354,13 @@ MRESULT KalvWin::onCommand(USHORT commandId, USHORT source) {
     case IDM_FILE_OPEN:
         startThread(openExperimentFiles(window_, true));
         return nullptr;
-    case IDM_FILE_DEFINE:
     case IDM_FILE_EXTENSIONS:
-        // Defining experiments from data and the file-type table come with the import dialogs.
+        if (fileTypes_ && fileTypesEditor() && fileTypesEditor()(*fileTypes_, window_))
+            showStatusHelp(0, "Datafile extensions updated.");
+        return nullptr;
+    case IDM_FILE_DEFINE:
+        if (defineCommand()) defineCommand()(window_);
+        return nullptr;
     case IDM_FILE_PREFERENCES:
         return nullptr;
     case IDM_FILE_QUIT:

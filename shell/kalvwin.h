@@ -43,6 +43,16 @@ public:
     using WindowMaker = std::function<void(Experiment* experiment, HWND mainClient)>;
     // Replaces the maker (an empty one restores the default); answers the previous one.
     static WindowMaker setWindowMaker(WindowMaker maker);
+    // Edits the file-type table for File > File Extensions (the import windows live above the
+    // shell: the program installs the editor); true when the table was written.
+    using FileTypesEditor = std::function<bool(LoadTypes& types, HWND owner)>;
+    // Replaces the editor (an empty one leaves the command inert); answers the previous one.
+    static FileTypesEditor setFileTypesEditor(FileTypesEditor editor);
+    // File > Define: reads chosen data files into a new experiment sent back to the window given
+    // (installed by the program, as the editor is; empty leaves the command inert).
+    using DefineCommand = std::function<void(HWND mainClient)>;
+    // Replaces the command; answers the previous one.
+    static DefineCommand setDefineCommand(DefineCommand command);
 
     // Builds and shows the window at the settings record's rectangle; when the record remembers
     // windows of the last run, their files start loading in the background.

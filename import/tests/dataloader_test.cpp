@@ -197,4 +197,22 @@ TEST_F(ImportRun, BaseLoaderOffersNothingAfterCancel) {
     EXPECT_EQ(ascii.count(), 0);
 }
 
+TEST_F(ImportRun, UnreadableAndDeclinedFilesSayTheyWereNotLoaded) {
+    // The second file (a differently named type of its own) is declined in its dialog; the third
+    // has no numbers its reader can use.
+    ui.optionsAnswers.push_back([](AsciiLoader&) { return true; });
+    ui.optionsAnswers.push_back([](AsciiLoader&) { return false; });
+    ui.optionsAnswers.push_back([](AsciiLoader&) { return true; });
+    const Stringcol list = files({dir.write("good.asc", SixRowsThreePairs),
+                                  dir.write("declined.asc", SixRowsThreePairs),
+                                  dir.write("words.asc", "no numbers\n")});
+    DataLoader run(list, target, &log, &types);
+    for (int i = 0; i < run.count(); ++i) run.file(i)->loader->setAllFilesSame(false);
+    EXPECT_TRUE(run.run());
+    EXPECT_EQ(target.count(), 5);
+    EXPECT_NE(lines(log).find("Import of declined cancelled.\n"), std::string::npos) << lines(log);
+    EXPECT_NE(lines(log).find("Unable to load dataset:  words.\n"), std::string::npos)
+        << lines(log);
+}
+
 } // namespace

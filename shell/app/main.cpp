@@ -9,6 +9,9 @@
 #include "experiment/expcoreui.h"
 #include "experiment/expwindow.h"
 #include "graphics/rect.h"
+#include "import/ui/importcommands.h"
+#include "import/ui/loadtypesdlg.h"
+#include "import/ui/windowimportui.h"
 #include "platform/driver.h"
 #include "pmframe/pmclasses.h"
 #include "shell/kalvapp.h"
@@ -42,11 +45,21 @@ int main(int argc, char** argv) {
     // itself with the main window and belongs to it from then on.
     KalvWin::setWindowMaker(
         [](Experiment* experiment, HWND mainClient) { new ExpWindow(experiment, mainClient); });
+    KalvWin::setFileTypesEditor(
+        [](LoadTypes& types, HWND owner) { return LoadTypesDlg::run(types, owner); });
     {
         KalvApp app(argc, argv);
+        // The import commands read the application's file types.
+        setImportFileTypes(appLoadTypes());
+        KalvWin::setDefineCommand(defineExperiment);
+        ExpWindow::setImportCommands({defineExperiment, importDataFiles});
+        // The readers ask their options in the import dialogs.
+        WindowImportUi importWindows;
+        ScopedImportUi importUi(importWindows);
         // The core's questions about experiment windows go to their dialogs while the program runs.
         ScopedCoreUi windowsUi(experimentCoreUi());
         app.run();
     }
+    setImportFileTypes(nullptr);
     return 0;
 }

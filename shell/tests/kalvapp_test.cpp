@@ -498,3 +498,28 @@ TEST_F(AppTest, MenusFollowTheOpenWindowsAndTileBeepsWithoutWindows) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppTest, FileExtensionsRunsTheInstalledEditorAndSaysWhenTheTableWasWritten) {
+    std::vector<std::string> tables;
+    bool writes = false;
+    KalvWin::setFileTypesEditor([&](LoadTypes& types, HWND) {
+        tables.emplace_back(types.typeTablePath().text());
+        return writes;
+    });
+    runApp([&](KalvWin& main) {
+        const std::string before = main.statusText().text();
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_EXTENSIONS), nullptr);
+        EXPECT_EQ(std::string(main.statusText().text()), before); // cancelled or failed
+        writes = true;
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_EXTENSIONS), nullptr);
+        EXPECT_STREQ(main.statusText().text(), "Datafile extensions updated.");
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    KalvWin::setFileTypesEditor(nullptr);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_NE(tables[0].find("LOADTYPES.EXT"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#include "import/ui/importcommands.h"
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/dcolbase.h"
+#include "core/experiment.h"
+#include "foundation/filetests.h"
+#include "foundation/stringcol.h"
+#include "import/dataloader.h"
+#include "import/loadtypes.h"
+#include "pmframe/kvfiledialog.h"
+#include "pmframe/messageboxes.h"
+#include "resources/kalvormsgs.h"
+
+namespace {
+
+LoadTypes* installedTypes = nullptr;
+
+// Reads the files in the calling thread into the target; the run's lines go to log. True when
+// a line tells of a file or dataset that was not loaded.
+bool readFiles(const Stringcol& files, Collection& target, std::string& log) {
+    std::ostringstream lines;
+    {
+        DataLoader run(files, target, &lines, importFileTypes());
+        run.run();
+    }
+    log = lines.str();
+    std::istringstream in(log);
+    std::string line;
+    const std::string loaded = " data pairs).";
+    while (std::getline(in, line))
+        if (line.size() < loaded.size() ||
+            line.compare(line.size() - loaded.size(), loaded.size(), loaded) != 0)
+            return true;
+    return false;
+}
+
+// The run's lines in one box when something was not loaded: otherwise a Define or Import that
+// loads nothing would do nothing visible.
+void reportFailures(bool failed, const std::string& log, HWND owner) {
+    if (!failed) return;
+    std::string text = log;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    showMessage(text.c_str(), owner);
+}
+
+// Deletes the datasets a receiver did not take (the target only points at them).
+void freeDatasets(Collection& target) {
+    for (int i = 0; i < target.count(); ++i) delete target.at(i);
+    target.setNotOwner(true);
+    target.freeAll();
+}
+
+// The run of the chosen files; null when nothing was chosen.
+std::unique_ptr<Stringcol> chosen() {
+    return std::unique_ptr<Stringcol>(chooseDataFiles());
+}
+
+} // namespace
+
+LoadTypes* setImportFileTypes(LoadTypes* types) {
+    LoadTypes* previous = installedTypes;
+    installedTypes = types;
+    return previous;
+}
+
+LoadTypes* importFileTypes() {
+    return installedTypes;
+}
+
+Stringcol* chooseFiles(LoadTypes& types) {
+    return KvFileDialog::run(types.dataDirectoryField(), types.enabledExtensions());
+}
+
+Stringcol* chooseDataFiles() {
+    LoadTypes* types = importFileTypes();
+    if (!types) return nullptr;
+    Stringcol* files = chooseFiles(*types);
+    if (files && files->count() == 0) {
+        delete files;
+        return nullptr;
+    }
+    return files;
+}
+
+void defineExperiment(HWND owner) {
+    const std::unique_ptr<Stringcol> files = chosen();
+    if (!files) return;
+    TempDatacol target;
+    std::string log;
+    const bool failed = readFiles(*files, target, log);
+    reportFailures(failed, log, owner);
+    if (target.count() == 0) return;
+    auto experiment = std::make_unique<Experiment>();
+    Str name = Str(static_cast<const Str*>(files->at(0))->text()).withoutExtension();
+    name.append(".expm");
+    experiment->name = name;
+    for (int i = 0; i < target.count(); ++i) experiment->insert(target.at(i));
+    experiment->modified = 1;
+    // A name in use (an open window's or a file's) is renamed by the user before it opens: its
+    // Save would otherwise overwrite the earlier experiment without a question.
+    Str asked(name.text());
+    const bool free = !fileExists(name.text()) &&
+                      LONGFROMMR(WinSendMsg(owner, UM_IS_NAME_FREE, MPFROMP(&asked), nullptr)) != 0;
+    if (WinSendMsg(owner, UM_OPEN_EXPERIMENT, MPFROMP(experiment.get()), MPFROMLONG(free ? 0 : 1)))
+        experiment.release();
+}
+
+void importDataFiles(HWND owner) {
+    const std::unique_ptr<Stringcol> files = chosen();
+    if (!files) return;
+    TempDatacol target;
+    std::string log;
+    const bool failed = readFiles(*files, target, log);
+    reportFailures(failed, log, owner);
+    if (target.count() == 0) return;
+    if (!WinSendMsg(owner, UM_IMPORT_DATASETS, MPFROMP(&target), nullptr)) freeDatasets(target);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/pmwin.h"
+
+class LoadTypes;
+class Stringcol;
+
+// The import commands: File > Define (a new experiment of the chosen data files) and Experiment >
+// Import Files (the files' datasets added to an experiment window's experiment). The program
+// installs its LoadTypes at start-up; the windows call the commands.
+
+// Installs the application's file-type record (not owned; null: none) and answers the previous.
+LoadTypes* setImportFileTypes(LoadTypes* types);
+// The installed record, or null.
+LoadTypes* importFileTypes();
+
+// The data-file selector on the record's data directory (which "Keep Directory" changes) with
+// the enabled extensions of a freshly read table: the chosen full paths (the caller owns them),
+// or null when the user cancelled.
+Stringcol* chooseFiles(LoadTypes& types);
+// chooseFiles on the installed record; null without one or when nothing was chosen.
+Stringcol* chooseDataFiles();
+
+// File > Define: the chosen files read into a new experiment named after the first file (path
+// without extension + ".expm"), sent to the owner with UM_OPEN_EXPERIMENT (mp2 1, so the user
+// renames it first, when an open experiment or a file on disk has that name). Nothing loaded
+// sends nothing; a failed or declined file is reported in one message box of the run's lines.
+void defineExperiment(HWND owner);
+// Experiment > Import Files: the chosen files' datasets sent to the owner experiment window with
+// UM_IMPORT_DATASETS; reported as Define is.
+void importDataFiles(HWND owner);

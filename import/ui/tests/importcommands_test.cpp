@@ -1,0 +1,143 @@
+#include "import/ui/importcommands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/experiment.h"
+#include "core/tests/coretestsupport.h"
+#include "foundation/stringcol.h"
+#include "import/filetypes.h"
+#include "import/ftypeedits.h"
+#include "import/loadtypes.h"
+#include "import/ui/windowimportui.h"
+#include "platform/headless.h"
+#include "platform/pmframewin.h"
+#include "platform/pmwin.h"
+#include "pmframe/kvfiledialog.h"
+#include "pmframe/pmwinbase.h"
+#include "pmframe/tests/usersupport.h"
+#include "pmframe/tests/windowsupport.h"
+#include "resources/importui.h"
+#include "resources/kalvormsgs.h"
+
+namespace {
+
+using usersupport::User;
+
+void press(HWND dialog, USHORT id) {
+    WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(id), nullptr);
+}
+
+// The main window's part in a Define: it answers whether a name is free and takes the
+// experiment (or, for an Import, the datasets).
+class Receiver : public PmWinBase {
+public:
+    MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override {
+        if (msg == UM_IS_NAME_FREE) return MRFROMLONG(1);
+        if (msg == UM_OPEN_EXPERIMENT) {
+            experiment.reset(static_cast<Experiment*>(mp1));
+            define = mp2 != nullptr;
+            return MRFROMLONG(1);
+        }
+        if (msg == UM_IMPORT_DATASETS) {
+            auto* datasets = static_cast<Collection*>(mp1);
+            for (int i = 0; i < datasets->count(); ++i) {
+                imported.emplace_back(static_cast<XYBas*>(datasets->at(i))->name.text());
+                delete datasets->at(i);
+            }
+            return MRFROMLONG(1);
+        }
+        return PmWinBase::windowProc(msg, mp1, mp2);
+    }
+    std::unique_ptr<Experiment> experiment;
+    bool define = false;
+    std::vector<std::string> imported;
+};
+
+std::string readerData(const char* name) {
+    return std::string(KALVOR_IMPORT_DATA_DIR) + "/" + name;
+}
+
+// A data directory with the program's table beside it, CSV added and used.
+class ImportCommands : public windowsupport::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ensureCoreStartup();
+        kvwin::clearMessageBoxes();
+        types_ = std::make_unique<LoadTypes>((dir_.path().string() + "/kalvor").c_str(),
+                                             (dir_.path().string() + "/").c_str());
+        FTypeList table(types_->typeTablePath().text());
+        ftypeedits::add(table, "csv", true);
+        table.writeFile(types_->typeTablePath().text());
+        setImportFileTypes(types_.get());
+        receiverWindow_ = windowsupport::createFor(receiver_, HWND_DESKTOP);
+    }
+    void TearDown() override {
+        setImportFileTypes(nullptr);
+        dftList() = DFTList();
+        WindowTest::TearDown();
+    }
+    // Runs the command while the user takes every file of the directory and OKs the options.
+    void runWithAllFiles(void (*command)(HWND)) {
+        User chooser(KvFileDialog::TemplateId, [](HWND d) {
+            press(d, KvFileDialog::AllFilesId);
+            press(d, DID_OK);
+        });
+        User options(DLG_ASCII, [](HWND d) { press(d, DID_OK); });
+        command(receiverWindow_);
+    }
+
+    ScratchDir dir_{"importcommands"};
+    std::unique_ptr<LoadTypes> types_;
+    WindowImportUi windows_;
+    ScopedImportUi installed_{windows_};
+    Receiver receiver_;
+    HWND receiverWindow_ = 0;
+};
+
+TEST_F(ImportCommands, DefineMakesAnExperimentOfTheChosenFile) {
+    std::filesystem::copy_file(readerData("labelled_comma.csv"), dir_.file("labelled_comma.csv"));
+    runWithAllFiles(defineExperiment);
+    ASSERT_NE(receiver_.experiment, nullptr);
+    EXPECT_FALSE(receiver_.define);
+    EXPECT_EQ(std::string(receiver_.experiment->name.text()), dir_.file("labelled_comma.expm"));
+    ASSERT_EQ(receiver_.experiment->count(), 2);
+    EXPECT_EQ(std::string(static_cast<XYBas*>(receiver_.experiment->at(1))->name.text()),
+              dir_.file("labelled_comma_1.csv"));
+    EXPECT_TRUE(kvwin::messageBoxesShown().empty());
+}
+
+TEST_F(ImportCommands, ANameOnDiskIsRenamedFirstAndFailuresAreShownInOneBox) {
+    std::filesystem::copy_file(readerData("labelled_comma.csv"), dir_.file("labelled_comma.csv"));
+    writeWholeFile(dir_.file("labelled_comma.expm"), "earlier");
+    writeWholeFile(dir_.file("zz.csv"), "no numbers here\n");
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    runWithAllFiles(defineExperiment);
+    ASSERT_NE(receiver_.experiment, nullptr);
+    EXPECT_TRUE(receiver_.define); // the user renames it before it opens
+    const auto boxes = kvwin::messageBoxesShown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("labelled_comma loaded ("), std::string::npos);
+    EXPECT_NE(boxes[0].text.find("Unable to load dataset:  zz."), std::string::npos);
+}
+
+TEST_F(ImportCommands, ImportHandsTheDatasetsToTheWindowAndCancelDoesNothing) {
+    std::filesystem::copy_file(readerData("labelled_comma.csv"), dir_.file("labelled_comma.csv"));
+    runWithAllFiles(importDataFiles);
+    EXPECT_EQ(receiver_.imported, (std::vector<std::string>{dir_.file("labelled_comma.csv"),
+                                                            dir_.file("labelled_comma_1.csv")}));
+    receiver_.imported.clear();
+    {
+        User chooser(KvFileDialog::TemplateId, [](HWND d) { press(d, DID_CANCEL); });
+        importDataFiles(receiverWindow_);
+    }
+    EXPECT_TRUE(receiver_.imported.empty());
+    EXPECT_TRUE(kvwin::messageBoxesShown().empty());
+}
+
+} // namespace
