@@ -5,12 +5,12 @@
 
 /* Datafile Extensions */
 #define DLG_LOADTYPES 2000
-#define DID_LT_LIST 2001
-#define DID_LT_EXTENSION 2002
-#define DID_LT_USE 2003
-#define DID_LT_EXTLABEL 2004
-#define DID_LT_ADD 2005
-#define DID_LT_REMOVE 2006
+#define DID_FTYPES_LIST 2001
+#define DID_FTYPES_EXTENSION 2002
+#define DID_FTYPES_USE 2003
+#define DID_FTYPES_EXTLABEL 2004
+#define DID_FTYPES_ADD 2005
+#define DID_FTYPES_REMOVE 2006
 
 /* Ascii-file Load Options */
 #define DLG_ASCII 2100

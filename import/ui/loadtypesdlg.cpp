@@ -10,8 +10,8 @@
 #include "resources/importui.h"
 
 LoadTypesDlg::LoadTypesDlg(FTypeList* list, HWND owner)
-    : KvDialog(DLG_LOADTYPES, owner, nullptr), list_(list), listBox_(DID_LT_LIST, list),
-      extension_(DID_LT_EXTENSION, ExtensionLength), use_(DID_LT_USE, 0) {
+    : KvDialog(DLG_LOADTYPES, owner, nullptr), list_(list), listBox_(DID_FTYPES_LIST, list),
+      extension_(DID_FTYPES_EXTENSION, ExtensionLength), use_(DID_FTYPES_USE, 0) {
     setChildrenNotOwned(true);
     addChild(&listBox_);
     addChild(&extension_);
@@ -38,7 +38,7 @@ void LoadTypesDlg::initDialog() {
 }
 
 MRESULT LoadTypesDlg::onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) {
-    if (itemId == DID_LT_LIST && (notifyCode == LN_SELECT || notifyCode == LN_ENTER)) {
+    if (itemId == DID_FTYPES_LIST && (notifyCode == LN_SELECT || notifyCode == LN_ENTER)) {
         const short selected = listBox_.selection();
         if (selected != current_) selectEntry(selected);
     }
@@ -47,10 +47,10 @@ MRESULT LoadTypesDlg::onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) {
 
 MRESULT LoadTypesDlg::onCommand(USHORT commandId, USHORT source) {
     switch (commandId) {
-    case DID_LT_ADD:
+    case DID_FTYPES_ADD:
         addEntry();
         return 0;
-    case DID_LT_REMOVE:
+    case DID_FTYPES_REMOVE:
         removeEntry();
         return 0;
     case DID_OK:
@@ -92,7 +92,7 @@ Str LoadTypesDlg::fieldText() {
 }
 
 bool LoadTypesDlg::useChecked() {
-    return use_.checkStateOf(DID_LT_USE) != 0;
+    return use_.checkStateOf(DID_FTYPES_USE) != 0;
 }
 
 void LoadTypesDlg::addEntry() {

@@ -45,7 +45,7 @@ void press(HWND dialog, USHORT id) {
 
 // A click in the middle of the dialog's extension field, which then holds the typed text.
 void retype(HWND dialog, const char* text) {
-    const HWND field = WinWindowFromID(dialog, DID_LT_EXTENSION);
+    const HWND field = WinWindowFromID(dialog, DID_FTYPES_EXTENSION);
     SWP swp{};
     WinQueryWindowPos(field, &swp);
     POINTL p{swp.cx / 2, swp.cy / 2};
@@ -55,7 +55,7 @@ void retype(HWND dialog, const char* text) {
     keys({VK_END});
     for (int i = 0; i < 12; ++i) keys({VK_BACKSPACE});
     type(text);
-    waitUntil([&] { return itemText(dialog, DID_LT_EXTENSION) == text; });
+    waitUntil([&] { return itemText(dialog, DID_FTYPES_EXTENSION) == text; });
 }
 
 // The program's table in a directory of its own, written with the default entries.
@@ -90,12 +90,12 @@ TEST_F(LoadTypesDialog, ListsTheTableAndStoresAnEditedExtensionOnOk) {
     {
         User user(DLG_LOADTYPES, [&](HWND d) {
             char line[64] = {};
-            WinSendDlgItemMsg(d, DID_LT_LIST, LM_QUERYITEMTEXT, MPFROM2SHORT(0, sizeof line),
+            WinSendDlgItemMsg(d, DID_FTYPES_LIST, LM_QUERYITEMTEXT, MPFROM2SHORT(0, sizeof line),
                               MPFROMP(line));
             firstLine = line;
             keys({VK_DOWN, VK_DOWN}); // the list has the focus: down to Tutsim
-            waitUntil([&] { return itemText(d, DID_LT_EXTENSION) == "DAT"; });
-            tutsimShown = itemText(d, DID_LT_EXTENSION);
+            waitUntil([&] { return itemText(d, DID_FTYPES_EXTENSION) == "DAT"; });
+            tutsimShown = itemText(d, DID_FTYPES_EXTENSION);
             retype(d, "txt");
             press(d, DID_OK);
         });
@@ -111,9 +111,9 @@ TEST_F(LoadTypesDialog, AddsAndRemovesAsciiExtensionsOnly) {
     {
         User user(DLG_LOADTYPES, [&](HWND d) {
             retype(d, "csv");
-            press(d, DID_LT_ADD);
+            press(d, DID_FTYPES_ADD);
             // The new line is selected and shown (upper-cased).
-            waitUntil([&] { return itemText(d, DID_LT_EXTENSION) == "CSV"; });
+            waitUntil([&] { return itemText(d, DID_FTYPES_EXTENSION) == "CSV"; });
             press(d, DID_OK);
         });
         EXPECT_TRUE(LoadTypesDlg::run(*types_));
@@ -123,13 +123,13 @@ TEST_F(LoadTypesDialog, AddsAndRemovesAsciiExtensionsOnly) {
 
     {
         User user(DLG_LOADTYPES, [&](HWND d) {
-            press(d, DID_LT_REMOVE); // on PETD: nothing
-            press(d, DID_LT_ADD);    // "TD" is there already: nothing
+            press(d, DID_FTYPES_REMOVE); // on PETD: nothing
+            press(d, DID_FTYPES_ADD);    // "TD" is there already: nothing
             keys({VK_END});          // the CSV line
-            waitUntil([&] { return itemText(d, DID_LT_EXTENSION) == "CSV"; });
-            press(d, DID_LT_REMOVE);
+            waitUntil([&] { return itemText(d, DID_FTYPES_EXTENSION) == "CSV"; });
+            press(d, DID_FTYPES_REMOVE);
             // The line before it is shown.
-            waitUntil([&] { return itemText(d, DID_LT_EXTENSION) == "ASC"; });
+            waitUntil([&] { return itemText(d, DID_FTYPES_EXTENSION) == "ASC"; });
             press(d, DID_OK);
         });
         EXPECT_TRUE(LoadTypesDlg::run(*types_));
@@ -141,8 +141,8 @@ TEST_F(LoadTypesDialog, CancelAndUnchangedOkLeaveTheFileAlone) {
     {
         User user(DLG_LOADTYPES, [&](HWND d) {
             retype(d, "xyz");
-            press(d, DID_LT_ADD);
-            waitUntil([&] { return itemText(d, DID_LT_EXTENSION) == "XYZ"; });
+            press(d, DID_FTYPES_ADD);
+            waitUntil([&] { return itemText(d, DID_FTYPES_EXTENSION) == "XYZ"; });
             keys({VK_HOME});
             press(d, DID_CANCEL);
         });
@@ -162,7 +162,7 @@ TEST_F(LoadTypesDialog, RefusesSeparatorsAndBlanksInAnExtension) {
     {
         User user(DLG_LOADTYPES, [&](HWND d) {
             retype(d, "a;b");
-            press(d, DID_LT_ADD);
+            press(d, DID_FTYPES_ADD);
             waitUntil([] { return kvwin::messageBoxesShown().size() == 1; });
             retype(d, "a b");
             press(d, DID_OK); // refused: the dialog stays
@@ -183,8 +183,8 @@ TEST_F(LoadTypesDialog, ATableThatCannotBeWrittenIsReportedAndAnswersFalse) {
             std::filesystem::remove(table());
             std::filesystem::create_directory(table());
             retype(d, "csv");
-            press(d, DID_LT_ADD);
-            waitUntil([&] { return itemText(d, DID_LT_EXTENSION) == "CSV"; });
+            press(d, DID_FTYPES_ADD);
+            waitUntil([&] { return itemText(d, DID_FTYPES_EXTENSION) == "CSV"; });
             press(d, DID_OK);
         });
         EXPECT_FALSE(LoadTypesDlg::run(*types_));
