@@ -101,6 +101,10 @@ Collection* Experiment::openDialogMulti() {
 
 bool Experiment::save() {
     storeWindowRect();
+    return saveFile();
+}
+
+bool Experiment::saveFile() {
     if (name.isEmpty()) return false;
     // The old file stays whole until the new one is complete.
     const Str temporary = name + ".tmp";

@@ -47,6 +47,9 @@ public:
     // then replaces the old file. Only a complete write clears the modified mark. False when the
     // file could not be written (the old file is then untouched).
     bool save();
+    // As save without taking the window's rectangle: for a worker thread, whose caller took it
+    // in the window's thread first.
+    bool saveFile();
     // Reads an old ".EXP" file into this empty experiment. False on a file that is missing or not
     // an old experiment, or at the first bad dataset record.
     bool importOld(const char* path);

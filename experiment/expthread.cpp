@@ -21,6 +21,11 @@ ExpThread::ExpThread(ExpWindow* window, int job)
     if (!window) return;
     if (job == IDM_FILE_SAVE) {
         name_ = "ExpSave";
+        // The frame's rectangle is taken here, in the window's thread; the worker only writes.
+        if (Experiment* experiment = window->experiment()) {
+            ExpLock lock(window->mutex());
+            experiment->storeWindowRect();
+        }
         window->showStatusHelp(0, "Saving data...");
     } else if (job == UM_REFRESH_DATA) {
         name_ = "RefreshData";
@@ -28,6 +33,8 @@ ExpThread::ExpThread(ExpWindow* window, int job)
         // the mutex. The colours come from a copy of the window's table.
         if (DataGraph* graph = window->dataGraph()) graph->keepDrawing = false;
         colours_ = window->colorTable();
+        // Only the used entries: the spare ones beyond them are black.
+        colours_.resize(colours_.used);
         background_ = window->color(false);
     }
 }
@@ -64,7 +71,7 @@ void ExpThread::save() {
     Experiment* experiment = window_->experiment();
     if (!experiment) return;
     savedName_ = experiment->name;
-    saved_ = experiment->save();
+    saved_ = experiment->saveFile();
 }
 
 int32_t ExpThread::onFinished() {

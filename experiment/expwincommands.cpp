@@ -343,7 +343,10 @@ void ExpWindow::commandAutoColours() {
     if (!experiment_) return;
     {
         ExpLock lock(mutex_);
-        experiment_->autoColours(colorTable(), color(false), true);
+        // Only the used entries: the spare ones beyond them are black.
+        ColorTable colours = colorTable();
+        colours.resize(colours.used);
+        experiment_->autoColours(colours, color(false), true);
     }
     refresh();
 }

@@ -47,6 +47,9 @@ ExpWindow::ExpWindow(Experiment* experiment, HWND mainClient)
     setClassStyle(classStyle() | CS_CLIPCHILDREN | CS_CLIPSIBLINGS);
     DosCreateMutexSem(nullptr, &mutex_, 0, FALSE);
     if (!GraphWindow::create(ExpFrameFlags, WS_CLIPCHILDREN | WS_CLIPSIBLINGS)) return;
+    // The datasets are coloured from the table before anything is painted: an empty table takes
+    // the presentation space's default colours now (a refresh would otherwise leave them black).
+    if (colorTable().used == 0) releasePS(getPS());
     if (mainClient_) {
         WinSendMsg(mainClient_, UM_ADD_WINDOW, static_cast<ExpWindowLink*>(this), nullptr);
         windowList_ = static_cast<OpenExpMenuList*>(WinSendMsg(

@@ -110,8 +110,17 @@ void gpi::PresentationSpace::applyClip(cairo_t* cr, double dx, double dy) {
 }
 
 cairo_t* gpi::PresentationSpace::begin() {
-    if (!cr_) return nullptr;
-    if (target_.lock) lock_ = std::unique_lock(*target_.lock);
+    // The window manager may replace the target from another thread while holding the old
+    // target's lock: the lock taken must still be the target's once it is held.
+    while (std::recursive_mutex* held = target_.lock) {
+        lock_ = std::unique_lock(*held);
+        if (held == target_.lock) break;
+        lock_ = {};
+    }
+    if (!cr_) {
+        end();
+        return nullptr;
+    }
     if (clipDirty_) {
         applyClip(cr_, 0, 0);
         clipDirty_ = false;
@@ -247,6 +256,10 @@ HPS psCreateOnSurface(const PsTarget& target) {
 bool psRetarget(HPS hps, const PsTarget& target) {
     PresentationSpace* ps = spaces().find(hps);
     if (!ps || !usableTarget(target)) return false;
+    // The space's own thread may be in a drawing call with the old context (a thread making or
+    // destroying windows retargets every space): the context is replaced between drawing calls.
+    std::unique_lock<std::recursive_mutex> drawing;
+    if (std::recursive_mutex* old = ps->target().lock) drawing = std::unique_lock(*old);
     ps->setTarget(target);
     // A space on a window context keeps this target until windows change again.
     ps->targetGeneration = windowTargetGeneration();

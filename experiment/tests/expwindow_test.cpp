@@ -110,6 +110,25 @@ TEST_F(ExpWindowTest, OpensTitledAndPlotsTheShownDatasets) {
               (std::vector<LONG>{40, 50, 500, 400}));
 }
 
+TEST_F(ExpWindowTest, ANewWindowColoursItsDatasetsFromItsTableBeforeAnyPaint) {
+    auto* e = experimentOf("/data/colours.expm", {generated("a", 5, [](int i) { return i; }),
+                                                  generated("b", 5, [](int i) { return i; }),
+                                                  generated("c", 5, [](int i) { return i; })});
+    ExpWindow w(e, 0);
+    ASSERT_TRUE(settle(w));
+    ColorTable& table = w.colorTable();
+    ASSERT_GT(table.used, 3);
+    const int32_t background = table.rgbAt(w.color(false));
+    std::vector<int32_t> colours;
+    for (int i = 0; i < e->count(); ++i) {
+        colours.push_back(e->dataset(i)->colour);
+        EXPECT_TRUE(table.contains(colours.back())) << i;
+        EXPECT_NE(colours.back(), background) << i;
+    }
+    EXPECT_NE(colours[0], colours[1]);
+    EXPECT_NE(colours[1], colours[2]);
+}
+
 TEST_F(ExpWindowTest, TalksToTheMainWindowByItsMessages) {
     FakeMain main;
     auto* w = new LoggedExpWindow(

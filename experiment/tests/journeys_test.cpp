@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <memory>
 
 #include "core/experiment.h"
 #include "experiment/exptext.h"
@@ -61,12 +62,14 @@ public:
         return true;
     }
     bool frameRect(ExpWindow* window, WindowRect& rect) override {
+        rectAskedIn.push_back(currentThreadId());
         SWP swp{};
         if (!window || !WinQueryWindowPos(window->frame(), &swp)) return false;
         rect = WindowRect{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
         return true;
     }
     std::vector<std::string> prompts;
+    std::vector<TID> rectAskedIn; // the threads that asked for a frame rectangle
 };
 
 std::vector<std::string> boxTexts() {
@@ -224,6 +227,25 @@ TEST_F(JourneyTest, ResultsFollowTheExperimentAndCopyOut) {
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(std::string(clip), expected);
     WinCloseClipbrd(hab);
+}
+
+TEST_F(JourneyTest, TheSaveJobTakesTheFrameRectangleInTheWindowsThread) {
+    auto* e =
+        experimentOf(dir.file("rect.expm").c_str(), {generated("a", 4, [](int i) { return i; })});
+    auto* w = new ExpWindow(e, 0);
+    ASSERT_TRUE(settle(*w));
+    WinSetWindowPos(w->frame(), 0, 30, 40, 500, 300, SWP_MOVE | SWP_SIZE);
+    ui.rectAskedIn.clear();
+    command(*w, IDM_FILE_SAVE);
+    ASSERT_TRUE(settle(*w));
+    EXPECT_EQ(ui.rectAskedIn, std::vector<TID>{currentThreadId()});
+    EXPECT_EQ(e->windowRect.xLeft, 30);
+    EXPECT_EQ(e->windowRect.yTop, 340);
+    std::unique_ptr<Experiment> reread(Experiment::open(dir.file("rect.expm").c_str(), false));
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->windowRect.xRight, 530);
+    EXPECT_TRUE(w->canClose(0));
+    delete w;
 }
 
 TEST_F(JourneyTest, ClipboardBufferOfTwoLines) {

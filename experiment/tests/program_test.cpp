@@ -11,13 +11,17 @@
 
 #include "core/coreui.h"
 #include "experiment/datagraph.h"
+#include "experiment/expdefdlg.h"
 #include "experiment/expwindow.h"
 #include "experimenttestsupport.h"
 #include "graphics/rect.h"
 #include "platform/headless.h"
+#include "platform/pmdlg.h"
 #include "pmframe/libraryclasses.h"
 #include "pmframe/pmclasses.h"
 #include "pmframe/programfiles.h"
+#include "pmframe/tests/usersupport.h"
+#include "resources/expdialogs.h"
 #include "shell/exploadthread.h"
 #include "shell/kalvapp.h"
 #include "shell/kalvwin.h"
@@ -118,6 +122,35 @@ TEST_F(ProgramTest, OpenedFilesShowInExperimentWindowsThatComeBackNextTime) {
         WinQueryWindowPos(w->frame(), &swp);
         EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}),
                   (std::vector<LONG>{placed.x, placed.y, placed.cx, placed.cy}));
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+}
+
+TEST_F(ProgramTest, TheDefinitionRefusesTheNameOfAnotherOpenExperiment) {
+    const std::string first = dir.file("first.expm");
+    run([&](KalvWin& main) {
+        auto* one = new ExpWindow(experimentOf(first.c_str(), {}), main.window());
+        auto* two = new ExpWindow(experimentOf(dir.file("second.expm").c_str(), {}), main.window());
+        ASSERT_TRUE(settle(*one));
+        ASSERT_TRUE(settle(*two));
+        kvwin::clearMessageBoxes();
+        kvwin::scriptMessageBoxAnswer(MBID_OK);
+        ExpDefDlg dlg(*two->experiment());
+        dlg.name().setText("first");
+        {
+            usersupport::User user(DLG_EXPDEF, [](HWND d) {
+                WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+                usersupport::waitUntil([] { return !kvwin::messageBoxesShown().empty(); });
+                WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
+                           MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+            });
+            EXPECT_EQ(dlg.runModal(), DID_CANCEL);
+        }
+        const auto& shown = kvwin::messageBoxesShown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text,
+                  "Experiment name " + first + " is in use.  Please select another name.");
+        EXPECT_EQ(std::string(two->experiment()->name.text()), dir.file("second.expm"));
         WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
     });
 }

@@ -213,6 +213,33 @@ TEST_F(WmPaintTest, AWorkerPaintsAWindowOfTheMainThreadWhileItPaints) {
     EXPECT_EQ(headless().pixel(w, 32, 32), 0x0000FFu) << "the last paint wins";
 }
 
+TEST_F(WmPaintTest, ASpaceDrawsOnWhileAnotherThreadMakesAndDestroysWindows) {
+    // Making or destroying any window retargets every space; a space in a drawing call on another
+    // thread keeps its context until the call is over.
+    HWND w = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 64, 64, kBlue);
+    pumpMessages();
+    std::atomic<bool> stop{false};
+    std::thread maker([&] {
+        HAB hab = WinInitialize(0);
+        HMQ hmq = WinCreateMsgQueue(hab, 0);
+        while (!stop) WinDestroyWindow(makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1));
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+    });
+    HPS hps = WinGetPS(w);
+    for (int i = 0; i < 20000; ++i) {
+        const POINTL from{0, i % 64}, to{63, 63 - i % 64};
+        GpiMove(hps, &from);
+        GpiLine(hps, &to);
+    }
+    RECTL r{0, 0, 64, 64};
+    EXPECT_TRUE(WinFillRect(hps, &r, kRed));
+    stop = true;
+    maker.join();
+    WinReleasePS(hps);
+    EXPECT_EQ(headless().pixel(w, 32, 32), 0xFF0000u);
+}
+
 TEST_F(WmPaintTest, ScrollingMovesPixelsAndInvalidatesTheUncoveredStrip) {
     HWND w = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 40, 20, kPaleGray);
     pumpMessages();
