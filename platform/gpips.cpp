@@ -66,6 +66,7 @@ void gpi::PresentationSpace::setTarget(const PsTarget& target) {
     target_ = target;
     // The context holds a reference to the surface for as long as the space draws on it.
     if (target_.surface) cr_ = cairo_create(target_.surface);
+    targetLock_.store(target_.lock);
 }
 
 void gpi::PresentationSpace::resetState() {
@@ -112,9 +113,9 @@ void gpi::PresentationSpace::applyClip(cairo_t* cr, double dx, double dy) {
 cairo_t* gpi::PresentationSpace::begin() {
     // The window manager may replace the target from another thread while holding the old
     // target's lock: the lock taken must still be the target's once it is held.
-    while (std::recursive_mutex* held = target_.lock) {
+    while (std::recursive_mutex* held = targetLock_.load()) {
         lock_ = std::unique_lock(*held);
-        if (held == target_.lock) break;
+        if (held == targetLock_.load()) break;
         lock_ = {};
     }
     if (!cr_) {

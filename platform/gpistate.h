@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -110,6 +111,9 @@ private:
     bool clipDirty_ = true;
     bool nothingVisible_ = false;
     std::unique_lock<std::recursive_mutex> lock_;
+    // The target's lock, published last when the window manager replaces the target from another
+    // thread: a drawing call reads it without holding any lock.
+    std::atomic<std::recursive_mutex*> targetLock_{nullptr};
 };
 
 // The space behind a handle, null when the handle is not live. Refreshes a window space's target.

@@ -58,16 +58,20 @@ std::vector<unsigned char> pixelPattern(LONG lineType) {
 
 bool drawThinPolyline(PresentationSpace& ps, const POINTL& start, const POINTL* points, LONG count,
                       uint32_t rgb, bool closed) {
-    cairo_surface_t* surface = ps.target().surface;
-    if (!surface) return true;
-    const cairo_format_t format = cairo_image_surface_get_format(surface);
-    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
-    const PsTarget& target = ps.target();
-    auto col = [&](LONG x) { return int64_t{target.origin.x} + x; };
-    auto row = [&](LONG y) { return int64_t{target.surfaceHeight} - 1 - target.origin.y - y; };
     const LONG mix = ps.state.mix;
     if (mix == FM_LEAVEALONE) return true;
     if (!ps.begin()) return true; // nothing visible; begin() also takes the surface lock
+    // The target is read only under the surface lock: a thread making or destroying windows may
+    // replace it between two drawing calls.
+    cairo_surface_t* surface = ps.target().surface;
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) {
+        ps.end();
+        return false;
+    }
+    const PsTarget& target = ps.target();
+    auto col = [&](LONG x) { return int64_t{target.origin.x} + x; };
+    auto row = [&](LONG y) { return int64_t{target.surfaceHeight} - 1 - target.origin.y - y; };
 
     const int64_t width = cairo_image_surface_get_width(surface);
     const int64_t height = cairo_image_surface_get_height(surface);

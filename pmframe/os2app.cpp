@@ -1,5 +1,6 @@
 #include "pmframe/os2app.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -12,7 +13,8 @@
 namespace {
 
 OS2App* globalApp = nullptr;
-int secondaries = 0;
+// Window threads make and end their application objects at the same time.
+std::atomic<int> secondaries{0};
 std::unique_ptr<SystemObj>& store() {
     static std::unique_ptr<SystemObj> s;
     return s;

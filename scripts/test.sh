@@ -14,9 +14,12 @@ trap kalvor_stop_display EXIT
 kalvor_ensure_display || echo "test: no X display could be started; the X11 tests will be skipped"
 
 jobs=$(nproc)
-# The suites whose tests run threads (their headless and their X11 tests), and their programs.
+# The suites whose tests run threads (their headless and their X11 tests), and their programs. The
+# experiment windows' headless suite joins the ThreadSanitizer run (its X11 tests take screenshots,
+# too slow to time there); fifty runs of it would take longer than the rest of the stress stage.
 thread_suites='^(kv_platform|kv_pmframe|kv_shell)(_x11)?$'
-thread_targets="kv_platform_tests kv_pmframe_tests kv_shell_tests"
+tsan_suites='^((kv_platform|kv_pmframe|kv_shell)(_x11)?|kv_experiment)$'
+thread_targets="kv_platform_tests kv_pmframe_tests kv_shell_tests kv_experiment_tests"
 # A test program that hangs fails after this many seconds instead of holding CI to its limit.
 timeout=1200
 
@@ -61,7 +64,7 @@ cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVOR_TSAN=ON -DKA
 cmake --build build/tsan -j"$jobs" --target $thread_targets
 rm -rf build/tsan/test-results
 (cd build/tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --output-on-failure --timeout "$timeout" -j"$jobs" -R "$thread_suites") |
+    ctest --output-on-failure --timeout "$timeout" -j"$jobs" -R "$tsan_suites") |
     tee build/tsan-ctest.log || true
 count tsan build/tsan
 

@@ -96,20 +96,26 @@ TEST_F(ModalDialogs, EnterInTheVariableDialogMovesToTheNextDatasetAndBeepsOnTheL
     ExpVarDlg dlg(*e);
     dlg.sortOnValue().setMask(0);
     {
-        User user(DLG_EXPVAR, [&dlg](HWND d) {
+        User user(DLG_EXPVAR, [](HWND d) {
+            // The dataset shown is the list's selection, asked of the dialog's own thread.
+            const auto shown = [d] {
+                return LONGFROMMR(WinSendDlgItemMsg(d, DID_EV_DATASETS, LM_QUERYSELECTION,
+                                                    MPFROMSHORT(LIT_FIRST), 0));
+            };
             // Enter typed in the value field.
             press(d, DID_EV_VALUELABEL);
             usersupport::waitUntil(
                 [d] { return WinQueryFocus(HWND_DESKTOP) == WinWindowFromID(d, DID_EV_VALUE); });
             usersupport::keys({VK_NEWLINE});
-            usersupport::waitUntil([&dlg] { return dlg.currentIndex() == 1; });
+            usersupport::waitUntil([&shown] { return shown() == 1; });
             usersupport::keys({VK_NEWLINE});
             usersupport::waitUntil([] { return !beepLog().empty(); });
-            EXPECT_EQ(dlg.currentIndex(), 1);
+            EXPECT_EQ(shown(), 1);
             press(d, DID_CANCEL);
         });
         dlg.runModal();
     }
+    EXPECT_EQ(dlg.currentIndex(), 1);
     ASSERT_FALSE(beepLog().empty());
     EXPECT_EQ(beepLog().front().frequency, 3000u);
 }
