@@ -44,7 +44,17 @@ void press(HWND dialog, USHORT id) {
 }
 
 // A click in the middle of the dialog's extension field, which then holds the typed text.
+// Waits until the dialog has filled its list and shows the first line's extension.
+void waitFilled(HWND dialog) {
+    waitUntil([&] {
+        return WinSendDlgItemMsg(dialog, DID_FTYPES_LIST, LM_QUERYITEMCOUNT, nullptr, nullptr) !=
+                   0 &&
+               !itemText(dialog, DID_FTYPES_EXTENSION).empty();
+    });
+}
+
 void retype(HWND dialog, const char* text) {
+    waitFilled(dialog);
     const HWND field = WinWindowFromID(dialog, DID_FTYPES_EXTENSION);
     SWP swp{};
     WinQueryWindowPos(field, &swp);
@@ -123,6 +133,7 @@ TEST_F(LoadTypesDialog, AddsAndRemovesAsciiExtensionsOnly) {
 
     {
         User user(DLG_LOADTYPES, [&](HWND d) {
+            waitFilled(d);
             press(d, DID_FTYPES_REMOVE); // on PETD: nothing
             press(d, DID_FTYPES_ADD);    // "TD" is there already: nothing
             keys({VK_END});          // the CSV line
