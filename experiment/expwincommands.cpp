@@ -126,12 +126,7 @@ MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
 
     // Experiment
     case IDM_EXPERIMENT_NAMEMODEL: {
-        bool changed = false;
-        {
-            ExpLock lock(mutex_);
-            changed = experiment_ && experiment_->define();
-        }
-        noteChange(changed, true);
+        noteChange(underLock([this] { return experiment_ && experiment_->define(); }), true);
         return nullptr;
     }
     case IDM_EXPERIMENT_STATISTICS:
@@ -141,12 +136,8 @@ MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
         if (importCommands().importFiles) importCommands().importFiles(window());
         return nullptr;
     case IDM_EXPERIMENT_DELETEDATASETS: {
-        bool changed = false;
-        {
-            ExpLock lock(mutex_);
-            changed = experiment_ && experiment_->deleteInteractive();
-        }
-        noteChange(changed, true);
+        noteChange(underLock([this] { return experiment_ && experiment_->deleteInteractive(); }),
+                   true);
         return nullptr;
     }
     case IDM_EXPERIMENT_REORDER:
@@ -231,20 +222,14 @@ MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
     case IDM_SPECIAL_MICROPLATE: // the plate window
         return nullptr;
     case IDM_SPECIAL_SHOWVRQPEAKS: {
-        TableText* table = nullptr;
-        {
-            ExpLock lock(mutex_);
-            if (experiment_) table = vrqExperimentPeakTable(*experiment_);
-        }
+        TableText* table = underLock(
+            [this] { return experiment_ ? vrqExperimentPeakTable(*experiment_) : nullptr; });
         if (table) addTool(&ExpText::makeTool, KeyInformation, table);
         return nullptr;
     }
     case IDM_SPECIAL_REPLOTVRQPEAKS: {
-        Experiment* peaks = nullptr;
-        {
-            ExpLock lock(mutex_);
-            if (experiment_) peaks = vrqPeakExperiment(*experiment_);
-        }
+        Experiment* peaks =
+            underLock([this] { return experiment_ ? vrqPeakExperiment(*experiment_) : nullptr; });
         if (peaks) new ExpWindow(peaks, mainClient_);
         return nullptr;
     }
@@ -321,21 +306,13 @@ void ExpWindow::commandSave() {
 
 void ExpWindow::commandStatistics() {
     if (activateTool(KeyStatistics) || !experiment_) return;
-    TableText* report = nullptr;
-    {
-        ExpLock lock(mutex_);
-        report = experiment_->report();
-    }
+    TableText* report = underLock([this] { return experiment_->report(); });
     addTool(&ExpText::makeTool, KeyStatistics, report);
 }
 
 void ExpWindow::commandRegressions() {
     if (activateTool(KeyRegressions) || !experiment_) return;
-    TableText* table = nullptr;
-    {
-        ExpLock lock(mutex_);
-        table = experiment_->regressionTable();
-    }
+    TableText* table = underLock([this] { return experiment_->regressionTable(); });
     addTool(&ExpText::makeTool, KeyRegressions, table);
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "experiment/explock.h"
 #include "experiment/expwinrec.h"
 #include "foundation/str.h"
 #include "graphics/graphwindow.h"
@@ -109,6 +110,11 @@ public:
     void setModified(bool modified, bool recompute);
     // setModified (true, recompute) when changed.
     void noteChange(bool changed, bool recompute);
+    // What reading fn gives, read while the window's data lock is held.
+    template <class Fn> auto underLock(Fn fn) {
+        ExpLock lock(mutex_);
+        return fn();
+    }
     // setModified when the mark differs, otherwise only the refresh.
     void restoreModified(bool modified, bool recompute);
     // Starts the refresh job.
