@@ -2,9 +2,9 @@
 
 #include "experiment/expwinrec.h"
 
-// The makers of the Data menu's dataset tools. Those tools live in a library above the experiment
-// windows, so the program installs their makers here at startup; a Data command whose maker is
-// not installed does nothing.
+// The makers of the tools that live in libraries above the experiment windows: the Data menu's
+// dataset tools, the fit and model dialogs, residuals, replots and the plate window. The program
+// installs them at startup; a command whose maker is not installed does nothing.
 struct DataToolMaker {
     ExpWinRec::Maker maker = nullptr;
     int key = 0; // the tool's key in the experiment window

@@ -149,8 +149,6 @@ MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
     case IDM_EXPORT_PARAMETERS:
         if (experiment_) PrmExprtDlg::run(*experiment_);
         return nullptr;
-    case IDM_EXPERIMENT_SETPARAMETERS: // the model parameters tool
-        return nullptr;
     case IDM_EXPERIMENT_OMITDATA:
     case IDM_EXPERIMENT_GRIDSEARCH:
     case IDM_EXPERIMENT_BATCHFITTING:
@@ -159,10 +157,17 @@ MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
     case IDM_EXPERIMENT_LINEARREGRESSIONS:
         commandRegressions();
         return nullptr;
+    // The tools of the libraries above this one, through the makers the program installs.
+    case IDM_EXPERIMENT_SETPARAMETERS:        // the model parameters tool
     case IDM_EXPERIMENT_NONLINEARREGRESSIONS: // the fit dialog
     case IDM_EXPERIMENT_RESIDUALS:            // the residuals dialog
     case IDM_EXPERIMENT_REPLOT:               // the replots dialog
+    case IDM_SPECIAL_MICROPLATE:              // the plate window
+    {
+        const DataToolMaker tool = dataToolMaker(commandId);
+        if (tool.maker) openTool(tool.maker, tool.key);
         return nullptr;
+    }
     case IDM_EXPERIMENT_MERGE: {
         auto* others =
             mainClient_
@@ -219,8 +224,6 @@ MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
         return nullptr;
 
     // Special
-    case IDM_SPECIAL_MICROPLATE: // the plate window
-        return nullptr;
     case IDM_SPECIAL_SHOWVRQPEAKS: {
         TableText* table = underLock(
             [this] { return experiment_ ? vrqExperimentPeakTable(*experiment_) : nullptr; });
