@@ -1,8 +1,12 @@
 #include "experiment/dialogsupport.h"
 
+#include "experiment/exportheading.h"
+#include "experiment/ops/delimiters.h"
+#include "experiment/ops/pathparts.h"
 #include "platform/pmdos.h"
 #include "platform/pmframewin.h"
 #include "platform/pmwin.h"
+#include "pmframe/messageboxes.h"
 #include "pmframe/pmtext.h"
 
 void focusItem(const PmWinBase& dialog, int itemId) {
@@ -24,4 +28,27 @@ HWND experimentClient(uintptr_t frame) {
 
 void refusalBeep() {
     DosBeep(2400, 50);
+}
+
+bool readDelimiter(const PmWinBase& dialog, int choice, PmInputline& other, char& delimiter) {
+    if (delimiterFor(choice, fieldText(other), delimiter)) return true;
+    showMessage(NoDelimiterText, dialog.window());
+    other.setFocus();
+    return false;
+}
+
+bool readOutputPath(const PmWinBase& dialog, PmInputline& field, std::string_view experimentName,
+                    std::string_view extension, std::string& path) {
+    const std::string typed = fieldText(field);
+    if (typed.empty()) {
+        showMessage(ValidFilenameText, dialog.window());
+        field.setFocus();
+        return false;
+    }
+    path = resolveOutputPath(typed, experimentName, extension);
+    if (confirmOverwrite(path.c_str(), dialog.window())) return true;
+    path.clear();
+    field.setText("");
+    field.setFocus();
+    return false;
 }

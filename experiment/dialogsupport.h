@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/pmdef.h"
 
@@ -18,3 +19,12 @@ std::string fieldText(PmInputline& field);
 HWND experimentClient(uintptr_t frame);
 // DosBeep(2400, 50): the refusal of an empty selection.
 void refusalBeep();
+
+// The export dialogs' delimiter: the character of the chosen radio button, or of the "other"
+// field. Without one, says so, gives the field the focus and answers false.
+bool readDelimiter(const PmWinBase& dialog, int choice, PmInputline& other, char& delimiter);
+// The export dialogs' output file: the typed name resolved against the experiment's name with
+// the extension, confirmed when it exists. A refused name empties or keeps the field as the user
+// needs it, gives it the focus and answers false.
+bool readOutputPath(const PmWinBase& dialog, PmInputline& field, std::string_view experimentName,
+                    std::string_view extension, std::string& path);

@@ -56,26 +56,11 @@ bool ExportDlg::ok(int) {
     const bool toFile = target_.isCheckedOf(DID_EX_TOFILE);
     const bool toWindow = target_.isCheckedOf(DID_EX_TOWINDOW);
     char delimiter = '\t';
-    if (!delimiterFor(delimiter_.checkedIndex(), fieldText(otherCharacter_), delimiter)) {
-        showMessage(NoDelimiterText, window());
-        focusItem(*this, DID_EX_OTHERCHAR);
-        return false;
-    }
+    if (!readDelimiter(*this, delimiter_.checkedIndex(), otherCharacter_, delimiter)) return false;
     std::string path;
     bool temporary = false;
     if (toFile) {
-        const std::string typed = fieldText(fileName_);
-        if (typed.empty()) {
-            showMessage(ValidFilenameText, window());
-            fileName_.setFocus();
-            return false;
-        }
-        path = resolveOutputPath(typed, experiment_.name.text(), ".asc");
-        if (!confirmOverwrite(path.c_str(), window())) {
-            fileName_.setText("");
-            fileName_.setFocus();
-            return false;
-        }
+        if (!readOutputPath(*this, fileName_, experiment_.name.text(), ".asc", path)) return false;
     } else if (toWindow) {
         path = createTemporaryFile("kvexport");
         if (path.empty()) {

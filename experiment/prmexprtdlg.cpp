@@ -57,27 +57,10 @@ bool PrmExprtDlg::ok(int) {
     const bool toFile = destination_.isCheckedOf(DID_PX_TOFILE);
     const bool toWindow = destination_.isCheckedOf(DID_PX_TOWINDOW);
     char delimiter = '\t';
-    if (!delimiterFor(delimiter_.checkedIndex(), fieldText(otherDelimiter_), delimiter)) {
-        showMessage(NoDelimiterText, window());
-        focusItem(*this, DID_PX_OTHERCHAR);
-        return false;
-    }
+    if (!readDelimiter(*this, delimiter_.checkedIndex(), otherDelimiter_, delimiter)) return false;
     path_.clear();
-    if (toFile) {
-        const std::string typed = fieldText(fileName_);
-        if (typed.empty()) {
-            showMessage(ValidFilenameText, window());
-            fileName_.setFocus();
-            return false;
-        }
-        const std::string path = resolveOutputPath(typed, experiment_.name.text(), ".par");
-        if (!confirmOverwrite(path.c_str(), window())) {
-            fileName_.setText("");
-            fileName_.setFocus();
-            return false;
-        }
-        path_ = path;
-    }
+    if (toFile && !readOutputPath(*this, fileName_, experiment_.name.text(), ".par", path_))
+        return false;
 
     std::unique_ptr<TableText> table;
     {
