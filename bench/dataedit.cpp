@@ -142,22 +142,16 @@ BENCHMARK(BM_TransformExpression)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double memcpyTime = reporter.mean("BM_MemcpyOfThePoints");
-    const double snapshot = reporter.mean("BM_Snapshot");
-    const double undo = reporter.mean("BM_UndoEverything");
-    const double compiled = reporter.mean("BM_TransformCompiledCpp");
-    const double transform = reporter.mean("BM_TransformExpression");
-    if (memcpyTime > 0 && snapshot > 0)
-        std::printf("snapshot of %d x %d points / memcpy: %.2f (goal < 3)\n", datasetCount,
-                    pointsPerDataset, snapshot / memcpyTime);
-    if (memcpyTime > 0 && undo > 0)
-        std::printf("undo(everything) / memcpy: %.2f (goal < 3)\n", undo / memcpyTime);
-    if (compiled > 0 && transform > 0)
-        std::printf("transform of %d points / compiled C++: %.2f (goal < 2)\n", transformPoints,
-                    transform / compiled);
+    if (!reporter.run(argc, argv)) return 1;
+    const std::string snapshot = "snapshot of " + std::to_string(datasetCount) + " x " +
+                                 std::to_string(pointsPerDataset) + " points / memcpy";
+    reporter.printRatio(snapshot.c_str(), "BM_Snapshot", "BM_MemcpyOfThePoints", "< 3");
+    reporter.printRatio("undo(everything) / memcpy", "BM_UndoEverything", "BM_MemcpyOfThePoints",
+                        "< 3");
+    const std::string transform =
+        "transform of " + std::to_string(transformPoints) + " points / compiled C++";
+    reporter.printRatio(transform.c_str(), "BM_TransformExpression", "BM_TransformCompiledCpp",
+                        "< 2");
     return 0;
 }

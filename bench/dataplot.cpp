@@ -141,26 +141,20 @@ void BM_CairoPolylineAntialias(benchmark::State& state) {
 }
 BENCHMARK(BM_CairoPolylineAntialias)->Unit(benchmark::kMillisecond);
 
-void printRatio(const RatioReporter& r, const char* label, const char* a, const char* b) {
-    if (r.mean(a) > 0 && r.mean(b) > 0) std::printf("%s: %.3f\n", label, r.mean(a) / r.mean(b));
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!reporter.run(argc, argv)) return 1;
     const double repaint = reporter.mean("BM_DataPlotRepaint");
     if (repaint > 0)
         std::printf("Data plot repaint, 1,000,000 points: %.2f ms (target under 50 ms: %s)\n",
                     repaint, repaint < 50 ? "met" : "missed");
-    printRatio(reporter, "Repaint / Cairo polyline without antialiasing", "BM_DataPlotRepaint",
-               "BM_CairoPolylineNoAntialias");
-    printRatio(reporter, "Repaint / Cairo polyline with antialiasing", "BM_DataPlotRepaint",
-               "BM_CairoPolylineAntialias");
-    printRatio(reporter, "Repaint / repaint through every point", "BM_DataPlotRepaint",
-               "BM_DataPlotRepaintEveryPoint");
-    benchmark::Shutdown();
+    reporter.printRatio("Repaint / Cairo polyline without antialiasing", "BM_DataPlotRepaint",
+                        "BM_CairoPolylineNoAntialias");
+    reporter.printRatio("Repaint / Cairo polyline with antialiasing", "BM_DataPlotRepaint",
+                        "BM_CairoPolylineAntialias");
+    reporter.printRatio("Repaint / repaint through every point", "BM_DataPlotRepaint",
+                        "BM_DataPlotRepaintEveryPoint");
     return 0;
 }

@@ -137,14 +137,11 @@ BENCHMARK(BM_CycleTypedThreads0)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double compiled = reporter.mean("BM_CycleCompiledCpp");
+    if (!reporter.run(argc, argv)) return 1;
+    reporter.printRatio("typed model, one thread / compiled C++", "BM_CycleTypedOneThread",
+                        "BM_CycleCompiledCpp", "<= 1.2");
     const double one = reporter.mean("BM_CycleTypedOneThread");
-    if (compiled > 0 && one > 0)
-        std::printf("typed model, one thread / compiled C++: %.2f (goal <= 1.2)\n", one / compiled);
     for (int threads : {2, 4, 0}) {
         const double many = reporter.mean("BM_CycleTypedThreads" + std::to_string(threads));
         if (one > 0 && many > 0)

@@ -134,10 +134,8 @@ BENCHMARK(BM_FitNLRCycleMisra1a)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!reporter.run(argc, argv)) return 1;
     const double cycle = reporter.mean("BM_FitNLRCycle");
     const double step = reporter.mean("BM_SolverStep");
     if (cycle > 0 && step > 0)

@@ -113,21 +113,14 @@ BENCHMARK(BM_CairoPolyLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GpiPolyLineThick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoPolyLineThick)->Unit(benchmark::kMillisecond);
 
-void printRatio(const RatioReporter& r, const char* label, const char* gpi, const char* cairo) {
-    if (r.mean(gpi) > 0 && r.mean(cairo) > 0)
-        std::printf("%s: %.3f\n", label, r.mean(gpi) / r.mean(cairo));
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatio(reporter, "GpiPolyLine / Cairo, one-pixel lines", "BM_GpiPolyLine",
-               "BM_CairoPolyLine");
-    printRatio(reporter, "GpiPolyLine / Cairo, thick lines", "BM_GpiPolyLineThick",
-               "BM_CairoPolyLineThick");
-    benchmark::Shutdown();
+    if (!reporter.run(argc, argv)) return 1;
+    reporter.printRatio("GpiPolyLine / Cairo, one-pixel lines", "BM_GpiPolyLine",
+                        "BM_CairoPolyLine");
+    reporter.printRatio("GpiPolyLine / Cairo, thick lines", "BM_GpiPolyLineThick",
+                        "BM_CairoPolyLineThick");
     return 0;
 }

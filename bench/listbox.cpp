@@ -110,10 +110,8 @@ void printPerItem(const RatioReporter& r) {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!reporter.run(argc, argv)) return 1;
     printPerItem(reporter);
-    benchmark::Shutdown();
     return 0;
 }

@@ -92,15 +92,10 @@ BENCHMARK(BM_ReadBytesAndFromChars)->Unit(benchmark::kMillisecond)->MinTime(1.0)
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double reader = reporter.mean("BM_PlateFileToDatasets");
-    const double floor = reporter.mean("BM_ReadBytesAndFromChars");
-    if (reader > 0 && floor > 0)
-        std::printf("plate reader / from_chars floor = %.2f\n", reader / floor);
+    if (!reporter.run(argc, argv)) return 1;
+    reporter.printRatio("plate reader / from_chars floor", "BM_PlateFileToDatasets",
+                        "BM_ReadBytesAndFromChars");
     std::filesystem::remove(plateFile());
     return 0;
 }

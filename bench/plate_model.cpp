@@ -136,14 +136,9 @@ BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
     registerShellClasses();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double model = reporter.mean("BM_PlateModelBindAndTable");
-    const double loop = reporter.mean("BM_PlainLoop");
-    if (model > 0 && loop > 0)
-        std::printf("plate model / plain loop = %.2f (target 1.5 or less)\n", model / loop);
+    if (!reporter.run(argc, argv)) return 1;
+    reporter.printRatio("plate model / plain loop", "BM_PlateModelBindAndTable", "BM_PlainLoop",
+                        "<= 1.5");
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -30,6 +31,26 @@ public:
         auto it = times_.find(name);
         return it == times_.end() || it->second.second == 0 ? 0.0
                                                             : it->second.first / it->second.second;
+    }
+
+    // Runs the benchmarks the command line selects through this reporter. False, with the library's
+    // message, when the command line holds arguments the library does not know.
+    bool run(int argc, char** argv) {
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+        benchmark::RunSpecifiedBenchmarks(this);
+        benchmark::Shutdown();
+        return true;
+    }
+    // Prints "label: ratio", with "(goal ...)" when a goal is given, when both benchmarks ran.
+    void printRatio(const char* label, const std::string& numerator, const std::string& denominator,
+                    const char* goal = nullptr) const {
+        const double n = mean(numerator), d = mean(denominator);
+        if (n <= 0 || d <= 0) return;
+        if (goal)
+            std::printf("%s: %.2f (goal %s)\n", label, n / d, goal);
+        else
+            std::printf("%s: %.2f\n", label, n / d);
     }
 
 private:

@@ -106,16 +106,11 @@ BENCHMARK(BM_ObjFStreamWriteRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto ratio = [&](const char* stream, const char* plain) {
-        double s = reporter.mean(stream), p = reporter.mean(plain);
-        if (s > 0 && p > 0) std::printf("%-24s / %-22s = %.2f\n", stream, plain, s / p);
-    };
-    ratio("BM_ObjMStreamWriteRead", "BM_MemcpyThereAndBack");
-    ratio("BM_ObjFStreamWriteRead", "BM_FwriteFread");
+    if (!reporter.run(argc, argv)) return 1;
+    reporter.printRatio("memory stream / memcpy there and back", "BM_ObjMStreamWriteRead",
+                        "BM_MemcpyThereAndBack");
+    reporter.printRatio("file stream / fwrite and fread", "BM_ObjFStreamWriteRead",
+                        "BM_FwriteFread");
     return 0;
 }
