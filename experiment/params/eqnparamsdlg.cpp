@@ -173,18 +173,52 @@ bool EqnParamsDlg::selectModel(Equation* m) {
     return true;
 }
 
+int EqnParamsDlg::rowCount() const {
+    const Experiment* e = experiment();
+    return e ? e->count() : 0;
+}
+
+int EqnParamsDlg::rowOf(const Equation* m) const {
+    const Experiment* e = experiment();
+    if (!e || !m || !m->dataset) return -1;
+    for (int row = 0; row < e->count(); ++row)
+        if (e->dataset(row) == m->dataset) return row;
+    return -1;
+}
+
+Equation* EqnParamsDlg::modelOfRow(int row) {
+    Experiment* e = experiment();
+    if (!e || row < 0 || row >= e->count()) return nullptr;
+    const XYBas* d = e->dataset(row);
+    for (int i = 0; i < modelCount(); ++i)
+        if (model(i)->dataset == d) return model(i);
+    // A dataset that came after the opening (an import): a clone of its model now.
+    Equation* current = e->modelOf(row);
+    if (!current) return nullptr;
+    if (!models_) models_ = std::make_unique<Collection>(4, 4);
+    auto* clone = static_cast<Equation*>(current->clone());
+    models_->insert(clone);
+    changed_.push_back(false);
+    return clone;
+}
+
 bool EqnParamsDlg::selectDataset(int index) {
     if (index < 0) index = datasets_.selection();
-    if (index >= 0 && index < modelCount() && !selectModel(model(index))) return false;
-    enableItem(DID_EP_NEXT, index < modelCount() - 1);
-    enableItem(DID_EP_PREVIOUS, index > 0);
+    Equation* m = modelOfRow(index);
+    if (m && !selectModel(m)) return false;
+    enableSteps(index);
     return true;
 }
 
+void EqnParamsDlg::enableSteps(int row) {
+    enableItem(DID_EP_NEXT, row < rowCount() - 1);
+    enableItem(DID_EP_PREVIOUS, row > 0);
+}
+
 void EqnParamsDlg::stepDataset(int delta) {
-    const int shown = indexOfModel(currentModel_);
+    const int shown = rowOf(currentModel_);
     const int i = datasets_.selection() + delta;
-    if (i < 0 || i >= modelCount()) return;
+    if (i < 0 || i >= rowCount()) return;
     selectRow(datasets_, i);
     if (!selectDataset(i)) selectRow(datasets_, shown);
 }
@@ -204,7 +238,7 @@ void EqnParamsDlg::reloadModel(bool markUnfitted) {
 MRESULT EqnParamsDlg::onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) {
     const bool selecting = notifyCode == LN_SELECT || notifyCode == LN_ENTER;
     if (itemId == DID_EP_DATASETS && selecting) {
-        if (!busy_ && !selectDataset(-1)) selectRow(datasets_, indexOfModel(currentModel_));
+        if (!busy_ && !selectDataset(-1)) selectRow(datasets_, rowOf(currentModel_));
         return nullptr;
     }
     if (itemId == DID_EP_PARAMS && selecting) {
@@ -325,26 +359,43 @@ void EqnParamsDlg::takeRectangle(int commandId) {
 
 MRESULT EqnParamsDlg::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == UM_EXP_CHANGED) {
-        Experiment* e = experiment();
-        for (int i = 0; i < modelCount(); ++i) {
-            Equation* m = model(i);
-            bool present = false;
-            for (int k = 0; e && k < e->count() && !present; ++k)
-                present = e->dataset(k) == m->dataset;
-            if (!present) m->dataset = nullptr;
-        }
-        const bool wasBusy = busy_;
-        busy_ = true;
-        datasets_.refill();
-        datasets_.select(indexOfModel(currentModel_));
-        busy_ = wasBusy;
+        takeDatasets();
         return nullptr;
     }
     return KvModalDlg::windowProc(msg, mp1, mp2);
 }
 
+void EqnParamsDlg::takeDatasets() {
+    if (closing_) return;
+    const Experiment* e = experiment();
+    for (int i = 0; i < modelCount(); ++i) {
+        Equation* m = model(i);
+        bool present = false;
+        for (int k = 0; e && k < e->count() && !present; ++k) present = e->dataset(k) == m->dataset;
+        if (!present) m->dataset = nullptr;
+    }
+    const bool wasBusy = busy_;
+    busy_ = true;
+    datasets_.refill();
+    if (currentModel_ && rowOf(currentModel_) < 0) {
+        // The shown model's dataset is gone, and its edits with it.
+        currentModel_ = nullptr;
+        currentParam_ = nullptr;
+        params_.setItems(nullptr, false);
+    }
+    const int row = currentModel_ ? rowOf(currentModel_) : rowCount() > 0 ? 0 : -1;
+    datasets_.select(row);
+    busy_ = wasBusy;
+    if (!currentModel_ && row >= 0) {
+        selectDataset(row);
+    } else {
+        enableSteps(row);
+    }
+}
+
 bool EqnParamsDlg::ok(int) {
     if (!selectModel(nullptr)) return false;
+    closing_ = true;
     bool wrote = false;
     if (Experiment* e = experiment()) {
         ExpLock lock(expWindow());

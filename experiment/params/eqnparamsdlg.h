@@ -41,8 +41,7 @@ public:
     // Selections in the dataset and parameter lists show that dataset's model or that parameter.
     MRESULT onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) override;
     MRESULT onCommand(USHORT commandId, USHORT source) override;
-    // UM_EXP_CHANGED: clones whose dataset left the experiment are cut from it (never estimated
-    // or written back); the dataset list is refilled.
+    // UM_EXP_CHANGED: takeDatasets.
     MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
     // Stores the shown edits (refused: the dialog stays), writes the changed models back into
     // their datasets under the window's data lock, reports the change, and ends the tool.
@@ -55,8 +54,8 @@ public:
     // same row (none when m has fewer). Null or the shown model only forgets the shown parameter.
     // False, nothing changed, when a field holds no number.
     bool selectModel(Equation* m);
-    // The model of dataset index (below 0: the list's selection), then Next and Previous enabled
-    // by the index. False when the shown edits were refused.
+    // The model of the dataset on list row index (below 0: the list's selection), then Next and
+    // Previous enabled by the index. False when the shown edits were refused.
     bool selectDataset(int index);
     // The dataset delta lines away from the list's selection, when there is one.
     void stepDataset(int delta);
@@ -64,6 +63,17 @@ public:
     // the same parameter row.
     void reloadModel(bool markUnfitted);
 
+    // After a change of the experiment by another tool: clones whose dataset left it are cut from
+    // it (never estimated or written back; a shown one gives way to the first dataset), and the
+    // dataset list is refilled. A dataset added meanwhile gets its clone when it is shown.
+    void takeDatasets();
+    // The clone of the dataset on the list's row; a dataset added after the opening gets a clone
+    // of its current model then. Null outside the list.
+    Equation* modelOfRow(int row);
+    // The list row of the model's dataset; -1 when it has none in the experiment.
+    int rowOf(const Equation* m) const;
+    int rowCount() const;
+    // The clones, in the order they were taken (dataset order at the opening).
     int modelCount() const;
     Equation* model(int i) const;
     Equation* currentModel() const { return currentModel_; }
@@ -87,6 +97,8 @@ private:
     // The current model is marked not fitted and to be written back.
     void noteModelChanged();
     void markChanged(int i);
+    // Next and Previous for the list row shown.
+    void enableSteps(int row);
     int indexOfModel(const Equation* m) const;
     // The list shows the row without telling the dialog.
     void selectRow(PmListBox& list, int row);
@@ -111,4 +123,6 @@ private:
     // Notifications are ignored until the controls are filled, and while the dialog itself
     // changes a list's selection.
     bool busy_ = true;
+    // Set once OK has written the models back: the change it reports is this dialog's own.
+    bool closing_ = false;
 };

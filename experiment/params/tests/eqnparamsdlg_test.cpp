@@ -7,6 +7,7 @@
 #include "core/dataobject.h"
 #include "core/eqnparam.h"
 #include "core/equation.h"
+#include "experiment/explock.h"
 #include "experiment/expwindow.h"
 #include "experiment/params/eqnparamsdlg.h"
 #include "experiment/params/paramstools.h"
@@ -291,6 +292,57 @@ TEST_F(ParamsTool, CopyValuesOfOneParameterReachesEveryOtherModel) {
     ASSERT_TRUE(closed(*w));
     EXPECT_EQ(w->experiment()->modelOf(2)->findParam("m")->value, FittedSlope);
     EXPECT_TRUE(w->experiment()->modelOf(0)->isFitted());
+}
+
+TEST_F(ParamsTool, DatasetsTakenAwayOrAddedMeanwhileKeepTheirOwnModels) {
+    auto w = openWindow();
+    Experiment& e = *w->experiment();
+    EqnParamsDlg* dlg = openTool(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    ASSERT_EQ(dlg->model(1)->dataset, e.dataset(1));
+    // Unkept work on dataset b.
+    pick(h, DID_EP_DATASETS, 1);
+    type(h, DID_EP_VALUE, "9");
+
+    // Other tools take b away and add d (as an undo and an import do), each saying so.
+    {
+        ExpLock lock(w.get());
+        e.atFree(1);
+    }
+    w->noteChange(true, false);
+    {
+        ExpLock lock(w.get());
+        e.insert(generated("d", 10, [](int i) { return 4.0 * i; }));
+    }
+    w->noteChange(true, false);
+    pumpWaiting();
+    // b's model went with b: the first dataset is shown; the list is a, c, d.
+    EXPECT_EQ(dlg->model(1)->dataset, nullptr);
+    EXPECT_EQ(dlg->currentModel(), dlg->model(0));
+    EXPECT_EQ(dlg->datasets().selection(), 0);
+    EXPECT_EQ(line(h, DID_EP_DATASETS, 1), "c");
+    EXPECT_EQ(line(h, DID_EP_DATASETS, 2), "d");
+
+    // c and d show their own models; d's is cloned when shown, and Estimate All reaches it.
+    pick(h, DID_EP_DATASETS, 1);
+    EXPECT_EQ(dlg->currentModel(), dlg->model(2));
+    send(h, DID_EP_NEXT);
+    EXPECT_FALSE(itemEnabled(h, DID_EP_NEXT));
+    Equation* d = dlg->currentModel();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->dataset, e.dataset(2));
+    send(h, DID_EP_ESTIMATEALL);
+    EXPECT_NEAR(d->findParam("m")->value, 4.0, 1e-9);
+    // The cut clone is left alone (the default slope 1), not estimated from nothing.
+    EXPECT_EQ(dlg->model(1)->findParam("m")->value, 1.0);
+
+    send(h, DID_OK);
+    ASSERT_TRUE(closed(*w));
+    ASSERT_TRUE(settle(*w));
+    EXPECT_NEAR(e.modelOf(0)->findParam("m")->value, 2.0, 1e-9);
+    EXPECT_NEAR(e.modelOf(1)->findParam("m")->value, 3.0, 1e-9);
+    EXPECT_NEAR(e.modelOf(2)->findParam("m")->value, 4.0, 1e-9);
 }
 
 TEST_F(ParamsTool, XyWithoutARectangleBeepsAndSaysSo) {
