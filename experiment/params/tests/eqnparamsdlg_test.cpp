@@ -345,17 +345,41 @@ TEST_F(ParamsTool, DatasetsTakenAwayOrAddedMeanwhileKeepTheirOwnModels) {
     EXPECT_NEAR(e.modelOf(2)->findParam("m")->value, 4.0, 1e-9);
 }
 
-TEST_F(ParamsTool, XyWithoutARectangleBeepsAndSaysSo) {
+TEST_F(ParamsTool, XyTakesTheRubberBandsEndsAndBeepsWithoutOne) {
     auto w = openWindow();
     EqnParamsDlg* dlg = openTool(*w);
     ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
     clearBeepLog();
-    send(dlg->window(), DID_EP_XFROMRECT);
+    send(h, DID_EP_XFROMRECT);
     ASSERT_EQ(beepLog().size(), 1u);
     EXPECT_EQ(beepLog()[0].frequency, 2400u);
     EXPECT_EQ(std::string(w->statusLine()->text().text()), "No rectangle has been selected.");
-    send(dlg->window(), DID_CANCEL);
+    EXPECT_EQ(std::stod(itemText(h, DID_EP_XFROM)), 0.0);
+
+    // A band across the middle of the plot, drawn with button 1.
+    RECTL r{};
+    WinQueryWindowRect(w->window(), &r);
+    POINTL a{r.xRight * 2 / 5, r.yTop * 2 / 3}, b{r.xRight * 3 / 5, r.yTop / 3};
+    WinMapWindowPoints(w->window(), HWND_DESKTOP, &a, 1);
+    WinMapWindowPoints(w->window(), HWND_DESKTOP, &b, 1);
+    auto* input = kvwin::headlessDriver();
+    input->mouseMove(a.x, a.y, 100000, 0);
+    input->mouseDown(1, a.x, a.y, 100000, 0);
+    input->mouseMove(b.x, b.y, 100200, 0);
+    input->mouseUp(1, b.x, b.y, 100400, 0);
+    pumpWaiting();
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ASSERT_TRUE(w->selectionRect(x1, y1, x2, y2));
+    send(h, DID_EP_XFROMRECT);
+    send(h, DID_EP_XTORECT);
+    EXPECT_NEAR(std::stod(itemText(h, DID_EP_XFROM)), x1, 0.01);
+    EXPECT_NEAR(std::stod(itemText(h, DID_EP_XTO)), x2, 0.01);
+    send(h, DID_OK);
     ASSERT_TRUE(closed(*w));
+    // The band's ends themselves, not their rounded texts.
+    EXPECT_EQ(w->experiment()->modelOf(0)->xFrom, static_cast<float>(x1));
+    EXPECT_EQ(w->experiment()->modelOf(0)->xTo, static_cast<float>(x2));
 }
 
 TEST_F(ParamsTool, AnExperimentWithoutDatasetsGetsABeepAndNoTool) {

@@ -1,6 +1,8 @@
 // The modal dialogs of a parameter, opened from "Model Parameters" as a user does: constraints,
 // grid range and details, with their refusals, and what reaches the model on OK and Cancel.
 
+#include <filesystem>
+
 #include "core/eqnparam.h"
 #include "core/equation.h"
 #include "experiment/expwindow.h"
@@ -184,6 +186,65 @@ TEST_F(ParamDialogs, DetailsStoreRuleAndNumbersAndTheValueIsShownAfterwards) {
     EXPECT_EQ(shown().sd, 0.25);
     EXPECT_EQ(shown().cl, 0.5);
     EXPECT_EQ(std::stod(itemText(dlg_->window(), DID_EP_VALUE)), 6.0);
+}
+
+TEST_F(ParamDialogs, EverySettingIsKeptThroughOkSaveAndReopen) {
+    // b: value 1.25, fixed, between 2 and 5, grid 1 to 10 in 9 logarithmic steps; x from 1 to 3.
+    const HWND h = dlg_->window();
+    WinSendMsg(WinWindowFromID(h, DID_EP_PARAMS), LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
+    pumpWaiting();
+    ASSERT_EQ(std::string(shown().name.text()), "b");
+    type(h, DID_EP_VALUE, "1.25");
+    click(h, DID_EP_FIXED);
+    type(h, DID_EP_XFROM, "1");
+    type(h, DID_EP_XTO, "3");
+    {
+        User user(DLG_CONSTRAINTS, [](HWND d) {
+            click(d, DID_PC_BETWEEN);
+            type(d, DID_PC_LIMIT1, "5");
+            type(d, DID_PC_LIMIT2, "2");
+            press(d, DID_OK);
+        });
+        send(h, DID_EP_CONSTRAINTS);
+    }
+    {
+        User user(DLG_GRID, [](HWND d) {
+            type(d, DID_PG_FROM, "10");
+            type(d, DID_PG_TO, "1");
+            type(d, DID_PG_DIVISIONS, "9");
+            click(d, DID_PG_LOG);
+            press(d, DID_OK);
+        });
+        send(h, DID_EP_GRIDS);
+    }
+    EXPECT_EQ(paramLine(1), "\xFB b");
+    send(h, DID_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !window_->findTool(ExpWindow::KeyModelParameters); }));
+    ASSERT_TRUE(settle(*window_));
+
+    Experiment& e = *window_->experiment();
+    EXPECT_TRUE(e.modified);
+    const std::string path = std::string(KALVOR_TEST_OUTPUT_DIR) + "/params-kept.expm";
+    std::filesystem::remove(path);
+    e.name = path.c_str();
+    ASSERT_TRUE(e.save());
+    std::unique_ptr<Experiment> back(Experiment::open(path.c_str(), false));
+    ASSERT_TRUE(back);
+    const Equation& m = *back->modelOf(0);
+    EXPECT_EQ(m.xFrom, 1.0f);
+    EXPECT_EQ(m.xTo, 3.0f);
+    EXPECT_FALSE(m.isFitted());
+    const EqnParam& b = *m.findParam("b");
+    EXPECT_EQ(b.value, 1.25);
+    EXPECT_TRUE(b.isFixed());
+    EXPECT_EQ(b.constraintType, EqnParam::Between);
+    EXPECT_EQ(b.limit1, 2.0f);
+    EXPECT_EQ(b.limit2, 5.0f);
+    EXPECT_EQ(b.gridFrom, 1.0f);
+    EXPECT_EQ(b.gridTo, 10.0f);
+    EXPECT_EQ(b.gridDivisions, 9);
+    EXPECT_EQ(b.gridLogarithmic, 1);
+    EXPECT_EQ(m.findParam("m")->value, e.modelOf(0)->findParam("m")->value);
 }
 
 } // namespace
