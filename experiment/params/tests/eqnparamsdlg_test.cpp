@@ -307,16 +307,19 @@ TEST_F(ParamsTool, DatasetsTakenAwayOrAddedMeanwhileKeepTheirOwnModels) {
 
     // Other tools take b away and add d (as an undo and an import do), each saying so.
     {
+        // As the dataset tools do: the plot lets go of the dataset first.
         ExpLock lock(w.get());
+        w->dataGraph()->clear();
         e.atFree(1);
     }
-    w->noteChange(true, false);
+    w->noteChange(true, true);
+    ASSERT_TRUE(settle(*w));
     {
         ExpLock lock(w.get());
         e.insert(generated("d", 10, [](int i) { return 4.0 * i; }));
     }
-    w->noteChange(true, false);
-    pumpWaiting();
+    w->noteChange(true, true);
+    ASSERT_TRUE(settle(*w));
     // b's model went with b: the first dataset is shown; the list is a, c, d.
     EXPECT_EQ(dlg->model(1)->dataset, nullptr);
     EXPECT_EQ(dlg->currentModel(), dlg->model(0));
