@@ -280,7 +280,13 @@ bool ExpWindow::activateTool(int key) {
 ExpWinRec* ExpWindow::addTool(ExpWinRec::Maker maker, int key, void* data) {
     auto* record = new ExpWinRec(this, key, data);
     tools_.push_back(record);
-    if (maker) record->setTool(maker(record));
+    if (!maker) return record;
+    record->setTool(maker(record));
+    // A maker that refused (an experiment the tool cannot work on) leaves no record behind.
+    if (!record->tool()) {
+        removeTool(record);
+        return nullptr;
+    }
     return record;
 }
 

@@ -111,7 +111,8 @@ public:
     // setModified (true, recompute) when changed.
     void noteChange(bool changed, bool recompute);
     // What reading fn gives, read while the window's data lock is held.
-    template <class Fn> auto underLock(Fn fn) {
+    template <class Fn>
+    auto underLock(Fn fn) {
         ExpLock lock(mutex_);
         return fn();
     }
@@ -128,7 +129,8 @@ public:
 
     ExpWinRec* findTool(int key) const;
     bool activateTool(int key);
-    // A new record appended, then its tool made by the maker (when given).
+    // A new record appended, then its tool made by the maker (when given). A maker that makes no
+    // tool (it refused) leaves no record: null then.
     ExpWinRec* addTool(ExpWinRec::Maker maker, int key, void* data);
     // Opens the tool of the key: the open one activated, else addTool with the maker and no data.
     ExpWinRec* openTool(ExpWinRec::Maker maker, int key);

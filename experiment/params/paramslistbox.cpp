@@ -1,0 +1,19 @@
+#include "experiment/params/paramslistbox.h"
+
+#include "core/eqnparam.h"
+#include "core/equation.h"
+#include "experiment/params/paramedits.h"
+
+ParamsListbox::ParamsListbox(int itemId, Equation* model) : PmListBox(itemId, model, false) {}
+
+void ParamsListbox::setItems(Collection* items, bool freeOld) {
+    items_ = nullptr;
+    PmListBox::setItems(items, freeOld);
+}
+
+bool ParamsListbox::itemText(int index, Str& text) {
+    const auto* params = dynamic_cast<const Equation*>(items_);
+    if (!params || index < 0 || index >= params->paramCount()) return false;
+    text = paramLine(*params->param(index), marksShown());
+    return true;
+}

@@ -1,0 +1,81 @@
+/* Dialog and control ids of the model parameter dialogs. A control's status-line help is the
+   string with its id + 10000. */
+#ifndef KALVOR_PARAMSRES_H
+#define KALVOR_PARAMSRES_H
+
+/* Model Parameters */
+#define DLG_EQNPARAMS 3000
+#define DID_EP_DATASETLABEL 3001
+#define DID_EP_DATASETS 3002
+#define DID_EP_MODELNAME 3003
+#define DID_EP_MODELTEXT 3004
+#define DID_EP_XFROMLABEL 3005
+#define DID_EP_XTOLABEL 3006
+#define DID_EP_XFROM 3007
+#define DID_EP_XTO 3008
+#define DID_EP_PARAMSLABEL 3009
+#define DID_EP_PARAMS 3010
+#define DID_EP_VALUELABEL 3011
+#define DID_EP_VALUE 3012
+#define DID_EP_FIXED 3013
+#define DID_EP_ESTIMATE 3014
+#define DID_EP_ESTIMATEALL 3015
+#define DID_EP_NEXT 3016
+#define DID_EP_PREVIOUS 3017
+#define DID_EP_CONSTRAINTS 3018
+#define DID_EP_GRIDS 3019
+#define DID_EP_COPY 3020
+#define DID_EP_XFROMRECT 3021
+#define DID_EP_XTORECT 3022
+#define DID_EP_MORE 3023
+
+/* Equation Parameter Details */
+#define DLG_PDETAILS 3030
+#define DID_PD_EQUATION 3031
+#define DID_PD_TEXT 3032
+#define DID_PD_PARAMETER 3033
+#define DID_PD_RULELABEL 3034
+#define DID_PD_VALUELABEL 3035
+#define DID_PD_SIGMALABEL 3036
+#define DID_PD_CLLABEL 3037
+#define DID_PD_RULE 3038
+#define DID_PD_VALUE 3039
+#define DID_PD_SIGMA 3040
+#define DID_PD_CL 3041
+
+/* Parameter Constraints */
+#define DLG_CONSTRAINTS 3050
+#define DID_PC_GROUP 3051
+#define DID_PC_NONE 3052
+#define DID_PC_GREATER 3053
+#define DID_PC_LESS 3054
+#define DID_PC_ATLEAST 3055
+#define DID_PC_ATMOST 3056
+#define DID_PC_BETWEEN 3057
+#define DID_PC_OUTSIDE 3058
+#define DID_PC_LIMIT1LABEL 3059
+#define DID_PC_LIMIT2LABEL 3060
+#define DID_PC_LIMIT1 3061
+#define DID_PC_LIMIT2 3062
+
+/* Parameter Grid-Search */
+#define DLG_GRID 3075
+#define DID_PG_FROMLABEL 3076
+#define DID_PG_FROM 3077
+#define DID_PG_TOLABEL 3078
+#define DID_PG_TO 3079
+#define DID_PG_DIVLABEL 3080
+#define DID_PG_DIVISIONS 3081
+#define DID_PG_LOG 3082
+
+/* Copy Parameters */
+#define DLG_COPYPARAMS 3085
+#define DID_CP_GROUP 3086
+#define DID_CP_VALUES 3087
+#define DID_CP_FIXES 3088
+#define DID_CP_CONSTRAINTS 3089
+#define DID_CP_GRIDS 3090
+#define DID_CP_PARAMSLABEL 3091
+#define DID_CP_PARAMS 3092
+
+#endif
