@@ -84,11 +84,10 @@ void ResThread::deleteTarget(DColBase* target, int destination) {
 
 int32_t ResThread::onFinished() {
     if (!window_ || killed()) return 0;
-    if (inserted_ == 0) {
-        window_->showStatusHelp(0, NoResidualsText);
-        return 0;
-    }
-    if (destination_ == 0) window_->noteChange(true, false);
-    window_->showStatusHelp(0, nullptr);
+    if (inserted_ > 0 && destination_ == 0) window_->noteChange(true, false);
+    // Posted, as the job's own text was: with threads off that text is still waiting in the
+    // queue, and the last word must come after it.
+    WinPostMsg(window_->window(), UM_STATUS_TEXT, nullptr,
+               inserted_ == 0 ? const_cast<char*>(NoResidualsText) : nullptr);
     return 0;
 }

@@ -34,7 +34,7 @@ public:
     int32_t run() override;
     // In the window's thread: for residuals inserted into the experiment the change is noted
     // (without recomputing the plot: they show once chosen in the plot selector); the status
-    // line is cleared, or tells that there were no residuals.
+    // line is cleared, or tells that there were no residuals (by a posted UM_STATUS_TEXT).
     int32_t onFinished() override;
 
     int destination() const { return destination_; }

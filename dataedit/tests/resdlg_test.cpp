@@ -250,9 +250,19 @@ TEST_F(ResidualJob, AJobStoppedOnItsWayLeavesTheExperimentAsItWas) {
 
 TEST_F(ResidualJob, WithThreadsOffTheSameWorkRunsAtOnce) {
     ExpWindow* w = openBigWindow();
-    setThreadsAllowed(false);
+    struct ThreadsOff {
+        ThreadsOff() { setThreadsAllowed(false); }
+        ~ThreadsOff() { setThreadsAllowed(true); }
+    } off;
+    // Into a new experiment: the job's status text, still waiting in the queue when the job
+    // ended, does not outlast it.
+    w->startThread(new ResThread(w->experiment(), first(), 1, false));
+    ASSERT_TRUE(settle(*w));
+    EXPECT_EQ(status(*w), "Ready");
+    ASSERT_EQ(main->opened.size(), 1u);
+    EXPECT_EQ(main->opened[0]->dataset(0)->y(0), 2.0);
+    // Into this experiment.
     w->startThread(new ResThread(w->experiment(), first(), 0, false));
-    setThreadsAllowed(true);
     ASSERT_TRUE(settle(*w));
     Experiment& e = *w->experiment();
     ASSERT_EQ(e.count(), 2);
