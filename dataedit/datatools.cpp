@@ -2,6 +2,8 @@
 
 #include "dataedit/lvldlg.h"
 #include "dataedit/nrmldlg.h"
+#include "dataedit/replotdlg.h"
+#include "dataedit/resdlg.h"
 #include "dataedit/shiftdlg.h"
 #include "experiment/datatoolmakers.h"
 #include "experiment/expwindow.h"
@@ -11,4 +13,14 @@ void installDataTools() {
     setDataToolMaker(IDM_DATA_LEVELTRIM, &LvlDlg::makeTool, ExpWindow::KeyLevelTrim);
     setDataToolMaker(IDM_DATA_NORMALIZE, &NrmlDlg::makeTool, ExpWindow::KeyNormalize);
     setDataToolMaker(IDM_DATA_SHIFT, &ShiftDlg::makeTool, ExpWindow::KeyShift);
+    // Residuals and Replot are modal dialogs. The residual job notes the change itself, once
+    // its datasets are in the experiment; a replot never changes the experiment.
+    setDataCommandRunner(IDM_EXPERIMENT_RESIDUALS, [](ExpWindow& window) {
+        ResDlg::run(window.experiment());
+        return false;
+    });
+    setDataCommandRunner(IDM_EXPERIMENT_REPLOT, [](ExpWindow& window) {
+        ReplotDlg::run(window.experiment(), window.window());
+        return false;
+    });
 }

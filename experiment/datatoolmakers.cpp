@@ -15,6 +15,11 @@ std::map<unsigned, DataToolMaker>& makers() {
     return table;
 }
 
+std::map<unsigned, DataCommandRunner>& runners() {
+    static std::map<unsigned, DataCommandRunner> table;
+    return table;
+}
+
 } // namespace
 
 void setDataToolMaker(unsigned command, ExpWinRec::Maker maker, int key) {
@@ -29,4 +34,18 @@ DataToolMaker dataToolMaker(unsigned command) {
     std::lock_guard<std::mutex> hold(makersMutex());
     const auto found = makers().find(command);
     return found == makers().end() ? DataToolMaker{} : found->second;
+}
+
+void setDataCommandRunner(unsigned command, DataCommandRunner runner) {
+    std::lock_guard<std::mutex> hold(makersMutex());
+    if (runner)
+        runners()[command] = runner;
+    else
+        runners().erase(command);
+}
+
+DataCommandRunner dataCommandRunner(unsigned command) {
+    std::lock_guard<std::mutex> hold(makersMutex());
+    const auto found = runners().find(command);
+    return found == runners().end() ? nullptr : found->second;
 }

@@ -164,6 +164,11 @@ MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
     case IDM_EXPERIMENT_REPLOT:               // the replots dialog
     case IDM_SPECIAL_MICROPLATE:              // the plate window
     {
+        // A modal dialog runs through its runner and notes what it changed.
+        if (const DataCommandRunner runner = dataCommandRunner(commandId)) {
+            noteChange(runner(*this), false);
+            return nullptr;
+        }
         const DataToolMaker tool = dataToolMaker(commandId);
         if (tool.maker) openTool(tool.maker, tool.key);
         return nullptr;

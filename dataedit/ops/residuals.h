@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class Bitlist;
@@ -11,8 +12,13 @@ class Experiment;
 // or proportional with the points where y is 0 dropped) are inserted into target (the experiment
 // itself, a new experiment, or a view for a data window) under the experiment's lock. A dataset
 // whose model cannot be evaluated gives none and is skipped. Returns the number inserted.
+//
+// stopRequested, when given, is asked before each dataset: once it answers true the job inserts
+// nothing at all (what it computed is dropped) and returns 0, so a stopped job leaves the target
+// as it was.
 int computeResiduals(Experiment& experiment, const Bitlist& chosen, bool proportional,
-                     DColBase& target, DatasetLock* lock);
+                     DColBase& target, DatasetLock* lock,
+                     const std::function<bool()>& stopRequested = {});
 
 // The name of a new residual experiment or window: the experiment's directory + "Residuals_" +
 // its file name with extension.

@@ -73,4 +73,17 @@ TEST_F(ReplotTest, ResidualsOfChosenDatasetsSkipThoseThatCannotBeEvaluated) {
     EXPECT_EQ(residualsName("kin.expm"), "Residuals_kin.expm");
 }
 
+TEST_F(ReplotTest, AStoppedResidualJobInsertsNothing) {
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(static_cast<DataObject*>(e.dataset(i))->currentModel()->isValid(true, nullptr));
+    // Asked to stop on its way: what was computed is dropped, the target unchanged.
+    int asked = 0;
+    EXPECT_EQ(
+        computeResiduals(e, bitsOf({0, 1, 2}), false, e, nullptr, [&asked] { return ++asked > 2; }),
+        0);
+    EXPECT_EQ(e.count(), 3);
+    EXPECT_EQ(computeResiduals(e, bitsOf({0, 1, 2}), false, e, nullptr, [] { return false; }), 3);
+    EXPECT_EQ(e.count(), 6);
+}
+
 } // namespace
