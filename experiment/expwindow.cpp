@@ -351,7 +351,14 @@ void ExpWindow::onInitMenu(USHORT menuId, HWND menu) {
         const bool several =
             mainClient_ && LONGFROMMR(WinSendMsg(mainClient_, UM_WINDOW_COUNT,
                                                  static_cast<ExpWindowLink*>(this), nullptr)) >= 2;
-        const int datasets = experiment_ ? experiment_->count() : 0;
+        // A job may be changing the datasets: their count is read under the lock, and while a job
+        // holds the lock the menu keeps the count it last read rather than wait for the job.
+        {
+            const std::atomic<bool> noWait{false};
+            ExpLock lock(mutex_, noWait);
+            if (lock.held() || !mutex_) menuDatasetCount_ = experiment_ ? experiment_->count() : 0;
+        }
+        const int datasets = menuDatasetCount_;
         const bool all = menuId == ID_EXPWINDOW;
         if (all || menuId == IDM_FILE) {
             setMenuItem(target, IDM_FILE_OPEN, !busy && jobs == 0);

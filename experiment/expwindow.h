@@ -178,5 +178,7 @@ private:
     HWND mainClient_;
     HMTX mutex_ = 0;
     bool replacing_ = false;
+    // The dataset count the menus were last set up with (read under the lock when it is free).
+    int menuDatasetCount_ = 0;
     Thread* loader_ = nullptr; // the Open's loading job while it runs
 };
