@@ -1,8 +1,11 @@
 #include "dataedit/datatools.h"
 
+#include "dataedit/errbardlg.h"
 #include "dataedit/lvldlg.h"
 #include "dataedit/nrmldlg.h"
 #include "dataedit/shiftdlg.h"
+#include "dataedit/transformdlg.h"
+#include "dataedit/xyeditordlg.h"
 #include "experiment/datatoolmakers.h"
 #include "experiment/expwindow.h"
 #include "resources/experimentres.h"
@@ -11,4 +14,7 @@ void installDataTools() {
     setDataToolMaker(IDM_DATA_LEVELTRIM, &LvlDlg::makeTool, ExpWindow::KeyLevelTrim);
     setDataToolMaker(IDM_DATA_NORMALIZE, &NrmlDlg::makeTool, ExpWindow::KeyNormalize);
     setDataToolMaker(IDM_DATA_SHIFT, &ShiftDlg::makeTool, ExpWindow::KeyShift);
+    setDataToolMaker(IDM_DATA_TRANSFORMS, &TransformDlg::makeTool, ExpWindow::KeyTransform);
+    setDataToolMaker(IDM_DATA_ASSIGNERRORS, &ErrBarDlg::makeTool, ExpWindow::KeyErrorBars);
+    setDataToolMaker(IDM_DATA_EDIT, &XYEditorDlg::makeTool, ExpWindow::KeyEditor);
 }
