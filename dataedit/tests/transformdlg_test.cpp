@@ -136,10 +136,13 @@ TEST_F(TransformTool, ParseApplyUndoOverThreeDatasets) {
     EXPECT_EQ(ysOf(*e.dataset(2)), (std::vector<double>{6, 12, 24}));
     EXPECT_EQ(ysOf(*e.dataset(3)), (std::vector<double>{1, 1, 0.75}));
 
-    // Cancel gives back the rest and the former mark.
+    // Cancel gives back the rest and the former mark, which the title shows.
+    const std::string marked = w->title().text();
+    EXPECT_EQ(marked.substr(marked.size() - 2), " *");
     closeWith(*w, DID_CANCEL);
     EXPECT_EQ(ysOf(*e.dataset(3)), (std::vector<double>{2, 4, 6}));
     EXPECT_FALSE(e.modified);
+    EXPECT_EQ(std::string(w->title().text()), marked.substr(0, marked.size() - 2));
 }
 
 TEST_F(TransformTool, DivisionByZeroAndParseFailureChangeNothing) {
