@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/pmwin.h"
 #include "resources/dataedit-transformres.h"
 
 namespace {
@@ -32,4 +33,9 @@ void EvErrDlg::attach() {
     std::istringstream lines(parserOutput_);
     output_.appendStream(lines);
     output_.showLastLines(5);
+}
+
+void EvErrDlg::onPlace() {
+    KvDialog::onPlace();
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(window(), DID_OK));
 }

@@ -18,6 +18,9 @@ public:
 
     // KvDialog's, then the parser's output with its last 5 lines in view.
     void attach() override;
+    // KvDialog's; the focus goes to O~k, so that Enter closes the box as the output field would
+    // otherwise take it.
+    void onPlace() override;
 
 private:
     PmText error_;

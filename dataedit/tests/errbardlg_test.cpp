@@ -131,7 +131,12 @@ TEST_F(ErrorBarTool, RefusalsInTheSystemsWordsChangeNothing) {
         User user(DLG_EVALERROR, [&](HWND box) {
             shown = itemText(box, DID_EE_ERROR);
             parserOutput = itemText(box, DID_EE_OUTPUT);
-            dialogtest::press(box, DID_OK);
+            // Enter reaches O~k, not the output field.
+            usersupport::keys({VK_NEWLINE});
+            if (!usersupport::waitUntil([box] { return !WinIsWindow(0, box); })) {
+                ADD_FAILURE() << "Enter did not close the box";
+                dialogtest::press(box, DID_OK);
+            }
         });
         send(h, DID_EB_USEEXPR);
     }
