@@ -27,27 +27,30 @@ void DataListBox::attach() {
     if (window_) {
         WinSetWindowBits(window_, QWL_STYLE, LS_OWNERDRAW, LS_OWNERDRAW);
         itemHeight_ = static_cast<int>(WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR));
-        if (const HPS hps = WinGetPS(window_)) {
-            fixedFont_ = fonts_.add("Courier", 0, 10, hps);
-            if (fonts_.count() > 1) fonts_.select(fixedFont_, hps);
-            int average = 0;
-            Font::metrics(hps, charHeight_, average);
-            if (charHeight_ <= 0) charHeight_ = 10;
-            const std::string widest = std::to_string((arrays_ ? arrays_->count() : 0) - 1);
-            POINTL box[TXTBOX_COUNT] = {};
-            GpiQueryTextBox(hps, static_cast<LONG>(widest.size()), widest.c_str(), TXTBOX_COUNT,
-                            box);
-            const double w = static_cast<double>(box[TXTBOX_CONCAT].x);
-            indexWidth_ = static_cast<int>(w * 1.5);
-            valueWidth_ = static_cast<int>(w * 11.0 / static_cast<double>(widest.size()));
-            WinReleasePS(hps);
-        }
+        measure();
     }
     PmListBox::attach();
     if (window_) {
         LONG white = CLR_WHITE;
         WinSetPresParam(window_, PP_BACKGROUNDCOLORINDEX, sizeof white, &white);
     }
+}
+
+void DataListBox::measure() {
+    const HPS hps = window_ ? WinGetPS(window_) : NULLHANDLE;
+    if (!hps) return;
+    if (fonts_.count() <= 1) fixedFont_ = fonts_.add("Courier", 0, 10, hps);
+    if (fonts_.count() > 1) fonts_.select(fixedFont_, hps);
+    int average = 0;
+    Font::metrics(hps, charHeight_, average);
+    if (charHeight_ <= 0) charHeight_ = 10;
+    const std::string widest = std::to_string((arrays_ ? arrays_->count() : 0) - 1);
+    POINTL box[TXTBOX_COUNT] = {};
+    GpiQueryTextBox(hps, static_cast<LONG>(widest.size()), widest.c_str(), TXTBOX_COUNT, box);
+    const double w = static_cast<double>(box[TXTBOX_CONCAT].x);
+    indexWidth_ = static_cast<int>(w * 1.5);
+    valueWidth_ = static_cast<int>(w * 11.0 / static_cast<double>(widest.size()));
+    WinReleasePS(hps);
 }
 
 int DataListBox::itemCount() const {
@@ -95,6 +98,8 @@ bool DataListBox::drawItem(OWNERITEM* item) {
 void DataListBox::setArrays(XYArrays* arrays) {
     const int former = window_ ? selection() : currentIndex();
     arrays_ = arrays;
+    // The index column is as wide as the largest index of these lines.
+    measure();
     refill();
     const int n = itemCount();
     if (n == 0) return;

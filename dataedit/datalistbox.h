@@ -29,6 +29,9 @@ public:
     XYArrays* arrays() const { return arrays_; }
 
 private:
+    // The column widths from the font and the largest line index.
+    void measure();
+
     // The index of the fixed-pitch font in fonts_, 0 (the default font) without one.
     int fixedFont_ = 0;
     XYArrays* arrays_ = nullptr;
