@@ -26,6 +26,16 @@ void splitTarget(Str& text, bool& isX) {
     }
 }
 
+Str transformedName(const char* name, const char* suffix) {
+    std::string s = name ? name : "";
+    const size_t slash = s.find_last_of("/\\:");
+    const size_t dot = s.find_last_of('.');
+    const bool extension =
+        dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
+    s.insert(extension ? dot : s.size(), suffix ? suffix : "");
+    return Str(s.c_str());
+}
+
 std::vector<XYBas*> auxiliaryList(const UndoSession& session, const std::vector<XYBas*>& others) {
     LockHold hold(session.lock());
     std::vector<XYBas*> list;
@@ -181,7 +191,7 @@ int transformDatasets(UndoSession& session, const std::vector<int>& positions, c
             auto* o = dynamic_cast<DataObject*>(d);
             auto* copy = o ? new DataObject(*o) : new DataObject();
             if (!o) copyDatasetInto(*copy, *d);
-            copy->name = d->name + (suffix ? suffix : "");
+            copy->name = transformedName(d->name.text(), suffix);
             dest = copy;
         }
         if (isX)
