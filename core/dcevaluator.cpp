@@ -80,6 +80,10 @@ NdxXYNode::NdxXYNode(ExprNode* indexExpression, Collection* datasets, int* index
     constantPosition_ = indexExpression && constantValue(indexExpression, value)
                             ? std::trunc(value)
                             : std::numeric_limits<double>::quiet_NaN();
+    if (collection_ && constantPosition_ >= 0.0 && constantPosition_ < collection_->count()) {
+        constantItem_ = collection_->at(static_cast<int>(constantPosition_));
+        constantDataset_ = dynamic_cast<const XYBas*>(constantItem_);
+    }
 }
 
 double NdxXYNode::evaluate() {
@@ -94,7 +98,9 @@ const double* NdxXYNode::pointValues(const int* index, int start, int n) const {
     if (index != index_ || !collection_) return nullptr;
     const double position = constantPosition_;
     if (!(position >= 0.0) || position >= collection_->count()) return nullptr;
-    const XYBas* dataset = datasetAt(collection_, static_cast<int>(position));
+    const BaseObj* item = collection_->at(static_cast<int>(position));
+    const XYBas* dataset =
+        item && item == constantItem_ ? constantDataset_ : dynamic_cast<const XYBas*>(item);
     if (!dataset) return nullptr;
     return isX_ ? dataset->storedX(start, n) : dataset->storedY(start, n);
 }

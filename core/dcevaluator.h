@@ -5,6 +5,7 @@
 #include "core/evaluator.h"
 #include "core/exprnode.h"
 
+class BaseObj;
 class Collection;
 class XYBas;
 
@@ -87,4 +88,9 @@ private:
     // The truncated position when the index expression is a constant (it never changes once
     // parsed), so that each block does not work it out again; NaN otherwise.
     double constantPosition_;
+    // The item at the constant position when the node was made, and that item as a dataset: a
+    // block that finds the same item there needs no type check of its own. Never written after
+    // construction, so blocks on several threads may read them.
+    const BaseObj* constantItem_ = nullptr;
+    const XYBas* constantDataset_ = nullptr;
 };

@@ -1,10 +1,13 @@
 #include "dataedit/datatools.h"
 
+#include "dataedit/errbardlg.h"
 #include "dataedit/lvldlg.h"
 #include "dataedit/nrmldlg.h"
 #include "dataedit/replotdlg.h"
 #include "dataedit/resdlg.h"
 #include "dataedit/shiftdlg.h"
+#include "dataedit/transformdlg.h"
+#include "dataedit/xyeditordlg.h"
 #include "experiment/datatoolmakers.h"
 #include "experiment/expwindow.h"
 #include "resources/experimentres.h"
@@ -23,4 +26,7 @@ void installDataTools() {
         ReplotDlg::run(window.experiment(), window.window());
         return false;
     });
+    setDataToolMaker(IDM_DATA_TRANSFORMS, &TransformDlg::makeTool, ExpWindow::KeyTransform);
+    setDataToolMaker(IDM_DATA_ASSIGNERRORS, &ErrBarDlg::makeTool, ExpWindow::KeyErrorBars);
+    setDataToolMaker(IDM_DATA_EDIT, &XYEditorDlg::makeTool, ExpWindow::KeyEditor);
 }

@@ -163,7 +163,9 @@ bool UndoDlg::undo(bool everything) {
         any = session_->undo(everything);
     }
     if (everything || (any && !session_->anyChanged())) {
-        if (ExpWindow* w = expWindow()) w->restoreModified(session_->keptModified(), true);
+        // The session has already put the mark back: the window shows it (title, tools, main
+        // window) and refreshes the plot.
+        if (ExpWindow* w = expWindow()) w->setModified(session_->keptModified(), true);
     } else if (any || wasChanged) {
         refreshPlot();
     }

@@ -18,6 +18,8 @@ class UDXYBox : public XYBox {
 public:
     UDXYBox(int itemId, DataCollection* datasets, bool multiple, UndoDlg* dialog);
     bool itemText(int index, Str& text) override;
+    // One dataset at a time: for tools that work on a single target. Before the window exists.
+    void setSingleSelection() { multiple_ = false; }
 
 private:
     UndoDlg* dialog_;

@@ -65,6 +65,12 @@ void EditorSession::reload(XYBas* dataset) {
     edited_.erase(dataset);
 }
 
+void EditorSession::reloadAll() {
+    LockHold hold(session_.lock());
+    for (auto& [d, copy] : copies_) copy->load(d);
+    edited_.clear();
+}
+
 void EditorSession::resync() {
     LockHold hold(session_.lock());
     const Experiment& e = session_.experiment();

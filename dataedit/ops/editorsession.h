@@ -35,6 +35,8 @@ public:
     // The copy of the dataset is made again from it (after an undo put the dataset back) and its
     // edits dropped.
     void reload(XYBas* dataset);
+    // Every copy made again from its dataset (after an undo of everything) and every edit dropped.
+    void reloadAll();
     // Copies of datasets no longer in the experiment are dropped.
     void resync();
 

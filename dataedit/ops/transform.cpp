@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <typeinfo>
@@ -25,6 +26,16 @@ void splitTarget(Str& text, bool& isX) {
     }
 }
 
+Str transformedName(const char* name, const char* suffix) {
+    std::string s = name ? name : "";
+    const size_t slash = s.find_last_of("/\\:");
+    const size_t dot = s.find_last_of('.');
+    const bool extension =
+        dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
+    s.insert(extension ? dot : s.size(), suffix ? suffix : "");
+    return Str(s.c_str());
+}
+
 std::vector<XYBas*> auxiliaryList(const UndoSession& session, const std::vector<XYBas*>& others) {
     LockHold hold(session.lock());
     std::vector<XYBas*> list;
@@ -45,34 +56,52 @@ std::unique_ptr<Collection> viewOf(const std::vector<XYBas*>& list) {
 }
 
 // The y range updateRange gives (the first value exact, the others rounded to single
-// precision), gathered a block at a time; four running pairs so that the loop vectorises.
+// precision), gathered a block at a time. Rounding to single precision keeps the order of the
+// values, so the rest's extremes are taken in double precision (four running pairs, so that the
+// loop vectorises without conversions) and rounded once at the end; values that are not numbers
+// are passed over, as updateRange's comparisons pass them.
 struct YRange {
+    double first = 0.0;
     double lo[4], hi[4];
 
-    explicit YRange(double first) {
-        for (int k = 0; k < 4; ++k) lo[k] = hi[k] = first;
+    explicit YRange(double firstValue) : first(firstValue) {
+        for (int k = 0; k < 4; ++k) {
+            lo[k] = std::numeric_limits<double>::infinity();
+            hi[k] = -std::numeric_limits<double>::infinity();
+        }
     }
     void add(const double* y, int n) {
         int i = 0;
         for (; i + 4 <= n; i += 4)
             for (int k = 0; k < 4; ++k) {
-                const double w = static_cast<float>(y[i + k]);
+                const double w = y[i + k];
                 lo[k] = w < lo[k] ? w : lo[k];
                 hi[k] = w > hi[k] ? w : hi[k];
             }
         for (; i < n; ++i) {
-            const double w = static_cast<float>(y[i]);
+            const double w = y[i];
             lo[0] = w < lo[0] ? w : lo[0];
             hi[0] = w > hi[0] ? w : hi[0];
         }
     }
-    double min() const { return std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3])); }
-    double max() const { return std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3])); }
+    double min() const {
+        double m = lo[0];
+        for (int k = 1; k < 4; ++k) m = lo[k] < m ? lo[k] : m;
+        const double rounded = static_cast<float>(m);
+        return rounded < first ? rounded : first;
+    }
+    double max() const {
+        double m = hi[0];
+        for (int k = 1; k < 4; ++k) m = hi[k] > m ? hi[k] : m;
+        const double rounded = static_cast<float>(m);
+        return rounded > first ? rounded : first;
+    }
 };
 
-// Points per evaluation block: the block's values are still in the cache when its range is taken,
-// and each block is large enough to be shared among threads.
-constexpr int chunkPoints = 1 << 15;
+// Points per evaluation call: the values are still in the first-level cache when their range is
+// taken. The range stays below the core's threshold for sharing among threads: on a machine busy
+// with other work, waiting for the threads of each call costs more than they save.
+constexpr int chunkPoints = 1 << 12;
 
 // Evaluates the tree at points 0..n-1 into values, taking their y range on the way. False at the
 // first point that fails (the tree then holds the error).
@@ -162,7 +191,7 @@ int transformDatasets(UndoSession& session, const std::vector<int>& positions, c
             auto* o = dynamic_cast<DataObject*>(d);
             auto* copy = o ? new DataObject(*o) : new DataObject();
             if (!o) copyDatasetInto(*copy, *d);
-            copy->name = d->name + (suffix ? suffix : "");
+            copy->name = transformedName(d->name.text(), suffix);
             dest = copy;
         }
         if (isX)

@@ -12,6 +12,7 @@ UndoSession::UndoSession(Experiment& experiment, DatasetLock* lock)
     LockHold hold(lock_);
     snapshot_.reset(static_cast<Experiment*>(experiment.clone()));
     keptModified_ = experiment.modified != 0;
+    openingLimit_ = experiment.limit();
     const int n = experiment.count();
     standing_.resize(n);
     for (int i = 0; i < n; ++i) standing_[i] = experiment.dataset(i);
@@ -151,7 +152,14 @@ bool UndoSession::undo(bool everything) {
     }
     added_.clear();
     if (everything) any = snapshot_->count() > 0;
-    if (!changed_.any() && (everything || any)) experiment_.modified = keptModified_ ? 1 : 0;
+    if (!changed_.any() && (everything || any)) {
+        experiment_.modified = keptModified_ ? 1 : 0;
+        // Datasets added and taken away again may have grown the collection, whose capacity the
+        // file stores: it goes back to what it was, so that the file is as it was too.
+        if (experiment_.limit() != openingLimit_ &&
+            static_cast<uint32_t>(experiment_.count()) <= openingLimit_)
+            experiment_.setLimit(openingLimit_);
+    }
     return any;
 }
 

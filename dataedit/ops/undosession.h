@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -92,6 +93,7 @@ private:
     DatasetLock* lock_;
     std::unique_ptr<Experiment> snapshot_;
     bool keptModified_;
+    uint32_t openingLimit_ = 0;    // the experiment's capacity at opening
     std::vector<XYBas*> standing_; // null: removed (by this tool or another)
     Bitlist changed_;
     Bitlist removed_; // removed by this tool

@@ -29,6 +29,20 @@ TEST(Transform, SplitTarget) {
     }
 }
 
+TEST(Transform, TheSuffixOfANewNameGoesBeforeTheExtension) {
+    const struct {
+        const char *name, *suffix, *made;
+    } cases[] = {
+        {"a", "_t", "a_t"},
+        {"dir/kinetics.dat", "_net", "dir/kinetics_net.dat"},
+        {"dir.x/plain", "_t", "dir.x/plain_t"},
+        {".hidden", "_t", ".hidden_t"},
+        {"a.dat", "", "a.dat"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(transformedName(c.name, c.suffix).text(), c.made) << c.name;
+}
+
 class TransformTest : public ::testing::Test {
 protected:
     void SetUp() override {
