@@ -83,7 +83,7 @@ protected:
         WindowTest::TearDown();
     }
     // Runs the command while the user takes every file of the directory and OKs the options.
-    void runWithAllFiles(void (*command)(HWND)) {
+    void runWithAllFiles(LoaderDialog* (*command)(HWND)) {
         User chooser(KvFileDialog::TemplateId, [](HWND d) {
             press(d, KvFileDialog::AllFilesId);
             press(d, DID_OK);

@@ -1,0 +1,24 @@
+#include "import/ui/importwindows.h"
+
+#include "import/readererrors.h"
+#include "import/ui/loaderdlg.h"
+#include "import/ui/loaderthread.h"
+#include "platform/pmwin.h"
+#include "pmframe/messageboxes.h"
+
+void showImportError(const char* text) {
+    if (const HWND dialog = LoaderThread::errorWindowOfThisThread()) {
+        WinSendMsg(dialog, LoaderDialog::UM_LOADER_ERROR, MPFROMP(const_cast<char*>(text)),
+                   nullptr);
+        return;
+    }
+    showError(text, 0);
+}
+
+void installImportWindows() {
+    setReaderErrorHandler(showImportError);
+}
+
+void removeImportWindows() {
+    setReaderErrorHandler({});
+}
