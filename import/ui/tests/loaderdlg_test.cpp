@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,7 @@ TEST_F(DataLoaderDialog, ReaderErrorsShowInTheDialogsThreadAndBadFilesAreLogged)
     const std::string plate = dir_ + "/plate.plt";
     std::filesystem::copy_file(std::string(KALVOR_IMPORT_DATA_DIR) + "/columns_kinetic.plt", plate);
     kvwin::scriptMessageBoxAnswer(MBID_OK);
+    usersupport::User plateOptions(DLG_ASCENT, [](HWND o) { press(o, DID_OK); });
     LoaderDialog* dialog = start({good, td, garbage, plate}, false);
     const HWND d = dialog->window();
     WinSendDlgItemMsg(d, DID_LD_PAUSE, BM_SETCHECK, MPFROMSHORT(1), nullptr);
@@ -307,6 +309,31 @@ TEST_F(DataLoaderDialog, ReaderErrorsShowInTheDialogsThreadAndBadFilesAreLogged)
     press(d, DID_LD_CONTINUE);
     ASSERT_TRUE(waitClosed());
     EXPECT_GT(owner_.imported.size(), 2u + 90u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataLoaderDialog, ASmallRunShowsAReaderErrorAtOnce) {
+    std::string timeDrive;
+    for (int i = 1; i <= 54; ++i) timeDrive += (i == 25 ? std::string("TIMEDR ") : "h") + "\r\n";
+    Stringcol files;
+    files.add(columns("good.asc", 100).c_str());
+    files.add(file("drive.td", timeDrive).c_str());
+    TempDatacol target;
+    std::ostringstream log;
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    {
+        DataLoader run(files, target, &log, types_.get());
+        EXPECT_TRUE(run.run());
+    }
+    const auto boxes = kvwin::messageBoxesShown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Kalvor Error");
+    EXPECT_EQ(boxes[0].text, "TIMEDR marker not found.");
+    EXPECT_NE(log.str().find("Unable to load dataset:  drive."), std::string::npos);
+    for (int i = 0; i < target.count(); ++i) delete target.at(i);
 }
 
 } // namespace
