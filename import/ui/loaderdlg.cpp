@@ -338,7 +338,9 @@ bool LoaderDialog::cancel(int) {
 }
 
 bool LoaderDialog::canClose(int) {
-    return !thread_ && (closed_ || command_.load() <= 0);
+    // A run paused on its results keeps its window open until Continue; one that read nothing
+    // has nothing to lose.
+    return !thread_ && (closed_ || command_.load() <= 0 || target_.count() == 0);
 }
 
 void LoaderDialog::postClosed() {

@@ -55,8 +55,8 @@ public:
     bool ok(int source) override;
     // Escape does nothing.
     bool cancel(int source) override;
-    // True only when no thread runs and nothing is pending (the run ended or was cancelled and
-    // the results went out).
+    // True only when no thread runs and no results wait for Continue (the run ended or was
+    // cancelled, and what it read went out or was nothing).
     bool canClose(int reason) override;
 
     int32_t command() const { return command_.load(); }

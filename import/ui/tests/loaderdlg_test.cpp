@@ -315,6 +315,18 @@ TEST_F(DataLoaderDialog, ReaderErrorsShowInTheDialogsThreadAndBadFilesAreLogged)
 
 namespace {
 
+TEST_F(DataLoaderDialog, ARunThatLoadsNothingStaysOpenOnItsLogAndDeliversNothing) {
+    const std::string words = file("words.asc", std::string(80000, 'w') + "\n");
+    LoaderDialog* dialog = start({words}, true);
+    const HWND d = dialog->window();
+    ASSERT_TRUE(pumpUntil([&] { return WinIsWindowEnabled(WinWindowFromID(d, DID_LD_CONTINUE)); }));
+    EXPECT_NE(itemText(d, DID_LD_LOG).find("Unable to load dataset:  words."), std::string::npos);
+    EXPECT_TRUE(owner_.dialogs.canCloseAll());
+    press(d, DID_LD_CONTINUE);
+    ASSERT_TRUE(waitClosed());
+    EXPECT_EQ(owner_.deliveries, 0);
+}
+
 TEST_F(DataLoaderDialog, ASmallRunShowsAReaderErrorAtOnce) {
     std::string timeDrive;
     for (int i = 1; i <= 54; ++i) timeDrive += (i == 25 ? std::string("TIMEDR ") : "h") + "\r\n";
