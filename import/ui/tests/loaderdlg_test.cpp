@@ -237,6 +237,29 @@ TEST_F(DataLoaderDialog, CancelIsFinalWhereverItComes) {
     EXPECT_TRUE(kvwin::messageBoxesShown().empty());
 }
 
+TEST_F(DataLoaderDialog, CancelWithAFileDoneStillQueuedLetsTheThreadGoAndDeliversNothing) {
+    const std::string a = columns("a.asc", 100000);
+    const std::string b = columns("b.asc", 100000);
+    LoaderDialog* dialog = start({a, b}, true);
+    const HWND d = dialog->window();
+    ASSERT_TRUE(pumpUntil([&] {
+        int32_t size = 0;
+        int32_t position = 0;
+        uint16_t percent = 0;
+        return dialog->run().progress(size, position, percent);
+    }));
+    // Nothing is dispatched until the thread has read the first file and posted its code.
+    QMSG q{};
+    ASSERT_TRUE(usersupport::waitUntil([&] {
+        return WinPeekMsg(hab_, &q, d, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) &&
+               SHORT1FROMMP(q.mp1) == UM_LOADER_FILE_DONE;
+    }));
+    WinSendMsg(d, WM_COMMAND, MPFROMSHORT(DID_LD_CANCEL), nullptr);
+    ASSERT_TRUE(waitClosed());
+    EXPECT_EQ(owner_.deliveries, 0);
+    EXPECT_EQ(owner_.experiment, nullptr);
+}
+
 TEST_F(DataLoaderDialog, DeclinedOptionsAskWhetherToCancelAll) {
     const std::string a = columns("a.asc", 10000);
     const std::string b = columns("b.asc", 10000);
