@@ -290,7 +290,8 @@ MRESULT LoaderDialog::onTimer(USHORT timerId) {
 
 MRESULT LoaderDialog::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == UM_LOADER_ERROR) {
-        showError(static_cast<const char*>(mp1), window_);
+        // No box after Cancel: the run is over for the user.
+        if (!cancelled_) showError(static_cast<const char*>(mp1), window_);
         return nullptr;
     }
     return KvDialog::windowProc(msg, mp1, mp2);
