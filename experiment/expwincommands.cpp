@@ -106,9 +106,14 @@ MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
         commandOpen(false);
         return nullptr;
     case IDM_FILE_DEFINE:
-        if (importCommands().define && mainClient_)
-            importCommands().define(mainClient_);
-        else
+        if (importCommands().define && mainClient_) {
+            // The main window receives the experiment, so it keeps the run's dialog.
+            PmWinBase* dialog = importCommands().define(mainClient_);
+            if (KalvWin* main = mainKalvWin())
+                main->keepDialog(dialog);
+            else
+                delete dialog;
+        } else
             commandOpen(true);
         return nullptr;
     case IDM_FILE_SAVE:
@@ -133,7 +138,7 @@ MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
         commandStatistics();
         return nullptr;
     case IDM_EXPERIMENT_IMPORTFILES:
-        if (importCommands().importFiles) importCommands().importFiles(window());
+        if (importCommands().importFiles) dialogs_.keep(importCommands().importFiles(window()));
         return nullptr;
     case IDM_EXPERIMENT_DELETEDATASETS: {
         noteChange(underLock([this] { return experiment_ && experiment_->deleteInteractive(); }),

@@ -185,7 +185,7 @@ bool ExpWindow::prepareClose() {
         Thread* thread = threads_.at(i);
         if (thread && thread != drawer && !thread->isDone()) jobs = true;
     }
-    if (jobs) {
+    if (jobs || !dialogs_.canCloseAll()) {
         showStatusHelp(0, BusyText);
         return false;
     }
@@ -423,7 +423,8 @@ void ExpWindow::deleteDataWindow(PmWinBase* window) {
 MRESULT ExpWindow::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case UM_CHILD_CLOSED:
-        removeTool(static_cast<ExpWinRec*>(mp1));
+        // A Data-Loader this window keeps, else a tool record.
+        if (!dialogs_.remove(mp1)) removeTool(static_cast<ExpWinRec*>(mp1));
         return nullptr;
     case UM_DATAWINDOW_CLOSED:
         deleteDataWindow(static_cast<PmWinBase*>(mp1));

@@ -7,6 +7,7 @@
 #include "experiment/expwinrec.h"
 #include "foundation/str.h"
 #include "graphics/graphwindow.h"
+#include "pmframe/owneddialogs.h"
 #include "shell/expwinlist.h"
 
 class DataGraph;
@@ -56,10 +57,11 @@ public:
     // live above the experiment windows): define gets the main window's client, which receives
     // the new experiment; importFiles this window, which receives the datasets. Without define,
     // Define opens an experiment file into a definition as before; without importFiles, Import
-    // Files does nothing.
+    // Files does nothing. A large run answers the modeless dialog that reads it: the main window
+    // keeps a Define's, this window an Import's.
     struct ImportCommands {
-        std::function<void(HWND mainClient)> define;
-        std::function<void(HWND experimentWindow)> importFiles;
+        std::function<PmWinBase*(HWND mainClient)> define;
+        std::function<PmWinBase*(HWND experimentWindow)> importFiles;
     };
     // Replaces the commands; answers the previous ones.
     static ImportCommands setImportCommands(ImportCommands commands);
@@ -173,6 +175,8 @@ private:
     Experiment* experiment_;
     std::vector<ExpWinRec*> tools_;
     std::vector<PmWinBase*> dataWindows_;
+    // The Data-Loaders of this window's Import Files runs.
+    OwnedDialogs dialogs_;
     OpenExpMenuList* windowList_ = nullptr;
     HWND windowListMenu_ = 0;
     HWND mainClient_;

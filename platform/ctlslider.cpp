@@ -110,7 +110,9 @@ MRESULT sliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (SHORT2FROMMP(mp1) == SMA_RANGEVALUE) {
                 const RECTL in = shaft(hwnd);
                 const LONG length = vertical(hwnd) ? in.yTop - in.yBottom : in.xRight - in.xLeft;
-                return MRFROMLONG(filled(*s, length));
+                // Low word the arm's offset in pixels, high word the shaft's length (the range).
+                return MRFROM2SHORT(static_cast<USHORT>(filled(*s, length)),
+                                    static_cast<USHORT>(std::max<LONG>(length, 0)));
             }
             return MRFROMLONG(s->position);
         }

@@ -24,7 +24,9 @@ KvFiles::KvFiles(const char* directory, Stringcol* extensions)
 }
 
 Str KvFiles::patternFor(const char* directory) {
-    std::string path = absoluteHostPath(directory ? directory : "");
+    // No directory yet (a first start keeps no data path): the current one, which the
+    // directory list beside shows, rather than the root.
+    std::string path = absoluteHostPath(directory && *directory ? directory : ".");
     if (path.empty() || path.back() != '/') path += '/';
     path += "*.*";
     return Str::fromText(path);

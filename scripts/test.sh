@@ -16,10 +16,12 @@ kalvor_ensure_display || echo "test: no X display could be started; the X11 test
 jobs=$(nproc)
 # The suites whose tests run threads (their headless and their X11 tests), and their programs. The
 # experiment windows' headless suite joins the ThreadSanitizer run (its X11 tests take screenshots,
-# too slow to time there); fifty runs of it would take longer than the rest of the stress stage.
+# too slow to time there); fifty runs of it would take longer than the rest of the stress stage. The
+# import windows' suite joins it for the Data-Loader's thread, the dataset tools' for the residual
+# job.
 thread_suites='^(kv_platform|kv_pmframe|kv_shell)(_x11)?$'
-tsan_suites='^((kv_platform|kv_pmframe|kv_shell)(_x11)?|kv_experiment|kv_dataedit)$'
-thread_targets="kv_platform_tests kv_pmframe_tests kv_shell_tests kv_experiment_tests kv_dataedit_tests"
+tsan_suites='^((kv_platform|kv_pmframe|kv_shell)(_x11)?|kv_experiment|kv_dataedit|kv_import_ui)$'
+thread_targets="kv_platform_tests kv_pmframe_tests kv_shell_tests kv_experiment_tests kv_dataedit_tests kv_import_ui_tests"
 # A test program that hangs fails after this many seconds instead of holding CI to its limit.
 timeout=1200
 

@@ -261,7 +261,8 @@ MRESULT KalvWin::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinInvalidateRect(window_, nullptr, FALSE);
         return nullptr;
     case UM_CHILD_CLOSED:
-        delete static_cast<BaseObj*>(mp1);
+        // A dialog this window keeps, or another object handed over to be deleted.
+        if (!dialogs_.remove(mp1)) delete static_cast<BaseObj*>(mp1);
         return nullptr;
     case UM_WINDOW_COUNT:
         return MRFROMLONG(windows_.count());
@@ -359,7 +360,7 @@ MRESULT KalvWin::onCommand(USHORT commandId, USHORT source) {
             showStatusHelp(0, "Datafile extensions updated.");
         return nullptr;
     case IDM_FILE_DEFINE:
-        if (defineCommand()) defineCommand()(window_);
+        if (defineCommand()) dialogs_.keep(defineCommand()(window_));
         return nullptr;
     case IDM_FILE_PREFERENCES:
         return nullptr;
@@ -590,6 +591,10 @@ void KalvWin::openShell(const char* directory) {
 
 bool KalvWin::canClose(int reason) {
     if (!threads_.allDone()) return false;
+    if (!dialogs_.canCloseAll()) {
+        showStatusHelp(0, "Cannot close window while background processes are active.");
+        return false;
+    }
     for (ExpWindowLink* window : std::vector<ExpWindowLink*>(windows_.items()))
         if (!window->canClose(0)) return false;
     if (reason == static_cast<int>(WM_CLOSE) && settings_) {

@@ -6,6 +6,7 @@
 
 #include "foundation/str.h"
 #include "pmframe/framewindow.h"
+#include "pmframe/owneddialogs.h"
 #include "pmframe/pmwindow.h"
 #include "shell/expwinlist.h"
 #include "shell/filehistory.h"
@@ -49,8 +50,9 @@ public:
     // Replaces the editor (an empty one leaves the command inert); answers the previous one.
     static FileTypesEditor setFileTypesEditor(FileTypesEditor editor);
     // File > Define: reads chosen data files into a new experiment sent back to the window given
-    // (installed by the program, as the editor is; empty leaves the command inert).
-    using DefineCommand = std::function<void(HWND mainClient)>;
+    // (installed by the program, as the editor is; empty leaves the command inert). A large run
+    // answers the modeless dialog that reads it, which the main window keeps (keepDialog).
+    using DefineCommand = std::function<PmWinBase*(HWND mainClient)>;
     // Replaces the command; answers the previous one.
     static DefineCommand setDefineCommand(DefineCommand command);
 
@@ -100,6 +102,11 @@ public:
     // File > Shell: a terminal in the directory (the data directory for null).
     void openShell(const char* directory);
 
+    // Keeps a modeless dialog started for this window (a Data-Loader) until its UM_CHILD_CLOSED;
+    // while one may not close, neither may the main window.
+    void keepDialog(PmWinBase* dialog) { dialogs_.keep(dialog); }
+    const OwnedDialogs& dialogs() const { return dialogs_; }
+
     ExpWinList& windows() { return windows_; }
     ExpmFileHistory& history() { return history_; }
     OpenExpMenuList& windowMenu() { return windowMenu_; }
@@ -137,6 +144,7 @@ private:
     KalvFrame* kalvFrame_ = nullptr;
     Str statusText_;
     std::string lastShellLaunch_;
+    OwnedDialogs dialogs_;
 };
 
 // The main window's frame: WM_CLOSE from the frame (system menu, close button, task list) goes on

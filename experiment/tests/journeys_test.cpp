@@ -23,6 +23,7 @@
 #include "pmframe/statusbar.h"
 #include "pmframe/thread.h"
 #include "resources/experimentres.h"
+#include "resources/kalvormsgs.h"
 #include "resources/kalvorres.h"
 
 namespace {
@@ -331,6 +332,33 @@ TEST_F(JourneyTest, SaveAndClose) {
     EXPECT_TRUE(w->canClose(0));
     EXPECT_EQ(w->toolCount(), 0);
     delete w;
+}
+
+TEST_F(JourneyTest, ImportFilesKeepsItsRunsDialogAndCloseWaitsForItsEnd) {
+    // The run's dialog as the window sees it: it may close once its run ended.
+    struct RunDialog : PmWinBase {
+        explicit RunDialog(bool& deleted) : deleted(deleted) {}
+        ~RunDialog() override { deleted = true; }
+        bool canClose(int) override { return ended; }
+        bool ended = false;
+        bool& deleted;
+    };
+    bool deleted = false;
+    RunDialog* dialog = nullptr;
+    const ExpWindow::ImportCommands previous = ExpWindow::setImportCommands(
+        {nullptr, [&](HWND) -> PmWinBase* { return dialog = new RunDialog(deleted); }});
+    auto* w = new ExpWindow(experimentOf("", {generated("a", 6, [](int i) { return i; })}), 0);
+    ASSERT_TRUE(settle(*w));
+    command(*w, IDM_EXPERIMENT_IMPORTFILES);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(w->canClose(0));
+    EXPECT_EQ(status(*w), "Cannot close window while background processes are active.");
+    dialog->ended = true;
+    WinSendMsg(w->window(), UM_CHILD_CLOSED, dialog, nullptr);
+    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(w->canClose(0));
+    delete w;
+    ExpWindow::setImportCommands(previous);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "foundation/stringcol.h"
 #include "import/dataloader.h"
 #include "import/loadtypes.h"
+#include "import/ui/loaderdlg.h"
 #include "pmframe/kvfiledialog.h"
 #include "pmframe/messageboxes.h"
 #include "resources/kalvormsgs.h"
@@ -85,14 +86,33 @@ Stringcol* chooseDataFiles() {
     return files;
 }
 
-void defineExperiment(HWND owner) {
-    const std::unique_ptr<Stringcol> files = chosen();
-    if (!files) return;
+bool isLargeRun(int64_t totalSize) {
+    // Unsigned: a file that cannot be opened counts -1 and makes the run large.
+    return static_cast<uint64_t>(totalSize) >= LargeRunBytes;
+}
+
+namespace {
+
+// A large run goes to a Data-Loader of the owner; null when it has no file.
+LoaderDialog* startLoader(std::unique_ptr<Stringcol> files, HWND owner, bool define,
+                          int64_t totalSize) {
+    auto dialog = std::make_unique<LoaderDialog>(files.release(), owner, define, totalSize);
+    if (!dialog->start()) return nullptr;
+    return dialog.release();
+}
+
+} // namespace
+
+LoaderDialog* defineExperiment(HWND owner) {
+    std::unique_ptr<Stringcol> files = chosen();
+    if (!files) return nullptr;
+    const int64_t total = totalFileSize(*files);
+    if (isLargeRun(total)) return startLoader(std::move(files), owner, true, total);
     TempDatacol target;
     std::string log;
     const bool failed = readFiles(*files, target, log);
     reportFailures(failed, log, owner);
-    if (target.count() == 0) return;
+    if (target.count() == 0) return nullptr;
     auto experiment = std::make_unique<Experiment>();
     Str name = Str(static_cast<const Str*>(files->at(0))->text()).withoutExtension();
     name.append(".expm");
@@ -106,15 +126,19 @@ void defineExperiment(HWND owner) {
                       LONGFROMMR(WinSendMsg(owner, UM_IS_NAME_FREE, MPFROMP(&asked), nullptr)) != 0;
     if (WinSendMsg(owner, UM_OPEN_EXPERIMENT, MPFROMP(experiment.get()), MPFROMLONG(free ? 0 : 1)))
         experiment.release();
+    return nullptr;
 }
 
-void importDataFiles(HWND owner) {
-    const std::unique_ptr<Stringcol> files = chosen();
-    if (!files) return;
+LoaderDialog* importDataFiles(HWND owner) {
+    std::unique_ptr<Stringcol> files = chosen();
+    if (!files) return nullptr;
+    const int64_t total = totalFileSize(*files);
+    if (isLargeRun(total)) return startLoader(std::move(files), owner, false, total);
     TempDatacol target;
     std::string log;
     const bool failed = readFiles(*files, target, log);
     reportFailures(failed, log, owner);
-    if (target.count() == 0) return;
+    if (target.count() == 0) return nullptr;
     if (!WinSendMsg(owner, UM_IMPORT_DATASETS, MPFROMP(&target), nullptr)) freeDatasets(target);
+    return nullptr;
 }

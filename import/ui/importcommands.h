@@ -2,7 +2,10 @@
 
 #include "platform/pmwin.h"
 
+#include <cstdint>
+
 class LoadTypes;
+class LoaderDialog;
 class Stringcol;
 
 // The import commands: File > Define (a new experiment of the chosen data files) and Experiment >
@@ -21,11 +24,20 @@ Stringcol* chooseFiles(LoadTypes& types);
 // chooseFiles on the installed record; null without one or when nothing was chosen.
 Stringcol* chooseDataFiles();
 
+// Runs of this many bytes or more are read by a Data-Loader dialog and its thread; smaller ones
+// at once in the calling thread.
+inline constexpr uint64_t LargeRunBytes = 70001;
+// Whether a run of files totalling totalSize bytes is large (a total of -1, a file that cannot
+// be opened, is).
+bool isLargeRun(int64_t totalSize);
+
 // File > Define: the chosen files read into a new experiment named after the first file (path
 // without extension + ".expm"), sent to the owner with UM_OPEN_EXPERIMENT (mp2 1, so the user
 // renames it first, when an open experiment or a file on disk has that name). Nothing loaded
 // sends nothing; a failed or declined file is reported in one message box of the run's lines.
-void defineExperiment(HWND owner);
+// A large run is handed to a Data-Loader, which is returned: the owner keeps it, asks its
+// canClose before closing and deletes it on its UM_CHILD_CLOSED (mp1 the dialog). Null otherwise.
+LoaderDialog* defineExperiment(HWND owner);
 // Experiment > Import Files: the chosen files' datasets sent to the owner experiment window with
-// UM_IMPORT_DATASETS; reported as Define is.
-void importDataFiles(HWND owner);
+// UM_IMPORT_DATASETS; reported and returned as Define is.
+LoaderDialog* importDataFiles(HWND owner);

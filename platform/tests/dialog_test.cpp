@@ -462,6 +462,16 @@ TEST_F(DialogTest, SliderServesAsAProgressBar) {
     EXPECT_EQ(LONGFROMMR(WinSendMsg(slider, SLM_QUERYSLIDERINFO, arm, nullptr)), 50);
     WinSendMsg(slider, SLM_SETSLIDERINFO, arm, MPFROMLONG(500)); // 101 increments: 0-100
     EXPECT_EQ(LONGFROMMR(WinSendMsg(slider, SLM_QUERYSLIDERINFO, arm, nullptr)), 100);
+    // In pixels: the high word is the shaft's length, and an arm set to it fills the bar.
+    const MPARAM pixels = MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE);
+    const MRESULT range = WinSendMsg(slider, SLM_QUERYSLIDERINFO, pixels, nullptr);
+    const LONG length = SHORT2FROMMR(range);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(SHORT1FROMMR(range), length);
+    WinSendMsg(slider, SLM_SETSLIDERINFO, pixels, MPFROMLONG(length / 2));
+    EXPECT_NEAR(LONGFROMMR(WinSendMsg(slider, SLM_QUERYSLIDERINFO, arm, nullptr)), 50, 1);
+    WinSendMsg(slider, SLM_SETSLIDERINFO, pixels, MPFROMLONG(0));
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(slider, SLM_QUERYSLIDERINFO, pixels, nullptr)), 0);
 }
 
 std::vector<std::pair<USHORT, SHORT>> scrolls;

@@ -65,6 +65,15 @@ TEST(KvFilesTest, TheSwitchedOnExtensionsChooseTheFiles) {
     EXPECT_FALSE(files.enabled().test(0));
 }
 
+TEST(KvFilesTest, NoDirectoryListsTheCurrentOne) {
+    DataDir data;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(data.path());
+    KvFiles files("", extensionList({"ASC"}));
+    std::filesystem::current_path(before);
+    EXPECT_EQ(names(files), (std::vector<std::string>{"A.ASC", "d.asc"}));
+}
+
 TEST(KvFilesTest, TheFirstEqualTextDecidesAndAStarListsEveryEntry) {
     DataDir data;
     struct Case {

@@ -11,6 +11,8 @@
 #include "experiment/params/paramstools.h"
 #include "graphics/rect.h"
 #include "import/ui/importcommands.h"
+#include "import/ui/importwindows.h"
+#include "import/ui/loaderdlg.h"
 #include "import/ui/loadtypesdlg.h"
 #include "import/ui/windowimportui.h"
 #include "platform/driver.h"
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
         setImportFileTypes(appLoadTypes());
         KalvWin::setDefineCommand(defineExperiment);
         ExpWindow::setImportCommands({defineExperiment, importDataFiles});
+        installImportWindows();
         // The readers ask their options in the import dialogs.
         WindowImportUi importWindows;
         ScopedImportUi importUi(importWindows);
@@ -62,6 +65,7 @@ int main(int argc, char** argv) {
         ScopedCoreUi windowsUi(experimentCoreUi());
         app.run();
     }
+    removeImportWindows();
     setImportFileTypes(nullptr);
     return 0;
 }

@@ -522,4 +522,40 @@ TEST_F(AppTest, FileExtensionsRunsTheInstalledEditorAndSaysWhenTheTableWasWritte
     EXPECT_NE(tables[0].find("LOADTYPES.EXT"), std::string::npos);
 }
 
+// A modeless dialog of a Define run as the main window sees it: it may close once its run ended.
+class RunDialog : public PmWinBase {
+public:
+    explicit RunDialog(bool* deleted) : deleted_(deleted) {}
+    ~RunDialog() override { *deleted_ = true; }
+    bool canClose(int) override { return ended; }
+    bool ended = false;
+
+private:
+    bool* deleted_;
+};
+
+TEST_F(AppTest, DefineKeepsItsRunsDialogAndQuitWaitsForItsEnd) {
+    bool deleted = false;
+    RunDialog* dialog = nullptr;
+    KalvWin::setDefineCommand([&](HWND) -> PmWinBase* {
+        dialog = new RunDialog(&deleted);
+        return dialog;
+    });
+    runApp([&](KalvWin& main) {
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_DEFINE), nullptr);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(main.dialogs().count(), 1);
+        EXPECT_FALSE(main.canClose(static_cast<int>(WM_CLOSE)));
+        EXPECT_STREQ(main.statusText().text(),
+                     "Cannot close window while background processes are active.");
+        dialog->ended = true;
+        // Its end: the main window deletes it.
+        WinSendMsg(main.window(), UM_CHILD_CLOSED, dialog, nullptr);
+        EXPECT_TRUE(deleted);
+        EXPECT_EQ(main.dialogs().count(), 0);
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    KalvWin::setDefineCommand(nullptr);
+}
+
 } // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/experiment.h"
@@ -83,7 +85,7 @@ protected:
         WindowTest::TearDown();
     }
     // Runs the command while the user takes every file of the directory and OKs the options.
-    void runWithAllFiles(void (*command)(HWND)) {
+    void runWithAllFiles(LoaderDialog* (*command)(HWND)) {
         User chooser(KvFileDialog::TemplateId, [](HWND d) {
             press(d, KvFileDialog::AllFilesId);
             press(d, DID_OK);
@@ -138,6 +140,71 @@ TEST_F(ImportCommands, ImportHandsTheDatasetsToTheWindowAndCancelDoesNothing) {
     }
     EXPECT_TRUE(receiver_.imported.empty());
     EXPECT_TRUE(kvwin::messageBoxesShown().empty());
+}
+
+// The items of a list box of a dialog.
+std::vector<std::string> listItems(HWND dialog, ULONG id) {
+    std::vector<std::string> items;
+    const HWND list = WinWindowFromID(dialog, id);
+    const LONG n = LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, nullptr, nullptr));
+    for (LONG i = 0; i < n; ++i) {
+        char text[256] = {};
+        WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof text), text);
+        items.emplace_back(text);
+    }
+    return items;
+}
+
+TEST_F(ImportCommands, AnExtensionNotUsedIsLeftOutOfTheChooser) {
+    writeWholeFile(dir_.file("plate.plt"), "x");
+    writeWholeFile(dir_.file("data.csv"), "x");
+    {
+        FTypeList table(types_->typeTablePath().text());
+        const int plt = ftypeedits::find(table, "PLT");
+        ASSERT_GE(plt, 0);
+        ftypeedits::store(table, plt, "PLT", false);
+        table.writeFile(types_->typeTablePath().text());
+    }
+    std::vector<std::string> offered;
+    {
+        User chooser(KvFileDialog::TemplateId, [&offered](HWND d) {
+            usersupport::waitUntil([d] { return !listItems(d, KvFileDialog::FilesId).empty(); });
+            offered = listItems(d, KvFileDialog::FilesId);
+            press(d, DID_CANCEL);
+        });
+        importDataFiles(receiverWindow_);
+    }
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_NE(offered[0].find("data.csv"), std::string::npos);
+}
+
+TEST_F(ImportCommands, ThreeFilesOfOneKindAskTheirOptionsOnce) {
+    for (const char* name : {"one.asc", "two.asc", "three.asc"})
+        std::filesystem::copy_file(readerData("tabs.txt"), dir_.file(name));
+    // The user OKs every options dialog that comes up ("All files same" as the dialog shows it).
+    std::atomic<bool> done{false};
+    std::atomic<int> asked{0};
+    std::thread user([&] {
+        while (!done.load()) {
+            const HWND d = usersupport::waitForDialog(DLG_ASCII, std::chrono::milliseconds(50));
+            if (!d) continue;
+            ++asked;
+            press(d, DID_OK);
+            usersupport::waitUntil([d] { return !WinIsWindow(0, d) || !WinIsWindowVisible(d); });
+        }
+    });
+    {
+        User chooser(KvFileDialog::TemplateId, [](HWND d) {
+            press(d, KvFileDialog::AllFilesId);
+            press(d, DID_OK);
+        });
+        importDataFiles(receiverWindow_);
+    }
+    done = true;
+    user.join();
+    EXPECT_EQ(asked.load(), 1);
+    // tabs.txt holds three columns: two datasets of each file.
+    EXPECT_EQ(receiver_.imported.size(), 6u);
 }
 
 } // namespace

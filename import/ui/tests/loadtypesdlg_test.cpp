@@ -136,7 +136,7 @@ TEST_F(LoadTypesDialog, AddsAndRemovesAsciiExtensionsOnly) {
             waitFilled(d);
             press(d, DID_FTYPES_REMOVE); // on PETD: nothing
             press(d, DID_FTYPES_ADD);    // "TD" is there already: nothing
-            keys({VK_END});          // the CSV line
+            keys({VK_END});              // the CSV line
             waitUntil([&] { return itemText(d, DID_FTYPES_EXTENSION) == "CSV"; });
             press(d, DID_FTYPES_REMOVE);
             // The line before it is shown.

@@ -1,0 +1,374 @@
+// The Data-Loader: a large run read by its thread while the dialog configures, shows progress and
+// the log, and delivers to its owner; Cancel, declined options and broken files.
+#include "import/ui/loaderdlg.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/experiment.h"
+#include "core/tests/coretestsupport.h"
+#include "foundation/stringcol.h"
+#include "import/asciiloader.h"
+#include "import/dataloader.h"
+#include "import/importui.h"
+#include "import/instrumentreaders.h"
+#include "import/loadtypes.h"
+#include "import/ui/importcommands.h"
+#include "import/ui/importwindows.h"
+#include "import/ui/loaderthread.h"
+#include "platform/headless.h"
+#include "platform/pmdlg.h"
+#include "platform/pmframewin.h"
+#include "platform/pmwin.h"
+#include "pmframe/kvfiledialog.h"
+#include "pmframe/owneddialogs.h"
+#include "pmframe/pmwinbase.h"
+#include "pmframe/tests/usersupport.h"
+#include "pmframe/tests/windowsupport.h"
+#include "resources/importuiloader.h"
+#include "resources/kalvormsgs.h"
+
+namespace {
+
+using windowsupport::pumpUntil;
+
+std::string itemText(HWND dialog, ULONG id) {
+    char buffer[4096] = {};
+    WinQueryWindowText(WinWindowFromID(dialog, id), sizeof buffer, buffer);
+    return buffer;
+}
+
+void press(HWND window, USHORT id) {
+    WinPostMsg(window, WM_COMMAND, MPFROMSHORT(id), nullptr);
+}
+
+// The owner of the runs: it takes the experiment or the datasets and keeps the dialogs it is
+// given until their UM_CHILD_CLOSED.
+class Owner : public PmWinBase {
+public:
+    MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override {
+        switch (msg) {
+        case UM_IS_NAME_FREE:
+            return MRFROMLONG(1);
+        case UM_OPEN_EXPERIMENT:
+            experiment.reset(static_cast<Experiment*>(mp1));
+            defineFirst = mp2 != nullptr;
+            ++deliveries;
+            return MRFROMLONG(1);
+        case UM_IMPORT_DATASETS: {
+            auto* datasets = static_cast<Collection*>(mp1);
+            for (int i = 0; i < datasets->count(); ++i) {
+                imported.emplace_back(static_cast<XYBas*>(datasets->at(i))->name.text());
+                delete datasets->at(i);
+            }
+            ++deliveries;
+            return MRFROMLONG(1);
+        }
+        case UM_CHILD_CLOSED:
+            closed = dialogs.remove(mp1);
+            return nullptr;
+        default:
+            return PmWinBase::windowProc(msg, mp1, mp2);
+        }
+    }
+    std::unique_ptr<Experiment> experiment;
+    bool defineFirst = false;
+    int deliveries = 0;
+    std::vector<std::string> imported;
+    OwnedDialogs dialogs;
+    bool closed = false;
+};
+
+// A data directory in the build tree with the program's type table, and an owner window.
+class DataLoaderDialog : public windowsupport::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ensureCoreStartup();
+        registerInstrumentReaders();
+        installImportWindows();
+        kvwin::clearMessageBoxes();
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        types_ = std::make_unique<LoadTypes>((dir_ + "/kalvor").c_str(), (dir_ + "/").c_str());
+        setImportFileTypes(types_.get());
+        ownerWindow_ = windowsupport::createFor(owner_, HWND_DESKTOP);
+    }
+    void TearDown() override {
+        owner_.dialogs.deleteAll();
+        WinDestroyWindow(ownerWindow_);
+        setImportFileTypes(nullptr);
+        removeImportWindows();
+        WindowTest::TearDown();
+        std::filesystem::remove_all(dir_);
+    }
+    // A tab-separated file of lines "i  2i  3i": two datasets of that many points.
+    std::string columns(const std::string& name, int lines) {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream out(path);
+        for (int i = 0; i < lines; ++i) out << i << '\t' << 2 * i << '\t' << 3 * i << '\n';
+        return path;
+    }
+    std::string file(const std::string& name, const std::string& bytes) {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    // Starts a run of the files as the commands do after the chooser.
+    LoaderDialog* start(const std::vector<std::string>& paths, bool define) {
+        auto* files = new Stringcol();
+        for (const std::string& p : paths) files->add(p.c_str());
+        auto* dialog = new LoaderDialog(files, ownerWindow_, define, totalFileSize(*files));
+        EXPECT_TRUE(dialog->start());
+        owner_.dialogs.keep(dialog);
+        return dialog;
+    }
+    bool waitClosed() {
+        return pumpUntil([this] { return owner_.closed; });
+    }
+
+    std::string dir_ = std::string(KALVOR_TEST_OUTPUT_DIR) + "/loaderdlg";
+    std::unique_ptr<LoadTypes> types_;
+    ScriptedImportUi ui_;
+    ScopedImportUi installed_{ui_};
+    Owner owner_;
+    HWND ownerWindow_ = 0;
+};
+
+TEST(LargeRun, StartsAt70001BytesAndForAFileThatCannotBeOpened) {
+    EXPECT_FALSE(isLargeRun(0));
+    EXPECT_FALSE(isLargeRun(70000));
+    EXPECT_TRUE(isLargeRun(70001));
+    EXPECT_TRUE(isLargeRun(-1));
+}
+
+TEST_F(DataLoaderDialog, ReadsInItsThreadShowsProgressPausesAndDeliversAnExperiment) {
+    const std::string big = columns("big.asc", 300000);
+    LoaderDialog* dialog = start({big}, true);
+    const HWND d = dialog->window();
+    WinSendDlgItemMsg(d, DID_LD_PAUSE, BM_SETCHECK, MPFROMSHORT(1), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !itemText(d, DID_LD_STATE).empty(); }));
+    EXPECT_EQ(itemText(d, DID_LD_STATE), "Analysing file " + big + "...");
+    // The file bar, read at timer ticks the test gives between the dialog's own.
+    std::vector<int> fileBar;
+    std::vector<int> totalBar;
+    ASSERT_TRUE(pumpUntil([&] {
+        WinSendMsg(d, WM_TIMER, MPFROMSHORT(LoaderDialog::TimerId), nullptr);
+        if (dialog->fileBar().percent() >= 0) fileBar.push_back(dialog->fileBar().percent());
+        totalBar.push_back(dialog->totalBar().percent());
+        return WinIsWindowEnabled(WinWindowFromID(d, DID_LD_CONTINUE)) != FALSE;
+    }));
+    EXPECT_EQ(ui_.log, std::vector<std::string>{"asciiOptions: " + big});
+    EXPECT_TRUE(
+        std::any_of(fileBar.begin(), fileBar.end(), [](int p) { return p > 0 && p < 100; }));
+    EXPECT_TRUE(std::is_sorted(totalBar.begin(), totalBar.end()));
+    EXPECT_EQ(dialog->fileBar().percent(), 100);
+    EXPECT_EQ(dialog->totalBar().percent(), 100);
+    EXPECT_EQ(itemText(d, DID_LD_LOADING), "Loading completed.");
+    EXPECT_NE(itemText(d, DID_LD_LOG).find("big loaded (300000 data pairs)."), std::string::npos);
+    EXPECT_NE(itemText(d, DID_LD_LOG).find("big_1 loaded (300000 data pairs)."), std::string::npos);
+    // Paused: nothing delivered yet, and the owner may not close.
+    EXPECT_EQ(owner_.deliveries, 0);
+    EXPECT_FALSE(owner_.dialogs.canCloseAll());
+    press(d, DID_LD_CONTINUE);
+    ASSERT_TRUE(waitClosed());
+    ASSERT_NE(owner_.experiment, nullptr);
+    EXPECT_TRUE(owner_.defineFirst);
+    EXPECT_EQ(std::string(owner_.experiment->name.text()), dir_ + "/big.expm");
+    ASSERT_EQ(owner_.experiment->count(), 2);
+    EXPECT_EQ(static_cast<XYBas*>(owner_.experiment->at(1))->count(), 300000);
+    EXPECT_EQ(owner_.dialogs.count(), 0);
+}
+
+TEST_F(DataLoaderDialog, ImportHandsTheDatasetsToTheOwnerWithoutPause) {
+    const std::string a = columns("a.asc", 20000);
+    const std::string b = columns("b.asc", 20000);
+    start({a, b}, false);
+    ASSERT_TRUE(waitClosed());
+    // All files same (one type): one options question.
+    EXPECT_EQ(ui_.log.size(), 1u);
+    EXPECT_EQ(owner_.imported,
+              (std::vector<std::string>{a, dir_ + "/a_1.asc", b, dir_ + "/b_1.asc"}));
+}
+
+TEST_F(DataLoaderDialog, CancelIsFinalWhereverItComes) {
+    const std::string a = columns("a.asc", 200000);
+    const std::string b = columns("b.asc", 200000);
+    {
+        // Before the thread got going: no options asked, nothing delivered.
+        LoaderDialog* dialog = start({a, b}, true);
+        press(dialog->window(), DID_LD_CANCEL);
+        ASSERT_TRUE(waitClosed());
+        EXPECT_TRUE(ui_.log.empty());
+    }
+    owner_.closed = false;
+    {
+        // While a code is being handled (the options of the first file are up): no question
+        // for the second file after it.
+        LoaderDialog* dialog = start({a, b}, true);
+        ui_.optionsAnswers.push_back([dialog](AsciiLoader& loader) {
+            loader.setAllFilesSame(false);
+            WinSendMsg(dialog->window(), WM_COMMAND, MPFROMSHORT(DID_LD_CANCEL), nullptr);
+            return true;
+        });
+        ASSERT_TRUE(waitClosed());
+        EXPECT_EQ(ui_.log.size(), 1u);
+    }
+    owner_.closed = false;
+    {
+        // During the load.
+        LoaderDialog* dialog = start({a, b}, true);
+        ASSERT_TRUE(pumpUntil([&] {
+            int32_t size = 0;
+            int32_t position = 0;
+            uint16_t percent = 0;
+            return dialog->run().progress(size, position, percent);
+        }));
+        press(dialog->window(), DID_LD_CANCEL);
+        ASSERT_TRUE(waitClosed());
+    }
+    EXPECT_EQ(owner_.deliveries, 0);
+    EXPECT_TRUE(kvwin::messageBoxesShown().empty());
+}
+
+TEST_F(DataLoaderDialog, CancelWithAFileDoneStillQueuedLetsTheThreadGoAndDeliversNothing) {
+    const std::string a = columns("a.asc", 100000);
+    const std::string b = columns("b.asc", 100000);
+    LoaderDialog* dialog = start({a, b}, true);
+    const HWND d = dialog->window();
+    ASSERT_TRUE(pumpUntil([&] {
+        int32_t size = 0;
+        int32_t position = 0;
+        uint16_t percent = 0;
+        return dialog->run().progress(size, position, percent);
+    }));
+    // Nothing is dispatched until the thread has read the first file and posted its code.
+    QMSG q{};
+    ASSERT_TRUE(usersupport::waitUntil([&] {
+        return WinPeekMsg(hab_, &q, d, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) &&
+               SHORT1FROMMP(q.mp1) == UM_LOADER_FILE_DONE;
+    }));
+    WinSendMsg(d, WM_COMMAND, MPFROMSHORT(DID_LD_CANCEL), nullptr);
+    ASSERT_TRUE(waitClosed());
+    EXPECT_EQ(owner_.deliveries, 0);
+    EXPECT_EQ(owner_.experiment, nullptr);
+}
+
+TEST_F(DataLoaderDialog, DeclinedOptionsAskWhetherToCancelAll) {
+    const std::string a = columns("a.asc", 10000);
+    const std::string b = columns("b.asc", 10000);
+    const std::string c = columns("c.asc", 10000);
+    auto decline = [](AsciiLoader& loader) {
+        loader.setAllFilesSame(false);
+        return false;
+    };
+    auto accept = [](AsciiLoader& loader) {
+        loader.setAllFilesSame(false);
+        return true;
+    };
+    {
+        // No: the second file is skipped and logged, the others load.
+        ui_.optionsAnswers = {accept, decline, accept};
+        kvwin::scriptMessageBoxAnswer(MBID_NO);
+        start({a, b, c}, false);
+        ASSERT_TRUE(waitClosed());
+        EXPECT_EQ(owner_.imported,
+                  (std::vector<std::string>{a, dir_ + "/a_1.asc", c, dir_ + "/c_1.asc"}));
+        const auto boxes = kvwin::messageBoxesShown();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Cancel all imports?");
+    }
+    owner_.closed = false;
+    owner_.imported.clear();
+    ui_.log.clear();
+    {
+        // Yes: nothing more is asked or loaded.
+        ui_.optionsAnswers = {accept, decline, accept};
+        kvwin::scriptMessageBoxAnswer(MBID_YES);
+        start({a, b, c}, false);
+        ASSERT_TRUE(waitClosed());
+        EXPECT_EQ(ui_.log.size(), 2u);
+        EXPECT_TRUE(owner_.imported.empty());
+    }
+    owner_.closed = false;
+    {
+        // The only file declined: nothing to load, the dialog closes.
+        ui_.optionsAnswers = {decline};
+        start({a}, true);
+        ASSERT_TRUE(waitClosed());
+        EXPECT_EQ(owner_.experiment, nullptr);
+    }
+}
+
+TEST_F(DataLoaderDialog, ReaderErrorsShowInTheDialogsThreadAndBadFilesAreLogged) {
+    std::string timeDrive;
+    for (int i = 1; i <= 54; ++i) timeDrive += (i == 25 ? std::string("TIMEDR ") : "h") + "\r\n";
+    const std::string good = columns("good.asc", 10000);
+    const std::string td = file("drive.td", timeDrive);
+    const std::string garbage = file("garbage.asc", std::string("\x01\x02\xff\xfe", 4));
+    const std::string plate = dir_ + "/plate.plt";
+    std::filesystem::copy_file(std::string(KALVOR_IMPORT_DATA_DIR) + "/columns_kinetic.plt", plate);
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    usersupport::User plateOptions(DLG_ASCENT, [](HWND o) { press(o, DID_OK); });
+    LoaderDialog* dialog = start({good, td, garbage, plate}, false);
+    const HWND d = dialog->window();
+    WinSendDlgItemMsg(d, DID_LD_PAUSE, BM_SETCHECK, MPFROMSHORT(1), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return WinIsWindowEnabled(WinWindowFromID(d, DID_LD_CONTINUE)); }));
+    const auto boxes = kvwin::messageBoxesShown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Kalvor Error");
+    EXPECT_EQ(boxes[0].text, "TIMEDR marker not found.");
+    EXPECT_EQ(boxes[0].owner, d); // shown by the dialog, in the user-interface thread
+    const std::string log = itemText(d, DID_LD_LOG);
+    for (const char* line : {"good loaded (10000 data pairs).", "Unable to load dataset:  drive.",
+                             "Unable to load dataset:  garbage.", "plate_1 loaded ("})
+        EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
+    press(d, DID_LD_CONTINUE);
+    ASSERT_TRUE(waitClosed());
+    EXPECT_GT(owner_.imported.size(), 2u + 90u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataLoaderDialog, ARunThatLoadsNothingStaysOpenOnItsLogAndDeliversNothing) {
+    const std::string words = file("words.asc", std::string(80000, 'w') + "\n");
+    LoaderDialog* dialog = start({words}, true);
+    const HWND d = dialog->window();
+    ASSERT_TRUE(pumpUntil([&] { return WinIsWindowEnabled(WinWindowFromID(d, DID_LD_CONTINUE)); }));
+    EXPECT_NE(itemText(d, DID_LD_LOG).find("Unable to load dataset:  words."), std::string::npos);
+    EXPECT_TRUE(owner_.dialogs.canCloseAll());
+    press(d, DID_LD_CONTINUE);
+    ASSERT_TRUE(waitClosed());
+    EXPECT_EQ(owner_.deliveries, 0);
+}
+
+TEST_F(DataLoaderDialog, ASmallRunShowsAReaderErrorAtOnce) {
+    std::string timeDrive;
+    for (int i = 1; i <= 54; ++i) timeDrive += (i == 25 ? std::string("TIMEDR ") : "h") + "\r\n";
+    Stringcol files;
+    files.add(columns("good.asc", 100).c_str());
+    files.add(file("drive.td", timeDrive).c_str());
+    TempDatacol target;
+    std::ostringstream log;
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    {
+        DataLoader run(files, target, &log, types_.get());
+        EXPECT_TRUE(run.run());
+    }
+    const auto boxes = kvwin::messageBoxesShown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Kalvor Error");
+    EXPECT_EQ(boxes[0].text, "TIMEDR marker not found.");
+    EXPECT_NE(log.str().find("Unable to load dataset:  drive."), std::string::npos);
+    for (int i = 0; i < target.count(); ++i) delete target.at(i);
+}
+
+} // namespace
