@@ -163,7 +163,9 @@ bool UndoDlg::undo(bool everything) {
         any = session_->undo(everything);
     }
     if (everything || (any && !session_->anyChanged())) {
-        if (ExpWindow* w = expWindow()) w->restoreModified(session_->keptModified(), true);
+        // The session has put the experiment's mark back already: the window shows it (its
+        // title, the main window's list) and refreshes the plot.
+        if (ExpWindow* w = expWindow()) w->setModified(session_->keptModified(), true);
     } else if (any || wasChanged) {
         refreshPlot();
     }

@@ -85,6 +85,7 @@ TEST_F(SumAverageTool, AverageOfFiveAndThreePointsIntoANewDatasetThenUndoThenClo
     ASSERT_EQ(namesOf(e), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(ysOf(*e.dataset(1)), (std::vector<double>{4, 6, 8}));
     EXPECT_FALSE(e.modified);
+    EXPECT_EQ(std::string(w->title().text()), "Plot: /D/AVG.EXPM"); // the change mark gone
     EXPECT_FALSE(itemEnabled(h, DID_UD_UNDO));
 
     send(h, DID_OK);
