@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dataedit/avgsumdlg.h"
+#include "dataedit/splicedlg.h"
 #include "dataedit/tests/tooljourney.h"
 #include "resources/dataedit-combineres.h"
 #include "resources/dataedit.h"
@@ -137,6 +138,27 @@ TEST_F(SumAverageTool, ExistingDestinationAmongTheCombinedKeepsItThenCancelGives
     EXPECT_EQ(e.dataset(1), b);
     EXPECT_EQ(ysOf(*b), (std::vector<double>{4, 6, 8}));
     EXPECT_FALSE(e.modified);
+}
+
+TEST_F(SumAverageTool, AnotherToolsDeletionLeavesTheChoiceOnTheSameDatasets) {
+    auto w = openWindow();
+    AvgSumDlg* dlg = open(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    choose(h, DID_AS_DESTLIST, 2); // c
+    // Splice b onto a, deleting b: c moves up to line 1.
+    auto* splice = openTool<SpliceDlg>(*w, IDM_DATA_SPLICE, ExpWindow::KeySplice);
+    ASSERT_TRUE(splice);
+    send(splice->window(), DID_UD_APPLY);
+    ASSERT_TRUE(settle(*w));
+    ASSERT_EQ(namesOf(*w->experiment()), (std::vector<std::string>{"a", "c"}));
+    // a stays chosen to combine, and nothing took b's line; c stays the destination.
+    EXPECT_EQ(chosenLines(h, DID_AS_LIST), (std::vector<int>{0}));
+    EXPECT_EQ(chosenLines(h, DID_AS_DESTLIST), (std::vector<int>{1}));
+    send(splice->window(), DID_CANCEL);
+    ASSERT_TRUE(closes(*w, ExpWindow::KeySplice));
+    send(h, DID_OK);
+    ASSERT_TRUE(closes(*w, ExpWindow::KeyAverageSum));
 }
 
 } // namespace
