@@ -119,6 +119,9 @@ MRESULT AutoAvgDlg::onCommand(USHORT commandId, USHORT source) {
     case DID_AA_NAMELABEL:
         focusItem(*this, DID_AA_NAME);
         return 0;
+    case DID_AA_LISTLABEL:
+        focusItem(*this, DID_AA_LIST);
+        return 0;
     case DID_UD_ALL:
     case DID_UD_NONE:
         guard_ = true;

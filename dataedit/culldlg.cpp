@@ -81,6 +81,9 @@ MRESULT CullDlg::onCommand(USHORT commandId, USHORT source) {
     case DID_CU_FACTORLABEL:
         focusItem(*this, DID_CU_FACTOR);
         return 0;
+    case DID_CU_LISTLABEL:
+        focusItem(*this, DID_CU_LIST);
+        return 0;
     case DID_UD_APPLY: {
         const MRESULT result = UndoDlg::onCommand(commandId, source);
         boxes_.show(window());
