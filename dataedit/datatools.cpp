@@ -1,6 +1,10 @@
 #include "dataedit/datatools.h"
 
 #include "dataedit/errbardlg.h"
+#include "dataedit/autoavgdlg.h"
+#include "dataedit/avgsumdlg.h"
+#include "dataedit/constraindlg.h"
+#include "dataedit/culldlg.h"
 #include "dataedit/lvldlg.h"
 #include "dataedit/nrmldlg.h"
 #include "dataedit/replotdlg.h"
@@ -8,6 +12,7 @@
 #include "dataedit/shiftdlg.h"
 #include "dataedit/transformdlg.h"
 #include "dataedit/xyeditordlg.h"
+#include "dataedit/splicedlg.h"
 #include "experiment/datatoolmakers.h"
 #include "experiment/expwindow.h"
 #include "resources/experimentres.h"
@@ -29,4 +34,9 @@ void installDataTools() {
     setDataToolMaker(IDM_DATA_TRANSFORMS, &TransformDlg::makeTool, ExpWindow::KeyTransform);
     setDataToolMaker(IDM_DATA_ASSIGNERRORS, &ErrBarDlg::makeTool, ExpWindow::KeyErrorBars);
     setDataToolMaker(IDM_DATA_EDIT, &XYEditorDlg::makeTool, ExpWindow::KeyEditor);
+    setDataToolMaker(IDM_DATA_AVERAGESUM, &AvgSumDlg::makeTool, ExpWindow::KeyAverageSum);
+    setDataToolMaker(IDM_DATA_AUTOAVERAGE, &AutoAvgDlg::makeTool, ExpWindow::KeyAutoAverage);
+    setDataToolMaker(IDM_DATA_SPLICE, &SpliceDlg::makeTool, ExpWindow::KeySplice);
+    setDataToolMaker(IDM_DATA_CONSTRAIN, &ConstrainDlg::makeTool, ExpWindow::KeyConstrain);
+    setDataToolMaker(IDM_DATA_CULL, &CullDlg::makeTool, ExpWindow::KeyCull);
 }

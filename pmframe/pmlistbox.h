@@ -76,6 +76,8 @@ public:
     int currentIndex() const { return current_; }
     void setCurrentIndex(int index) { current_ = index; }
     bool multiple() const { return multiple_; }
+    // Before the window exists: whether attach makes the box a multiple-selection one.
+    void setMultiple(bool on) { multiple_ = on; }
 
 protected:
     bool windowValid() const;

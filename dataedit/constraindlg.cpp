@@ -1,0 +1,101 @@
+#include "dataedit/constraindlg.h"
+
+#include <vector>
+
+#include "core/xybas.h"
+#include "dataedit/datasetpicks.h"
+#include "dataedit/ops/splicecull.h"
+#include "experiment/dialogsupport.h"
+#include "resources/dataedit-combineres.h"
+#include "resources/dataedit.h"
+
+ConstrainDlg::ConstrainDlg(ExpWinRec* record)
+    : UndoDlg(DLG_CONSTRAIN, record, DID_CN_LIST, false), fields_{FloatInputline(DID_CN_XMIN),
+                                                                  FloatInputline(DID_CN_XMAX),
+                                                                  FloatInputline(DID_CN_YMIN),
+                                                                  FloatInputline(DID_CN_YMAX)} {
+    for (FloatInputline& f : fields_) addChild(&f);
+}
+
+PmWinBase* ConstrainDlg::makeTool(ExpWinRec* record) {
+    auto* dialog = new ConstrainDlg(record);
+    dialog->create(0, 0, 0);
+    return dialog;
+}
+
+void ConstrainDlg::attach() {
+    UndoDlg::attach();
+    initBounds();
+}
+
+void ConstrainDlg::initBounds() {
+    XYBas* d = current();
+    if (!d) return;
+    ConstrainBounds b{};
+    {
+        LockHold hold(session().lock());
+        if (d->count() == 0) return;
+        b = boundsOf(*d);
+    }
+    shown_[0].show(fields_[0], b.xMin);
+    shown_[1].show(fields_[1], b.xMax);
+    shown_[2].show(fields_[2], b.yMin);
+    shown_[3].show(fields_[3], b.yMax);
+}
+
+void ConstrainDlg::selectionChanged() {
+    if (guard_) return;
+    UndoDlg::selectionChanged();
+    initBounds();
+}
+
+MRESULT ConstrainDlg::onCommand(USHORT commandId, USHORT source) {
+    switch (commandId) {
+    case DID_CN_LISTLABEL:
+        focusItem(*this, DID_CN_LIST);
+        return 0;
+    case DID_CN_XMINLABEL:
+    case DID_CN_XMAXLABEL:
+    case DID_CN_YMINLABEL:
+    case DID_CN_YMAXLABEL:
+        focusItem(*this, DID_CN_XMIN + (commandId - DID_CN_XMINLABEL));
+        return 0;
+    case DID_UD_APPLY: {
+        const MRESULT result = UndoDlg::onCommand(commandId, source);
+        boxes_.show(window());
+        return result;
+    }
+    default:
+        return UndoDlg::onCommand(commandId, source);
+    }
+}
+
+bool ConstrainDlg::ok(int source) {
+    std::string message;
+    {
+        LockHold hold(session().lock());
+        apply(message);
+    }
+    appliedOnClose_ = true;
+    boxes_.show(window());
+    return UndoDlg::ok(source);
+}
+
+int ConstrainDlg::apply(std::string&) {
+    if (appliedOnClose_) return 0;
+    double v[4] = {};
+    for (int k = 0; k < 4; ++k)
+        if (!shown_[k].read(fields_[k], v[k])) {
+            // A number beyond the range of numbers: nothing is constrained.
+            Str text;
+            fields_[k].getText(text);
+            boxes_.error(std::string("Invalid value: ") + std::string(text.text()).substr(0, 9));
+            return 0;
+        }
+    const std::vector<XYBas*> datasets = pickedDatasets(list());
+    std::vector<Str> skipped;
+    const int count =
+        constrainDatasets(session(), datasets, ConstrainBounds{v[0], v[1], v[2], v[3]}, skipped);
+    for (const Str& s : skipped) boxes_.message(s.text());
+    return count;
+}
