@@ -14,8 +14,10 @@
 #include "experiment/expwindow.h"
 #include "experiment/fit/fitdialogtext.h"
 #include "experiment/fit/fitnlr.h"
+#include "experiment/fit/nlrdata.h"
 #include "experiment/fit/nlrobj.h"
 #include "experiment/fitui/fitui.h"
+#include "experiment/fitui/fitwindow.h"
 #include "experiment/fitui/nlrdlg.h"
 #include "experiment/tests/dialogtestsupport.h"
 #include "experiment/tests/experimenttestsupport.h"
@@ -412,6 +414,76 @@ TEST_F(FitDialog, LongLogKeepsItsNewestLinesAndSaveLogWritesAllOfIt) {
     send(h, DID_NLR_SAVELOG);
     EXPECT_NE(itemText(h, DID_NLR_STATUS), "Log file saved.");
     EXPECT_EQ(boxTexts().size(), 1u);
+    send(h, DID_CANCEL);
+    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+}
+
+// Watch Fit: nothing to watch without an item; with one, a window left of the dialog and behind
+// it, whose curve is the model at the parameters shown after each cycle; unchecking hides it, its
+// own Close unchecks the box.
+TEST_F(FitDialog, WatchFitShowsTheModelAfterEachCycleAndItsCloseUnchecksTheBox) {
+    Experiment* e = exptest::experimentOf("/d/watch.expm", {decay("a", 50, 5.0, 0.05)});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    const HWND box = WinWindowFromID(h, DID_NLR_WATCH);
+    auto click = [&] {
+        WinSendMsg(box, BM_CLICK, nullptr, nullptr);
+        pumpWaiting();
+    };
+
+    NLRObj* item = dlg->currentItem();
+    ASSERT_TRUE(item);
+    dlg->showItem(nullptr);
+    clearBeepLog();
+    click();
+    EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Nothing to watch!");
+    EXPECT_EQ(beepLog().size(), 1u);
+    EXPECT_FALSE(dlg->watchWindow());
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)), 0);
+
+    dlg->showItem(item);
+    click();
+    FitWindow* watch = dlg->watchWindow();
+    ASSERT_TRUE(watch);
+    EXPECT_EQ(dialogtest::windowText(watch->frame()), "Watching Fit:  a");
+    SWP dialogPos{}, watchPos{};
+    WinQueryWindowPos(h, &dialogPos);
+    WinQueryWindowPos(watch->frame(), &watchPos);
+    EXPECT_EQ(watchPos.x, 0);
+    EXPECT_EQ(watchPos.y, 0);
+    EXPECT_EQ(watchPos.cx, dialogPos.x);
+    EXPECT_EQ(watchPos.cy, dialogPos.y + dialogPos.cy);
+    const NLRData* curve = watch->curve();
+    ASSERT_TRUE(curve);
+    EXPECT_EQ(std::string(curve->name.text()), "Fit_a");
+    EXPECT_EQ(curve->thickLine, e->datasetAt(0)->thickLine == 0 ? 1 : 0);
+
+    send(h, DID_NLR_CYCLE);
+    ASSERT_TRUE(waitReady(*dlg));
+    const FitNLR* fit = item->existingFitState();
+    ASSERT_TRUE(fit && fit->valid());
+    const double a = item->workingModel()->findParam("a")->value;
+    const double k = item->workingModel()->findParam("k")->value;
+    for (int i : {0, 10, 49}) {
+        EXPECT_EQ(curve->x(i), static_cast<double>(i));
+        EXPECT_NEAR(curve->y(i), a * std::exp(-k * i), 1e-12) << i;
+    }
+    EXPECT_EQ(curve->y(50), 0.0); // outside the model's window
+
+    // Unchecked: hidden, not deleted; checked again: the same window.
+    click();
+    EXPECT_EQ(dlg->watchWindow(), watch);
+    EXPECT_FALSE(WinIsWindowVisible(watch->frame()));
+    click();
+    EXPECT_EQ(dlg->watchWindow(), watch);
+    EXPECT_TRUE(WinIsWindowVisible(watch->frame()));
+
+    // Its own Close: the dialog deletes it and unchecks the box.
+    WinSendMsg(watch->frame(), WM_CLOSE, nullptr, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !dlg->watchWindow(); }));
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)), 0);
     send(h, DID_CANCEL);
     ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
 }
