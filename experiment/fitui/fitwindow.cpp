@@ -9,6 +9,9 @@
 FitWindow::FitWindow(TempDatacol* set, NLRData* curve, const std::string& name, HWND notify,
                      HWND dialog)
     : DataWindow(set, notify, false), dialog_(dialog), curve_(curve), name_(name) {
+    // One of the experiment's windows: kept with them in the z-order, so that it can stand
+    // between the dialog and the experiment window.
+    if (frame() && notify) WinSetOwner(frame(), notify);
     setTitles(name_);
 }
 
@@ -42,4 +45,5 @@ void FitWindow::showSet(TempDatacol* set, NLRData* curve, const std::string& nam
 
 void FitWindow::putBehindDialog() {
     if (frame()) WinSetWindowPos(frame(), dialog_, 0, 0, 0, 0, SWP_ZORDER | SWP_SHOW);
+    invalidate();
 }

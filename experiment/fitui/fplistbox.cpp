@@ -83,6 +83,10 @@ void FPListBox::reload() {
     if (window_) WinInvalidateRect(window_, nullptr, TRUE);
 }
 
+void FPListBox::setCurrentValue(int index, double x) {
+    if (index >= 0 && index < current_.count()) current_[index] = x;
+}
+
 std::string FPListBox::valueText(double x) {
     char text[64];
     const double a = std::fabs(x);

@@ -31,6 +31,8 @@ public:
 
     // The current values from the model again (after a cycle); the list is redrawn.
     void reload();
+    // Parameter index shows x as its current value (until the next reload).
+    void setCurrentValue(int index, double x);
     // The start or current value of parameter index with 3 digits: scientific when |x| > 10000 or
     // |x| < 0.01 (0 too), fixed otherwise.
     std::string valueText(int index, bool start) const;

@@ -4,8 +4,10 @@
 
 #include "core/dataobject.h"
 #include "core/dcolbase.h"
+#include "core/eqnparam.h"
 #include "core/equation.h"
 #include "core/experiment.h"
+#include "core/xybas.h"
 #include "experiment/explock.h"
 #include "experiment/expwindow.h"
 #include "experiment/expwinrec.h"
@@ -201,6 +203,11 @@ void NLRDlg::showProgress() {
         showText(DID_NLR_CHISQLABEL, "ChiSq: " + shown(fit->chiSquare()));
         showText(DID_NLR_EPSLABEL, Epsilon + " = " + shown(fit->relChange()));
         params_.reload();
+        // A rejected trial leaves its values in the model: the accepted ones are the solver's.
+        if (fit->valid())
+            for (int j = 0; j < fit->nParams(); ++j)
+                params_.setCurrentValue(current_->workingModel()->indexOf(fit->freeParam(j)),
+                                        fit->a()[j]);
     } else {
         showText(DID_NLR_CYCLESLABEL, "# Cycles:");
         showText(DID_NLR_CHISQLABEL, "ChiSq:");
@@ -230,6 +237,7 @@ void NLRDlg::setState(int state) {
         // The thread finds the item's fit state made when it is released for it.
         if (current_) current_->fitState();
         if (!thread_ || thread_->doneFlag()) {
+            if (thread_) thread_->join();
             thread_.reset();
             handshake_ = std::make_unique<FitHandshake>(
                 [this]() -> FitCycler* {
@@ -276,7 +284,8 @@ void NLRDlg::stopThread() {
     if (!thread_) return;
     state_ = Terminate;
     if (handshake_) handshake_->setState(FitHandshake::Terminate);
-    // The destructor waits for the thread's end.
+    // Waited for before the object goes: the worker still calls its virtual finish.
+    thread_->join();
     thread_.reset();
     handshake_.reset();
     busy_ = false;
@@ -506,6 +515,8 @@ void ensureWatchSet(NLRObj& item) {
     set->insert(item.dataset());
     FitNLR* fit = item.fitState();
     auto curve = std::make_unique<NLRData>(*item.dataset());
+    // Drawn as a line; the watch set never owns it.
+    curve->flags = DF_SHOWN | DF_LINE;
     if (fit) {
         curve->yMin = fit->lowestModelValue();
         curve->yMax = fit->highestModelValue();
@@ -564,7 +575,8 @@ void NLRDlg::showWatchItem() {
 void NLRDlg::refreshWatch() {
     if (busy_ || !current_ || !watch_->curve()) return;
     const FitNLR* fit = current_->existingFitState();
-    if (!fit || !fit->valid()) return;
+    // After a rejected trial the model values are the trial's: the curve stays the accepted one.
+    if (!fit || !fit->valid() || fit->failures() > 0) return;
     // A copy the window draws from whenever it repaints, also during the next cycle.
     watch_->curve()->take(*fit);
     if (!watchPlaced_) {

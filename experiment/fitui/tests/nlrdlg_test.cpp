@@ -79,14 +79,15 @@ protected:
 
     // A dataset y = a exp(-k x) + a small wobble, x = 0..n-1, with that model starting near it
     // (a 4.5, k 0.06).
-    static DataObject* decay(const char* name, int n, double a, double k) {
+    static DataObject* decay(const char* name, int n, double a, double k, double startA = 4.5,
+                             double startK = 0.06) {
         DataObject* d = exptest::generated(
             name, n, [&](int i) { return a * std::exp(-k * i) + 0.01 * ((i * 7) % 5 - 2); });
         d->models.selectOrAdd("decay", ExpModel);
         Equation* m = d->currentModel();
         m->isValid(false, nullptr);
-        m->findParam("a")->value = 4.5;
-        m->findParam("k")->value = 0.06;
+        m->findParam("a")->value = startA;
+        m->findParam("k")->value = startK;
         return d;
     }
 
@@ -263,6 +264,30 @@ TEST_F(FitDialog, OneCycleShowsOneCycleAndDoneKeepsWhatWasShownWhileCancelKeepsN
         }
         ASSERT_TRUE(settle(*w));
     }
+}
+
+// A cycle whose trial is rejected shows the parameters the fit kept, not the trial's, and the
+// watch curve stays the accepted one.
+TEST_F(FitDialog, AFailedCycleShowsTheAcceptedParameters) {
+    Experiment* e = exptest::experimentOf("/d/fail.expm", {decay("a", 50, 5.0, 0.05, 1.0, 0.1)});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    WinSendMsg(WinWindowFromID(h, DID_NLR_WATCH), BM_CLICK, nullptr, nullptr);
+    pumpWaiting();
+    ASSERT_TRUE(dlg->watchWindow());
+    send(h, DID_NLR_CYCLE);
+    ASSERT_TRUE(waitReady(*dlg));
+    ASSERT_EQ(countLines(dlg->logText(), "Minimization cycle  failed.   (try 1)"), 1);
+    const FitNLR* fit = dlg->currentItem()->existingFitState();
+    EXPECT_EQ(dlg->params().currentValues()[0], 1.0);
+    EXPECT_EQ(dlg->params().currentValues()[1], 0.1);
+    EXPECT_EQ(fit->a()[0], 1.0);
+    // Nothing drawn from the rejected trial.
+    EXPECT_FALSE(static_cast<const NLRData*>(dlg->watchWindow()->curve())->hasValues());
+    send(h, DID_CANCEL);
+    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
 }
 
 // Go with the current item not fittable and only an earlier selected item fittable takes that
