@@ -18,8 +18,8 @@ jobs=$(nproc)
 # experiment windows' headless suite joins the ThreadSanitizer run (its X11 tests take screenshots,
 # too slow to time there); fifty runs of it would take longer than the rest of the stress stage.
 thread_suites='^(kv_platform|kv_pmframe|kv_shell)(_x11)?$'
-tsan_suites='^((kv_platform|kv_pmframe|kv_shell)(_x11)?|kv_experiment)$'
-thread_targets="kv_platform_tests kv_pmframe_tests kv_shell_tests kv_experiment_tests"
+tsan_suites='^((kv_platform|kv_pmframe|kv_shell)(_x11)?|kv_experiment|kv_fitui)$'
+thread_targets="kv_platform_tests kv_pmframe_tests kv_shell_tests kv_experiment_tests kv_fitui_tests"
 # A test program that hangs fails after this many seconds instead of holding CI to its limit.
 timeout=1200
 
