@@ -403,6 +403,30 @@ TEST_F(FitDialog, InvalidPValueAndTheCloseQuestion) {
     }
 }
 
+// The experiment window closing with unkept fits asks the same question: Cancel keeps the window
+// (and the dialog), Yes keeps the results before the dialog goes.
+TEST_F(FitDialog, ClosingTheExperimentWindowAsksToKeepTheFits) {
+    Experiment* e = exptest::experimentOf("/d/owner.expm", {decay("a", 50, 5.0, 0.05)});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    send(dlg->window(), DID_NLR_CYCLE);
+    ASSERT_TRUE(waitReady(*dlg));
+    const double shownA = dlg->params().currentValues()[0];
+    boxTexts();
+    ExpWinRec* record = w->findTool(ExpWindow::KeyFit);
+    kvwin::scriptMessageBoxAnswer(MBID_CANCEL);
+    EXPECT_FALSE(record->canClose());
+    kvwin::scriptMessageBoxAnswer(MBID_YES);
+    EXPECT_TRUE(record->canClose());
+    EXPECT_EQ(boxTexts(),
+              (std::vector<std::string>{keepResultsQuestion(1), keepResultsQuestion(1)}));
+    EXPECT_EQ(e->datasetAt(0)->currentModel()->findParam("a")->value, shownA);
+    EXPECT_TRUE(e->modified);
+    w->removeTool(record);
+    ASSERT_TRUE(settle(*w));
+}
+
 // The log field keeps the newest 20,000 characters, dropping the oldest lines; Save Log writes the
 // whole log, and a file that cannot be written is reported.
 TEST_F(FitDialog, LongLogKeepsItsNewestLinesAndSaveLogWritesAllOfIt) {
