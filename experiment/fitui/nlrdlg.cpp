@@ -335,7 +335,8 @@ void NLRDlg::go() {
 MRESULT NLRDlg::onCommand(USHORT commandId, USHORT source) {
     switch (commandId) {
     case DID_OK:
-        if (busy_ || state_ >= SingleStep) return 0;
+        // Also Enter in a field: nothing to keep, or a cycle still running, keeps the dialog.
+        if (!idle() || items_->count(3, true) == 0) return 0;
         stopThread();
         return KvModalDlg::onCommand(commandId, source);
     case DID_CANCEL:

@@ -427,6 +427,26 @@ TEST_F(FitDialog, ClosingTheExperimentWindowAsksToKeepTheFits) {
     ASSERT_TRUE(settle(*w));
 }
 
+// The experiment window going while a run and the watch window are open ends the thread and
+// takes both windows with it.
+TEST_F(FitDialog, TheExperimentWindowGoingInARunTakesTheDialogAndTheWatchWindow) {
+    Experiment* e = exptest::experimentOf("/d/gone.expm", {decay("a", 2000, 5.0, 0.05, 1, 0.1)});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    WinSendMsg(WinWindowFromID(dlg->window(), DID_NLR_WATCH), BM_CLICK, nullptr, nullptr);
+    ASSERT_TRUE(dlg->watchWindow());
+    const HWND watchFrame = dlg->watchWindow()->frame();
+    send(dlg->window(), DID_NLR_GO);
+    ASSERT_TRUE(pumpUntil([&] {
+        const FitNLR* fit = dlg->currentItem()->existingFitState();
+        return fit && fit->publishedCycles() >= 1;
+    }));
+    w.reset();
+    pumpWaiting();
+    EXPECT_FALSE(WinIsWindow(0, watchFrame));
+}
+
 // The log field keeps the newest 20,000 characters, dropping the oldest lines; Save Log writes the
 // whole log, and a file that cannot be written is reported.
 TEST_F(FitDialog, LongLogKeepsItsNewestLinesAndSaveLogWritesAllOfIt) {
