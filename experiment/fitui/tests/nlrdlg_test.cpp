@@ -97,85 +97,90 @@ protected:
     }
 };
 
-// Misra1a through the dialog, from the certificate's second start, gives the core's fit of the
-// same model at the same epsilon bit for bit.
+// Misra1a through the dialog, from both of the certificate's starts, gives the core's fit of the
+// same model at the same epsilon bit for bit (the first start ends on ten failed cycles, the
+// second converges).
 TEST_F(FitDialog, MisraFitThroughTheDialogGivesTheCoresNumbersAndKeepsThem) {
-    nist::Problem problem;
-    std::string error;
-    ASSERT_TRUE(nist::readProblem("Misra1a", problem, error)) << error;
-    const char* text = nist::findModel("Misra1a")->text;
+    for (const int start : {2, 1}) {
+        SCOPED_TRACE(start);
+        nist::Problem problem;
+        std::string error;
+        ASSERT_TRUE(nist::readProblem("Misra1a", problem, error)) << error;
+        const char* text = nist::findModel("Misra1a")->text;
 
-    std::unique_ptr<DataObject> reference = nist::userDataset(problem, text);
-    Equation& expected = *reference->currentModel();
-    ASSERT_TRUE(expected.isValid(false, nullptr));
-    ASSERT_TRUE(nist::setStart(expected, problem, 2));
-    EqnNLR core(&expected, 0.99);
-    core.fit(1e-14, 1000);
-    ASSERT_TRUE(core.storeResults());
+        std::unique_ptr<DataObject> reference = nist::userDataset(problem, text);
+        Equation& expected = *reference->currentModel();
+        ASSERT_TRUE(expected.isValid(false, nullptr));
+        ASSERT_TRUE(nist::setStart(expected, problem, start));
+        EqnNLR core(&expected, 0.99);
+        const bool converged = core.fit(1e-14, 1000);
+        ASSERT_TRUE(core.storeResults());
 
-    DataObject* d = nist::userDataset(problem, text).release();
-    ASSERT_TRUE(nist::setStart(*d->currentModel(), problem, 2));
-    Experiment* e = exptest::experimentOf("/d/misra.expm", {d});
-    e->maxCycles = 1000;
-    auto w = openWindow(e);
-    NLRDlg* dlg = openFit(*w);
-    ASSERT_TRUE(dlg);
-    const HWND h = dlg->window();
+        DataObject* d = nist::userDataset(problem, text).release();
+        ASSERT_TRUE(nist::setStart(*d->currentModel(), problem, start));
+        Experiment* e = exptest::experimentOf("/d/misra.expm", {d});
+        e->maxCycles = 1000;
+        auto w = openWindow(e);
+        NLRDlg* dlg = openFit(*w);
+        ASSERT_TRUE(dlg);
+        const HWND h = dlg->window();
 
-    // Opening: the texts, the parsing log, one dataset ready, nothing to keep yet.
-    EXPECT_EQ(itemText(h, DID_NLR_EXPERIMENT), "Experiment: misra.expm");
-    EXPECT_EQ(itemText(h, DID_NLR_ITEMSTATUS), "Misra1a is ready for fitting.");
-    EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Fitted: 0  Unfitted: 1  Errors: 0");
-    EXPECT_EQ(dlg->logText().rfind("Begin equation parsing/validation:\n", 0), 0u);
-    EXPECT_NE(
-        dlg->logText().find("End equation parsing/validation.\n" + std::string(42, '=') + "\n\n"),
-        std::string::npos);
-    EXPECT_TRUE(itemEnabled(h, DID_NLR_GO));
-    EXPECT_FALSE(itemEnabled(h, DID_OK));
-    EXPECT_FALSE(itemEnabled(h, DID_NLR_PVALUE));
-    EXPECT_EQ(dlg->params().itemCount(), 2);
+        // Opening: the texts, the parsing log, one dataset ready, nothing to keep yet.
+        EXPECT_EQ(itemText(h, DID_NLR_EXPERIMENT), "Experiment: misra.expm");
+        EXPECT_EQ(itemText(h, DID_NLR_ITEMSTATUS), "Misra1a is ready for fitting.");
+        EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Fitted: 0  Unfitted: 1  Errors: 0");
+        EXPECT_EQ(dlg->logText().rfind("Begin equation parsing/validation:\n", 0), 0u);
+        EXPECT_NE(dlg->logText().find("End equation parsing/validation.\n" + std::string(42, '=') +
+                                      "\n\n"),
+                  std::string::npos);
+        EXPECT_TRUE(itemEnabled(h, DID_NLR_GO));
+        EXPECT_FALSE(itemEnabled(h, DID_OK));
+        EXPECT_FALSE(itemEnabled(h, DID_NLR_PVALUE));
+        EXPECT_EQ(dlg->params().itemCount(), 2);
 
-    type(h, DID_NLR_TARGET, "1e-14");
-    send(h, DID_NLR_USEEPS);
-    EXPECT_EQ(e->epsilon, 1e-14);
-    send(h, DID_NLR_GO);
-    EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Running Misra1a");
-    EXPECT_EQ(itemText(h, DID_NLR_GO), "~Stop");
-    EXPECT_FALSE(itemEnabled(h, DID_CANCEL));
-    ASSERT_TRUE(pumpUntil([&] {
-        return itemText(h, DID_NLR_STATUS) == "Fitting of selected datasets is completed.";
-    }));
-    ASSERT_TRUE(waitReady(*dlg));
+        type(h, DID_NLR_TARGET, "1e-14");
+        send(h, DID_NLR_USEEPS);
+        EXPECT_EQ(e->epsilon, 1e-14);
+        send(h, DID_NLR_GO);
+        EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Running Misra1a");
+        EXPECT_EQ(itemText(h, DID_NLR_GO), "~Stop");
+        EXPECT_FALSE(itemEnabled(h, DID_CANCEL));
+        ASSERT_TRUE(pumpUntil([&] {
+            return itemText(h, DID_NLR_STATUS) == "Fitting of selected datasets is completed.";
+        }));
+        ASSERT_TRUE(waitReady(*dlg));
 
-    const std::string log = dlg->logText();
-    EXPECT_NE(log.find("\nCycle 1:  chisq = "), std::string::npos);
-    EXPECT_NE(log.find("Last pass @ lambda=0.\n"), std::string::npos);
-    EXPECT_NE(log.find("Fit of Misra1a completed.\n\n"), std::string::npos);
-    const FitNLR* fit = dlg->currentItem()->existingFitState();
-    ASSERT_TRUE(fit);
-    // The core counts its priming step; the cycles do not.
-    EXPECT_EQ(fit->cycles(), core.cycles() - 1);
-    EXPECT_EQ(itemText(h, DID_NLR_CYCLESLABEL), "# Cycles:"); // done: no longer fittable
-    EXPECT_EQ(itemText(h, DID_NLR_ITEMSTATUS), "Misra1a:  fitting completed.");
-    // The parameter list shows the fitted values beside the start values.
-    EXPECT_NEAR(dlg->params().currentValues()[0], expected.findParam("b1")->value, 1e-6);
-    EXPECT_EQ(dlg->params().startValues()[0], problem.start(2)[0]);
-    EXPECT_TRUE(itemEnabled(h, DID_OK));
-    EXPECT_FALSE(e->modified);
+        const std::string log = dlg->logText();
+        EXPECT_NE(log.find("\nCycle "), std::string::npos);
+        EXPECT_EQ(log.find("Last pass @ lambda=0.\n") != std::string::npos, converged);
+        EXPECT_NE(log.find("Fit of Misra1a completed.\n\n"), std::string::npos);
+        const FitNLR* fit = dlg->currentItem()->existingFitState();
+        ASSERT_TRUE(fit);
+        // The core counts its priming step; the cycles do not.
+        EXPECT_EQ(fit->cycles(), core.cycles() - 1);
+        EXPECT_EQ(itemText(h, DID_NLR_CYCLESLABEL), "# Cycles:"); // done: no longer fittable
+        EXPECT_EQ(itemText(h, DID_NLR_ITEMSTATUS),
+                  converged ? "Misra1a:  fitting completed." : "Misra1a is partially fitted.");
+        // The parameter list shows the fitted values beside the start values.
+        EXPECT_NEAR(dlg->params().currentValues()[0], expected.findParam("b1")->value, 1e-6);
+        EXPECT_EQ(dlg->params().startValues()[0], problem.start(start)[0]);
+        EXPECT_TRUE(itemEnabled(h, DID_OK));
+        EXPECT_FALSE(e->modified);
 
-    type(h, DID_NLR_PVALUE, "0.99");
-    send(h, DID_OK);
-    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
-    ASSERT_TRUE(settle(*w));
-    const Equation& kept = *d->currentModel();
-    for (const char* name : {"b1", "b2"}) {
-        EXPECT_EQ(kept.findParam(name)->value, expected.findParam(name)->value) << name;
-        EXPECT_EQ(kept.findParam(name)->sd, expected.findParam(name)->sd) << name;
-        EXPECT_EQ(kept.findParam(name)->cl, expected.findParam(name)->cl) << name;
+        type(h, DID_NLR_PVALUE, "0.99");
+        send(h, DID_OK);
+        ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+        ASSERT_TRUE(settle(*w));
+        const Equation& kept = *d->currentModel();
+        for (const char* name : {"b1", "b2"}) {
+            EXPECT_EQ(kept.findParam(name)->value, expected.findParam(name)->value) << name;
+            EXPECT_EQ(kept.findParam(name)->sd, expected.findParam(name)->sd) << name;
+            EXPECT_EQ(kept.findParam(name)->cl, expected.findParam(name)->cl) << name;
+        }
+        EXPECT_EQ(kept.chiSquare, expected.chiSquare);
+        EXPECT_EQ(e->pValue, 0.99);
+        EXPECT_TRUE(e->modified);
     }
-    EXPECT_EQ(kept.chiSquare, expected.chiSquare);
-    EXPECT_EQ(e->pValue, 0.99);
-    EXPECT_TRUE(e->modified);
 }
 
 // Stop inside a run, then Go: the same item goes on, and the result is the uninterrupted one.
