@@ -145,6 +145,8 @@ TEST_F(FitDialog, MisraFitThroughTheDialogGivesTheCoresNumbersAndKeepsThem) {
         EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Running Misra1a");
         EXPECT_EQ(itemText(h, DID_NLR_GO), "~Stop");
         EXPECT_FALSE(itemEnabled(h, DID_CANCEL));
+        EXPECT_FALSE(itemEnabled(h, DID_NLR_MAXCYCLES));
+        EXPECT_FALSE(itemEnabled(h, DID_NLR_DATASETS));
         ASSERT_TRUE(pumpUntil([&] {
             return itemText(h, DID_NLR_STATUS) == "Fitting of selected datasets is completed.";
         }));
