@@ -140,6 +140,12 @@ MRESULT spinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT:
         paintSpin(hwnd);
         return nullptr;
+    case WM_ENABLE:
+        // The entry field is the spin button's own part: it takes no typing and shows the
+        // disabled text while the spin button is disabled.
+        if (s->entry) WinEnableWindow(s->entry, SHORT1FROMMP(mp1) ? TRUE : FALSE);
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_SETFOCUS:
         // The focus belongs in the entry field.
         if (SHORT1FROMMP(mp2) && s->entry) WinSetFocus(HWND_DESKTOP, s->entry);

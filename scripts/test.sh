@@ -20,8 +20,8 @@ jobs=$(nproc)
 # import windows' suite joins it for the Data-Loader's thread, the dataset tools' for the residual
 # job.
 thread_suites='^(kv_platform|kv_pmframe|kv_shell)(_x11)?$'
-tsan_suites='^((kv_platform|kv_pmframe|kv_shell)(_x11)?|kv_experiment|kv_dataedit|kv_import_ui)$'
-thread_targets="kv_platform_tests kv_pmframe_tests kv_shell_tests kv_experiment_tests kv_dataedit_tests kv_import_ui_tests"
+tsan_suites='^((kv_platform|kv_pmframe|kv_shell)(_x11)?|kv_experiment|kv_fitui|kv_dataedit|kv_import_ui)$'
+thread_targets="kv_platform_tests kv_pmframe_tests kv_shell_tests kv_experiment_tests kv_fitui_tests kv_dataedit_tests kv_import_ui_tests"
 # A test program that hangs fails after this many seconds instead of holding CI to its limit.
 timeout=1200
 

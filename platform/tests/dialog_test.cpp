@@ -453,6 +453,18 @@ TEST_F(DialogTest, SpinButtonKeepsItsLimitsAndAnswersFalseForBadText) {
     EXPECT_EQ(v, 10);
 }
 
+TEST_F(DialogTest, DisabledSpinButtonDisablesItsEntryField) {
+    HWND dlg = open(DLG_ALL);
+    HWND spin = WinWindowFromID(dlg, ID_SPIN);
+    ASSERT_NE(spin, 0u);
+    const HWND entry = WinQueryWindow(spin, QW_TOP);
+    ASSERT_NE(entry, 0u);
+    WinEnableWindow(spin, FALSE);
+    EXPECT_FALSE(WinIsWindowEnabled(entry));
+    WinEnableWindow(spin, TRUE);
+    EXPECT_TRUE(WinIsWindowEnabled(entry));
+}
+
 TEST_F(DialogTest, SliderServesAsAProgressBar) {
     HWND dlg = open(DLG_ALL);
     HWND slider = WinWindowFromID(dlg, ID_PROGRESS);

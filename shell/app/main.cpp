@@ -8,6 +8,7 @@
 #include "dataedit/datatools.h"
 #include "experiment/expcoreui.h"
 #include "experiment/expwindow.h"
+#include "experiment/fitui/fitui.h"
 #include "experiment/params/paramstools.h"
 #include "graphics/rect.h"
 #include "import/ui/importcommands.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     // The Data menu's dataset tools live above the experiment windows: their makers go in here.
     installDataTools();
     installParamsTools();
+    installFitTools();
     // Every experiment the main window is handed opens in an experiment window, which registers
     // itself with the main window and belongs to it from then on.
     KalvWin::setWindowMaker(

@@ -1,0 +1,582 @@
+// The fit dialog as a user drives it on an experiment window, headless: Go, Stop, 1 Cycle, Done,
+// Cancel and Close, with the fit's numbers compared with the analysis core's own fit.
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/eqnnlr.h"
+#include "core/eqnparam.h"
+#include "core/equation.h"
+#include "core/tests/nistproblem.h"
+#include "core/tests/nistuserpath.h"
+#include "experiment/expwindow.h"
+#include "experiment/fit/fitdialogtext.h"
+#include "experiment/fit/fitnlr.h"
+#include "experiment/fit/nlrdata.h"
+#include "experiment/fit/nlrobj.h"
+#include "experiment/fitui/fitui.h"
+#include "experiment/fitui/fitwindow.h"
+#include "experiment/fitui/nlrdlg.h"
+#include "experiment/tests/dialogtestsupport.h"
+#include "experiment/tests/experimenttestsupport.h"
+#include "pmframe/tests/testsupport.h"
+#include "resources/experimentres.h"
+#include "resources/fituires.h"
+
+namespace {
+
+using dialogtest::itemEnabled;
+using dialogtest::itemText;
+using dialogtest::send;
+using exptest::settle;
+using windowsupport::pumpUntil;
+using windowsupport::pumpWaiting;
+
+constexpr const char* ExpModel = "a*exp(-k*x)";
+
+// The lines of the text that start with the prefix.
+int countLines(const std::string& text, const std::string& prefix) {
+    std::istringstream in(text);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0) ++n;
+    return n;
+}
+
+// The lines that report a cycle, successful or failed.
+int cycleLines(const std::string& log) {
+    return countLines(log, "Cycle ") + countLines(log, "Minimization cycle  failed.");
+}
+
+class FitDialog : public dialogtest::DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        installFitTools();
+    }
+
+    // An experiment window on the datasets; every dataset selected.
+    std::unique_ptr<ExpWindow> openWindow(Experiment* e) {
+        e->selection.setSize(e->count() + 1);
+        for (int i = 0; i < e->count(); ++i) e->selection.set(i);
+        auto w = std::make_unique<ExpWindow>(e, 0);
+        EXPECT_TRUE(settle(*w));
+        return w;
+    }
+
+    NLRDlg* openFit(ExpWindow& w) {
+        w.onCommand(IDM_EXPERIMENT_NONLINEARREGRESSIONS, 0);
+        pumpWaiting();
+        ExpWinRec* record = w.findTool(ExpWindow::KeyFit);
+        return record ? static_cast<NLRDlg*>(record->tool()) : nullptr;
+    }
+
+    static void type(HWND dialog, ULONG id, const char* text) {
+        WinSetWindowText(WinWindowFromID(dialog, id), text);
+    }
+
+    // A dataset y = a exp(-k x) + a small wobble, x = 0..n-1, with that model starting near it
+    // (a 4.5, k 0.06).
+    static DataObject* decay(const char* name, int n, double a, double k, double startA = 4.5,
+                             double startK = 0.06) {
+        DataObject* d = exptest::generated(
+            name, n, [&](int i) { return a * std::exp(-k * i) + 0.01 * ((i * 7) % 5 - 2); });
+        d->models.selectOrAdd("decay", ExpModel);
+        Equation* m = d->currentModel();
+        m->isValid(false, nullptr);
+        m->findParam("a")->value = startA;
+        m->findParam("k")->value = startK;
+        return d;
+    }
+
+    // Waits until the dialog is ready again with no cycle outstanding.
+    static bool waitReady(NLRDlg& dlg) {
+        return pumpUntil([&] { return dlg.state() == NLRDlg::Ready && !dlg.busy(); });
+    }
+};
+
+// Misra1a through the dialog, from both of the certificate's starts, gives the core's fit of the
+// same model at the same epsilon bit for bit (the first start ends on ten failed cycles, the
+// second converges).
+TEST_F(FitDialog, MisraFitThroughTheDialogGivesTheCoresNumbersAndKeepsThem) {
+    for (const int start : {2, 1}) {
+        SCOPED_TRACE(start);
+        nist::Problem problem;
+        std::string error;
+        ASSERT_TRUE(nist::readProblem("Misra1a", problem, error)) << error;
+        const char* text = nist::findModel("Misra1a")->text;
+
+        std::unique_ptr<DataObject> reference = nist::userDataset(problem, text);
+        Equation& expected = *reference->currentModel();
+        ASSERT_TRUE(expected.isValid(false, nullptr));
+        ASSERT_TRUE(nist::setStart(expected, problem, start));
+        EqnNLR core(&expected, 0.99);
+        const bool converged = core.fit(1e-14, 1000);
+        ASSERT_TRUE(core.storeResults());
+
+        DataObject* d = nist::userDataset(problem, text).release();
+        ASSERT_TRUE(nist::setStart(*d->currentModel(), problem, start));
+        Experiment* e = exptest::experimentOf("/d/misra.expm", {d});
+        e->maxCycles = 1000;
+        auto w = openWindow(e);
+        NLRDlg* dlg = openFit(*w);
+        ASSERT_TRUE(dlg);
+        const HWND h = dlg->window();
+
+        // Opening: the texts, the parsing log, one dataset ready, nothing to keep yet.
+        EXPECT_EQ(itemText(h, DID_NLR_EXPERIMENT), "Experiment: misra.expm");
+        EXPECT_EQ(itemText(h, DID_NLR_ITEMSTATUS), "Misra1a is ready for fitting.");
+        EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Fitted: 0  Unfitted: 1  Errors: 0");
+        EXPECT_EQ(dlg->logText().rfind("Begin equation parsing/validation:\n", 0), 0u);
+        EXPECT_NE(dlg->logText().find("End equation parsing/validation.\n" + std::string(42, '=') +
+                                      "\n\n"),
+                  std::string::npos);
+        EXPECT_TRUE(itemEnabled(h, DID_NLR_GO));
+        EXPECT_FALSE(itemEnabled(h, DID_OK));
+        EXPECT_FALSE(itemEnabled(h, DID_NLR_PVALUE));
+        EXPECT_EQ(dlg->params().itemCount(), 2);
+
+        type(h, DID_NLR_TARGET, "1e-14");
+        send(h, DID_NLR_USEEPS);
+        EXPECT_EQ(e->epsilon, 1e-14);
+        send(h, DID_NLR_GO);
+        EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Running Misra1a");
+        EXPECT_EQ(itemText(h, DID_NLR_GO), "~Stop");
+        EXPECT_FALSE(itemEnabled(h, DID_CANCEL));
+        EXPECT_FALSE(itemEnabled(h, DID_NLR_MAXCYCLES));
+        EXPECT_FALSE(itemEnabled(h, DID_NLR_DATASETS));
+        ASSERT_TRUE(pumpUntil([&] {
+            return itemText(h, DID_NLR_STATUS) == "Fitting of selected datasets is completed.";
+        }));
+        ASSERT_TRUE(waitReady(*dlg));
+
+        const std::string log = dlg->logText();
+        EXPECT_NE(log.find("\nCycle "), std::string::npos);
+        EXPECT_EQ(log.find("Last pass @ lambda=0.\n") != std::string::npos, converged);
+        EXPECT_NE(log.find("Fit of Misra1a completed.\n\n"), std::string::npos);
+        const FitNLR* fit = dlg->currentItem()->existingFitState();
+        ASSERT_TRUE(fit);
+        // The core counts its priming step; the cycles do not.
+        EXPECT_EQ(fit->cycles(), core.cycles() - 1);
+        EXPECT_EQ(itemText(h, DID_NLR_CYCLESLABEL), "# Cycles:"); // done: no longer fittable
+        EXPECT_EQ(itemText(h, DID_NLR_ITEMSTATUS),
+                  converged ? "Misra1a:  fitting completed." : "Misra1a is partially fitted.");
+        // The parameter list shows the fitted values beside the start values.
+        EXPECT_NEAR(dlg->params().currentValues()[0], expected.findParam("b1")->value, 1e-6);
+        EXPECT_EQ(dlg->params().startValues()[0], problem.start(start)[0]);
+        EXPECT_TRUE(itemEnabled(h, DID_OK));
+        EXPECT_FALSE(e->modified);
+
+        type(h, DID_NLR_PVALUE, "0.99");
+        send(h, DID_OK);
+        ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+        ASSERT_TRUE(settle(*w));
+        const Equation& kept = *d->currentModel();
+        for (const char* name : {"b1", "b2"}) {
+            EXPECT_EQ(kept.findParam(name)->value, expected.findParam(name)->value) << name;
+            EXPECT_EQ(kept.findParam(name)->sd, expected.findParam(name)->sd) << name;
+            EXPECT_EQ(kept.findParam(name)->cl, expected.findParam(name)->cl) << name;
+        }
+        EXPECT_EQ(kept.chiSquare, expected.chiSquare);
+        EXPECT_EQ(e->pValue, 0.99);
+        EXPECT_TRUE(e->modified);
+    }
+}
+
+// Stop inside a run, then Go: the same item goes on, and the result is the uninterrupted one.
+// Stop and Go pressed before the first cycle has ended (the thread is still in its start wait)
+// leave no extra release behind.
+TEST_F(FitDialog, StopThenGoGoesOnWithTheSameItemAndEndsWithTheSameFit) {
+    DataObject* reference = decay("ref", 400, 5.0, 0.05);
+    std::unique_ptr<Experiment> refExp(exptest::experimentOf("/d/ref.expm", {reference}));
+    EqnNLR core(reference->currentModel(), 0.95);
+    core.fit(refExp->epsilon, 200);
+    ASSERT_TRUE(core.storeResults());
+
+    Experiment* e = exptest::experimentOf("/d/stop.expm", {decay("a", 400, 5.0, 0.05)});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+
+    send(h, DID_NLR_GO);
+    send(h, DID_NLR_GO); // Stop
+    EXPECT_EQ(dlg->state(), NLRDlg::Ready);
+    EXPECT_EQ(itemText(h, DID_NLR_GO), "~Go");
+    send(h, DID_NLR_GO); // Go again while the first release is outstanding
+    EXPECT_EQ(dlg->state(), NLRDlg::Run);
+    NLRObj* item = dlg->currentItem();
+    ASSERT_TRUE(pumpUntil([&] { return item->existingFitState()->publishedCycles() >= 2; }));
+    send(h, DID_NLR_GO); // Stop
+    ASSERT_TRUE(waitReady(*dlg));
+    const int stoppedAt = item->existingFitState()->cycles();
+    pumpWaiting();
+    EXPECT_EQ(item->existingFitState()->cycles(), stoppedAt);
+    EXPECT_EQ(itemText(h, DID_NLR_CYCLESLABEL), "# Cycles: " + std::to_string(stoppedAt));
+    EXPECT_EQ(cycleLines(dlg->logText()), stoppedAt);
+    EXPECT_TRUE(itemEnabled(h, DID_OK));
+
+    send(h, DID_NLR_GO);
+    EXPECT_EQ(dlg->currentItem(), item);
+    ASSERT_TRUE(pumpUntil([&] {
+        return itemText(h, DID_NLR_STATUS) == "Fitting of selected datasets is completed.";
+    }));
+    ASSERT_TRUE(waitReady(*dlg));
+    EXPECT_EQ(item->existingFitState()->cycles(), core.cycles() - 1);
+    EXPECT_EQ(item->workingModel()->findParam("a")->value,
+              reference->currentModel()->findParam("a")->value);
+    EXPECT_EQ(item->workingModel()->findParam("k")->value,
+              reference->currentModel()->findParam("k")->value);
+    send(h, DID_CANCEL);
+    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+}
+
+// 1 Cycle logs and shows exactly one cycle; Done after Stop keeps what the dialog showed; Cancel
+// after cycles leaves the experiment as it was.
+TEST_F(FitDialog, OneCycleShowsOneCycleAndDoneKeepsWhatWasShownWhileCancelKeepsNothing) {
+    for (const bool done : {true, false}) {
+        SCOPED_TRACE(done ? "Done" : "Cancel");
+        Experiment* e = exptest::experimentOf("/d/one.expm", {decay("a", 50, 5.0, 0.05)});
+        auto w = openWindow(e);
+        NLRDlg* dlg = openFit(*w);
+        ASSERT_TRUE(dlg);
+        const HWND h = dlg->window();
+        const double startA = e->datasetAt(0)->currentModel()->findParam("a")->value;
+
+        send(h, DID_NLR_CYCLE);
+        EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Single-stepping a");
+        ASSERT_TRUE(waitReady(*dlg));
+        EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Ready.");
+        EXPECT_EQ(cycleLines(dlg->logText()), 1);
+        EXPECT_EQ(itemText(h, DID_NLR_CYCLESLABEL), "# Cycles: 1");
+        EXPECT_EQ(itemText(h, DID_NLR_CHISQLABEL).rfind("ChiSq: ", 0), 0u);
+        EXPECT_EQ(itemText(h, DID_NLR_EPSLABEL).rfind("\xEE = ", 0), 0u);
+        const double shownA = dlg->params().currentValues()[0];
+        EXPECT_NE(shownA, startA);
+        EXPECT_EQ(dlg->params().startValues()[0], startA);
+
+        if (done) {
+            type(h, DID_NLR_PVALUE, "0.95");
+            send(h, DID_OK);
+            ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+            EXPECT_EQ(e->datasetAt(0)->currentModel()->findParam("a")->value, shownA);
+            EXPECT_TRUE(e->modified);
+        } else {
+            send(h, DID_CANCEL);
+            ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+            EXPECT_EQ(e->datasetAt(0)->currentModel()->findParam("a")->value, startA);
+            EXPECT_FALSE(e->modified);
+        }
+        ASSERT_TRUE(settle(*w));
+    }
+}
+
+// A cycle whose trial is rejected shows the parameters the fit kept, not the trial's, and the
+// watch curve stays the accepted one.
+TEST_F(FitDialog, AFailedCycleShowsTheAcceptedParameters) {
+    Experiment* e = exptest::experimentOf("/d/fail.expm", {decay("a", 50, 5.0, 0.05, 1.0, 0.1)});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    WinSendMsg(WinWindowFromID(h, DID_NLR_WATCH), BM_CLICK, nullptr, nullptr);
+    pumpWaiting();
+    ASSERT_TRUE(dlg->watchWindow());
+    send(h, DID_NLR_CYCLE);
+    ASSERT_TRUE(waitReady(*dlg));
+    ASSERT_EQ(countLines(dlg->logText(), "Minimization cycle  failed.   (try 1)"), 1);
+    const FitNLR* fit = dlg->currentItem()->existingFitState();
+    EXPECT_EQ(dlg->params().currentValues()[0], 1.0);
+    EXPECT_EQ(dlg->params().currentValues()[1], 0.1);
+    EXPECT_EQ(fit->a()[0], 1.0);
+    // Nothing drawn from the rejected trial.
+    EXPECT_FALSE(static_cast<const NLRData*>(dlg->watchWindow()->curve())->hasValues());
+    send(h, DID_CANCEL);
+    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+}
+
+// Go with the current item not fittable and only an earlier selected item fittable takes that
+// one (never a run without item); with nothing fittable at all Go is disabled.
+TEST_F(FitDialog, GoWithOnlyAnEarlierFittableItemFitsThatItem) {
+    DataObject* bad = exptest::generated("b", 10, [](int i) { return 1.0 + i; });
+    Experiment* e = exptest::experimentOf("/d/go.expm", {decay("a", 50, 5.0, 0.05), bad});
+    // (A dataset joining an experiment takes the first one's model.)
+    bad->models.selectOrAdd("broken", "a*(x");
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    EXPECT_EQ(dlg->items().count(2, true), 1);
+    EXPECT_EQ(dlg->items().item(1)->statusText().rfind("bError: ", 0), 0u);
+
+    Bitlist both(2);
+    both.set(0);
+    both.set(1);
+    dlg->datasets().selectFlagged(&both);
+    dlg->showItem(dlg->items().item(1));
+    EXPECT_TRUE(itemEnabled(h, DID_NLR_GO));
+    send(h, DID_NLR_GO);
+    EXPECT_EQ(dlg->currentItem(), dlg->items().item(0));
+    EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Running a");
+    ASSERT_TRUE(pumpUntil([&] {
+        return itemText(h, DID_NLR_STATUS) == "Fitting of selected datasets is completed.";
+    }));
+    ASSERT_TRUE(waitReady(*dlg));
+    EXPECT_FALSE(itemEnabled(h, DID_NLR_GO));
+    EXPECT_FALSE(itemEnabled(h, DID_NLR_CYCLE));
+    send(h, DID_CANCEL);
+    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+}
+
+// A run over two selected datasets fits one after the other, each with the experiment's maximum
+// cycles (not a fixed 100).
+TEST_F(FitDialog, ARunFitsEachSelectedDatasetInTurnWithTheExperimentsMaximumCycles) {
+    Experiment* e =
+        exptest::experimentOf("/d/two.expm", {decay("a", 50, 5.0, 0.05), decay("b", 60, 3.0, 0.2)});
+    e->maxCycles = 150;
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    send(h, DID_NLR_ALL);
+    EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Fitted: 0  Unfitted: 2  Errors: 0");
+    send(h, DID_NLR_GO);
+    ASSERT_TRUE(pumpUntil([&] {
+        return itemText(h, DID_NLR_STATUS) == "Fitting of selected datasets is completed.";
+    }));
+    ASSERT_TRUE(waitReady(*dlg));
+    const std::string log = dlg->logText();
+    EXPECT_LT(log.find("Fit of a completed."), log.find("Fit of b completed."));
+    EXPECT_NE(log.find("Fit of b completed."), std::string::npos);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(dlg->items().item(i)->existingFitState()->maxCycles(), 150);
+
+    // Keep selected fits, with only b selected: a is left alone.
+    Bitlist onlyB(2);
+    onlyB.set(1);
+    dlg->datasets().selectFlagged(&onlyB);
+    WinSendMsg(WinWindowFromID(h, DID_NLR_KEEPSELECTED), BM_CLICK, nullptr, nullptr);
+    pumpWaiting();
+    const double aBefore = e->datasetAt(0)->currentModel()->findParam("a")->value;
+    send(h, DID_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+    EXPECT_EQ(e->datasetAt(0)->currentModel()->findParam("a")->value, aBefore);
+    EXPECT_TRUE(e->datasetAt(1)->currentModel()->isFitted());
+}
+
+// Done with a P-value outside (0, 1) says so and stays; Close after a fit asks whether to keep:
+// Cancel stays, No drops the results, Yes keeps them.
+TEST_F(FitDialog, InvalidPValueAndTheCloseQuestion) {
+    struct Case {
+        ULONG answer;
+        bool stays;
+        bool kept;
+    };
+    for (const Case c : {Case{MBID_CANCEL, true, false}, Case{MBID_NO, false, false},
+                         Case{MBID_YES, false, true}}) {
+        SCOPED_TRACE(c.answer);
+        Experiment* e = exptest::experimentOf("/d/close.expm", {decay("a", 50, 5.0, 0.05)});
+        auto w = openWindow(e);
+        NLRDlg* dlg = openFit(*w);
+        ASSERT_TRUE(dlg);
+        const HWND h = dlg->window();
+        const double startA = e->datasetAt(0)->currentModel()->findParam("a")->value;
+        send(h, DID_NLR_CYCLE);
+        ASSERT_TRUE(waitReady(*dlg));
+        boxTexts();
+
+        type(h, DID_NLR_PVALUE, "1.5");
+        kvwin::scriptMessageBoxAnswer(MBID_OK);
+        send(h, DID_OK);
+        pumpWaiting();
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{invalidPValueText});
+        ASSERT_TRUE(w->findTool(ExpWindow::KeyFit));
+        EXPECT_EQ(e->datasetAt(0)->currentModel()->findParam("a")->value, startA);
+
+        kvwin::scriptMessageBoxAnswer(c.answer);
+        WinSendMsg(h, WM_CLOSE, nullptr, nullptr);
+        pumpWaiting();
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{keepResultsQuestion(1)});
+        EXPECT_EQ(w->findTool(ExpWindow::KeyFit) != nullptr, c.stays);
+        EXPECT_EQ(e->datasetAt(0)->currentModel()->findParam("a")->value != startA, c.kept);
+        EXPECT_EQ(e->modified != 0, c.kept);
+        if (c.stays) {
+            send(h, DID_CANCEL);
+            ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+        }
+        ASSERT_TRUE(settle(*w));
+    }
+}
+
+// The experiment window closing with unkept fits asks the same question: Cancel keeps the window
+// (and the dialog), Yes keeps the results before the dialog goes.
+TEST_F(FitDialog, ClosingTheExperimentWindowAsksToKeepTheFits) {
+    Experiment* e = exptest::experimentOf("/d/owner.expm", {decay("a", 50, 5.0, 0.05)});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    send(dlg->window(), DID_NLR_CYCLE);
+    ASSERT_TRUE(waitReady(*dlg));
+    const double shownA = dlg->params().currentValues()[0];
+    boxTexts();
+    ExpWinRec* record = w->findTool(ExpWindow::KeyFit);
+    kvwin::scriptMessageBoxAnswer(MBID_CANCEL);
+    EXPECT_FALSE(record->canClose());
+    kvwin::scriptMessageBoxAnswer(MBID_YES);
+    EXPECT_TRUE(record->canClose());
+    EXPECT_EQ(boxTexts(),
+              (std::vector<std::string>{keepResultsQuestion(1), keepResultsQuestion(1)}));
+    EXPECT_EQ(e->datasetAt(0)->currentModel()->findParam("a")->value, shownA);
+    EXPECT_TRUE(e->modified);
+    w->removeTool(record);
+    ASSERT_TRUE(settle(*w));
+}
+
+// The experiment window going while a run and the watch window are open ends the thread and
+// takes both windows with it.
+TEST_F(FitDialog, TheExperimentWindowGoingInARunTakesTheDialogAndTheWatchWindow) {
+    Experiment* e = exptest::experimentOf("/d/gone.expm", {decay("a", 2000, 5.0, 0.05, 1, 0.1)});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    WinSendMsg(WinWindowFromID(dlg->window(), DID_NLR_WATCH), BM_CLICK, nullptr, nullptr);
+    ASSERT_TRUE(dlg->watchWindow());
+    const HWND watchFrame = dlg->watchWindow()->frame();
+    send(dlg->window(), DID_NLR_GO);
+    ASSERT_TRUE(pumpUntil([&] {
+        const FitNLR* fit = dlg->currentItem()->existingFitState();
+        return fit && fit->publishedCycles() >= 1;
+    }));
+    w.reset();
+    pumpWaiting();
+    EXPECT_FALSE(WinIsWindow(0, watchFrame));
+}
+
+// The log field keeps the newest 20,000 characters, dropping the oldest lines; Save Log writes the
+// whole log, and a file that cannot be written is reported.
+TEST_F(FitDialog, LongLogKeepsItsNewestLinesAndSaveLogWritesAllOfIt) {
+    testsupport::TempDir dir("fitlog");
+    Experiment* e =
+        exptest::experimentOf(dir.file("log.expm").c_str(), {decay("a", 20, 5.0, 0.05)});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    for (int i = 0; i < 3000; ++i) dlg->logStream() << "line " << i << " of the long log\n";
+    dlg->flushLog();
+    EXPECT_LE(dlg->logView().textLength(), NLRDlg::LogLimit);
+    EXPECT_GT(dlg->logView().textLength(), NLRDlg::LogLimit - 100);
+    Str shown;
+    dlg->logView().getText(shown);
+    const std::string view = shown.text();
+    EXPECT_EQ(view.substr(view.size() - 26), "line 2999 of the long log\n");
+    EXPECT_EQ(view.find("line 0 "), std::string::npos);
+    EXPECT_EQ(view.rfind("line ", 0), 0u); // whole lines only
+
+    kvwin::scriptFileDialog(true, "fit.log");
+    send(h, DID_NLR_SAVELOG);
+    EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Log file saved.");
+    std::ifstream in(dir.file("fit.log"));
+    std::stringstream file;
+    file << in.rdbuf();
+    EXPECT_EQ(file.str(), "Log of Non-linear regression analysis applied to " +
+                              dir.file("log.expm") + "\n\n" + dlg->logText());
+
+    boxTexts();
+    kvwin::scriptFileDialog(true, "missing/fit.log");
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    send(h, DID_NLR_SAVELOG);
+    EXPECT_NE(itemText(h, DID_NLR_STATUS), "Log file saved.");
+    EXPECT_EQ(boxTexts().size(), 1u);
+    send(h, DID_CANCEL);
+    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+}
+
+// Watch Fit: nothing to watch without an item; with one, a window left of the dialog and behind
+// it, whose curve is the model at the parameters shown after each cycle; unchecking hides it, its
+// own Close unchecks the box.
+TEST_F(FitDialog, WatchFitShowsTheModelAfterEachCycleAndItsCloseUnchecksTheBox) {
+    Experiment* e = exptest::experimentOf("/d/watch.expm", {decay("a", 50, 5.0, 0.05)});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    const HWND box = WinWindowFromID(h, DID_NLR_WATCH);
+    auto click = [&] {
+        WinSendMsg(box, BM_CLICK, nullptr, nullptr);
+        pumpWaiting();
+    };
+
+    NLRObj* item = dlg->currentItem();
+    ASSERT_TRUE(item);
+    dlg->showItem(nullptr);
+    clearBeepLog();
+    click();
+    EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Nothing to watch!");
+    EXPECT_EQ(beepLog().size(), 1u);
+    EXPECT_FALSE(dlg->watchWindow());
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)), 0);
+
+    dlg->showItem(item);
+    click();
+    FitWindow* watch = dlg->watchWindow();
+    ASSERT_TRUE(watch);
+    EXPECT_EQ(dialogtest::windowText(watch->frame()), "Watching Fit:  a");
+    SWP dialogPos{}, watchPos{};
+    WinQueryWindowPos(h, &dialogPos);
+    WinQueryWindowPos(watch->frame(), &watchPos);
+    EXPECT_EQ(watchPos.x, 0);
+    EXPECT_EQ(watchPos.y, 0);
+    EXPECT_EQ(watchPos.cx, dialogPos.x);
+    EXPECT_EQ(watchPos.cy, dialogPos.y + dialogPos.cy);
+    const NLRData* curve = watch->curve();
+    ASSERT_TRUE(curve);
+    EXPECT_EQ(std::string(curve->name.text()), "Fit_a");
+    EXPECT_EQ(curve->thickLine, e->datasetAt(0)->thickLine == 0 ? 1 : 0);
+
+    send(h, DID_NLR_CYCLE);
+    ASSERT_TRUE(waitReady(*dlg));
+    const FitNLR* fit = item->existingFitState();
+    ASSERT_TRUE(fit && fit->valid());
+    const double a = item->workingModel()->findParam("a")->value;
+    const double k = item->workingModel()->findParam("k")->value;
+    for (int i : {0, 10, 49}) {
+        EXPECT_EQ(curve->x(i), static_cast<double>(i));
+        EXPECT_NEAR(curve->y(i), a * std::exp(-k * i), 1e-12) << i;
+    }
+    EXPECT_EQ(curve->y(50), 0.0); // outside the model's window
+
+    // Unchecked: hidden, not deleted; checked again: the same window.
+    click();
+    EXPECT_EQ(dlg->watchWindow(), watch);
+    EXPECT_FALSE(WinIsWindowVisible(watch->frame()));
+    click();
+    EXPECT_EQ(dlg->watchWindow(), watch);
+    EXPECT_TRUE(WinIsWindowVisible(watch->frame()));
+
+    // Its own Close: the dialog deletes it and unchecks the box.
+    WinSendMsg(watch->frame(), WM_CLOSE, nullptr, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !dlg->watchWindow(); }));
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)), 0);
+    send(h, DID_CANCEL);
+    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+}
+
+TEST(FitParameterList, ValuesAreScientificOutsideTheFixedRange) {
+    struct Case {
+        double x;
+        bool scientific;
+    };
+    for (const Case c : {Case{0.005, true}, Case{0.01, false}, Case{10000.0, false},
+                         Case{10001.0, true}, Case{-20000.0, true}}) {
+        const std::string text = FPListBox::valueText(c.x);
+        EXPECT_EQ(text.find_first_of("Ee") != std::string::npos, c.scientific)
+            << c.x << " " << text;
+    }
+    // Zero takes the scientific form, which writes it plainly.
+    EXPECT_EQ(FPListBox::valueText(0.0), "0.0");
+}
+
+} // namespace
