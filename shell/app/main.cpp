@@ -12,6 +12,7 @@
 #include "import/ui/importcommands.h"
 #include "import/ui/loadtypesdlg.h"
 #include "import/ui/windowimportui.h"
+#include "plate/ui/platetools.h"
 #include "platform/driver.h"
 #include "pmframe/pmclasses.h"
 #include "shell/kalvapp.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     addPmClassRegistration(registerRectClass);
     // The Data menu's dataset tools live above the experiment windows: their makers go in here.
     installDataTools();
+    installPlateWindows();
     // Every experiment the main window is handed opens in an experiment window, which registers
     // itself with the main window and belongs to it from then on.
     KalvWin::setWindowMaker(
