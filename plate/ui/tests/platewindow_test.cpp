@@ -14,6 +14,7 @@
 #include "experiment/explock.h"
 #include "experiment/expwinrec.h"
 #include "experiment/tests/experimenttestsupport.h"
+#include "import/ascentloader.h"
 #include "plate/mptemplates.h"
 #include "plate/plateui.h"
 #include "plate/ui/platewindow.h"
@@ -46,6 +47,33 @@ Experiment* plateExperiment(int n) {
     return e;
 }
 
+// The kinetic columns fixture (well w, read r holds 10 w + r + 1 at x 0, 30, 60; A6 reads 0)
+// imported with all-zero wells dropped: 95 datasets, A6 gone.
+Experiment* kineticPlate() {
+    const PlateOptionsHandler previous = setPlateOptionsHandler([](AscentLdr& l) {
+        l.layout.deleteZeros = true;
+        return true;
+    });
+    auto* e = new Experiment();
+    e->name = "/data/columns_kinetic.expm";
+    AscentLdr loader;
+    loader.setFile(KALVOR_IMPORT_DATA_DIR "/columns_kinetic.plt");
+    loader.analyse();
+    if (loader.configure() && loader.readFile()) {
+        for (int i = 0; loader.hasDataset(i); ++i) {
+            auto* d = new DataObject();
+            if (loader.readDataset(*d, i))
+                e->insert(d);
+            else
+                delete d;
+        }
+    }
+    setPlateOptionsHandler(previous);
+    e->selection.setSize(e->count() + 1);
+    e->modified = 0;
+    return e;
+}
+
 std::string statusOf(PmWindowCol& w) {
     auto* bar = dynamic_cast<StatusBar*>(w.statusBarIfAny());
     return bar ? bar->text().text() : "";
@@ -64,9 +92,11 @@ protected:
         WindowTest::TearDown();
     }
 
-    // An experiment window of n datasets and a plate window on it, both on the test thread.
-    void open(int datasets) {
-        expWindow = std::make_unique<ExpWindow>(plateExperiment(datasets), 0);
+    // An experiment window of n datasets (or of the experiment) and a plate window on it, both
+    // on the test thread.
+    void open(int datasets, Experiment* experiment = nullptr) {
+        expWindow =
+            std::make_unique<ExpWindow>(experiment ? experiment : plateExperiment(datasets), 0);
         ASSERT_TRUE(exptest::settle(*expWindow));
         record = std::make_unique<ExpWinRec>(expWindow.get(), ExpWindow::KeyPlate, nullptr);
         plate = std::make_unique<PlateWindow>(record.get());
@@ -151,6 +181,18 @@ TEST_F(PlateWindowTest, FortyDatasetsFillA1ToD4AndLeaveTheRestEmpty) {
     EXPECT_EQ(countInside("E5", 0x0000FFu), 0);
     EXPECT_EQ(pixel("E5", 2, 2), 0xFFFFFFu);
     EXPECT_EQ(pixel("E5", 0, 0), 0x000000u);
+}
+
+TEST_F(PlateWindowTest, AnImportedPlateLeavesItsDroppedWellEmpty) {
+    open(0, kineticPlate());
+    ASSERT_EQ(expWindow->experiment()->count(), 95);
+    EXPECT_EQ(plate->title().text(),
+              std::string("Experiment columns_kinetic     Microplate Template: "));
+    EXPECT_EQ(countInside("A6", 0x0000FFu), 0) << "A6 was all zeros";
+    EXPECT_GT(countInside("A7", 0x0000FFu), 10);
+    controlsupport::moveOver(well("A7"));
+    EXPECT_EQ(statusOf(*plate), "Well A7  Y: 6.200E1  SD: 1.000E0    ||       Experiment: 0  "
+                                "Sample: undefined");
 }
 
 TEST_F(PlateWindowTest, ClicksCtrlClicksSweepsAndEscapeSelect) {
