@@ -20,6 +20,7 @@
 #include "plate/ui/platewindow.h"
 #include "plate/ui/platezoomwindow.h"
 #include "plate/ui/wellwindow.h"
+#include "plate/welltexts.h"
 #include "platform/headless.h"
 #include "pmframe/pmthread.h"
 #include "pmframe/statusbar.h"
@@ -426,6 +427,40 @@ TEST_F(PlateWindowTest, MakeDefaultChecksTheItemAndANewPlateLoadsTheDefault) {
     ASSERT_NE(plate->model().templates(), nullptr);
     EXPECT_EQ(plate->model().well(0)->sampleNumber, 100);
     EXPECT_EQ(plate->model().contents, PlateModel::DefaultContents);
+}
+
+TEST_F(PlateWindowTest, OpenTemplateShowsTheFilesMarkupAndABadFileChangesNothing) {
+    open(96);
+    const std::string path = std::string(KALVOR_TEST_OUTPUT_DIR) + "/platewindow_open.mpt";
+    const std::string bad = std::string(KALVOR_TEST_OUTPUT_DIR) + "/platewindow_bad.mpt";
+    plate->onCommand(IDM_PLATEOPT_VIEWTEMPLATE, CMDSRC_MENU);
+    click("B2");
+    plate->assignSample(5);
+    ASSERT_TRUE(plate->model().templateSet().saveTo(path.c_str()));
+    plate->onCommand(IDM_TEMPLATE_CLEARTEMPLATES, CMDSRC_MENU);
+    EXPECT_EQ(plate->model().templates(), nullptr);
+    EXPECT_FALSE(plate->model().hasMarkup());
+
+    ui.fileNames.push_back(path);
+    plate->onCommand(IDM_PLATEFILE_OPENTEMPLATE, CMDSRC_MENU);
+    ASSERT_NE(plate->model().templates(), nullptr);
+    EXPECT_EQ(plate->model().well(13)->sampleNumber, 5);
+    EXPECT_EQ(plate->model().well(13)->templateNumber, 1);
+    EXPECT_EQ(plate->title().text(), "Experiment plate96     Microplate Template: " + path);
+    EXPECT_EQ(pixel("B2", 3, 3), templateFill(1, 5));
+
+    {
+        std::FILE* f = std::fopen(bad.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("not a template file", f);
+        std::fclose(f);
+    }
+    ui.fileNames.push_back(bad);
+    ui.answers.push_back(0);
+    plate->onCommand(IDM_PLATEFILE_OPENTEMPLATE, CMDSRC_MENU);
+    EXPECT_EQ(ui.log.back(), "ask: Unable to read template file " + bad + ".  Remove file?");
+    EXPECT_EQ(plate->model().well(13)->sampleNumber, 5) << "the plate is unchanged";
+    EXPECT_EQ(std::string(plate->model().templates()->fileName.text()), path);
 }
 
 TEST_F(PlateWindowTest, ClosingAsksAboutAnUnnamedModifiedSet) {
