@@ -512,4 +512,36 @@ TEST_F(PlateWindowTest, TheCommandOpensAPlateOnItsOwnThread) {
     setDataToolMaker(IDM_SPECIAL_MICROPLATE, nullptr, 0);
 }
 
+// A dataset tool drops and adds datasets again and again while the plate, on its own thread,
+// repaints: the plate reads only datasets that are there (the address sanitizer build watches).
+TEST_F(PlateWindowTest, ToolsReplaceDatasetsWhileThePlateRepaintsOnItsThread) {
+    setDataToolMaker(IDM_SPECIAL_MICROPLATE, &PlateWindow::makeTool, ExpWindow::KeyPlate);
+    expWindow = std::make_unique<ExpWindow>(plateExperiment(96), 0);
+    ASSERT_TRUE(exptest::settle(*expWindow));
+    expWindow->onCommand(IDM_SPECIAL_MICROPLATE, CMDSRC_MENU);
+    auto* thread = dynamic_cast<PmThread*>(expWindow->threads().at(0));
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return thread->windowHandle() != 0; }));
+    const HWND plateWindow = thread->windowHandle();
+    for (int round = 0; round < 60; ++round) {
+        {
+            // The experiment window's own plot forgets the datasets, as its refresh would.
+            ExpLock lock(expWindow->mutex());
+            expWindow->dataGraph()->clear();
+            Experiment* e = expWindow->experiment();
+            e->atFree(round % e->count());
+            e->atInsert(round % 96,
+                        exptest::generated("again", 50, [round](int k) { return round + k; }));
+        }
+        WinInvalidateRect(plateWindow, nullptr, TRUE);
+        if (round % 10 == 0) expWindow->setModified(true, false);
+        pumpWaiting();
+    }
+    expWindow->experiment()->modified = 0;
+    EXPECT_FALSE(expWindow->canClose(0));
+    ASSERT_TRUE(pumpUntil([&] { return expWindow->threads().count() == 0; }));
+    EXPECT_TRUE(expWindow->canClose(0));
+    setDataToolMaker(IDM_SPECIAL_MICROPLATE, nullptr, 0);
+}
+
 } // namespace
