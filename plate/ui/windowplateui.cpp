@@ -63,6 +63,8 @@ bool WindowPlateUi::isExperimentNameFree(const char* path) {
 
 bool WindowPlateUi::openExperiment(Experiment* experiment, bool define) {
     const HWND main = mainClientOfThisThread();
+    // Sent, not posted: a definition the user cancels leaves the experiment with the caller,
+    // which deletes it.
     return main && experiment &&
-           WinPostMsg(main, UM_OPEN_EXPERIMENT, experiment, MPFROMLONG(define ? 1 : 0));
+           WinSendMsg(main, UM_OPEN_EXPERIMENT, experiment, MPFROMLONG(define ? 1 : 0)) != nullptr;
 }

@@ -19,6 +19,7 @@ public:
     bool storeDefaultTemplatePath(const char* path) override;
     // UM_IS_NAME_FREE to the main window; free without one.
     bool isExperimentNameFree(const char* path) override;
-    // Posted to the main window (mp2 1 with define); false without one.
+    // Sent to the main window (mp2 1 with define): true when it took the experiment; false
+    // without a main window or when the definition was cancelled.
     bool openExperiment(Experiment* experiment, bool define) override;
 };

@@ -20,6 +20,7 @@
 #include "plate/ui/platewindow.h"
 #include "plate/ui/platezoomwindow.h"
 #include "plate/ui/wellwindow.h"
+#include "plate/ui/windowplateui.h"
 #include "plate/welltexts.h"
 #include "platform/headless.h"
 #include "pmframe/pmthread.h"
@@ -372,6 +373,26 @@ TEST_F(PlateWindowTest, CloneCopiesTheSelectedWellsThatHaveData) {
     EXPECT_EQ(std::string(ui.opened[0]->dataset(0)->name.text()), "well0");
     EXPECT_NE(ui.opened[0]->dataset(0), plate->model().well(0)->dataset);
     EXPECT_EQ(expWindow->experiment()->count(), 40) << "the plate's experiment keeps its data";
+}
+
+// On screen the clone goes to the main window, whose definition dialog names it; a definition
+// the user cancels leaves the clone with the plate, which drops it.
+TEST_F(PlateWindowTest, TheMainWindowTakesTheCloneOrLeavesIt) {
+    exptest::FakeMain main;
+    WindowPlateUi screen;
+    ScopedPlateUi scoped(screen);
+    expWindow = std::make_unique<ExpWindow>(plateExperiment(4), main.window());
+    ASSERT_TRUE(exptest::settle(*expWindow));
+    record = std::make_unique<ExpWinRec>(expWindow.get(), ExpWindow::KeyPlate, nullptr);
+    plate = std::make_unique<PlateWindow>(record.get());
+    pumpWaiting();
+    click("A2");
+    main.log.clear();
+    EXPECT_FALSE(plate->cloneSelection()) << "the stand-in main window answers 0: cancelled";
+    EXPECT_EQ(main.events(), std::vector<std::string>{"UM_12311"}) << "UM_OPEN_EXPERIMENT";
+    // The name question goes to the main window, whose answer 0 means in use.
+    EXPECT_FALSE(screen.isExperimentNameFree("/data/other.expm"));
+    EXPECT_EQ(main.events().back(), "UM_12290") << "UM_IS_NAME_FREE";
 }
 
 TEST_F(PlateWindowTest, DatasetsDroppedByAToolAreNeverReadAgain) {
