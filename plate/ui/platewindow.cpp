@@ -16,6 +16,7 @@
 #include "platform/pmsem.h"
 #include "platform/pmstyles.h"
 #include "platform/pmwin.h"
+#include "platform/resource.h"
 #include "resources/kalvormsgs.h"
 #include "resources/plateuires.h"
 #include "shell/templaterec.h"
@@ -26,6 +27,7 @@ constexpr ULONG PlateFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SI
                                   FCF_MINBUTTON | FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_TASKLIST |
                                   FCF_ICON | FCF_AUTOICON;
 constexpr size_t MaxTaskTitle = 60;
+constexpr int MaxHelpText = 100;
 
 thread_local PlateWindow* threadPlate = nullptr;
 
@@ -247,6 +249,14 @@ bool PlateWindow::canClose(int reason) {
 
 void PlateWindow::onInitMenu(USHORT, HWND) {
     updateMenu(0);
+}
+
+bool PlateWindow::showStatusHelp(int helpId, const char* text) {
+    char buffer[MaxHelpText + 1] = {};
+    if (!text && helpId != 0 &&
+        WinLoadString(anchorBlock(), 0, static_cast<ULONG>(helpId), sizeof buffer, buffer) > 0)
+        text = buffer;
+    return PmWindow::showStatusHelp(0, text);
 }
 
 void PlateWindow::status(const char* text) {

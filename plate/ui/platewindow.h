@@ -54,6 +54,8 @@ public:
     // another thread (the experiment window's), the question is sent to the plate's own thread.
     bool canClose(int reason) override;
     void onInitMenu(USHORT menuId, HWND menu) override;
+    // A help id without text (a highlighted menu item) shows its string resource.
+    bool showStatusHelp(int helpId, const char* text) override;
 
     // The states of the plate menu's items (menu 0: the frame's menu bar).
     void updateMenu(HWND menu);

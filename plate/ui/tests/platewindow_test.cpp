@@ -324,6 +324,10 @@ TEST_F(PlateWindowTest, MenuStatesFollowViewSelectionAndTemplates) {
     EXPECT_TRUE(enabled(IDM_WELLS_SELECTALL));
     plate->assignSample(1);
     EXPECT_TRUE(enabled(IDM_PLATEEXP_DEFINE));
+
+    // A highlighted item shows its help in the status line.
+    WinSendMsg(plate->window(), WM_MENUSELECT, MPFROM2SHORT(IDM_WELLS_ZOOM, 0), nullptr);
+    EXPECT_EQ(statusOf(*plate), "Plot the selected wells in a data window.");
 }
 
 TEST_F(PlateWindowTest, ZoomBeepsWithoutSelectionAndReusesItsWindow) {
