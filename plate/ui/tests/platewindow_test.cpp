@@ -474,6 +474,16 @@ TEST_F(PlateWindowTest, OpenTemplateShowsTheFilesMarkupAndABadFileChangesNothing
     EXPECT_EQ(plate->title().text(), "Experiment plate96     Microplate Template: " + path);
     EXPECT_EQ(pixel("B2", 3, 3), templateFill(1, 5));
 
+    // View results hands the set's table to the experiment window, which shows it under the
+    // plate results' key.
+    plate->onCommand(IDM_PLATEEXP_VIEWRESULTS, CMDSRC_MENU);
+    ASSERT_TRUE(pumpUntil([&] { return expWindow->findTool(ExpWindow::KeyPlateResults); }));
+    auto* results =
+        dynamic_cast<PmWindowCol*>(expWindow->findTool(ExpWindow::KeyPlateResults)->tool());
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->title().text(),
+              std::string("Microplate Experiment Results: /DATA/PLATE96.EXPM"));
+
     {
         std::FILE* f = std::fopen(bad.c_str(), "wb");
         ASSERT_NE(f, nullptr);
