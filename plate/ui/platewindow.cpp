@@ -92,7 +92,12 @@ PlateWindow::~PlateWindow() {
     delete zoomWindow_;
     zoomWindow_ = nullptr;
     if (popup_) WinDestroyWindow(popup_);
-    // The wells are children: they go with the window; the model (and its set) after them.
+    // The wells read the model: their objects go before it, so that the messages of the frame's
+    // destruction reach windows without objects.
+    for (WellWindow*& well : wells_) {
+        deleteChild(well);
+        well = nullptr;
+    }
     if (threadPlate == this) threadPlate = nullptr;
 }
 
