@@ -92,7 +92,10 @@ MRESULT PlateWindow::onCommand(USHORT commandId, USHORT source) {
         openTemplates();
         return nullptr;
     case IDM_PLATEFILE_SAVETEMPLATE:
-        if (set) set->save();
+        if (set) {
+            freshExperiment();
+            set->save();
+        }
         return nullptr;
     case IDM_PLATEFILE_SAVETEMPLATEAS:
         saveTemplatesAs();
@@ -199,6 +202,7 @@ MRESULT PlateWindow::onCommand(USHORT commandId, USHORT source) {
 }
 
 void PlateWindow::openTemplates() {
+    freshExperiment();
     std::unique_ptr<MPTemplates> opened = MPTemplates::load(model_, "", false);
     if (!opened) return;
     model_.setTemplates(std::move(opened));
@@ -213,11 +217,17 @@ void PlateWindow::openTemplates() {
 }
 
 void PlateWindow::saveTemplatesAs() {
-    if (MPTemplates* set = model_.templates(); set && set->saveAs()) updateTitle();
+    MPTemplates* set = model_.templates();
+    if (!set) return;
+    freshExperiment();
+    if (set->saveAs()) updateTitle();
 }
 
 void PlateWindow::makeDefault() {
-    if (MPTemplates* set = model_.templates(); set && set->makeDefault()) updateTitle();
+    MPTemplates* set = model_.templates();
+    if (!set) return;
+    freshExperiment();
+    if (set->makeDefault()) updateTitle();
 }
 
 void PlateWindow::viewResults() {

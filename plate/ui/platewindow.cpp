@@ -227,7 +227,10 @@ bool PlateWindow::querySaveTemplates(const char* question) {
     if (!set || !set->modified) return true;
     const int answer = plateUi().askYesNoCancel(question);
     if (answer < 0) return false;
-    if (answer == 1) set->save();
+    if (answer == 1) {
+        freshExperiment();
+        set->save();
+    }
     return true;
 }
 
@@ -270,7 +273,7 @@ void PlateWindow::status(const char* text) {
 
 void PlateWindow::updateTitle() {
     std::string title;
-    const Str name = model_.experimentTitle();
+    const Str name = withData([this] { return model_.experimentTitle(); });
     if (model_.experiment()) title = std::string("Experiment ") + name.text() + "     ";
     title += "Microplate Template: ";
     if (const MPTemplates* set = model_.templates()) title += set->fileName.text();

@@ -131,6 +131,12 @@ private:
     };
     // Binds the wells again when the experiment, its count or a bound dataset changed.
     void syncExperiment();
+    // The binding brought up to date under the lock, before the template set reads the
+    // experiment's name (its file dialogs propose the experiment's directory) without it: the
+    // lock is not held while a dialog waits for the user.
+    void freshExperiment() {
+        withData([] { return 0; });
+    }
     bool askToClose();
     // The set's save question; false on Cancel.
     bool querySaveTemplates(const char* question);
