@@ -11,6 +11,7 @@
 #include "experiment/expthread.h"
 #include "experiment/expvardlg.h"
 #include "experiment/expwindow.h"
+#include "experiment/expwinthread.h"
 #include "experiment/mergedlg.h"
 #include "experiment/plotopdlg.h"
 #include "experiment/plotselector.h"
@@ -167,7 +168,6 @@ MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
     case IDM_EXPERIMENT_NONLINEARREGRESSIONS: // the fit dialog
     case IDM_EXPERIMENT_RESIDUALS:            // the residuals dialog
     case IDM_EXPERIMENT_REPLOT:               // the replots dialog
-    case IDM_SPECIAL_MICROPLATE:              // the plate window
     {
         // A modal dialog runs through its runner and notes what it changed.
         if (const DataCommandRunner runner = dataCommandRunner(commandId)) {
@@ -234,6 +234,14 @@ MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
         return nullptr;
 
     // Special
+    case IDM_SPECIAL_MICROPLATE: {
+        // Each command opens another plate window, on a thread of its own with its own queue.
+        const DataToolMaker tool = dataToolMaker(commandId);
+        if (!tool.maker) return nullptr;
+        showStatusHelp(0, "Opening Microtitre-plate Window.  Please wait....");
+        startThread(new ExpWinThread(KeyPlate, this, tool.maker, nullptr));
+        return nullptr;
+    }
     case IDM_SPECIAL_SHOWVRQPEAKS: {
         TableText* table = underLock(
             [this] { return experiment_ ? vrqExperimentPeakTable(*experiment_) : nullptr; });

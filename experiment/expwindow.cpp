@@ -141,6 +141,12 @@ void ExpWindow::setModified(bool modified, bool recompute) {
     if (experiment_ && !experiment_->readOnly) experiment_->modified = modified ? 1 : 0;
     updateTitle();
     for (ExpWinRec* record : std::vector<ExpWinRec*>(tools_)) record->notifyChanged();
+    // Tools on threads of their own (plate windows) are told by a posted message: a sent one
+    // would wait for a thread that may be waiting for this window's data lock.
+    for (int i = 0; i < threads_.count(); ++i)
+        if (auto* tool = dynamic_cast<PmThread*>(threads_.at(i)))
+            if (const HWND window = tool->windowHandle())
+                WinPostMsg(window, UM_EXP_CHANGED, MPFROMHWND(window_), experiment_);
     if (mainClient_)
         WinSendMsg(mainClient_, UM_EXP_CHANGED, static_cast<ExpWindowLink*>(this), experiment_);
     if (recompute) {

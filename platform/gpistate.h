@@ -108,7 +108,8 @@ private:
     PsTarget target_;
     cairo_t* cr_ = nullptr;
     cairo_surface_t* mask_ = nullptr;
-    bool clipDirty_ = true;
+    // Set by the space's own thread (clip calls) and by a thread that replaces its target.
+    std::atomic<bool> clipDirty_{true};
     bool nothingVisible_ = false;
     std::unique_lock<std::recursive_mutex> lock_;
     // The target's lock, published last when the window manager replaces the target from another

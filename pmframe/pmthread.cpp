@@ -86,3 +86,9 @@ PmWinBase* PmThread::window() {
     std::lock_guard<std::mutex> lock(appMutex_);
     return app_ ? app_->mainWindowObject() : nullptr;
 }
+
+HWND PmThread::windowHandle() {
+    std::lock_guard<std::mutex> lock(appMutex_);
+    PmWinBase* w = app_ ? app_->mainWindowObject() : nullptr;
+    return w ? w->window() : 0;
+}

@@ -45,6 +45,9 @@ public:
     virtual PmWinBase* createWindow();
     // The main window object of the running application, or null.
     PmWinBase* window();
+    // The handle of that window (0 without one), read while the application cannot go: another
+    // thread may post to it.
+    HWND windowHandle();
 
 protected:
     // Ends the thread's message loop (at once when it runs, else as soon as the window is made).

@@ -16,6 +16,7 @@
 #include "import/ui/loaderdlg.h"
 #include "import/ui/loadtypesdlg.h"
 #include "import/ui/windowimportui.h"
+#include "plate/ui/platetools.h"
 #include "platform/driver.h"
 #include "pmframe/pmclasses.h"
 #include "shell/kalvapp.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     installDataTools();
     installParamsTools();
     installFitTools();
+    installPlateWindows();
     // Every experiment the main window is handed opens in an experiment window, which registers
     // itself with the main window and belongs to it from then on.
     KalvWin::setWindowMaker(
