@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dataedit/datatools.h"
+#include "experiment/builder/buildertools.h"
 #include "experiment/expcoreui.h"
 #include "experiment/expwindow.h"
 #include "graphics/rect.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     addPmClassRegistration(registerRectClass);
     // The Data menu's dataset tools live above the experiment windows: their makers go in here.
     installDataTools();
+    installModelBuilder();
     // Every experiment the main window is handed opens in an experiment window, which registers
     // itself with the main window and belongs to it from then on.
     KalvWin::setWindowMaker(
