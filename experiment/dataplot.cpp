@@ -8,6 +8,7 @@
 #include "experiment/datagraph.h"
 #include "experiment/drawthread.h"
 #include "experiment/explock.h"
+#include "experiment/grkey.h"
 #include "graphics/colortable.h"
 #include "platform/pmgpi.h"
 #include "platform/pmsem.h"
@@ -72,6 +73,8 @@ std::atomic<bool>& DataPlot::reduceColumns() {
 
 DataPlot::DataPlot(DataGraph* graph) : dataGraph_(graph) {
     if (!graph) return;
+    key_ = new GrKey(&graph->datasets(), graph->mutex());
+    add(key_);
     const DColBase& datasets = graph->datasets();
     totalPoints_ = datasets.pointCount(2);
     setTitle(datasets.name.text());
@@ -180,9 +183,21 @@ LONG DataPlot::colourIndexOf(int dataset) const {
     return colourIndexes_[static_cast<size_t>(dataset)];
 }
 
+void DataPlot::clipPassKey(HPS hps) const {
+    std::lock_guard<std::mutex> guard(colourLock_);
+    if (passKeyClipped_) GpiExcludeClipRectangle(hps, &passKeyClip_);
+}
+
 bool DataPlot::buildPass(std::vector<PassDataset>& pass) {
     pass.clear();
     if (!dataGraph_ || !xAxis || !yAxis) return false;
+    {
+        RECTL clip{};
+        const bool clipped = key_ && key_->clipRect(clip);
+        std::lock_guard<std::mutex> guard(colourLock_);
+        passKeyClipped_ = clipped;
+        passKeyClip_ = clip;
+    }
     const DColBase& datasets = dataGraph_->datasets();
     for (int i = 0; i < datasets.count() && dataGraph_->keepDrawing; ++i) {
         const XYBas* d = datasets.dataset(i);
@@ -306,6 +321,7 @@ void DataPlot::drawPass(HPS hps, const std::vector<PassDataset>& pass) {
 
 bool DataPlot::drawDatasets(HPS hps) {
     hps_ = hps;
+    if (key_) key_->clipOut(hps);
     std::vector<PassDataset> pass;
     buildPass(pass);
     drawPass(hps, pass);
