@@ -237,8 +237,12 @@ void ModelDlg::viewTestPlot() {
     points->x0 = from;
     points->dx = (to - from) / (TestPoints - 1.0);
     points->updateRange();
+    // Drawn in white: the data window's background is dark.
+    points->colour = 0xFFFFFF;
     points->models.selectModel(&model_);
     auto* curve = new FitData(points);
+    // The curve takes its source's y range: the axes must span the model's values instead.
+    curve->updateRange();
     // Both belong to the graph from now on; the points themselves are not drawn.
     points->flags = DF_OWNED;
 

@@ -292,6 +292,8 @@ TEST_F(BuilderWindow, TheTestPlotShowsTheModelOverTheRangeInOneWindow) {
     EXPECT_DOUBLE_EQ(points->x(99), 9.9);
     EXPECT_DOUBLE_EQ(curve->x(0), 0.0);
     EXPECT_DOUBLE_EQ(curve->y(10), 500 * (1 - std::exp(-0.5 * 1.0)));
+    // The axes span the curve, not the flat points under it.
+    EXPECT_NEAR(curve->yMax, 500 * (1 - std::exp(-0.5 * 9.9)), 1e-3);
     EXPECT_STREQ(graph->currentPlot->title->lineText(0).text(), "Rise");
 
     // Another range reuses the window.
