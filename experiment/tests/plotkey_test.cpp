@@ -90,8 +90,32 @@ TEST_F(PlotKey, DraggedKeyKeepsItsOffsetUntilHomeAndHidingUnselects) {
     repaint();
     GrKey& k = key();
     const int32_t homeX = k.x, homeY = k.y;
-    k.dragBy(Point(-30, -40));
-    k.dragBy(Point(5, 0));
+    // The user selects the key and drags it with the drag button, twice.
+    auto screen = [&](Point p) {
+        POINTL pt{p.x, p.y};
+        WinMapWindowPoints(window->window(), HWND_DESKTOP, &pt, 1);
+        return pt;
+    };
+    kvwin::HeadlessDriver& input = *kvwin::headlessDriver();
+    ULONG now = 100000;
+    const POINTL c = screen(k.center());
+    input.mouseMove(c.x, c.y, now);
+    input.mouseDown(1, c.x, c.y, now);
+    input.mouseUp(1, c.x, c.y, now + 100);
+    pumpWaiting();
+    ASSERT_TRUE(k.isSelected());
+    for (const Point& by : {Point(-30, -40), Point(5, 0)}) {
+        now += 2000;
+        const POINTL a = screen(k.center());
+        const POINTL b = screen(Point(k.center().x + by.x, k.center().y + by.y));
+        input.mouseMove(a.x, a.y, now);
+        input.mouseDown(2, a.x, a.y, now);
+        input.mouseMove(b.x, b.y, now + 100);
+        pumpWaiting();
+        input.mouseUp(2, b.x, b.y, now + 200);
+        pumpWaiting();
+    }
+    // A new layout keeps the offset.
     repaint();
     EXPECT_EQ(k.x, homeX - 25);
     EXPECT_EQ(k.y, homeY - 40);

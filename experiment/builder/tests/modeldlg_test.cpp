@@ -10,13 +10,16 @@
 #include "core/eqncollection.h"
 #include "core/eqnparam.h"
 #include "core/equation.h"
+#include "experiment/builder/buildertools.h"
 #include "experiment/builder/modeldlg.h"
 #include "experiment/datagraph.h"
 #include "experiment/datawindow.h"
+#include "experiment/expdefdlg.h"
 #include "experiment/tests/dialogtestsupport.h"
 #include "graphics/plot.h"
 #include "platform/pmlist.h"
 #include "resources/builderres.h"
+#include "resources/expdialogs.h"
 #include "resources/kalvormsgs.h"
 
 namespace {
@@ -155,6 +158,36 @@ TEST_F(ModelBuilder, ATypedModelIsParsedTakenAndAddedToTheLibrary) {
     std::unique_ptr<EqnCollection> read(EqnCollection::loadLibrary(library.c_str()));
     int index = -1;
     EXPECT_TRUE(read->find("Rise", "b1*(1-exp(-b2*x))", index));
+}
+
+TEST_F(ModelBuilder, NewModelOfTheDefinitionBuildsAndSelectsTheModel) {
+    installModelBuilder();
+    auto e = dialogtest::experimentOf("/d/data.expm", {"a", "b"});
+    ExpDefDlg definition(*e);
+    {
+        User user(DLG_EXPDEF, [](HWND def) {
+            press(def, DID_ED_NEW);
+            const HWND d = usersupport::waitForDialog(DLG_MODELBUILDER);
+            ASSERT_NE(d, HWND(0));
+            typeGrowth(d, "Rise");
+            press(d, DID_MB_PARSE);
+            ASSERT_TRUE(waitUntil([d] { return parsedOk(d); }));
+            press(d, DID_OK);
+            ASSERT_TRUE(waitUntil([def] {
+                return WinQueryActiveWindow(HWND_DESKTOP) == def &&
+                       itemText(def, DID_ED_EQUATION) == "b1*(1-exp(-b2*x))";
+            }));
+            press(def, DID_OK);
+        });
+        EXPECT_EQ(definition.runModal(), DID_OK);
+    }
+    ExpDefDlg::setModelEditor(nullptr);
+    for (int i = 0; i < 2; ++i) {
+        const Equation* current = e->datasetAt(i)->models.current();
+        EXPECT_STREQ(current->name.text(), "Rise") << i;
+        ASSERT_EQ(current->paramCount(), 2);
+        EXPECT_EQ(current->param(0)->value, 500.0);
+    }
 }
 
 // Runs the builder on a fresh model: the user types the growth model under name, parses, checks
