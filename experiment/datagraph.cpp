@@ -114,7 +114,7 @@ bool DataGraph::homeKey() {
 
 bool DataGraph::keyOptions() {
     GrKey* k = key();
-    if (!k || !GKDlg::run(k)) return false;
+    if (!k || !GKDlg::run(k, window_ ? window_->frame() : 0)) return false;
     if (window_) window_->invalidate();
     return true;
 }

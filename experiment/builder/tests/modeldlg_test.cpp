@@ -190,6 +190,31 @@ TEST_F(ModelBuilder, NewModelOfTheDefinitionBuildsAndSelectsTheModel) {
     }
 }
 
+TEST_F(ModelBuilder, TheLibraryButtonTakesAModelsSettingsAndKeepsTheTypedTexts) {
+    writeWholeFile(library, "name: Line\nequation: m*x + b\nini: m = 2\nini: b = -1\nEND\n");
+    Equation model;
+    {
+        ModelDlg dlg(model, 0);
+        User user(DLG_MODELBUILDER, [](HWND d) {
+            typeInto(d, DID_MB_NAMELABEL, DID_MB_NAME, {"Mine"});
+            typeInto(d, DID_MB_FUNCLABEL, DID_MB_FUNCTION, {"m*x"});
+            press(d, DID_MB_LIBRARY);
+            const HWND popup = usersupport::waitForDialog(2670);
+            ASSERT_NE(popup, HWND(0));
+            WinSendMsg(WinWindowFromID(popup, 2671), LM_SELECTITEM, MPFROMSHORT(0),
+                       MPFROMSHORT(TRUE));
+            press(popup, DID_OK);
+            ASSERT_TRUE(
+                waitUntil([d] { return itemText(d, DID_MB_INITS) == "m = 2.000\nb = -1.000\n"; }));
+            EXPECT_EQ(itemText(d, DID_MB_NAME), "Mine");
+            EXPECT_EQ(itemText(d, DID_MB_FUNCTION), "m*x");
+            press(d, DID_CANCEL);
+        });
+        EXPECT_EQ(dlg.runModal(), DID_CANCEL);
+    }
+    EXPECT_TRUE(model.name.isEmpty()); // Cancel leaves the caller's model alone
+}
+
 // Runs the builder on a fresh model: the user types the growth model under name, parses, checks
 // Add to Library, presses OK and, when a box comes, Cancel.
 int32_t addGrowth(const char* name) {
