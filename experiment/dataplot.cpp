@@ -143,6 +143,14 @@ bool DataPlot::draw(HPS hps) {
     applyColors(hps);
     if (maxLast_ > 0) {
         if (ColorTable* table = colorTable()) settleColours(*table);
+        // The key's place as this paint drew it, for a thread's pass to keep clear.
+        RECTL clip{};
+        const bool clipped = key_ && key_->clipRect(clip);
+        {
+            std::lock_guard<std::mutex> guard(colourLock_);
+            passKeyClipped_ = clipped;
+            passKeyClip_ = clip;
+        }
         if (totalPoints_ >= ThreadedPoints && dataGraph_->threaded()) {
             if (drawThread_) {
                 // This paint erased what the pass drew so far: the thread draws once more.
@@ -191,13 +199,6 @@ void DataPlot::clipPassKey(HPS hps) const {
 bool DataPlot::buildPass(std::vector<PassDataset>& pass) {
     pass.clear();
     if (!dataGraph_ || !xAxis || !yAxis) return false;
-    {
-        RECTL clip{};
-        const bool clipped = key_ && key_->clipRect(clip);
-        std::lock_guard<std::mutex> guard(colourLock_);
-        passKeyClipped_ = clipped;
-        passKeyClip_ = clip;
-    }
     const DColBase& datasets = dataGraph_->datasets();
     for (int i = 0; i < datasets.count() && dataGraph_->keepDrawing; ++i) {
         const XYBas* d = datasets.dataset(i);

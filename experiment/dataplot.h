@@ -107,7 +107,7 @@ private:
 
     DataGraph* dataGraph_ = nullptr;
     GrKey* key_ = nullptr;
-    // The key's rectangle that a thread's pass keeps clear, taken with the pass.
+    // The key's rectangle that a thread's pass keeps clear, taken by the paint that started it.
     bool passKeyClipped_ = false;
     RECTL passKeyClip_{};
     int maxLast_ = 0;

@@ -29,11 +29,11 @@ using namespace exptest;
 // Datasets the test keeps, all selected, shown in a data window of 520 by 400.
 class PlotKey : public windowsupport::WindowTest {
 protected:
-    void show(std::initializer_list<DataObject*> list) {
+    void show(std::initializer_list<DataObject*> list, bool threaded = false) {
         for (DataObject* d : list) datasets.insert(d);
         datasets.selection.setSize(datasets.count() + 1);
         for (int i = 0; i < datasets.count(); ++i) datasets.selection.set(static_cast<uint32_t>(i));
-        window = std::make_unique<DataWindow>(&datasets, 0, false);
+        window = std::make_unique<DataWindow>(&datasets, 0, threaded);
         WinSetWindowPos(window->frame(), HWND_TOP, 20, 20, 520, 400,
                         SWP_MOVE | SWP_SIZE | SWP_SHOW);
         repaint();
@@ -134,20 +134,24 @@ TEST_F(PlotKey, DraggedKeyKeepsItsOffsetUntilHomeAndHidingUnselects) {
     EXPECT_FALSE(graph().showKey()); // shown already
 }
 
-TEST_F(PlotKey, AnOpaqueKeyIsNotOverdrawnByTheDatasets) {
+// A red line across the key's blank lower edge, in the first column (no text there): drawn in
+// the paint, or by a draw thread for 5000 points.
+class OpaqueKey : public PlotKey, public testing::WithParamInterface<int> {};
+
+TEST_P(OpaqueKey, IsNotOverdrawnByTheDatasets) {
+    const int points = GetParam();
     DataObject* frame = generated("frame", 2, [](int i) { return 10.0 * i; });
     frame->xArray[1] = 10;
     frame->colour = 0x000000;
     frame->flags &= ~DF_LINE;
-    show({frame});
+    show({frame}, points >= 5000);
     graph().toggleKey();
     repaint();
-    // A red line across the key's blank lower edge, in the first column (no text there).
     const int32_t px = key().x + 20, py = key().y + 2;
     double xd = 0, yd = 0;
     graph().currentPlot->pixelToData(Point(px, py), xd, yd);
-    DataObject* across = generated("across", 2, [&](int) { return yd; });
-    across->xArray[1] = 10;
+    DataObject* across = generated("across", points, [&](int) { return yd; });
+    for (int i = 0; i < points; ++i) across->xArray[i] = 10.0 * i / (points - 1);
     across->colour = 0xFF0000;
     datasets.insert(across);
     datasets.selection.set(1);
@@ -164,6 +168,8 @@ TEST_F(PlotKey, AnOpaqueKeyIsNotOverdrawnByTheDatasets) {
     repaint();
     EXPECT_FALSE(redNear());
 }
+
+INSTANTIATE_TEST_SUITE_P(PlotKey, OpaqueKey, testing::Values(2, 6000));
 
 TEST_F(PlotKey, KeyOptionsAsAUserChoosesThem) {
     DataObject* fitted = line("fitted", 0xFF0000);
