@@ -3,6 +3,8 @@
 #include "core/xybas.h"
 #include "experiment/dataplot.h"
 #include "experiment/drawthread.h"
+#include "experiment/gkdlg.h"
+#include "experiment/grkey.h"
 #include "graphics/graphwindow.h"
 
 DataGraph::DataGraph(GraphWindow* window, DColBase* collection, bool threaded, HMTX mutex)
@@ -90,23 +92,41 @@ void DataGraph::markOwned() {
     }
 }
 
-// The key arrives with the fitting; until then there is nothing to show or move.
+GrKey* DataGraph::key() const {
+    DataPlot* plot = dataPlot();
+    return plot ? plot->key() : nullptr;
+}
+
 bool DataGraph::toggleKey() {
-    return false;
+    GrKey* k = key();
+    if (!k) return false;
+    k->toggle();
+    if (window_) window_->invalidate();
+    return k->isVisible();
 }
 
 bool DataGraph::homeKey() {
-    return false;
+    GrKey* k = key();
+    if (!k || !k->home()) return false;
+    if (window_) window_->invalidate();
+    return true;
 }
 
 bool DataGraph::keyOptions() {
-    return false;
+    GrKey* k = key();
+    if (!k || !GKDlg::run(k, window_ ? window_->frame() : 0)) return false;
+    if (window_) window_->invalidate();
+    return true;
 }
 
 bool DataGraph::showKey() {
-    return false;
+    GrKey* k = key();
+    if (!k || !k->show()) return false;
+    if (window_) window_->invalidate();
+    return true;
 }
 
 bool DataGraph::isKeyShown() const {
-    return false;
+    const GrKey* k = key();
+    return k && k->isVisible();
 }

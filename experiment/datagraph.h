@@ -8,6 +8,7 @@
 #include "platform/pmdef.h"
 
 class DataPlot;
+class GrKey;
 class GraphWindow;
 
 // The graph of every window that shows datasets (class id 314, as Graph). It lists the datasets
@@ -39,8 +40,12 @@ public:
     // owned bit i set for each dataset with DF_OWNED.
     void markOwned();
 
-    // The key of the plot, shown once the key arrives; until then these answer false and change
-    // nothing.
+    // The key of the current plot (null before a plot was made).
+    GrKey* key() const;
+    // Key commands, each answering false without a plot. toggleKey: shown or hidden, the answer
+    // whether it is shown now; homeKey: true when a moved key went home; keyOptions: the Key
+    // Options dialog, true after OK (the key then shown); showKey: true when a hidden key was
+    // shown. The window is repainted after every change.
     bool toggleKey();
     bool homeKey();
     bool keyOptions();

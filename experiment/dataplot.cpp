@@ -8,6 +8,7 @@
 #include "experiment/datagraph.h"
 #include "experiment/drawthread.h"
 #include "experiment/explock.h"
+#include "experiment/grkey.h"
 #include "graphics/colortable.h"
 #include "platform/pmgpi.h"
 #include "platform/pmsem.h"
@@ -72,6 +73,8 @@ std::atomic<bool>& DataPlot::reduceColumns() {
 
 DataPlot::DataPlot(DataGraph* graph) : dataGraph_(graph) {
     if (!graph) return;
+    key_ = new GrKey(&graph->datasets(), graph->mutex());
+    add(key_);
     const DColBase& datasets = graph->datasets();
     totalPoints_ = datasets.pointCount(2);
     setTitle(datasets.name.text());
@@ -140,6 +143,14 @@ bool DataPlot::draw(HPS hps) {
     applyColors(hps);
     if (maxLast_ > 0) {
         if (ColorTable* table = colorTable()) settleColours(*table);
+        // The key's place as this paint drew it, for a thread's pass to keep clear.
+        RECTL clip{};
+        const bool clipped = key_ && key_->clipRect(clip);
+        {
+            std::lock_guard<std::mutex> guard(colourLock_);
+            passKeyClipped_ = clipped;
+            passKeyClip_ = clip;
+        }
         if (totalPoints_ >= ThreadedPoints && dataGraph_->threaded()) {
             if (drawThread_) {
                 // This paint erased what the pass drew so far: the thread draws once more.
@@ -178,6 +189,11 @@ LONG DataPlot::colourIndexOf(int dataset) const {
     std::lock_guard<std::mutex> guard(colourLock_);
     if (dataset < 0 || dataset >= static_cast<int>(colourIndexes_.size())) return -1;
     return colourIndexes_[static_cast<size_t>(dataset)];
+}
+
+void DataPlot::clipPassKey(HPS hps) const {
+    std::lock_guard<std::mutex> guard(colourLock_);
+    if (passKeyClipped_) GpiExcludeClipRectangle(hps, &passKeyClip_);
 }
 
 bool DataPlot::buildPass(std::vector<PassDataset>& pass) {
@@ -306,6 +322,7 @@ void DataPlot::drawPass(HPS hps, const std::vector<PassDataset>& pass) {
 
 bool DataPlot::drawDatasets(HPS hps) {
     hps_ = hps;
+    if (key_) key_->clipOut(hps);
     std::vector<PassDataset> pass;
     buildPass(pass);
     drawPass(hps, pass);

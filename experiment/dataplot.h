@@ -13,6 +13,7 @@ class ColorTable;
 class DColBase;
 class DataGraph;
 class DrawThread;
+class GrKey;
 class XYBas;
 
 // Marker of a dataset's symbol number (1 to 11) and the reverse.
@@ -53,6 +54,8 @@ public:
     void startDrawThread();
 
     DataGraph* dataGraph() const { return dataGraph_; }
+    // The key of the datasets (a member of the plot; null without a graph).
+    GrKey* key() const { return key_; }
     int maxLast() const { return maxLast_; }
     int totalPoints() const { return totalPoints_; }
     // The thread at work on this plot, or null (window's thread only).
@@ -76,6 +79,8 @@ public:
     void threadEnded(DrawThread* thread);
     // A copy of the colours for the thread's presentation space.
     std::vector<int32_t> passColours() const;
+    // Excludes the rectangle of an opaque key, as taken with the last pass, from hps's clip.
+    void clipPassKey(HPS hps) const;
 
 private:
     friend class DrawThread;
@@ -101,6 +106,10 @@ private:
     LONG colourIndexOf(int dataset) const;
 
     DataGraph* dataGraph_ = nullptr;
+    GrKey* key_ = nullptr;
+    // The key's rectangle that a thread's pass keeps clear, taken by the paint that started it.
+    bool passKeyClipped_ = false;
+    RECTL passKeyClip_{};
     int maxLast_ = 0;
     int totalPoints_ = 0;
     HPS hps_ = 0;

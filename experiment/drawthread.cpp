@@ -48,6 +48,7 @@ int32_t DrawThread::run() {
         ColorTable table;
         for (int32_t rgb : plot->passColours()) table.append(rgb);
         table.install(hps);
+        plot->clipPassKey(hps);
         plot->drawPass(hps, pass);
         WinReleasePS(hps);
     } while (plot->takeRepeatRequest() && graph->keepDrawing);

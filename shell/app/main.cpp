@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dataedit/datatools.h"
+#include "experiment/builder/buildertools.h"
 #include "experiment/expcoreui.h"
 #include "experiment/expwindow.h"
 #include "experiment/fitui/fitui.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     installParamsTools();
     installFitTools();
     installPlateWindows();
+    installModelBuilder();
     // Every experiment the main window is handed opens in an experiment window, which registers
     // itself with the main window and belongs to it from then on.
     KalvWin::setWindowMaker(

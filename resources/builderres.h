@@ -1,0 +1,28 @@
+/* Dialog and control ids of the Model Builder. A control's status-line help is the string with its
+   id + 10000. */
+#ifndef KALVOR_BUILDERRES_H
+#define KALVOR_BUILDERRES_H
+
+#define DLG_MODELBUILDER 4130
+#define DID_MB_NAMELABEL 4131
+#define DID_MB_NAME 4132
+#define DID_MB_FUNCLABEL 4133
+#define DID_MB_FUNCTION 4134
+#define DID_MB_LIBRARY 4135
+#define DID_MB_CONSLABEL 4136
+#define DID_MB_CONSTRAINTS 4137
+#define DID_MB_INILABEL 4138
+#define DID_MB_INITS 4139
+#define DID_MB_RULES 4140
+#define DID_MB_RULESLABEL 4141
+#define DID_MB_PARSE 4142
+#define DID_MB_VIEW 4143
+#define DID_MB_OUTPUT 4144
+#define DID_MB_PLOTGROUP 4145
+#define DID_MB_XSTARTLABEL 4146
+#define DID_MB_XSTART 4147
+#define DID_MB_XSTOPLABEL 4148
+#define DID_MB_XSTOP 4149
+#define DID_MB_ADDLIBRARY 4150
+
+#endif
