@@ -23,13 +23,13 @@ DataCollection* collectionOf(GrKey* key) {
 
 GKDlg::GKDlg(HWND owner, GrKey* key)
     : KvDialog(DLG_KEYOPTIONS, owner, nullptr), key_(key), model_(key->firstModel()),
-      names_(model_ ? model_->paramNames() : new Stringcol(1, 1)),
       datasets_(DID_KO_DATASETS, collectionOf(key), true),
       contents_(DID_KO_NAME, DID_KO_CHISQUARE, key->contents & ContentsBits),
-      parameters_(DID_KO_PARAMLIST, names_.get(), true), font_(DID_KO_FONT, key->face.text()),
+      parameters_(DID_KO_PARAMLIST, model_), font_(DID_KO_FONT, key->face.text()),
       size_(DID_KO_SIZE, key->size), style_(DID_KO_HEADER, DID_KO_OPAQUE, key->style >> StyleShift),
       linesPerInch_(DID_KO_LPI, key->linesPerInch, 1, 24) {
     setChildrenNotOwned(true);
+    parameters_.setMultiple(true);
     for (PmWinBase* child : std::initializer_list<PmWinBase*>{
              &datasets_, &contents_, &parameters_, &font_, &size_, &style_, &linesPerInch_})
         addChild(child);

@@ -2,11 +2,10 @@
 
 #include <memory>
 
-#include "foundation/stringcol.h"
+#include "experiment/paramslistbox.h"
 #include "graphics/fontcombo.h"
 #include "pmframe/kvdialog.h"
 #include "pmframe/pmcheckbox.h"
-#include "pmframe/pmlistbox.h"
 #include "pmframe/pmspinbutton.h"
 #include "pmframe/xybox.h"
 
@@ -37,7 +36,7 @@ public:
     void checkParameters();
 
     XYBox& datasetList() { return datasets_; }
-    PmListBox& parameterList() { return parameters_; }
+    ParamsListbox& parameterList() { return parameters_; }
     PmCheckBox& contents() { return contents_; }
     PmCheckBox& style() { return style_; }
     FontComboBox& font() { return font_; }
@@ -47,10 +46,9 @@ public:
 private:
     GrKey* key_;
     Equation* model_;
-    std::unique_ptr<Stringcol> names_;
     XYBox datasets_;
     PmCheckBox contents_;
-    PmListBox parameters_;
+    ParamsListbox parameters_;
     FontComboBox font_;
     FontSizeComboBox size_;
     PmCheckBox style_;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "experiment/params/paramslistbox.h"
+#include "experiment/paramslistbox.h"
 #include "foundation/bitlist.h"
 #include "pmframe/kvdialog.h"
 #include "pmframe/pmcheckbox.h"

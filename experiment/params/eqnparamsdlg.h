@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "experiment/params/numberfield.h"
-#include "experiment/params/paramslistbox.h"
+#include "experiment/paramslistbox.h"
 #include "pmframe/kvmodaldlg.h"
 #include "pmframe/pmcheckbox.h"
 #include "pmframe/pmtext.h"

@@ -64,18 +64,6 @@ bool hasEstimationRule(const Equation& m) {
     return false;
 }
 
-Str paramLine(const EqnParam& p, bool marks) {
-    Str line("");
-    if (marks) {
-        line.appendChar(p.isFixed()         ? static_cast<char>(251)
-                        : p.hasConstraint() ? static_cast<char>(249)
-                                            : ' ');
-        line.appendChar(' ');
-    }
-    line.append(p.name.text());
-    return line;
-}
-
 bool copyParams(const Equation& source, const std::vector<int>& selected, int mask,
                 Equation& target) {
     if (mask == 0 || selected.empty()) return false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "experiment/paramslistbox.h" // paramLine
 #include "foundation/str.h"
 
 class Equation;
@@ -48,11 +49,6 @@ bool storeWindowEdits(Equation& m, double xFrom, double xTo);
 
 // Whether some parameter of the model has an estimation rule.
 bool hasEstimationRule(const Equation& m);
-
-// The line of a parameter in a parameter list: with marks, the code-page check mark (251) for a
-// fixed parameter, else the bullet (249) for a constrained one, else a blank; then a blank and
-// the name. Without marks only the name.
-Str paramLine(const EqnParam& p, bool marks);
 
 // What copyParams copies, as check-box bits.
 enum CopyField : int {

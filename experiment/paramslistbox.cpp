@@ -1,8 +1,19 @@
-#include "experiment/params/paramslistbox.h"
+#include "experiment/paramslistbox.h"
 
 #include "core/eqnparam.h"
 #include "core/equation.h"
-#include "experiment/params/paramedits.h"
+
+Str paramLine(const EqnParam& p, bool marks) {
+    Str line("");
+    if (marks) {
+        line.appendChar(p.isFixed()         ? static_cast<char>(251)
+                        : p.hasConstraint() ? static_cast<char>(249)
+                                            : ' ');
+        line.appendChar(' ');
+    }
+    line.append(p.name.text());
+    return line;
+}
 
 ParamsListbox::ParamsListbox(int itemId, Equation* model) : PmListBox(itemId, model, false) {}
 

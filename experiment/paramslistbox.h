@@ -1,11 +1,19 @@
 #pragma once
 
+#include "foundation/str.h"
 #include "pmframe/pmlistbox.h"
 
+class EqnParam;
 class Equation;
 
-// The list of a model's parameters (single selection): each line the parameter's name after a
-// mark, the check mark for a fixed parameter, else the bullet for a constrained one.
+// The line of a parameter in a parameter list: with marks, the code-page check mark (251) for a
+// fixed parameter, else the bullet (249) for a constrained one, else a blank; then a blank and
+// the name. Without marks only the name.
+Str paramLine(const EqnParam& p, bool marks);
+
+// The list of a model's parameters (single selection unless setMultiple before attach): each line
+// the parameter's name after a mark, the check mark for a fixed parameter, else the bullet for a
+// constrained one.
 class ParamsListbox : public PmListBox {
 public:
     // The model's parameters as items (not owned; null for none).
