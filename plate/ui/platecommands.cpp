@@ -14,6 +14,7 @@
 #include "plate/plateui.h"
 #include "plate/ui/platewindow.h"
 #include "plate/ui/platezoomwindow.h"
+#include "plate/ui/samplenumdlg.h"
 #include "plate/ui/wellwindow.h"
 #include "platform/pmdos.h"
 #include "platform/pmframewin.h"
@@ -43,7 +44,6 @@ bool isDialogCommand(USHORT id) {
     case IDM_PLATEEXP_EXPORTOPTIONS:
     case IDM_PLATEEXP_GENERATE:
     case IDM_PLATEOPT_WELLCONTENTS:
-    case IDM_TEMPLATE_MORE:
         return true;
     default:
         return false;
@@ -179,6 +179,12 @@ MRESULT PlateWindow::onCommand(USHORT commandId, USHORT source) {
         return nullptr;
     case IDM_TEMPLATE_SAMPLE8:
         if (view && model_.selection.any()) assignSample(8);
+        return nullptr;
+    case IDM_TEMPLATE_MORE:
+        if (model_.selection.any() && SampleNumDlg::run(*this)) {
+            model_.clearSelection();
+            repaintWells();
+        }
         return nullptr;
     case IDM_TEMPLATE_CLEARMARKUP:
         clearMarkup();
