@@ -12,6 +12,8 @@
 #include "graphics/colorlistbox.h"
 #include "plate/mptemplates.h"
 #include "plate/plateui.h"
+#include "plate/ui/mpexportdlg.h"
+#include "plate/ui/mpgeneratedlg.h"
 #include "plate/ui/platewindow.h"
 #include "plate/ui/platezoomwindow.h"
 #include "plate/ui/samplenumdlg.h"
@@ -40,9 +42,6 @@ void checkItem(HWND menu, USHORT id, bool checked) {
 bool isDialogCommand(USHORT id) {
     switch (id) {
     case IDM_PLATEEXP_DEFINE:
-    case IDM_PLATEEXP_EXPORTRESULTS:
-    case IDM_PLATEEXP_EXPORTOPTIONS:
-    case IDM_PLATEEXP_GENERATE:
     case IDM_PLATEOPT_WELLCONTENTS:
         return true;
     default:
@@ -116,6 +115,13 @@ MRESULT PlateWindow::onCommand(USHORT commandId, USHORT source) {
     // Experiment
     case IDM_PLATEEXP_VIEWRESULTS:
         viewResults();
+        return nullptr;
+    case IDM_PLATEEXP_EXPORTRESULTS:
+    case IDM_PLATEEXP_EXPORTOPTIONS:
+        if (set) MPExportDlg::run(*this, *set, commandId == IDM_PLATEEXP_EXPORTOPTIONS);
+        return nullptr;
+    case IDM_PLATEEXP_GENERATE:
+        if (set) MPGenerateDlg::run(*this, *set);
         return nullptr;
 
     // Wells

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,11 +14,13 @@
 #include "experiment/expwinrec.h"
 #include "experiment/tests/dialogtestsupport.h"
 #include "experiment/tests/experimenttestsupport.h"
+#include "plate/mptemplates.h"
 #include "plate/plateui.h"
 #include "plate/ui/platewindow.h"
 #include "plate/ui/wellwindow.h"
 #include "pmframe/statusbar.h"
 #include "pmframe/tests/usersupport.h"
+#include "shell/templaterec.h"
 #include "shell/tests/shelltestsupport.h"
 
 namespace platedlgtest {
@@ -52,9 +55,9 @@ protected:
 
     // A plate over an experiment "/data/plate96.expm" of n datasets of 3 points (dataset i:
     // y = 10 i + x + 1 at x 0, 30, 60).
-    void open(int datasets) {
+    void open(int datasets, const std::string& path = "/data/plate96.expm") {
         auto* e = new Experiment();
-        e->name = "/data/plate96.expm";
+        e->name = path.c_str();
         for (int i = 0; i < datasets; ++i)
             e->insert(exptest::generated(("well" + std::to_string(i)).c_str(), 3,
                                          [i](int k) { return 10.0 * i + 30.0 * k + 1.0; }));
@@ -65,6 +68,21 @@ protected:
         record = std::make_unique<ExpWinRec>(expWindow.get(), ExpWindow::KeyPlate, nullptr);
         plate = std::make_unique<PlateWindow>(record.get());
         windowsupport::pumpWaiting();
+    }
+    // Control in A1-A3, sample 1 in B1-B3, and the set made from that markup.
+    MPTemplates& markUp() {
+        select({"A1", "A2", "A3"});
+        plate->assignSample(TemplateRec::ControlSample);
+        select({"B1", "B2", "B3"});
+        plate->assignSample(1);
+        return plate->model().templateSet();
+    }
+    // A fresh directory in the build tree.
+    static std::filesystem::path scratch(const std::string& name) {
+        auto dir = std::filesystem::current_path() / "platedlg_scratch" / name;
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        return dir;
     }
     void select(std::initializer_list<const char*> wells) {
         plate->model().selection.clearAll();
