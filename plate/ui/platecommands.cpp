@@ -14,6 +14,7 @@
 #include "plate/plateui.h"
 #include "plate/ui/mpexportdlg.h"
 #include "plate/ui/mpgeneratedlg.h"
+#include "plate/ui/platecondlg.h"
 #include "plate/ui/platewindow.h"
 #include "plate/ui/platezoomwindow.h"
 #include "plate/ui/samplenumdlg.h"
@@ -42,7 +43,6 @@ void checkItem(HWND menu, USHORT id, bool checked) {
 bool isDialogCommand(USHORT id) {
     switch (id) {
     case IDM_PLATEEXP_DEFINE:
-    case IDM_PLATEOPT_WELLCONTENTS:
         return true;
     default:
         return false;
@@ -154,6 +154,9 @@ MRESULT PlateWindow::onCommand(USHORT commandId, USHORT source) {
         return nullptr;
     case IDM_PLATEOPT_VIEWTEMPLATE:
         setView(true);
+        return nullptr;
+    case IDM_PLATEOPT_WELLCONTENTS:
+        if (PlateConDlg::run(*this)) repaintWells();
         return nullptr;
     case IDM_PLATEOPT_BACKGROUNDCOLOR:
     case IDM_PLATEOPT_TEXTCOLOR:
