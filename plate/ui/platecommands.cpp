@@ -12,6 +12,7 @@
 #include "graphics/colorlistbox.h"
 #include "plate/mptemplates.h"
 #include "plate/plateui.h"
+#include "plate/ui/microexpdlg.h"
 #include "plate/ui/mpexportdlg.h"
 #include "plate/ui/mpgeneratedlg.h"
 #include "plate/ui/platecondlg.h"
@@ -37,16 +38,6 @@ void setItem(HWND menu, USHORT id, bool enabled) {
 void checkItem(HWND menu, USHORT id, bool checked) {
     WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE),
                MPFROM2SHORT(MIA_CHECKED, checked ? MIA_CHECKED : 0));
-}
-
-// The commands whose dialogs are not part of the plate window: they do nothing here.
-bool isDialogCommand(USHORT id) {
-    switch (id) {
-    case IDM_PLATEEXP_DEFINE:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -113,6 +104,12 @@ MRESULT PlateWindow::onCommand(USHORT commandId, USHORT source) {
         return nullptr;
 
     // Experiment
+    case IDM_PLATEEXP_DEFINE:
+        if (model_.hasMarkup() && MicroExpDlg::run(*this)) {
+            repaintWells();
+            updateTitle();
+        }
+        return nullptr;
     case IDM_PLATEEXP_VIEWRESULTS:
         viewResults();
         return nullptr;
@@ -211,7 +208,6 @@ MRESULT PlateWindow::onCommand(USHORT commandId, USHORT source) {
         return nullptr;
 
     default:
-        if (isDialogCommand(commandId)) return nullptr;
         return PmWindow::onCommand(commandId, source);
     }
 }
