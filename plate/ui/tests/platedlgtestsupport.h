@@ -40,7 +40,6 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         ensureShellStartup();
-        kvwin::headlessDriver()->setDesktopSize(SIZEL{1280, 1024});
         kvwin::clearMessageBoxes();
         previousUi_ = setPlateUi(&ui);
         clearBeepLog();
