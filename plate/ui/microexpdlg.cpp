@@ -118,7 +118,7 @@ MRESULT MicroExpDlg::onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) {
     const bool clicked = notifyCode == BN_CLICKED || notifyCode == BN_DBLCLICKED;
     switch (itemId) {
     case DID_ME_TEMPLATES:
-        if (notifyCode == LN_SELECT && !settingUp_) {
+        if ((notifyCode == CBN_LBSELECT || notifyCode == LN_SELECT) && !settingUp_) {
             const int chosen = combo_.selection();
             if (chosen >= 0 && chosen != currentTemplate_) selectTemplate(chosen);
         }

@@ -218,6 +218,8 @@ void PlateWindow::openTemplates() {
     if (!opened) return;
     model_.setTemplates(std::move(opened));
     model_.templates()->applyAll();
+    // The file carries the well texts' font.
+    setFont(model_.fontFace.text(), model_.fontSize);
     withData([this] {
         model_.computeRange(false);
         model_.rebindWells();

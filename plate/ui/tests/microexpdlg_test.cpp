@@ -157,4 +157,28 @@ TEST_F(TemplateDefinition, ReplicateAddsTemplatesAndCancelPutsTheSetBack) {
     EXPECT_EQ(plate->model().well(wellIndex("C1"))->sampleNumber, 0);
 }
 
+TEST_F(TemplateDefinition, AValueTypedForAnotherTemplateGoesToItsWells) {
+    open(96);
+    mark(100, 1, 1, 1, 3);
+    mark(1, 2, 2, 1, 3);
+    MPTemplates& set = plate->model().templateSet();
+    ui.answers = {1};
+    ASSERT_EQ(set.replicate(0, 1, 2), 1); // a copy in rows C-D
+    {
+        User user(DLG_MICROEXP, [](HWND d) {
+            WinSendDlgItemMsg(d, DID_ME_TEMPLATES, LM_SELECTITEM, MPFROMSHORT(1),
+                              MPFROMSHORT(TRUE));
+            usersupport::waitUntil([d] { return itemText(d, DID_ME_TEMPLATES) == "Experiment 2"; });
+            WinSendDlgItemMsg(d, DID_ME_RECORDS, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
+            usersupport::waitUntil([d] { return itemText(d, DID_ME_RECORDNAME) == "Sample 1"; });
+            WinSetDlgItemText(d, DID_ME_VALUE, "42");
+            press(d, DID_OK);
+        });
+        command(IDM_PLATEEXP_DEFINE);
+    }
+    EXPECT_EQ(valueOf("D2"), 42.0f);
+    EXPECT_EQ(plate->model().well(wellIndex("D2"))->templateNumber, 2);
+    EXPECT_EQ(valueOf("B2"), 0.0f) << "the first template's sample keeps its value";
+}
+
 } // namespace
