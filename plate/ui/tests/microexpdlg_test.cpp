@@ -124,6 +124,30 @@ TEST_F(TemplateDefinition, ADilutionSeriesGoesIntoTheWellsOnOk) {
     EXPECT_EQ(plate->model().well(wellIndex("C7"))->templateNumber, 1);
 }
 
+TEST_F(TemplateDefinition, ValuesFromSampleNumbersLeaveTheDilutionControlsOff) {
+    open(96);
+    mark(100, 1, 1, 1, 3);
+    mark(4, 2, 2, 1, 3);
+    mark(9, 3, 3, 1, 3);
+    {
+        User user(DLG_MICROEXP, [](HWND d) {
+            WinSendDlgItemMsg(d, DID_ME_FROMSAMPLES, BM_CLICK, nullptr, nullptr);
+            usersupport::waitUntil([d] { return !itemEnabled(d, DID_ME_FACTOR); });
+            for (int id : {DID_ME_MULTIPLICATIVE, DID_ME_LINEAR, DID_ME_BACKWARD})
+                EXPECT_FALSE(itemEnabled(d, id)) << id;
+            WinSendDlgItemMsg(d, DID_ME_RECORDS, LM_SELECTITEM, MPFROMSHORT(2), MPFROMSHORT(TRUE));
+            usersupport::waitUntil([d] { return itemText(d, DID_ME_RECORDNAME) == "Sample 9"; });
+            press(d, DID_ME_GENERATE);
+            usersupport::waitUntil([d] { return itemText(d, DID_ME_VALUE).starts_with("9"); });
+            press(d, DID_OK);
+        });
+        command(IDM_PLATEEXP_DEFINE);
+    }
+    EXPECT_EQ(valueOf("B2"), 4.0f);
+    EXPECT_EQ(valueOf("C3"), 9.0f);
+    EXPECT_EQ(valueOf("A1"), 0.0f);
+}
+
 TEST_F(TemplateDefinition, ReplicateAddsTemplatesAndCancelPutsTheSetBack) {
     open(96);
     mark(100, 1, 1, 1, 6);
