@@ -529,6 +529,9 @@ MRESULT listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case LM_QUERYSELECTION: {
         SHORT after = static_cast<SHORT>(SHORT1FROMMP(mp1));
+        // The item with the cursor, selected or not (the last one clicked or moved to).
+        if (after == LIT_CURSOR)
+            return MRFROMSHORT(static_cast<SHORT>(lb->valid(lb->cursor) ? lb->cursor : LIT_NONE));
         for (int i = after < 0 ? 0 : after + 1; i < lb->count(); ++i)
             if (lb->items[i].selected) return MRFROMSHORT(static_cast<SHORT>(i));
         return MRFROMSHORT(LIT_NONE);

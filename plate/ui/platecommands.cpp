@@ -12,8 +12,13 @@
 #include "graphics/colorlistbox.h"
 #include "plate/mptemplates.h"
 #include "plate/plateui.h"
+#include "plate/ui/microexpdlg.h"
+#include "plate/ui/mpexportdlg.h"
+#include "plate/ui/mpgeneratedlg.h"
+#include "plate/ui/platecondlg.h"
 #include "plate/ui/platewindow.h"
 #include "plate/ui/platezoomwindow.h"
+#include "plate/ui/samplenumdlg.h"
 #include "plate/ui/wellwindow.h"
 #include "platform/pmdos.h"
 #include "platform/pmframewin.h"
@@ -33,21 +38,6 @@ void setItem(HWND menu, USHORT id, bool enabled) {
 void checkItem(HWND menu, USHORT id, bool checked) {
     WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE),
                MPFROM2SHORT(MIA_CHECKED, checked ? MIA_CHECKED : 0));
-}
-
-// The commands whose dialogs are not part of the plate window: they do nothing here.
-bool isDialogCommand(USHORT id) {
-    switch (id) {
-    case IDM_PLATEEXP_DEFINE:
-    case IDM_PLATEEXP_EXPORTRESULTS:
-    case IDM_PLATEEXP_EXPORTOPTIONS:
-    case IDM_PLATEEXP_GENERATE:
-    case IDM_PLATEOPT_WELLCONTENTS:
-    case IDM_TEMPLATE_MORE:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -114,8 +104,21 @@ MRESULT PlateWindow::onCommand(USHORT commandId, USHORT source) {
         return nullptr;
 
     // Experiment
+    case IDM_PLATEEXP_DEFINE:
+        if (model_.hasMarkup() && MicroExpDlg::run(*this)) {
+            repaintWells();
+            updateTitle();
+        }
+        return nullptr;
     case IDM_PLATEEXP_VIEWRESULTS:
         viewResults();
+        return nullptr;
+    case IDM_PLATEEXP_EXPORTRESULTS:
+    case IDM_PLATEEXP_EXPORTOPTIONS:
+        if (set) MPExportDlg::run(*this, *set, commandId == IDM_PLATEEXP_EXPORTOPTIONS);
+        return nullptr;
+    case IDM_PLATEEXP_GENERATE:
+        if (set) MPGenerateDlg::run(*this, *set);
         return nullptr;
 
     // Wells
@@ -149,6 +152,9 @@ MRESULT PlateWindow::onCommand(USHORT commandId, USHORT source) {
     case IDM_PLATEOPT_VIEWTEMPLATE:
         setView(true);
         return nullptr;
+    case IDM_PLATEOPT_WELLCONTENTS:
+        if (PlateConDlg::run(*this)) repaintWells();
+        return nullptr;
     case IDM_PLATEOPT_BACKGROUNDCOLOR:
     case IDM_PLATEOPT_TEXTCOLOR:
     case IDM_PLATEOPT_DATACOLOR: {
@@ -180,6 +186,12 @@ MRESULT PlateWindow::onCommand(USHORT commandId, USHORT source) {
     case IDM_TEMPLATE_SAMPLE8:
         if (view && model_.selection.any()) assignSample(8);
         return nullptr;
+    case IDM_TEMPLATE_MORE:
+        if (model_.selection.any() && SampleNumDlg::run(*this)) {
+            model_.clearSelection();
+            repaintWells();
+        }
+        return nullptr;
     case IDM_TEMPLATE_CLEARMARKUP:
         clearMarkup();
         return nullptr;
@@ -196,7 +208,6 @@ MRESULT PlateWindow::onCommand(USHORT commandId, USHORT source) {
         return nullptr;
 
     default:
-        if (isDialogCommand(commandId)) return nullptr;
         return PmWindow::onCommand(commandId, source);
     }
 }
@@ -207,6 +218,8 @@ void PlateWindow::openTemplates() {
     if (!opened) return;
     model_.setTemplates(std::move(opened));
     model_.templates()->applyAll();
+    // The file carries the well texts' font.
+    setFont(model_.fontFace.text(), model_.fontSize);
     withData([this] {
         model_.computeRange(false);
         model_.rebindWells();

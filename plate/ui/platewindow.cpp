@@ -323,6 +323,12 @@ bool PlateWindow::assignSample(uint8_t sampleNumber) {
     return any;
 }
 
+void PlateWindow::setFont(const char* face, int size) {
+    model_.fontFace = face;
+    model_.fontSize = static_cast<uint8_t>(size);
+    font_ = fonts_.add(face, 0, size, 0);
+}
+
 void PlateWindow::clearMarkup() {
     if (!model_.hasMarkup()) return;
     model_.clearMarkup();

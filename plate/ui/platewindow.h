@@ -110,6 +110,9 @@ public:
     int cellHeight() const { return cellHeight_; }
     FontList& fonts() { return fonts_; }
     int font() const { return font_; }
+    // The well texts' font becomes face at size (added to the font list when new), in the model
+    // too, so that a saved template file carries it.
+    void setFont(const char* face, int size);
     // While the window is being built the wells do not paint.
     bool building() const { return building_; }
     uint8_t statusWell = 255;

@@ -100,6 +100,11 @@ TEST_F(ListBoxTest, ProgrammaticSelectionNotifiesSynchronously) {
     WinSetWindowBits(lb, QWL_STYLE, LS_MULTIPLESEL | LS_EXTENDEDSEL, 0x11);
     WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE));
     EXPECT_EQ(selection(lb), (std::vector<int>{1, 4}));
+    // The cursor is on the item selected last, not the first selected one.
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb, LM_QUERYSELECTION, MPFROMSHORT(LIT_CURSOR), nullptr)), 1);
+    WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(4), MPFROMLONG(FALSE));
+    WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(4), MPFROMLONG(TRUE));
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb, LM_QUERYSELECTION, MPFROMSHORT(LIT_CURSOR), nullptr)), 4);
 
     clearEvents();
     EXPECT_TRUE(WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMLONG(FALSE)));

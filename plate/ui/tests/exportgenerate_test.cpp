@@ -1,0 +1,177 @@
+// "Microplate Export Options" and "Generate Experiments" driven as a user would on the headless
+// backend: what OK stores, refuses and writes, and the experiments it hands to the main window.
+
+#include <fstream>
+#include <sstream>
+
+#include "core/experiment.h"
+#include "foundation/tabletext.h"
+#include "plate/ui/mpexportdlg.h"
+#include "plate/ui/mpgeneratedlg.h"
+#include "plate/ui/tests/platedlgtestsupport.h"
+#include "resources/platedlgres.h"
+#include "resources/plateuires.h"
+
+namespace {
+
+using namespace platedlgtest;
+
+std::string contents(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ExportOptions : public PlateDialogTest {};
+
+TEST_F(ExportOptions, WithoutAnOutputColumnNothingIsStored) {
+    open(96);
+    MPTemplates& set = markUp();
+    set.modified = 0;
+    const uint32_t mask = set.exportMask;
+    {
+        User user(DLG_MPEXPORT, [](HWND d) {
+            EXPECT_EQ(itemText(d, DID_OK), "O~k");
+            EXPECT_FALSE(itemEnabled(d, DID_MX_FILE));
+            EXPECT_FALSE(itemEnabled(d, DID_MX_CHOOSEPATH));
+            for (int id = DID_MX_WELLID; id <= DID_MX_SLOPESD; ++id)
+                WinSendDlgItemMsg(d, id, BM_SETCHECK, MPFROMSHORT(0), nullptr);
+            WinSendDlgItemMsg(d, DID_MX_SOVERC, BM_CLICK, nullptr, nullptr);
+            press(d, DID_OK);
+            usersupport::waitUntil([d] { return WinIsWindow(0, d); }); // still there
+            press(d, DID_CANCEL);
+        });
+        command(IDM_PLATEEXP_EXPORTOPTIONS);
+    }
+    ASSERT_FALSE(ui.log.empty());
+    EXPECT_EQ(ui.log.front(), "error: At least one export item must be selected.");
+    EXPECT_EQ(set.exportMask, mask);
+    EXPECT_EQ(set.treatment, 0u);
+    EXPECT_EQ(set.modified, 0);
+}
+
+TEST_F(ExportOptions, TheWellsAreBoundAgainOnlyWhenTheRegressionWindowMoves) {
+    open(96);
+    MPTemplates& set = markUp();
+    PlateModel& m = plate->model();
+    struct Case {
+        double before;
+        const char* typed;
+        bool rebinds;
+    };
+    for (const Case& c :
+         {Case{0.0, "0.00001", true}, Case{100.0, "100.005", false}, Case{100.0, "101", true}}) {
+        m.regressionStart = c.before;
+        m.regressionStop = 1000.0;
+        m.well(0)->slope = 99.0; // what a fresh binding recomputes
+        {
+            User user(DLG_MPEXPORT, [&c](HWND d) {
+                WinSetDlgItemText(d, DID_MX_XSTART, c.typed);
+                press(d, DID_OK);
+            });
+            EXPECT_TRUE(MPExportDlg::run(*plate, set, true));
+        }
+        EXPECT_NEAR(m.regressionStart, std::atof(c.typed), 1e-9) << c.typed;
+        EXPECT_EQ(m.well(0)->slope != 99.0, c.rebinds) << c.typed;
+        EXPECT_EQ(set.modified, 1);
+    }
+}
+
+TEST_F(ExportOptions, ExportAsksBeforeOverwritingAndWritesTheTable) {
+    const auto dir = scratch("export");
+    open(96, (dir / "run7.expm").string());
+    MPTemplates& set = markUp();
+    const auto out = dir / "run7.out";
+    std::ofstream(out) << "old\n";
+    ui.overwriteAnswers = {false, true};
+    {
+        User user(DLG_MPEXPORT, [&dir](HWND d) {
+            EXPECT_EQ(itemText(d, DID_OK), "S~ave");
+            EXPECT_EQ(itemText(d, DID_MX_FILE), "run7.out");
+            EXPECT_EQ(itemText(d, DID_MX_PATH), dir.string() + "/");
+            WinSendDlgItemMsg(d, DID_MX_SMINUSC, BM_CLICK, nullptr, nullptr);
+            press(d, DID_OK); // No: the dialog stays
+            press(d, DID_OK); // Yes
+        });
+        command(IDM_PLATEEXP_EXPORTRESULTS);
+    }
+    EXPECT_EQ(std::count(ui.log.begin(), ui.log.end(), "overwrite: " + out.string()), 2);
+    EXPECT_EQ(set.treatment, 1u);
+    std::unique_ptr<TableText> table(set.resultTable());
+    ASSERT_TRUE(table);
+    std::string expected;
+    for (int j = 0; j < table->count(); ++j) expected += std::string(table->textAt(j)) + "\n";
+    EXPECT_EQ(contents(out), expected);
+}
+
+TEST_F(ExportOptions, AFailedWriteIsToldAndKeepsTheDialog) {
+    open(96, "/nonexistent-dir/run.expm");
+    markUp();
+    {
+        User user(DLG_MPEXPORT, [](HWND d) {
+            press(d, DID_OK);
+            press(d, DID_CANCEL);
+        });
+        command(IDM_PLATEEXP_EXPORTRESULTS);
+    }
+    ASSERT_FALSE(ui.log.empty());
+    EXPECT_EQ(ui.log.back(), "error: Unable to save file /nonexistent-dir/run.out.");
+}
+
+class GenerateExperiments : public PlateDialogTest {};
+
+TEST_F(GenerateExperiments, NamesAreProposedPerTemplateAndEnterWalksThem) {
+    open(96);
+    MPTemplates& set = markUp();
+    set.replicate(0, 2, 2); // three templates, one below the other
+    ASSERT_EQ(set.count(), 3);
+    MPGenerateDlg dlg(*plate, set);
+    {
+        User user(DLG_MPGENERATE, [](HWND d) {
+            EXPECT_EQ(itemText(d, DID_GX_NAME), "plate96_Exp1");
+            EXPECT_FALSE(itemEnabled(d, DID_OK));
+            EXPECT_FALSE(itemEnabled(d, DID_GX_NAME));
+            WinSendDlgItemMsg(d, DID_GX_ANALYSES, BM_CLICK, nullptr, nullptr);
+            usersupport::waitUntil([d] { return itemEnabled(d, DID_OK); });
+            EXPECT_TRUE(itemEnabled(d, DID_GX_NAME));
+            WinSendDlgItemMsg(d, DID_GX_TEMPLATES, LM_SELECTITEM, MPFROMSHORT(1),
+                              MPFROMSHORT(TRUE));
+            usersupport::waitUntil([d] { return itemText(d, DID_GX_NAME) == "plate96_Exp2"; });
+            WinSetDlgItemText(d, DID_GX_NAME, "second");
+            WinSetFocus(HWND_DESKTOP, WinWindowFromID(d, DID_GX_NAME));
+            usersupport::keys({VK_NEWLINE});
+            usersupport::waitUntil([d] { return itemText(d, DID_GX_NAME) == "plate96_Exp3"; });
+            press(d, DID_CANCEL);
+        });
+        EXPECT_EQ(dlg.runModal(), DID_CANCEL);
+    }
+    EXPECT_EQ(dlg.names(), (std::vector<std::string>{"plate96_Exp1", "second", "plate96_Exp3"}));
+    EXPECT_EQ(dlg.current(), 2);
+    ASSERT_FALSE(beepLog().empty());
+    EXPECT_EQ(beepLog().front().frequency, 2400u);
+    EXPECT_TRUE(ui.opened.empty()) << "Cancel generates nothing";
+}
+
+TEST_F(GenerateExperiments, OkHandsTheAnalysesOfTheChosenTemplatesToTheMainWindow) {
+    open(96);
+    MPTemplates& set = markUp();
+    set.modelName = "old";
+    set.modelEquation = "y = p1*x";
+    {
+        User user(DLG_MPGENERATE, [](HWND d) {
+            WinSendDlgItemMsg(d, DID_GX_ANALYSES, BM_CLICK, nullptr, nullptr);
+            WinSetDlgItemText(d, DID_GX_YUNITS, "OD");
+            press(d, DID_OK);
+        });
+        command(IDM_PLATEEXP_GENERATE);
+    }
+    ASSERT_EQ(ui.opened.size(), 1u);
+    EXPECT_EQ(ui.opened[0]->name.text(), std::string("/data/plate96_Exp1.expm"));
+    ASSERT_EQ(ui.opened[0]->count(), 1);
+    EXPECT_EQ(ui.opened[0]->dataset(0)->yUnit.text(), std::string("OD"));
+    EXPECT_EQ(set.yUnits.text(), std::string("OD"));
+    EXPECT_EQ(set.modelName.text(), std::string("old")) << "the equation was left as it was";
+}
+
+} // namespace

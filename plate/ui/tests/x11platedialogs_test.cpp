@@ -1,0 +1,126 @@
+// The plate window's dialogs on a real X display (run under a virtual server by the X11 test
+// entry): each opened from its command over a marked-up plate and saved as a screenshot into the
+// build tree.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "core/experiment.h"
+#include "experiment/expwindow.h"
+#include "experiment/expwinrec.h"
+#include "experiment/tests/experimenttestsupport.h"
+#include "experiment/tests/x11shot.h"
+#include "plate/microtemplate.h"
+#include "plate/mptemplates.h"
+#include "plate/plateui.h"
+#include "plate/ui/platewindow.h"
+#include "platform/driver.h"
+#include "platform/pmdos.h"
+#include "platform/pmwin.h"
+#include "pmframe/tests/windowsupport.h"
+#include "resources/kalvorres.h"
+#include "resources/platedlgres.h"
+#include "resources/plateuires.h"
+#include "shell/templaterec.h"
+#include "shell/tests/shelltestsupport.h"
+
+namespace {
+
+// Waits for the dialog to be active, pictures the screen after it has drawn, and cancels it.
+// The number of screen pixels inside it that differ from its centre's colour.
+int pictureAndCancel(ULONG dialogId, const std::string& file) {
+    HWND dialog = 0;
+    for (int i = 0; i < 10000 && !dialog; ++i) {
+        const HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+        if (active && WinQueryWindowUShort(active, QWS_ID) == dialogId) dialog = active;
+        DosSleep(2);
+    }
+    if (!dialog) return -1;
+    DosSleep(800);
+    x11shot::Screen shot;
+    int other = 0;
+    if (x11shot::saveScreen(file, shot)) {
+        SWP swp{};
+        WinQueryWindowPos(dialog, &swp);
+        const int top = shot.height - (swp.y + swp.cy);
+        const uint32_t plain = shot.at(swp.x + swp.cx / 2, top + swp.cy / 2);
+        for (int x = swp.x; x < swp.x + swp.cx; ++x)
+            for (int y = top; y < top + swp.cy; ++y)
+                if (x >= 0 && y >= 0 && x < shot.width && y < shot.height && shot.at(x, y) != plain)
+                    ++other;
+    }
+    WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr);
+    return other;
+}
+
+TEST(PlateDialogsX11, EachDialogOnTheDisplay) {
+    unsetenv("KALVOR_HEADLESS");
+    if (std::string(kvwin::driver().name()) != "x11") GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(x11shot::displayAvailable());
+    ensureShellStartup();
+    ScriptedPlateUi ui;
+    ScopedPlateUi scopedUi(ui);
+    ScriptedCoreUi coreUi;
+    ScopedCoreUi scopedCore(coreUi);
+    const HAB hab = WinInitialize(0);
+    const HMQ hmq = WinCreateMsgQueue(hab, 0);
+    {
+        auto* e = new Experiment();
+        e->name = "/tmp/kinase96.expm";
+        for (int i = 0; i < 96; ++i)
+            e->insert(exptest::generated(("well" + std::to_string(i)).c_str(), 3,
+                                         [i](int k) { return 10.0 * i + 30.0 * k + 1.0; }));
+        e->selection.setSize(e->count() + 1);
+        e->modified = 0;
+        ExpWindow expWindow(e, 0);
+        ASSERT_TRUE(exptest::settle(expWindow));
+        ExpWinRec record(&expWindow, ExpWindow::KeyPlate, nullptr);
+        PlateWindow plate(&record);
+        windowsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+
+        // The Control in column 1, samples 1 to 11 in columns 2 to 12, diluted from 1000 by half.
+        PlateModel& m = plate.model();
+        for (int c = 0; c < 12; ++c) {
+            m.selection.clearAll();
+            for (int r = 0; r < 8; ++r) m.selection.set(static_cast<uint32_t>(r * 12 + c));
+            plate.assignSample(c == 0 ? TemplateRec::ControlSample : static_cast<uint8_t>(c));
+        }
+        MPTemplates& set = m.templateSet();
+        set.templateAt(0)->dilute(1, 1000.0f, 0.5f, false, false);
+        set.valueUnits = "nM";
+        set.applyAll();
+        plate.onCommand(IDM_PLATEOPT_VIEWTEMPLATE, CMDSRC_MENU);
+
+        struct Shot {
+            USHORT command;
+            ULONG dialog;
+            const char* file;
+        };
+        const Shot shots[] = {
+            {IDM_PLATEEXP_DEFINE, DLG_MICROEXP, "plate-template-definition.png"},
+            {IDM_PLATEOPT_WELLCONTENTS, DLG_PLATECON, "plate-display.png"},
+            {IDM_PLATEEXP_EXPORTRESULTS, DLG_MPEXPORT, "plate-export.png"},
+            {IDM_PLATEEXP_GENERATE, DLG_MPGENERATE, "plate-generate.png"},
+            {IDM_WELLS_SELECTALL, 0, nullptr},
+            {IDM_TEMPLATE_MORE, DLG_SAMPLENUM, "plate-sample-numbers.png"},
+        };
+        for (const Shot& s : shots) {
+            if (!s.dialog) {
+                plate.onCommand(s.command, CMDSRC_MENU);
+                continue;
+            }
+            int detail = 0;
+            std::thread user([&] { detail = pictureAndCancel(s.dialog, s.file); });
+            plate.onCommand(s.command, CMDSRC_MENU);
+            user.join();
+            EXPECT_GT(detail, 1000) << s.file;
+        }
+    }
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+}
+
+} // namespace
