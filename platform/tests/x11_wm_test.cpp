@@ -173,6 +173,15 @@ TEST_F(X11WmTest, TitleBarDragIsLeftToTheManager) {
         pumpUntil([] { return false; }, std::chrono::milliseconds(30));
         pointerTo(p.x + step * 15, p.y - step * 5);
     }
+    // A busy manager may take the pointer only after those steps, and then moves the frame with
+    // the motions it sees from then on: the pointer keeps stirring at the end until the frame
+    // follows, before the button goes up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int stir = 0;
+         posOf(frame).x < before.x + 75 && std::chrono::steady_clock::now() < deadline; stir ^= 1) {
+        pumpUntil([] { return false; }, std::chrono::milliseconds(30));
+        pointerTo(p.x + 150 + stir, p.y - 50);
+    }
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
     EXPECT_TRUE(
