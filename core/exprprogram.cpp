@@ -95,6 +95,26 @@ Op offset(Op base, int by) {
     return static_cast<Op>(static_cast<int>(base) + by);
 }
 
+// Whether an instruction writes every point of its block without failing: the sum, difference
+// and product (an element operand's index is checked before anything is written), the index and
+// the functions that are defined everywhere.
+// The operator code (OpAdd, OpSubtract, OpMultiply) of a sum, difference or product
+// instruction and where its operand comes from (its place in KV_BINARY_OPS); 0 for others.
+int arithmeticCode(Op op, int& variant) {
+    const int at = static_cast<int>(op) - static_cast<int>(Op::AddStack);
+    if (at < 0 || at >= 3 * 6) return 0;
+    variant = at % 6;
+    return OpAdd + at / 6;
+}
+
+bool cannotFail(Op op) {
+    const int code = static_cast<int>(op);
+    const bool additive =
+        code >= static_cast<int>(Op::AddStack) && code <= static_cast<int>(Op::MultiplyRevRef);
+    return additive || op == Op::LoadIndex || op == Op::Exp || op == Op::Sin || op == Op::Cos ||
+           op == Op::Abs || op == Op::Negate;
+}
+
 } // namespace
 
 ExprProgram::ExprProgram(ExprNode* root) {
@@ -104,6 +124,7 @@ ExprProgram::ExprProgram(ExprNode* root) {
     }
     emit(root);
     hasChangingValidity_ = !arraysToCheck_.empty() || !nodesToCheck_.empty();
+    lastCannotFail_ = !code_.empty() && cannotFail(code_.back().op);
     // One slot more than the deepest spill: the first load spills the empty accumulator.
     stack_.resize(maxDepth_ + 1);
 }
@@ -457,6 +478,71 @@ bool function(Lane& lane, int code, double* to, int n) {
     return ok;
 }
 
+// A sum, difference or product of two values (operator codes OpAdd to OpMultiply).
+template <int Code>
+inline double arithmetic(double left, double right) {
+    if constexpr (Code == OpAdd)
+        return left + right;
+    else if constexpr (Code == OpSubtract)
+        return left - right;
+    else
+        return left * right;
+}
+
+// Two instructions in one pass over a block: left := (left first right) second value, or
+// value second (left first right) when reversed, each operation rounded as on its own.
+template <int First, int Second, bool Reversed>
+void fusedPair(Lane& left, const Lane& right, double value, double* to, int n) {
+    auto both = [value](double l, double r) {
+        const double v = arithmetic<First>(l, r);
+        return Reversed ? arithmetic<Second>(value, v) : arithmetic<Second>(v, value);
+    };
+    if (left.uniform() && right.uniform()) {
+        left.value = both(left.value, right.value);
+        return;
+    }
+    const double* l = left.values;
+    const double* r = right.values;
+    const double lv = left.value;
+    const double rv = right.value;
+    if (left.uniform())
+        for (int j = 0; j < n; ++j) to[j] = both(lv, r[j]);
+    else if (right.uniform())
+        for (int j = 0; j < n; ++j) to[j] = both(l[j], rv);
+    else
+        for (int j = 0; j < n; ++j) to[j] = both(l[j], r[j]);
+    left.values = to;
+}
+
+template <int First, int Second>
+void fusedPair(bool reversed, Lane& left, const Lane& right, double value, double* to, int n) {
+    if (reversed)
+        fusedPair<First, Second, true>(left, right, value, to, n);
+    else
+        fusedPair<First, Second, false>(left, right, value, to, n);
+}
+
+template <int First>
+void fusedPair(int second, bool reversed, Lane& left, const Lane& right, double value, double* to,
+               int n) {
+    if (second == OpAdd)
+        fusedPair<First, OpAdd>(reversed, left, right, value, to, n);
+    else if (second == OpSubtract)
+        fusedPair<First, OpSubtract>(reversed, left, right, value, to, n);
+    else
+        fusedPair<First, OpMultiply>(reversed, left, right, value, to, n);
+}
+
+void fusedPair(int first, int second, bool reversed, Lane& left, const Lane& right, double value,
+               double* to, int n) {
+    if (first == OpAdd)
+        fusedPair<OpAdd>(second, reversed, left, right, value, to, n);
+    else if (first == OpSubtract)
+        fusedPair<OpSubtract>(second, reversed, left, right, value, to, n);
+    else
+        fusedPair<OpMultiply>(second, reversed, left, right, value, to, n);
+}
+
 } // namespace
 
 #define KV_BLOCK_BINARY_CASES(NAME, CODE)                                                          \
@@ -536,7 +622,14 @@ bool ExprProgram::runBlock(int* index, int start, int n, double* out, BlockWorks
         space.slots.resize(levels * blockSize);
         space.lanes.resize(levels);
     }
-    auto slot = [&space](int k) { return space.slots.data() + std::size_t(k) * blockSize; };
+    if (code_.empty()) return false;
+    // The last instruction writes its values straight into out when it cannot fail, which
+    // saves copying them there afterwards and leaves out untouched when the block fails.
+    const Instr* const lastInstr = &code_.back();
+    bool intoOut = false;
+    auto slot = [&space, &intoOut, out](int k) {
+        return intoOut ? out : space.slots.data() + std::size_t(k) * blockSize;
+    };
     Lane* lanes = space.lanes.data();
     // An array element at every point (when its index is the point index) or at one index.
     auto element = [&](const Instr& instr, Lane& lane) {
@@ -552,7 +645,25 @@ bool ExprProgram::runBlock(int* index, int start, int n, double* out, BlockWorks
     int top = 0; // lane 0 stands for the empty accumulator that the first load spills
     bool ok = true;
     Lane operand;
-    for (const Instr& instr : code_) {
+    for (const Instr* at = code_.data(); at <= lastInstr; ++at) {
+        const Instr& instr = *at;
+        intoOut = at == lastInstr && lastCannotFail_;
+        // A sum, difference or product with an element, followed by one with a constant or a
+        // referenced value (as in a * (y + y(2))), goes in one pass.
+        int elementVariant = 0;
+        int thenVariant = 0;
+        const int firstCode = arithmeticCode(instr.op, elementVariant);
+        const int secondCode = at < lastInstr ? arithmeticCode(at[1].op, thenVariant) : 0;
+        if (firstCode && secondCode && elementVariant == 3 && thenVariant != 0 &&
+            thenVariant != 3) {
+            if (!element(instr, operand)) return false;
+            ++at;
+            intoOut = at == lastInstr && lastCannotFail_;
+            const bool byRef = thenVariant == 2 || thenVariant == 5;
+            fusedPair(firstCode, secondCode, thenVariant >= 4, lanes[top], operand,
+                      byRef ? *at->ref : at->value, slot(top), n);
+            continue;
+        }
         switch (instr.op) {
         case Op::LoadConst:
             lanes[++top] = Lane{nullptr, instr.value};
@@ -631,7 +742,7 @@ bool ExprProgram::runBlock(int* index, int start, int n, double* out, BlockWorks
     const Lane& result = lanes[top];
     if (result.uniform())
         std::fill(out, out + n, result.value);
-    else
+    else if (result.values != out)
         std::copy(result.values, result.values + n, out);
     return true;
 }

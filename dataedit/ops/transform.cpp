@@ -70,19 +70,30 @@ struct YRange {
             hi[k] = -std::numeric_limits<double>::infinity();
         }
     }
+    // The running extremes are locals: kept in the members, they would be stored back at every
+    // step (y might alias them), and the loop would not vectorise.
     void add(const double* y, int n) {
+        double l0 = lo[0], l1 = lo[1], l2 = lo[2], l3 = lo[3];
+        double h0 = hi[0], h1 = hi[1], h2 = hi[2], h3 = hi[3];
         int i = 0;
-        for (; i + 4 <= n; i += 4)
-            for (int k = 0; k < 4; ++k) {
-                const double w = y[i + k];
-                lo[k] = w < lo[k] ? w : lo[k];
-                hi[k] = w > hi[k] ? w : hi[k];
-            }
+        for (; i + 4 <= n; i += 4) {
+            const double w0 = y[i], w1 = y[i + 1], w2 = y[i + 2], w3 = y[i + 3];
+            l0 = w0 < l0 ? w0 : l0;
+            l1 = w1 < l1 ? w1 : l1;
+            l2 = w2 < l2 ? w2 : l2;
+            l3 = w3 < l3 ? w3 : l3;
+            h0 = w0 > h0 ? w0 : h0;
+            h1 = w1 > h1 ? w1 : h1;
+            h2 = w2 > h2 ? w2 : h2;
+            h3 = w3 > h3 ? w3 : h3;
+        }
         for (; i < n; ++i) {
             const double w = y[i];
-            lo[0] = w < lo[0] ? w : lo[0];
-            hi[0] = w > hi[0] ? w : hi[0];
+            l0 = w < l0 ? w : l0;
+            h0 = w > h0 ? w : h0;
         }
+        lo[0] = l0, lo[1] = l1, lo[2] = l2, lo[3] = l3;
+        hi[0] = h0, hi[1] = h1, hi[2] = h2, hi[3] = h3;
     }
     double min() const {
         double m = lo[0];
