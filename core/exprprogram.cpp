@@ -489,58 +489,53 @@ inline double arithmetic(double left, double right) {
         return left * right;
 }
 
-// Two instructions in one pass over a block: left := (left first right) second value, or
-// value second (left first right) when reversed, each operation rounded as on its own.
-template <int First, int Second, bool Reversed>
-void fusedPair(Lane& left, const Lane& right, double value, double* to, int n) {
-    auto both = [value](double l, double r) {
-        const double v = arithmetic<First>(l, r);
-        return Reversed ? arithmetic<Second>(value, v) : arithmetic<Second>(v, value);
-    };
-    if (left.uniform() && right.uniform()) {
-        left.value = both(left.value, right.value);
-        return;
-    }
-    const double* l = left.values;
-    const double* r = right.values;
-    const double lv = left.value;
-    const double rv = right.value;
-    if (left.uniform())
-        for (int j = 0; j < n; ++j) to[j] = both(lv, r[j]);
-    else if (right.uniform())
-        for (int j = 0; j < n; ++j) to[j] = both(l[j], rv);
+// Each of a lane's values, read at a point: per point or the same for all.
+template <class Use>
+void withLane(const Lane& lane, Use&& use) {
+    if (lane.uniform())
+        use([v = lane.value](int) { return v; });
     else
-        for (int j = 0; j < n; ++j) to[j] = both(l[j], r[j]);
-    left.values = to;
+        use([p = lane.values](int j) { return p[j]; });
 }
 
+// Two instructions in one pass over a block: (a first b) second c, or c second (a first b) when
+// not innerFirst, each operation rounded as on its own.
 template <int First, int Second>
-void fusedPair(bool reversed, Lane& left, const Lane& right, double value, double* to, int n) {
-    if (reversed)
-        fusedPair<First, Second, true>(left, right, value, to, n);
-    else
-        fusedPair<First, Second, false>(left, right, value, to, n);
+Lane fusedPair(bool innerFirst, const Lane& a, const Lane& b, const Lane& c, double* to, int n) {
+    auto both = [innerFirst](double x, double y, double z) {
+        const double inner = arithmetic<First>(x, y);
+        return innerFirst ? arithmetic<Second>(inner, z) : arithmetic<Second>(z, inner);
+    };
+    if (a.uniform() && b.uniform() && c.uniform())
+        return Lane{nullptr, both(a.value, b.value, c.value)};
+    withLane(a, [&](auto&& aAt) {
+        withLane(b, [&](auto&& bAt) {
+            withLane(c, [&](auto&& cAt) {
+                if (innerFirst)
+                    for (int j = 0; j < n; ++j)
+                        to[j] = arithmetic<Second>(arithmetic<First>(aAt(j), bAt(j)), cAt(j));
+                else
+                    for (int j = 0; j < n; ++j)
+                        to[j] = arithmetic<Second>(cAt(j), arithmetic<First>(aAt(j), bAt(j)));
+            });
+        });
+    });
+    return Lane{to, 0.0};
 }
 
 template <int First>
-void fusedPair(int second, bool reversed, Lane& left, const Lane& right, double value, double* to,
+Lane fusedPair(int second, bool innerFirst, const Lane& a, const Lane& b, const Lane& c, double* to,
                int n) {
-    if (second == OpAdd)
-        fusedPair<First, OpAdd>(reversed, left, right, value, to, n);
-    else if (second == OpSubtract)
-        fusedPair<First, OpSubtract>(reversed, left, right, value, to, n);
-    else
-        fusedPair<First, OpMultiply>(reversed, left, right, value, to, n);
+    if (second == OpAdd) return fusedPair<First, OpAdd>(innerFirst, a, b, c, to, n);
+    if (second == OpSubtract) return fusedPair<First, OpSubtract>(innerFirst, a, b, c, to, n);
+    return fusedPair<First, OpMultiply>(innerFirst, a, b, c, to, n);
 }
 
-void fusedPair(int first, int second, bool reversed, Lane& left, const Lane& right, double value,
+Lane fusedPair(int first, int second, bool innerFirst, const Lane& a, const Lane& b, const Lane& c,
                double* to, int n) {
-    if (first == OpAdd)
-        fusedPair<OpAdd>(second, reversed, left, right, value, to, n);
-    else if (first == OpSubtract)
-        fusedPair<OpSubtract>(second, reversed, left, right, value, to, n);
-    else
-        fusedPair<OpMultiply>(second, reversed, left, right, value, to, n);
+    if (first == OpAdd) return fusedPair<OpAdd>(second, innerFirst, a, b, c, to, n);
+    if (first == OpSubtract) return fusedPair<OpSubtract>(second, innerFirst, a, b, c, to, n);
+    return fusedPair<OpMultiply>(second, innerFirst, a, b, c, to, n);
 }
 
 } // namespace
@@ -643,25 +638,54 @@ bool ExprProgram::runBlock(int* index, int start, int n, double* out, BlockWorks
     };
 
     int top = 0; // lane 0 stands for the empty accumulator that the first load spills
+    // The left and right values of a sum, difference or product instruction (variant: where its
+    // operand comes from); false when its element is out of range.
+    auto operands = [&](const Instr& instr, int variant, Lane& left, Lane& right) {
+        switch (variant) {
+        case 0:
+            left = lanes[top - 1], right = lanes[top];
+            return true;
+        case 1:
+        case 2:
+            left = lanes[top];
+            right = Lane{nullptr, variant == 1 ? instr.value : *instr.ref};
+            return true;
+        case 3:
+            left = lanes[top];
+            return element(instr, right);
+        default:
+            left = Lane{nullptr, variant == 4 ? instr.value : *instr.ref};
+            right = lanes[top];
+            return true;
+        }
+    };
     bool ok = true;
     Lane operand;
     for (const Instr* at = code_.data(); at <= lastInstr; ++at) {
         const Instr& instr = *at;
         intoOut = at == lastInstr && lastCannotFail_;
-        // A sum, difference or product with an element, followed by one with a constant or a
-        // referenced value (as in a * (y + y(2))), goes in one pass.
-        int elementVariant = 0;
-        int thenVariant = 0;
-        const int firstCode = arithmeticCode(instr.op, elementVariant);
-        const int secondCode = at < lastInstr ? arithmeticCode(at[1].op, thenVariant) : 0;
-        if (firstCode && secondCode && elementVariant == 3 && thenVariant != 0 &&
-            thenVariant != 3) {
-            if (!element(instr, operand)) return false;
+        // A sum, difference or product followed by another one that takes its result with a
+        // constant, a referenced value or a value of the stack (as in a*(y + y(2)) - b*x) goes
+        // in one pass.
+        int firstVariant = 0;
+        int secondVariant = 0;
+        const int firstCode = arithmeticCode(instr.op, firstVariant);
+        const int secondCode = at < lastInstr ? arithmeticCode(at[1].op, secondVariant) : 0;
+        if (firstCode && secondCode && secondVariant != 3) {
+            Lane a, b;
+            if (!operands(instr, firstVariant, a, b)) return false;
+            if (firstVariant == 0) --top;
             ++at;
             intoOut = at == lastInstr && lastCannotFail_;
-            const bool byRef = thenVariant == 2 || thenVariant == 5;
-            fusedPair(firstCode, secondCode, thenVariant >= 4, lanes[top], operand,
-                      byRef ? *at->ref : at->value, slot(top), n);
+            Lane c;
+            if (secondVariant == 0) {
+                c = lanes[--top];
+            } else {
+                const bool byRef = secondVariant == 2 || secondVariant == 5;
+                c = Lane{nullptr, byRef ? *at->ref : at->value};
+            }
+            const bool innerFirst = secondVariant == 1 || secondVariant == 2;
+            lanes[top] = fusedPair(firstCode, secondCode, innerFirst, a, b, c, slot(top), n);
             continue;
         }
         switch (instr.op) {

@@ -109,6 +109,9 @@ TEST(EvaluateRange, MatchesPointByPointEvaluation) {
         // operand: both per point, one of them uniform, both uniform, the constant on the left
         "(x*x + x)*a - (x*2 + w)*b + (a + x)*3 - (a + w)*2",
         "2 - (x + w) + (b*x - x)/a - 0.5*(x + x*x) + (i*x)*x",
+        // operations on values of the stack, with a following one on the stack or a constant
+        "0.5*(X + x) - 0.01*x + (X - i)*(x - X) - (a - X*X) + w*(a + X)",
+        "(x + w) - a + ((i - x) - b)*3 - (2 - X) - (X*x - 3)",
     };
     for (const char* text : texts) {
         expectSameAsPointByPoint(text, 0, 199, 0);
