@@ -95,18 +95,21 @@ Op offset(Op base, int by) {
     return static_cast<Op>(static_cast<int>(base) + by);
 }
 
-// Whether an instruction writes every point of its block without failing: the sum, difference
-// and product (an element operand's index is checked before anything is written), the index and
-// the functions that are defined everywhere.
+// Where a binary operator instruction takes its operands from: its place in KV_BINARY_OPS.
+enum OperandFrom : int { FromStack, FromConst, FromRef, FromElement, FromRevConst, FromRevRef };
+
 // The operator code (OpAdd, OpSubtract, OpMultiply) of a sum, difference or product
-// instruction and where its operand comes from (its place in KV_BINARY_OPS); 0 for others.
-int arithmeticCode(Op op, int& variant) {
+// instruction, with where its operands come from; 0 for other instructions.
+int arithmeticCode(Op op, OperandFrom& from) {
     const int at = static_cast<int>(op) - static_cast<int>(Op::AddStack);
     if (at < 0 || at >= 3 * 6) return 0;
-    variant = at % 6;
+    from = static_cast<OperandFrom>(at % 6);
     return OpAdd + at / 6;
 }
 
+// Whether an instruction writes every point of its block without failing: the sum, difference
+// and product (an element operand's index is checked before anything is written), the index and
+// the functions that are defined everywhere.
 bool cannotFail(Op op) {
     const int code = static_cast<int>(op);
     const bool additive =
@@ -638,26 +641,28 @@ bool ExprProgram::runBlock(int* index, int start, int n, double* out, BlockWorks
     };
 
     int top = 0; // lane 0 stands for the empty accumulator that the first load spills
-    // The left and right values of a sum, difference or product instruction (variant: where its
-    // operand comes from); false when its element is out of range.
-    auto operands = [&](const Instr& instr, int variant, Lane& left, Lane& right) {
-        switch (variant) {
-        case 0:
+    // The left and right values of a binary operator instruction; false when its element is
+    // out of range.
+    auto operands = [&](const Instr& instr, OperandFrom from, Lane& left, Lane& right) {
+        switch (from) {
+        case FromStack:
             left = lanes[top - 1], right = lanes[top];
             return true;
-        case 1:
-        case 2:
+        case FromConst:
+        case FromRef:
             left = lanes[top];
-            right = Lane{nullptr, variant == 1 ? instr.value : *instr.ref};
+            right = Lane{nullptr, from == FromConst ? instr.value : *instr.ref};
             return true;
-        case 3:
+        case FromElement:
             left = lanes[top];
             return element(instr, right);
-        default:
-            left = Lane{nullptr, variant == 4 ? instr.value : *instr.ref};
-            right = lanes[top];
-            return true;
+        case FromRevConst:
+        case FromRevRef:
+            break;
         }
+        left = Lane{nullptr, from == FromRevConst ? instr.value : *instr.ref};
+        right = lanes[top];
+        return true;
     };
     bool ok = true;
     Lane operand;
@@ -667,24 +672,24 @@ bool ExprProgram::runBlock(int* index, int start, int n, double* out, BlockWorks
         // A sum, difference or product followed by another one that takes its result with a
         // constant, a referenced value or a value of the stack (as in a*(y + y(2)) - b*x) goes
         // in one pass.
-        int firstVariant = 0;
-        int secondVariant = 0;
-        const int firstCode = arithmeticCode(instr.op, firstVariant);
-        const int secondCode = at < lastInstr ? arithmeticCode(at[1].op, secondVariant) : 0;
-        if (firstCode && secondCode && secondVariant != 3) {
+        OperandFrom firstFrom = FromStack;
+        OperandFrom secondFrom = FromStack;
+        const int firstCode = arithmeticCode(instr.op, firstFrom);
+        const int secondCode = at < lastInstr ? arithmeticCode(at[1].op, secondFrom) : 0;
+        if (firstCode && secondCode && secondFrom != FromElement) {
             Lane a, b;
-            if (!operands(instr, firstVariant, a, b)) return false;
-            if (firstVariant == 0) --top;
+            if (!operands(instr, firstFrom, a, b)) return false;
+            if (firstFrom == FromStack) --top;
             ++at;
             intoOut = at == lastInstr && lastCannotFail_;
             Lane c;
-            if (secondVariant == 0) {
+            if (secondFrom == FromStack) {
                 c = lanes[--top];
             } else {
-                const bool byRef = secondVariant == 2 || secondVariant == 5;
+                const bool byRef = secondFrom == FromRef || secondFrom == FromRevRef;
                 c = Lane{nullptr, byRef ? *at->ref : at->value};
             }
-            const bool innerFirst = secondVariant == 1 || secondVariant == 2;
+            const bool innerFirst = secondFrom == FromConst || secondFrom == FromRef;
             lanes[top] = fusedPair(firstCode, secondCode, innerFirst, a, b, c, slot(top), n);
             continue;
         }
