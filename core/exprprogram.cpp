@@ -644,24 +644,27 @@ bool ExprProgram::runBlock(int* index, int start, int n, double* out, BlockWorks
     // The left and right values of a binary operator instruction; false when its element is
     // out of range.
     auto operands = [&](const Instr& instr, OperandFrom from, Lane& left, Lane& right) {
+        // Read field by field: a lane just written in two parts and read whole would wait for
+        // every store before it (the values of the last pass) to reach the cache.
+        auto lane = [lanes](int k) { return Lane{lanes[k].values, lanes[k].value}; };
         switch (from) {
         case FromStack:
-            left = lanes[top - 1], right = lanes[top];
+            left = lane(top - 1), right = lane(top);
             return true;
         case FromConst:
         case FromRef:
-            left = lanes[top];
+            left = lane(top);
             right = Lane{nullptr, from == FromConst ? instr.value : *instr.ref};
             return true;
         case FromElement:
-            left = lanes[top];
+            left = lane(top);
             return element(instr, right);
         case FromRevConst:
         case FromRevRef:
             break;
         }
         left = Lane{nullptr, from == FromRevConst ? instr.value : *instr.ref};
-        right = lanes[top];
+        right = lane(top);
         return true;
     };
     bool ok = true;
@@ -684,7 +687,8 @@ bool ExprProgram::runBlock(int* index, int start, int n, double* out, BlockWorks
             intoOut = at == lastInstr && lastCannotFail_;
             Lane c;
             if (secondFrom == FromStack) {
-                c = lanes[--top];
+                --top;
+                c = Lane{lanes[top].values, lanes[top].value};
             } else {
                 const bool byRef = secondFrom == FromRef || secondFrom == FromRevRef;
                 c = Lane{nullptr, byRef ? *at->ref : at->value};
