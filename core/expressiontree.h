@@ -39,7 +39,8 @@ public:
     // evaluate at each point from first to last with *index set to the point, into
     // out[0 .. last - first], faster than one call per point. Stops at the first evaluation
     // error as evaluate does (that point's element 0.0, later ones untouched). Nothing happens,
-    // and the answer is false, while an error code is set or without a tree.
+    // and the answer is false, while an error code is set or without a tree. out must not
+    // overlap an array the tree reads, other than at the very points it reads.
     bool evaluateRange(int* index, int first, int last, double* out);
 
     // Forgets an evaluation error, so that the same tree can be evaluated again (a fit's trial

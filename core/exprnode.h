@@ -67,7 +67,8 @@ public:
     // Stops at the first point that fails: its element is 0.0, the later ones are untouched (in a
     // range of ExprProgram::concurrentPoints or more, which may be split over threads, they may
     // have been written), the code is stored and the result is false. The values do not depend
-    // on the number of threads. *index is left at a point of the range or where it was.
+    // on the number of threads. *index is left at a point of the range or where it was. out may
+    // be the very points of an array that the tree reads, but must not overlap them otherwise.
     bool evaluateRange(int* index, int first, int last, double* out);
 
     int32_t errorCode() const { return errorCode_; }

@@ -95,6 +95,29 @@ Op offset(Op base, int by) {
     return static_cast<Op>(static_cast<int>(base) + by);
 }
 
+// Where a binary operator instruction takes its operands from: its place in KV_BINARY_OPS.
+enum OperandFrom : int { FromStack, FromConst, FromRef, FromElement, FromRevConst, FromRevRef };
+
+// The operator code (OpAdd, OpSubtract, OpMultiply) of a sum, difference or product
+// instruction, with where its operands come from; 0 for other instructions.
+int arithmeticCode(Op op, OperandFrom& from) {
+    const int at = static_cast<int>(op) - static_cast<int>(Op::AddStack);
+    if (at < 0 || at >= 3 * 6) return 0;
+    from = static_cast<OperandFrom>(at % 6);
+    return OpAdd + at / 6;
+}
+
+// Whether an instruction writes every point of its block without failing: the sum, difference
+// and product (an element operand's index is checked before anything is written), the index and
+// the functions that are defined everywhere.
+bool cannotFail(Op op) {
+    const int code = static_cast<int>(op);
+    const bool additive =
+        code >= static_cast<int>(Op::AddStack) && code <= static_cast<int>(Op::MultiplyRevRef);
+    return additive || op == Op::LoadIndex || op == Op::Exp || op == Op::Sin || op == Op::Cos ||
+           op == Op::Abs || op == Op::Negate;
+}
+
 } // namespace
 
 ExprProgram::ExprProgram(ExprNode* root) {
@@ -104,6 +127,7 @@ ExprProgram::ExprProgram(ExprNode* root) {
     }
     emit(root);
     hasChangingValidity_ = !arraysToCheck_.empty() || !nodesToCheck_.empty();
+    lastCannotFail_ = !code_.empty() && cannotFail(code_.back().op);
     // One slot more than the deepest spill: the first load spills the empty accumulator.
     stack_.resize(maxDepth_ + 1);
 }
@@ -457,6 +481,66 @@ bool function(Lane& lane, int code, double* to, int n) {
     return ok;
 }
 
+// A sum, difference or product of two values (operator codes OpAdd to OpMultiply).
+template <int Code>
+inline double arithmetic(double left, double right) {
+    if constexpr (Code == OpAdd)
+        return left + right;
+    else if constexpr (Code == OpSubtract)
+        return left - right;
+    else
+        return left * right;
+}
+
+// Each of a lane's values, read at a point: per point or the same for all.
+template <class Use>
+void withLane(const Lane& lane, Use&& use) {
+    if (lane.uniform())
+        use([v = lane.value](int) { return v; });
+    else
+        use([p = lane.values](int j) { return p[j]; });
+}
+
+// Two instructions in one pass over a block: (a first b) second c, or c second (a first b) when
+// not innerFirst, each operation rounded as on its own.
+template <int First, int Second>
+Lane fusedPair(bool innerFirst, const Lane& a, const Lane& b, const Lane& c, double* to, int n) {
+    auto both = [innerFirst](double x, double y, double z) {
+        const double inner = arithmetic<First>(x, y);
+        return innerFirst ? arithmetic<Second>(inner, z) : arithmetic<Second>(z, inner);
+    };
+    if (a.uniform() && b.uniform() && c.uniform())
+        return Lane{nullptr, both(a.value, b.value, c.value)};
+    withLane(a, [&](auto&& aAt) {
+        withLane(b, [&](auto&& bAt) {
+            withLane(c, [&](auto&& cAt) {
+                if (innerFirst)
+                    for (int j = 0; j < n; ++j)
+                        to[j] = arithmetic<Second>(arithmetic<First>(aAt(j), bAt(j)), cAt(j));
+                else
+                    for (int j = 0; j < n; ++j)
+                        to[j] = arithmetic<Second>(cAt(j), arithmetic<First>(aAt(j), bAt(j)));
+            });
+        });
+    });
+    return Lane{to, 0.0};
+}
+
+template <int First>
+Lane fusedPair(int second, bool innerFirst, const Lane& a, const Lane& b, const Lane& c, double* to,
+               int n) {
+    if (second == OpAdd) return fusedPair<First, OpAdd>(innerFirst, a, b, c, to, n);
+    if (second == OpSubtract) return fusedPair<First, OpSubtract>(innerFirst, a, b, c, to, n);
+    return fusedPair<First, OpMultiply>(innerFirst, a, b, c, to, n);
+}
+
+Lane fusedPair(int first, int second, bool innerFirst, const Lane& a, const Lane& b, const Lane& c,
+               double* to, int n) {
+    if (first == OpAdd) return fusedPair<OpAdd>(second, innerFirst, a, b, c, to, n);
+    if (first == OpSubtract) return fusedPair<OpSubtract>(second, innerFirst, a, b, c, to, n);
+    return fusedPair<OpMultiply>(second, innerFirst, a, b, c, to, n);
+}
+
 } // namespace
 
 #define KV_BLOCK_BINARY_CASES(NAME, CODE)                                                          \
@@ -536,7 +620,14 @@ bool ExprProgram::runBlock(int* index, int start, int n, double* out, BlockWorks
         space.slots.resize(levels * blockSize);
         space.lanes.resize(levels);
     }
-    auto slot = [&space](int k) { return space.slots.data() + std::size_t(k) * blockSize; };
+    if (code_.empty()) return false;
+    // The last instruction writes its values straight into out when it cannot fail, which
+    // saves copying them there afterwards and leaves out untouched when the block fails.
+    const Instr* const lastInstr = &code_.back();
+    bool intoOut = false;
+    auto slot = [&space, &intoOut, out](int k) {
+        return intoOut ? out : space.slots.data() + std::size_t(k) * blockSize;
+    };
     Lane* lanes = space.lanes.data();
     // An array element at every point (when its index is the point index) or at one index.
     auto element = [&](const Instr& instr, Lane& lane) {
@@ -550,9 +641,62 @@ bool ExprProgram::runBlock(int* index, int start, int n, double* out, BlockWorks
     };
 
     int top = 0; // lane 0 stands for the empty accumulator that the first load spills
+    // The left and right values of a binary operator instruction; false when its element is
+    // out of range.
+    auto operands = [&](const Instr& instr, OperandFrom from, Lane& left, Lane& right) {
+        // Read field by field: a lane just written in two parts and read whole would wait for
+        // every store before it (the values of the last pass) to reach the cache.
+        auto lane = [lanes](int k) { return Lane{lanes[k].values, lanes[k].value}; };
+        switch (from) {
+        case FromStack:
+            left = lane(top - 1), right = lane(top);
+            return true;
+        case FromConst:
+        case FromRef:
+            left = lane(top);
+            right = Lane{nullptr, from == FromConst ? instr.value : *instr.ref};
+            return true;
+        case FromElement:
+            left = lane(top);
+            return element(instr, right);
+        case FromRevConst:
+        case FromRevRef:
+            break;
+        }
+        left = Lane{nullptr, from == FromRevConst ? instr.value : *instr.ref};
+        right = lane(top);
+        return true;
+    };
     bool ok = true;
     Lane operand;
-    for (const Instr& instr : code_) {
+    for (const Instr* at = code_.data(); at <= lastInstr; ++at) {
+        const Instr& instr = *at;
+        intoOut = at == lastInstr && lastCannotFail_;
+        // A sum, difference or product followed by another one that takes its result with a
+        // constant, a referenced value or a value of the stack (as in a*(y + y(2)) - b*x) goes
+        // in one pass.
+        OperandFrom firstFrom = FromStack;
+        OperandFrom secondFrom = FromStack;
+        const int firstCode = arithmeticCode(instr.op, firstFrom);
+        const int secondCode = at < lastInstr ? arithmeticCode(at[1].op, secondFrom) : 0;
+        if (firstCode && secondCode && secondFrom != FromElement) {
+            Lane a, b;
+            if (!operands(instr, firstFrom, a, b)) return false;
+            if (firstFrom == FromStack) --top;
+            ++at;
+            intoOut = at == lastInstr && lastCannotFail_;
+            Lane c;
+            if (secondFrom == FromStack) {
+                --top;
+                c = Lane{lanes[top].values, lanes[top].value};
+            } else {
+                const bool byRef = secondFrom == FromRef || secondFrom == FromRevRef;
+                c = Lane{nullptr, byRef ? *at->ref : at->value};
+            }
+            const bool innerFirst = secondFrom == FromConst || secondFrom == FromRef;
+            lanes[top] = fusedPair(firstCode, secondCode, innerFirst, a, b, c, slot(top), n);
+            continue;
+        }
         switch (instr.op) {
         case Op::LoadConst:
             lanes[++top] = Lane{nullptr, instr.value};
@@ -631,7 +775,7 @@ bool ExprProgram::runBlock(int* index, int start, int n, double* out, BlockWorks
     const Lane& result = lanes[top];
     if (result.uniform())
         std::fill(out, out + n, result.value);
-    else
+    else if (result.values != out)
         std::copy(result.values, result.values + n, out);
     return true;
 }

@@ -36,6 +36,7 @@ public:
     // pointValues or are evaluated point by point with *index set. True with out[0..n) written when
     // every point evaluated; false (out untouched) when some point failed, which the caller then
     // finds point by point. Foreign node kinds must not depend on each other's side effects.
+    // out may be the very points that an operand reads, but must not overlap them otherwise.
     bool runBlock(int* index, int start, int n, double* out);
 
     // A range of at least this many points may be split over threads (runConcurrently).
@@ -109,5 +110,6 @@ private:
     std::vector<const DoubleArray*> arraysToCheck_;
     std::vector<const ExprNode*> nodesToCheck_;
     bool canRunBlocks_ = true;
-    BlockWorkspace blockSpace_; // of runBlock, made on demand
+    bool lastCannotFail_ = false; // the last instruction writes runBlock's out directly
+    BlockWorkspace blockSpace_;   // of runBlock, made on demand
 };

@@ -105,6 +105,13 @@ TEST(EvaluateRange, MatchesPointByPointEvaluation) {
         "exp(a)*sqrt(b+2)/log(a+1) - -(a^2) + (x + 100)^-3 + (a*a)^(x/70)", // computed once per
                                                                             // block
         "a - X/(b + 1)^2 + abs(-b) * i",
+        // an element operation followed by one with a constant or a parameter, every shape of
+        // operand: both per point, one of them uniform, both uniform, the constant on the left
+        "(x*x + x)*a - (x*2 + w)*b + (a + x)*3 - (a + w)*2",
+        "2 - (x + w) + (b*x - x)/a - 0.5*(x + x*x) + (i*x)*x",
+        // operations on values of the stack, with a following one on the stack or a constant
+        "0.5*(X + x) - 0.01*x + (X - i)*(x - X) - (a - X*X) + w*(a + X)",
+        "(x + w) - a + ((i - x) - b)*3 - (2 - X) - (X*x - 3)",
     };
     for (const char* text : texts) {
         expectSameAsPointByPoint(text, 0, 199, 0);
@@ -119,6 +126,7 @@ TEST(EvaluateRange, StopsAtTheFirstFailingPoint) {
     expectSameAsPointByPoint("sqrt(x) + 1", 60, 199, 4); // negative before point 70
     expectSameAsPointByPoint("log(x - 3)", 100, 199, 0); // positive from point 95 on
     expectSameAsPointByPoint("x + X", 150, 230, 2);      // beyond the array from point 200
+    expectSameAsPointByPoint("(a + x)*3", 150, 230, 2);
     expectSameAsPointByPoint("X + x", 150, 230, 2);
     expectSameAsPointByPoint("(-1)^(x/3)", 100, 199, 7);
     expectSameAsPointByPoint("x + a/(b - b)", 20, 90, 1); // a failure the same at every point

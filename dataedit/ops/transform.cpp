@@ -7,6 +7,10 @@
 #include <sstream>
 #include <typeinfo>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/dataobject.h"
 #include "core/dcevaluator.h"
 #include "core/experiment.h"
@@ -70,19 +74,44 @@ struct YRange {
             hi[k] = -std::numeric_limits<double>::infinity();
         }
     }
+    // The running extremes are locals (kept in the members, they would be stored back at every
+    // step). The compiler does not turn the comparisons into min and max instructions on its own;
+    // SSE2's minpd and maxpd are exactly w < lo ? w : lo and w > hi ? w : hi.
     void add(const double* y, int n) {
         int i = 0;
-        for (; i + 4 <= n; i += 4)
-            for (int k = 0; k < 4; ++k) {
-                const double w = y[i + k];
-                lo[k] = w < lo[k] ? w : lo[k];
-                hi[k] = w > hi[k] ? w : hi[k];
-            }
+#if defined(__SSE2__)
+        __m128d lo01 = _mm_loadu_pd(lo), lo23 = _mm_loadu_pd(lo + 2);
+        __m128d hi01 = _mm_loadu_pd(hi), hi23 = _mm_loadu_pd(hi + 2);
+        for (; i + 4 <= n; i += 4) {
+            const __m128d w01 = _mm_loadu_pd(y + i), w23 = _mm_loadu_pd(y + i + 2);
+            lo01 = _mm_min_pd(w01, lo01);
+            lo23 = _mm_min_pd(w23, lo23);
+            hi01 = _mm_max_pd(w01, hi01);
+            hi23 = _mm_max_pd(w23, hi23);
+        }
+        _mm_storeu_pd(lo, lo01), _mm_storeu_pd(lo + 2, lo23);
+        _mm_storeu_pd(hi, hi01), _mm_storeu_pd(hi + 2, hi23);
+#endif
+        double l0 = lo[0], l1 = lo[1], l2 = lo[2], l3 = lo[3];
+        double h0 = hi[0], h1 = hi[1], h2 = hi[2], h3 = hi[3];
+        for (; i + 4 <= n; i += 4) {
+            const double w0 = y[i], w1 = y[i + 1], w2 = y[i + 2], w3 = y[i + 3];
+            l0 = w0 < l0 ? w0 : l0;
+            l1 = w1 < l1 ? w1 : l1;
+            l2 = w2 < l2 ? w2 : l2;
+            l3 = w3 < l3 ? w3 : l3;
+            h0 = w0 > h0 ? w0 : h0;
+            h1 = w1 > h1 ? w1 : h1;
+            h2 = w2 > h2 ? w2 : h2;
+            h3 = w3 > h3 ? w3 : h3;
+        }
         for (; i < n; ++i) {
             const double w = y[i];
-            lo[0] = w < lo[0] ? w : lo[0];
-            hi[0] = w > hi[0] ? w : hi[0];
+            l0 = w < l0 ? w : l0;
+            h0 = w > h0 ? w : h0;
         }
+        lo[0] = l0, lo[1] = l1, lo[2] = l2, lo[3] = l3;
+        hi[0] = h0, hi[1] = h1, hi[2] = h2, hi[3] = h3;
     }
     double min() const {
         double m = lo[0];

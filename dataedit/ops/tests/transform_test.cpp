@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
 #include "dataedit/ops/tests/edittestsupport.h"
 #include "dataedit/ops/undosession.h"
 
@@ -110,6 +115,47 @@ TEST_F(TransformTest, ParseFailureAndOtherExperimentsNumberedOn) {
     EXPECT_EQ(transformDatasets(s, {2}, "y = y + y(3)", list, false, nullptr, output, errors), 1);
     EXPECT_EQ(ysOf(*e.dataset(2)), (std::vector<double>{11, 21, 31}));
     delete other;
+}
+
+// The range a transform leaves on the dataset is the one updateRange gives, over several
+// evaluation chunks, with values that are not numbers (passed over, or the range when first) and
+// lengths that are not multiples of four.
+TEST(Transform, TheYRangeIsTheOneUpdateRangeGives) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> wave(9003);
+    for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = std::sin(0.37 * double(i)) * 1000.0;
+    wave[1] = nan;
+    wave[4097] = nan;
+    wave[8996] = nan;       // the last of its lane in the last chunk
+    wave[8999] = 1e7 + 0.3; // the extremes late, in different lanes, not exact as floats
+    wave[6002] = -1e7 - 0.3;
+    std::vector<double> firstNan = wave;
+    firstNan[0] = nan;
+    const std::vector<std::vector<double>> cases = {wave,
+                                                    firstNan,
+                                                    {3.0},
+                                                    {1.0, 2.0, -5.5, 7.25, 0.1},
+                                                    {nan, 1.0, 2.0},
+                                                    std::vector<double>(4099, 4.5)};
+    for (const std::vector<double>& ys : cases) {
+        SCOPED_TRACE(ys.size());
+        Experiment e;
+        DataObject* d0 = rampDataset("d", static_cast<int>(ys.size()));
+        d0->yArray = DoubleArray(static_cast<int>(ys.size()), ys.data());
+        e.insert(d0);
+        UndoSession s(e, nullptr);
+        std::string output;
+        int errors = 0;
+        ASSERT_EQ(transformDatasets(s, {0}, "y = y*1", auxiliaryList(s, {}), false, nullptr, output,
+                                    errors),
+                  1);
+        XYBas& d = *e.dataset(0);
+        const double yMin = d.yMin;
+        const double yMax = d.yMax;
+        d.updateRange();
+        EXPECT_EQ(std::memcmp(&yMin, &d.yMin, sizeof yMin), 0) << yMin << " vs " << d.yMin;
+        EXPECT_EQ(std::memcmp(&yMax, &d.yMax, sizeof yMax), 0) << yMax << " vs " << d.yMax;
+    }
 }
 
 } // namespace
