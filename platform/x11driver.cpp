@@ -633,6 +633,8 @@ struct X11Driver::Impl {
             if (!isAutoRepeatRelease(ev.xkey)) key(ev.xkey, false);
             break;
         case FocusIn:
+            // The pointer's window hears of a focus that went to the root: not its own focus.
+            if (ev.xfocus.detail >= NotifyPointer) break;
             if (focusAsked && std::chrono::steady_clock::now() - focusAskedAt < kFocusAskedFor) {
                 if (ev.xfocus.window == focusAsked) focusAsked = 0;
                 break;
