@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -36,6 +37,8 @@ using XWindow = ::Window;
 
 struct X11Driver::Impl {
     static constexpr size_t kMaxPieces = 16;
+    // How long focus reports for other windows give way to the program's own request.
+    static constexpr std::chrono::seconds kFocusAskedFor{2};
     static constexpr int kRepeatPairWaitMs = 10;
     Display* dpy = nullptr;
     int screen = 0;
@@ -67,6 +70,14 @@ struct X11Driver::Impl {
     std::map<XWindow, HWND> byX;
     std::map<HWND, SWP> placed;           // what the X window was last given, PM coordinates
     std::map<HWND, XWindow> transientFor; // the owner's window each was last told of
+    // The window the program last gave the focus to, until the server (or the manager) reports it
+    // focused. Focus events for other windows before that are older than the program's choice:
+    // acting on them would activate (and raise) a window that the program has left since, such as
+    // a dialog's owner whose new window took the focus at once. A user's key or button ends it,
+    // and so does time: a manager may refuse the request and never report it.
+    XWindow focusAsked = 0;
+    HWND active = 0; // the active frame, as last reported
+    std::chrono::steady_clock::time_point focusAskedAt;
     // A reparenting window manager's frame around each window (its parent, watched for moves):
     // moving the frame moves the window without a ConfigureNotify of the window's own.
     std::map<XWindow, HWND> hostFrames;
@@ -259,6 +270,25 @@ struct X11Driver::Impl {
         return true;
     }
 
+    // Asks the host window manager to activate w; without one, takes the focus directly.
+    void askFocus(XWindow w) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = w;
+        ev.xclient.message_type = netActive;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = 1; // from an application
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+        XWindow focused = 0;
+        int revert = 0;
+        XGetInputFocus(dpy, &focused, &revert);
+        XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+        // A window focused already hears no FocusIn.
+        focusAsked = focused == w ? 0 : w;
+        focusAskedAt = std::chrono::steady_clock::now();
+    }
+
     void place(HWND hwnd, const SWP& s, bool visible) {
         create(hwnd);
         XWindow w = windows[hwnd];
@@ -298,6 +328,9 @@ struct X11Driver::Impl {
             XMapRaised(dpy, w);
             markDirty(hwnd, RECTL{0, 0, s.cx, s.cy});
             restack(); // mapped on top: windows it must stay below (those it owns) come up again
+            // Activated while hidden (a new window takes the focus before it is shown): the host
+            // hears of it now, or it would keep the focus on the window before.
+            if (hwnd == active) askFocus(w);
         } else if (!visible && wasMapped) {
             XUnmapWindow(dpy, w);
         }
@@ -580,6 +613,7 @@ struct X11Driver::Impl {
                 break;
             }
             if (b < 1 || b > 3) break;
+            if (ev.type == ButtonPress) focusAsked = 0;
             inputMouseButton(map[b], ev.type == ButtonPress,
                              screenPoint(ev.xbutton.x_root, ev.xbutton.y_root),
                              static_cast<ULONG>(ev.xbutton.time), kcOf(ev.xbutton.state));
@@ -590,6 +624,7 @@ struct X11Driver::Impl {
                            static_cast<ULONG>(ev.xmotion.time), kcOf(ev.xmotion.state));
             break;
         case KeyPress:
+            focusAsked = 0;
             key(ev.xkey, true);
             break;
         case KeyRelease:
@@ -598,6 +633,13 @@ struct X11Driver::Impl {
             if (!isAutoRepeatRelease(ev.xkey)) key(ev.xkey, false);
             break;
         case FocusIn:
+            // The pointer's window hears of a focus that went to the root: not its own focus.
+            if (ev.xfocus.detail >= NotifyPointer) break;
+            if (focusAsked && std::chrono::steady_clock::now() - focusAskedAt < kFocusAskedFor) {
+                if (ev.xfocus.window == focusAsked) focusAsked = 0;
+                break;
+            }
+            focusAsked = 0;
             if (hwnd && WinQueryActiveWindow(HWND_DESKTOP) != hwnd)
                 postCall(hwnd, [hwnd] { WinSetActiveWindow(HWND_DESKTOP, hwnd); });
             break;
@@ -823,19 +865,10 @@ void X11Driver::topLevelChanged(HWND hwnd, const SWP& swp, bool visible) {
 void X11Driver::topLevelActivated(HWND hwnd) {
     if (!hwnd) return;
     impl_->ask([this, hwnd] {
+        impl_->active = hwnd;
         auto it = impl_->windows.find(hwnd);
         if (it == impl_->windows.end() || !(impl_->placed[hwnd].fl & SWP_SHOW)) return;
-        // Ask the host window manager; without one, take the focus directly.
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = it->second;
-        ev.xclient.message_type = impl_->netActive;
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = 1; // from an application
-        ev.xclient.data.l[1] = CurrentTime;
-        XSendEvent(impl_->dpy, impl_->root, False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-        XSetInputFocus(impl_->dpy, it->second, RevertToParent, CurrentTime);
+        impl_->askFocus(it->second);
     });
 }
 

@@ -138,6 +138,38 @@ TEST_F(X11FrameTest, ClickOnTheOwnerKeepsTheOwnedFrameAbove) {
     WinDestroyWindow(owner);
 }
 
+// A new window takes the focus while still hidden (as one made at once after a dialog ends)
+// while the server has yet to report the focus that went back to the dialog's owner: that late
+// report must not take the activation back, and the new window, once shown, has the X focus
+// and stays on top.
+TEST_F(X11FrameTest, FrameFocusedWhileHiddenStaysActiveAndOnTopWhenShown) {
+    HWND owner = makeFrame(100, 100, 600, 500);
+    HWND dialog = makeFrame(200, 200, 200, 150);
+    ASSERT_EQ(WinQueryActiveWindow(HWND_DESKTOP), dialog);
+    WinDestroyWindow(dialog);
+    WinSetActiveWindow(HWND_DESKTOP, owner);
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX;
+    HWND client = 0;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "New", 0, 0, 0, &client);
+    WinSetWindowPos(frame, 0, 100, 100, 600, 500, SWP_MOVE | SWP_SIZE);
+    WinSetFocus(HWND_DESKTOP, client);
+    WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_SHOW);
+    ASSERT_TRUE(pumpUntil([&] {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return viewable(frame) && focus == x11->xWindowOf(frame);
+    })) << "the shown frame never got the X focus";
+    // Every focus report the server sent so far has reached the queue; the queue is emptied.
+    x11->sync();
+    x11->sync();
+    pumpMessages();
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+    EXPECT_TRUE(stackedAbove(frame, owner));
+    WinDestroyWindow(frame);
+    WinDestroyWindow(owner);
+}
+
 TEST_F(X11FrameTest, MinimisedFrameRestoresByClickAndAltF5) {
     HWND frame = makeFrame(100, 200, 400, 300);
     for (bool byKey : {false, true}) {
