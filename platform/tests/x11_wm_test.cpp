@@ -224,12 +224,19 @@ TEST_F(X11WmTest, PlaceFollowsTheManagersFrameInRootCoordinates) {
     if (children) XFree(children);
     if (parent == DefaultRootWindow(display)) GTEST_SKIP() << "the manager does not reparent";
     // The manager's frame moves (as the manager moves it when the user drags it).
+    // A manager still settling the new window may put its frame back once: the move is repeated
+    // until the server shows it.
     XWindowAttributes pa{};
     XGetWindowAttributes(display, parent, &pa);
-    XMoveWindow(display, parent, pa.x + 150, pa.y + 60);
-    XSync(display, False);
-    ASSERT_TRUE(pumpUntil([&] { return onScreen().x != 100; }, std::chrono::seconds(20)))
-        << "the server did not move the manager's frame";
+    const LONG startX = onScreen().x;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool moved = false;
+    while (!moved && std::chrono::steady_clock::now() < deadline) {
+        XMoveWindow(display, parent, pa.x + 150, pa.y + 60);
+        XSync(display, False);
+        moved = pumpUntil([&] { return onScreen().x != startX; }, std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(moved) << "the server did not move the manager's frame";
     EXPECT_TRUE(pumpUntil(agrees, std::chrono::seconds(20)))
         << "the layer has the frame at " << posOf(frame).x << "," << posOf(frame).y
         << ", the server at " << onScreen().x << "," << onScreen().y;
