@@ -259,6 +259,26 @@ TEST_F(FitDialog, StopThenGoGoesOnWithTheSameItemAndEndsWithTheSameFit) {
     ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
 }
 
+// Stop before the released thread wakes (here still in its start wait): the thread makes no cycle,
+// and the dialog, told so, is idle again: Go and Cancel work, no cycle was logged.
+TEST_F(FitDialog, StopBeforeTheThreadWakesLeavesTheDialogIdle) {
+    Experiment* e = exptest::experimentOf("/d/wake.expm", {decay("a", 50, 5.0, 0.05)});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    send(h, DID_NLR_GO);
+    send(h, DID_NLR_GO); // Stop
+    ASSERT_TRUE(waitReady(*dlg));
+    EXPECT_EQ(cycleLines(dlg->logText()), 0);
+    EXPECT_TRUE(itemEnabled(h, DID_CANCEL));
+    send(h, DID_NLR_CYCLE);
+    ASSERT_TRUE(waitReady(*dlg));
+    EXPECT_EQ(cycleLines(dlg->logText()), 1);
+    send(h, DID_CANCEL);
+    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+}
+
 // 1 Cycle logs and shows exactly one cycle; Done after Stop keeps what the dialog showed; Cancel
 // after cycles leaves the experiment as it was.
 TEST_F(FitDialog, OneCycleShowsOneCycleAndDoneKeepsWhatWasShownWhileCancelKeepsNothing) {
