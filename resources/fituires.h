@@ -42,5 +42,6 @@
 #define UM_FIT_ITEM_DONE 4036
 #define UM_FIT_STEP_DONE 4038
 #define UM_FIT_WATCH_CLOSED 4039
+#define UM_FIT_WAITING 4040
 
 #endif

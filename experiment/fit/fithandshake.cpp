@@ -40,9 +40,11 @@ void FitHandshake::serve() {
         if (s == Terminate) return;
         if (s == Ready) {
             // Nothing to do: wait for the next release, unless a state stored before this reset
-            // (whose release the reset erased) asks for work.
+            // (whose release the reset erased) asks for work. The release was answered by no
+            // cycle: say so, or the dialog would count on a code that never comes.
             reset();
             wait = state_.load() == Ready;
+            if (wait && post_) post_(Waiting);
             continue;
         }
         FitCycler* fit = current_ ? current_() : nullptr;

@@ -15,13 +15,14 @@ class FitCycler;
 // thread resets the event before it posts a code, so a release the dialog gave while a cycle ran
 // (Stop then Go) cannot start a cycle while the dialog reads. On each release the thread acts on
 // the state it finds: Run makes a cycle and posts CycleDone (ItemDone when the item is then done),
-// SingleStep makes a cycle and posts StepDone (ItemDone likewise), Ready waits again, Terminate
-// ends serve without another cycle.
+// SingleStep makes a cycle and posts StepDone (ItemDone likewise), Ready posts Waiting (a Stop
+// came before the thread woke: the dialog must learn it waits) and waits again, Terminate ends
+// serve without another cycle.
 class FitHandshake {
 public:
     enum State { Terminate = 0, Ready = 1, SingleStep = 2, Run = 3 };
     // The command codes posted to the dialog.
-    enum Code { CycleDone = 4035, ItemDone = 4036, StepDone = 4038 };
+    enum Code { CycleDone = 4035, ItemDone = 4036, StepDone = 4038, Waiting = 4040 };
 
     // The dialog's current item's fit state (null when none), read at every release in the fit
     // thread; the dialog makes the fit state before it releases the thread for it.

@@ -391,6 +391,15 @@ MRESULT NLRDlg::onCommand(USHORT commandId, USHORT source) {
     case UM_FIT_STEP_DONE:
         handleCode(commandId);
         return 0;
+    case UM_FIT_WAITING:
+        // A release answered by no cycle (Stop before the thread woke). A Go or 1 Cycle pressed
+        // since has released the thread again: that one's code is still to come.
+        if (state_ < SingleStep && busy_) {
+            busy_ = false;
+            if (showPending_) showItem(current_);
+            enableControls();
+        }
+        return 0;
     case UM_FIT_WATCH_CLOSED:
         delete watch_;
         watch_ = nullptr;

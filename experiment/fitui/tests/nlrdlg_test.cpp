@@ -1,6 +1,7 @@
 // The fit dialog as a user drives it on an experiment window, headless: Go, Stop, 1 Cycle, Done,
 // Cancel and Close, with the fit's numbers compared with the analysis core's own fit.
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -97,37 +98,51 @@ protected:
     }
 };
 
-// Misra1a through the dialog, from both of the certificate's starts, gives the core's fit of the
-// same model at the same epsilon bit for bit (the first start ends on ten failed cycles, the
-// second converges).
-TEST_F(FitDialog, MisraFitThroughTheDialogGivesTheCoresNumbersAndKeepsThem) {
-    for (const int start : {2, 1}) {
-        SCOPED_TRACE(start);
+// NIST problems through the dialog, from both of the certificate's starts, with Max # Cycles 1000
+// and Target Epsilon 1e-14 typed and used: the kept model is the core's fit of the same model at
+// the same epsilon bit for bit, reaches the certified digits, and its confidence limits are the
+// deviations times the root of the chi-square quantile for its parameter count at P 0.99.
+// Misra1a from start 1 ends on ten failed cycles, the second converges; MGH09 from start 1 needs
+// about 350 cycles.
+TEST_F(FitDialog, NistFitsThroughTheDialogGiveTheCoresNumbersAndKeepThem) {
+    struct Case {
+        const char* name;
+        int start;
+        double clFactor; // the root of the chi-square quantile for the parameter count at 0.99
+    };
+    for (const Case& c :
+         {Case{"Misra1a", 2, 3.0348542587702925}, Case{"Misra1a", 1, 3.0348542587702925},
+          Case{"MGH09", 2, 3.6437211935036427}, Case{"MGH09", 1, 3.6437211935036427}}) {
+        SCOPED_TRACE(std::string(c.name) + " start " + std::to_string(c.start));
+        const std::string name = c.name;
         nist::Problem problem;
         std::string error;
-        ASSERT_TRUE(nist::readProblem("Misra1a", problem, error)) << error;
-        const char* text = nist::findModel("Misra1a")->text;
+        ASSERT_TRUE(nist::readProblem(c.name, problem, error)) << error;
+        const char* text = nist::findModel(c.name)->text;
+        const int m = problem.params();
+        auto param = [](const Equation& eq, int j) {
+            return eq.findParam(("b" + std::to_string(j + 1)).c_str());
+        };
 
         std::unique_ptr<DataObject> reference = nist::userDataset(problem, text);
         Equation& expected = *reference->currentModel();
         ASSERT_TRUE(expected.isValid(false, nullptr));
-        ASSERT_TRUE(nist::setStart(expected, problem, start));
+        ASSERT_TRUE(nist::setStart(expected, problem, c.start));
         EqnNLR core(&expected, 0.99);
         const bool converged = core.fit(1e-14, 1000);
         ASSERT_TRUE(core.storeResults());
 
         DataObject* d = nist::userDataset(problem, text).release();
-        ASSERT_TRUE(nist::setStart(*d->currentModel(), problem, start));
-        Experiment* e = exptest::experimentOf("/d/misra.expm", {d});
-        e->maxCycles = 1000;
+        ASSERT_TRUE(nist::setStart(*d->currentModel(), problem, c.start));
+        Experiment* e = exptest::experimentOf("/d/nist.expm", {d});
         auto w = openWindow(e);
         NLRDlg* dlg = openFit(*w);
         ASSERT_TRUE(dlg);
         const HWND h = dlg->window();
 
         // Opening: the texts, the parsing log, one dataset ready, nothing to keep yet.
-        EXPECT_EQ(itemText(h, DID_NLR_EXPERIMENT), "Experiment: misra.expm");
-        EXPECT_EQ(itemText(h, DID_NLR_ITEMSTATUS), "Misra1a is ready for fitting.");
+        EXPECT_EQ(itemText(h, DID_NLR_EXPERIMENT), "Experiment: nist.expm");
+        EXPECT_EQ(itemText(h, DID_NLR_ITEMSTATUS), name + " is ready for fitting.");
         EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Fitted: 0  Unfitted: 1  Errors: 0");
         EXPECT_EQ(dlg->logText().rfind("Begin equation parsing/validation:\n", 0), 0u);
         EXPECT_NE(dlg->logText().find("End equation parsing/validation.\n" + std::string(42, '=') +
@@ -136,13 +151,16 @@ TEST_F(FitDialog, MisraFitThroughTheDialogGivesTheCoresNumbersAndKeepsThem) {
         EXPECT_TRUE(itemEnabled(h, DID_NLR_GO));
         EXPECT_FALSE(itemEnabled(h, DID_OK));
         EXPECT_FALSE(itemEnabled(h, DID_NLR_PVALUE));
-        EXPECT_EQ(dlg->params().itemCount(), 2);
+        EXPECT_EQ(dlg->params().itemCount(), m);
 
+        type(h, DID_NLR_MAXCYCLES, "1000");
+        send(h, DID_NLR_USEMAX);
+        EXPECT_EQ(e->maxCycles, 1000);
         type(h, DID_NLR_TARGET, "1e-14");
         send(h, DID_NLR_USEEPS);
         EXPECT_EQ(e->epsilon, 1e-14);
         send(h, DID_NLR_GO);
-        EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Running Misra1a");
+        EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Running " + name);
         EXPECT_EQ(itemText(h, DID_NLR_GO), "~Stop");
         EXPECT_FALSE(itemEnabled(h, DID_CANCEL));
         EXPECT_FALSE(itemEnabled(h, DID_NLR_MAXCYCLES));
@@ -155,17 +173,18 @@ TEST_F(FitDialog, MisraFitThroughTheDialogGivesTheCoresNumbersAndKeepsThem) {
         const std::string log = dlg->logText();
         EXPECT_NE(log.find("\nCycle "), std::string::npos);
         EXPECT_EQ(log.find("Last pass @ lambda=0.\n") != std::string::npos, converged);
-        EXPECT_NE(log.find("Fit of Misra1a completed.\n\n"), std::string::npos);
+        EXPECT_NE(log.find("Fit of " + name + " completed.\n\n"), std::string::npos);
         const FitNLR* fit = dlg->currentItem()->existingFitState();
         ASSERT_TRUE(fit);
         // The core counts its priming step; the cycles do not.
         EXPECT_EQ(fit->cycles(), core.cycles() - 1);
         EXPECT_EQ(itemText(h, DID_NLR_CYCLESLABEL), "# Cycles:"); // done: no longer fittable
         EXPECT_EQ(itemText(h, DID_NLR_ITEMSTATUS),
-                  converged ? "Misra1a:  fitting completed." : "Misra1a is partially fitted.");
+                  converged ? name + ":  fitting completed." : name + " is partially fitted.");
         // The parameter list shows the fitted values beside the start values.
-        EXPECT_NEAR(dlg->params().currentValues()[0], expected.findParam("b1")->value, 1e-6);
-        EXPECT_EQ(dlg->params().startValues()[0], problem.start(start)[0]);
+        EXPECT_NEAR(dlg->params().currentValues()[0], param(expected, 0)->value,
+                    1e-6 * std::fabs(param(expected, 0)->value));
+        EXPECT_EQ(dlg->params().startValues()[0], problem.start(c.start)[0]);
         EXPECT_TRUE(itemEnabled(h, DID_OK));
         EXPECT_FALSE(e->modified);
 
@@ -174,12 +193,19 @@ TEST_F(FitDialog, MisraFitThroughTheDialogGivesTheCoresNumbersAndKeepsThem) {
         ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
         ASSERT_TRUE(settle(*w));
         const Equation& kept = *d->currentModel();
-        for (const char* name : {"b1", "b2"}) {
-            EXPECT_EQ(kept.findParam(name)->value, expected.findParam(name)->value) << name;
-            EXPECT_EQ(kept.findParam(name)->sd, expected.findParam(name)->sd) << name;
-            EXPECT_EQ(kept.findParam(name)->cl, expected.findParam(name)->cl) << name;
+        const nist::Digits required = nist::requiredDigits({name, c.start});
+        for (int j = 0; j < m; ++j) {
+            SCOPED_TRACE("b" + std::to_string(j + 1));
+            const EqnParam& p = *param(kept, j);
+            EXPECT_EQ(p.value, param(expected, j)->value);
+            EXPECT_EQ(p.sd, param(expected, j)->sd);
+            EXPECT_EQ(p.cl, param(expected, j)->cl);
+            EXPECT_NEAR(p.cl, p.sd * c.clFactor, 1e-6 * p.cl);
+            EXPECT_GE(nist::digits(p.value, problem.certified[j]), required.params);
+            EXPECT_GE(nist::digits(p.sd, problem.certifiedSd[j]), required.sd);
         }
         EXPECT_EQ(kept.chiSquare, expected.chiSquare);
+        EXPECT_GE(nist::digits(kept.chiSquare, problem.certifiedRss), required.rss);
         EXPECT_EQ(e->pValue, 0.99);
         EXPECT_TRUE(e->modified);
     }
@@ -229,6 +255,26 @@ TEST_F(FitDialog, StopThenGoGoesOnWithTheSameItemAndEndsWithTheSameFit) {
               reference->currentModel()->findParam("a")->value);
     EXPECT_EQ(item->workingModel()->findParam("k")->value,
               reference->currentModel()->findParam("k")->value);
+    send(h, DID_CANCEL);
+    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+}
+
+// Stop before the released thread wakes (here still in its start wait): the thread makes no cycle,
+// and the dialog, told so, is idle again: Go and Cancel work, no cycle was logged.
+TEST_F(FitDialog, StopBeforeTheThreadWakesLeavesTheDialogIdle) {
+    Experiment* e = exptest::experimentOf("/d/wake.expm", {decay("a", 50, 5.0, 0.05)});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    send(h, DID_NLR_GO);
+    send(h, DID_NLR_GO); // Stop
+    ASSERT_TRUE(waitReady(*dlg));
+    EXPECT_EQ(cycleLines(dlg->logText()), 0);
+    EXPECT_TRUE(itemEnabled(h, DID_CANCEL));
+    send(h, DID_NLR_CYCLE);
+    ASSERT_TRUE(waitReady(*dlg));
+    EXPECT_EQ(cycleLines(dlg->logText()), 1);
     send(h, DID_CANCEL);
     ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
 }
