@@ -46,9 +46,8 @@ Window* mouseTargetLocked(POINTL pt, POINTL* local) {
 }
 
 void postMouseLocked(Window* w, ULONG msg, POINTL local, USHORT kc, ULONG time) {
-    const POINTL o = originOnScreenLocked(w);
-    postMouseInputLocked(w, msg, packPoint(local), MPFROM2SHORT(0, static_cast<SHORT>(kc)), time,
-                         pointer, POINTL{local.x + o.x, local.y + o.y});
+    postInputLocked(w, msg, packPoint(local), MPFROM2SHORT(0, static_cast<SHORT>(kc)), time,
+                    pointer);
 }
 
 const ULONG kDown[3] = {WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_BUTTON3DOWN};
@@ -57,15 +56,6 @@ const ULONG kDbl[3] = {WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK};
 const ULONG kClick[3] = {WM_BUTTON1CLICK, WM_BUTTON2CLICK, WM_BUTTON3CLICK};
 
 } // namespace
-
-Window* routeMouseInputLocked(QMSG& m, POINTL at) {
-    POINTL local{};
-    Window* w = mouseTargetLocked(at, &local);
-    if (!w) return nullptr;
-    m.hwnd = w->hwnd;
-    m.mp1 = packPoint(local);
-    return w;
-}
 
 POINTL pointerPosLocked() {
     return pointer;
@@ -120,8 +110,8 @@ void inputMouseButton(int button, bool down, POINTL pt, ULONG time, USHORT kc) {
     if (w && w->hwnd == downTarget) {
         postMouseLocked(w, kClick[button - 1], local, kc, time);
         if (button == 2)
-            postMouseInputLocked(w, WM_CONTEXTMENU, packPoint(local), MPFROM2SHORT(0, FALSE), time,
-                                 pointer, pt);
+            postInputLocked(w, WM_CONTEXTMENU, packPoint(local), MPFROM2SHORT(0, FALSE), time,
+                            pointer);
     }
 }
 

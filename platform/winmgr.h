@@ -46,22 +46,13 @@ struct Timer {
     std::chrono::steady_clock::time_point due;
 };
 
-// A message in a thread's queue. Mouse input carries its point on the screen: the window that
-// takes it is chosen again when the thread takes it from the queue (see routeMouseInputLocked).
-struct QueuedMsg : QMSG {
-    QueuedMsg(const QMSG& m) : QMSG(m) {} // NOLINT: a plain posted message converts implicitly
-    QueuedMsg(const QMSG& m, POINTL screenPoint) : QMSG(m), mouse(true), at(screenPoint) {}
-    bool mouse = false;
-    POINTL at{};
-};
-
 // Every thread that touches the layer has one; WinCreateMsgQueue gives it a queue handle.
 struct ThreadQueue {
     TID tid = 0;
     HAB hab = 0;
     HMQ hmq = 0;
     bool alive = true;
-    std::deque<QueuedMsg> posted; // posted messages and input, in order
+    std::deque<QMSG> posted; // posted messages and input, in order
     std::deque<SentMessage*> sent;
     std::vector<Timer> timers;
     std::condition_variable cv; // waited on with wmMutex()
@@ -155,10 +146,6 @@ void serveOneSentLocked(Lock& lk, ThreadQueue& me);
 // Runs fn on the thread that owns hwnd (directly when that is the caller).
 MRESULT callOnWindowThread(HWND hwnd, std::function<MRESULT()> fn);
 void postInputLocked(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time, POINTL screen);
-// Queues mouse input for w's thread; at is the message's point on the screen (mp1 holds it in w's
-// coordinates).
-void postMouseInputLocked(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time, POINTL screen,
-                          POINTL at);
 void wakeLocked(ThreadQueue* q);
 
 // ---- Painting (winpaint.cpp, winps.cpp) ----
@@ -225,10 +212,6 @@ LONG defaultColorRgb(LONG index);
 // ---- Input (wininput.cpp, winfocus.cpp) ----
 // The pointer position on the screen.
 POINTL pointerPosLocked();
-// Chooses, as the thread takes it, the window for mouse input whose point on the screen is at: the
-// capture window, else the enabled window under the point (what the input before it left). Gives m
-// that window and the point in its coordinates; null when no window takes it.
-Window* routeMouseInputLocked(QMSG& m, POINTL at);
 // Where keys go: the key grab (an open menu), else the focus window, else the active window.
 HWND keyTargetLocked();
 // While a menu is open its keys go to it without moving the focus (0 ends the grab).

@@ -58,24 +58,7 @@ bool retrieve(QMSG* out, HWND filter, ULONG first, ULONG last, bool wait, bool r
             serveOneSentLocked(lk, me);
             continue;
         }
-        bool requeued = false;
         for (auto it = me.posted.begin(); it != me.posted.end(); ++it) {
-            if (!matches(0, it->msg, 0, first, last)) continue;
-            // Mouse input goes where the input handled before it (a press that took the
-            // capture, a release that gave it back) leaves it, as when it is taken.
-            if (it->mouse) {
-                Window* w = routeMouseInputLocked(*it, it->at);
-                if (!w || w->thread.get() != &me) {
-                    const QueuedMsg moved = *it;
-                    me.posted.erase(it);
-                    if (w && w->thread && w->thread->alive) {
-                        w->thread->posted.push_back(moved);
-                        wakeLocked(w->thread.get());
-                    }
-                    requeued = true;
-                    break;
-                }
-            }
             if (!matches(it->hwnd, it->msg, filter, first, last)) continue;
             QMSG m = *it;
             if (remove) {
@@ -85,7 +68,6 @@ bool retrieve(QMSG* out, HWND filter, ULONG first, ULONG last, bool wait, bool r
             if (out) *out = m;
             return true;
         }
-        if (requeued) continue;
         if (matches(0, WM_PAINT, 0, first, last)) {
             if (Window* w = findPaintLocked(desktopLocked(), me, filter)) {
                 QMSG m{w->hwnd, WM_PAINT, nullptr, nullptr, nowMs(), pointerPosLocked(), 0};
@@ -227,13 +209,6 @@ bool postCall(HWND hwnd, std::function<void()> fn) {
 void postInputLocked(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time, POINTL screen) {
     if (!w->thread || !w->thread->alive) return;
     w->thread->posted.push_back(QMSG{w->hwnd, msg, mp1, mp2, time, screen, 0});
-    wakeLocked(w->thread.get());
-}
-
-void postMouseInputLocked(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time, POINTL screen,
-                          POINTL at) {
-    if (!w->thread || !w->thread->alive) return;
-    w->thread->posted.push_back(QueuedMsg(QMSG{w->hwnd, msg, mp1, mp2, time, screen, 0}, at));
     wakeLocked(w->thread.get());
 }
 

@@ -170,10 +170,8 @@ TEST_F(AsciiOptionsDialog, ListClicksFillTheLineFieldThatHadTheFocus) {
 
 TEST_F(AsciiOptionsDialog, GenerateXEnablesItsFieldsAndOkStoresTheChoices) {
 #if defined(__SANITIZE_ADDRESS__)
-    // Under the address sanitizer on a loaded machine the first click of this journey is still lost
-    // about once in a hundred runs of the whole suite, for a reason not yet found (the clicks lost
-    // to a capture taken by the control clicked before are mended); the release build runs it in
-    // every test command.
+    // Under the address sanitizer a click of this journey is now and then lost on a loaded machine
+    // (the release build runs it in every test command).
     GTEST_SKIP() << "timing-sensitive pointer journey, run in the release build";
 #endif
     AsciiLoader loader(1024);
