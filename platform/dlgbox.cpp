@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ctlclasses.h"
+#include "platform/driver.h"
 #include "platform/pmframewin.h"
 #include "platform/resource.h"
 #include "platform/uistyle.h"
@@ -264,6 +265,37 @@ void markDismissed(HWND dlg, ULONG result) {
     s.result = result;
 }
 
+// The top-level window a modal dialog blocks: its owner's, or for a dialog owned by no window
+// the active one, which the dialog is then kept in front of (0: none).
+HWND blockedWindow(HWND dlg) {
+    kvwin::Lock lk(kvwin::wmMutex());
+    kvwin::Window* d = kvwin::findLocked(dlg);
+    if (!d) return 0;
+    kvwin::Window* o = d->owner ? kvwin::findLocked(d->owner) : nullptr;
+    if (o && o != kvwin::desktopLocked() && o != kvwin::objectLocked()) {
+        kvwin::Window* top = kvwin::topLevelOf(o);
+        return top && kvwin::isTopLevel(top) && top != d ? top->hwnd : 0;
+    }
+    const HWND active = kvwin::activeLocked();
+    kvwin::Window* a = active ? kvwin::findLocked(active) : nullptr;
+    if (!a || a == d || !kvwin::isShowingLocked(a)) return 0;
+    // Not a window that stays in front of the dialog itself.
+    kvwin::Window* x = a;
+    for (int guard = 0; x && guard < 64; ++guard) {
+        const HWND so = kvwin::stackOwnerLocked(x);
+        x = so ? kvwin::topLevelOf(kvwin::findLocked(so)) : nullptr;
+        if (x == d) return 0;
+    }
+    d->modalOver = a->hwnd;
+    if (kvwin::keepOwnedAboveLocked(kvwin::desktopLocked(), d)) kvwin::driver().zOrderChanged();
+    return a->hwnd;
+}
+
+void endModalOver(HWND dlg) {
+    kvwin::Lock lk(kvwin::wmMutex());
+    if (kvwin::Window* d = kvwin::findLocked(dlg)) d->modalOver = 0;
+}
+
 } // namespace
 
 namespace kvctl {
@@ -436,14 +468,11 @@ ULONG WinProcessDlg(HWND hwndDlg) {
         it->second.inLoop = true;
         it->second.dismissed = false;
     }
-    // The owner's top-level window is disabled while the dialog runs.
-    HWND ownerTop = WinQueryWindow(hwndDlg, QW_OWNER);
-    while (ownerTop && ownerTop != HWND_DESKTOP) {
-        HWND parent = WinQueryWindow(ownerTop, QW_PARENT);
-        if (!parent || parent == HWND_DESKTOP) break;
-        ownerTop = parent;
-    }
-    const bool disableOwner = ownerTop && ownerTop != HWND_DESKTOP && WinIsWindowEnabled(ownerTop);
+    // The owner's top-level window is disabled while the dialog runs. A dialog owned by no
+    // window blocks the frame it was opened from (the active one) in the same way, and stays
+    // in front of it.
+    const HWND ownerTop = blockedWindow(hwndDlg);
+    const bool disableOwner = ownerTop && WinIsWindowEnabled(ownerTop);
     if (disableOwner) WinEnableWindow(ownerTop, FALSE);
     WinShowWindow(hwndDlg, TRUE);
     WinSetActiveWindow(HWND_DESKTOP, hwndDlg);
@@ -478,9 +507,15 @@ ULONG WinProcessDlg(HWND hwndDlg) {
             if (!WinIsWindow(0, hwndDlg)) dialogs().erase(it);
         }
     }
+    endModalOver(hwndDlg);
     if (disableOwner && WinIsWindow(0, ownerTop)) WinEnableWindow(ownerTop, TRUE);
+    // The window the dialog blocked takes the activation back, unless a window that the dialog
+    // opened (a new experiment, a plot) has taken it: that one stays in front.
+    const HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+    const bool giveBack = !active || active == hwndDlg || active == ownerTop;
     if (WinIsWindow(0, hwndDlg)) WinShowWindow(hwndDlg, FALSE);
-    if (disableOwner && WinIsWindow(0, ownerTop)) WinSetActiveWindow(HWND_DESKTOP, ownerTop);
+    if (disableOwner && giveBack && WinIsWindow(0, ownerTop))
+        WinSetActiveWindow(HWND_DESKTOP, ownerTop);
     return result;
 }
 

@@ -354,13 +354,17 @@ ULONG runBox(HWND owner, const std::string& text, const std::string& title, ULON
                        ? box->answer
                        : (hasButton(box.get(), MBID_CANCEL) ? MBID_CANCEL : box->buttons[0].answer);
     if (ownerWasEnabled) WinEnableWindow(ownerTop, TRUE);
+    // A window opened while the box showed keeps the activation it took.
+    const HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+    const bool giveBack = !active || active == hwnd || active == ownerTop;
     WinDestroyWindow(hwnd);
     {
         std::lock_guard<std::mutex> g(boxMutex());
         boxes().erase(hwnd);
         shown().push_back(MessageBoxRecord{owner, title, text, style, answer});
     }
-    if (ownerTop && WinIsWindow(0, ownerTop)) WinSetActiveWindow(HWND_DESKTOP, ownerTop);
+    if (giveBack && ownerTop && WinIsWindow(0, ownerTop))
+        WinSetActiveWindow(HWND_DESKTOP, ownerTop);
     if (quit) WinPostMsg(0, WM_QUIT, nullptr, nullptr); // the loop outside ends too
     return answer;
 }

@@ -561,7 +561,8 @@ BOOL WinIsWindowEnabled(HWND hwnd);
 // top), WM_SETFOCUS(TRUE) to the new focus. hwndFocus 0 removes the focus.
 BOOL WinSetFocus(HWND hwndDesktop, HWND hwndFocus);
 HWND WinQueryFocus(HWND hwndDesktop);
-// Activates the top-level window and gives the focus back to its last focus window.
+// Activates the top-level window and gives the focus back to its last focus window. A window
+// disabled by a modal window (a dialog it owns, a dialog opened from it) activates that one.
 BOOL WinSetActiveWindow(HWND hwndDesktop, HWND hwnd);
 HWND WinQueryActiveWindow(HWND hwndDesktop);
 // Every mouse message goes to hwnd until released (hwnd 0).

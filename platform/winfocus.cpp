@@ -76,6 +76,10 @@ void raiseLocked(Window* top) {
     if (sib != before) driver().zOrderChanged();
 }
 
+HWND activeLocked() {
+    return activeHwnd && findLocked(activeHwnd) ? activeHwnd : 0;
+}
+
 HWND captureLocked() {
     return captureHwnd;
 }
@@ -125,6 +129,71 @@ void focusLeaving(HWND hwnd) {
         }
     }
     setFocusTo(target);
+}
+
+HWND stackOwnerLocked(const Window* w) {
+    if (w->owner && findLocked(w->owner)) return w->owner;
+    return w->modalOver && findLocked(w->modalOver) ? w->modalOver : 0;
+}
+
+namespace {
+
+// The top-level window that w stays above (through its owner or its modal loop), or null.
+Window* blockedByLocked(Window* w) {
+    const HWND o = stackOwnerLocked(w);
+    Window* ow = o ? findLocked(o) : nullptr;
+    Window* top = ow ? topLevelOf(ow) : nullptr;
+    return top && isTopLevel(top) && top != w ? top : nullptr;
+}
+
+Window* modalTargetFromLocked(Window* top, int depth) {
+    // A ring of owners ends somewhere.
+    if (depth > 32) return nullptr;
+    for (Window* c : desktopLocked()->children) {
+        if (c == top || !isShowingLocked(c) || blockedByLocked(c) != top) continue;
+        if (isEnabledChainLocked(c)) return c;
+        if (Window* t = modalTargetFromLocked(c, depth + 1)) return t;
+    }
+    return nullptr;
+}
+
+constexpr ULONG kAlarmHz = 1000;
+constexpr ULONG kAlarmMs = 100;
+
+} // namespace
+
+Window* modalTargetLocked(Window* top) {
+    return top ? modalTargetFromLocked(top, 0) : nullptr;
+}
+
+bool refusedClickLocked(POINTL pt) {
+    if (captureLocked()) return false;
+    Window* w = windowFromPointLocked(desktopLocked(), pt, false);
+    if (!w || w == desktopLocked() || isEnabledChainLocked(w)) return false;
+    driver().beep(kAlarmHz, kAlarmMs);
+    if (Window* target = modalTargetLocked(w)) {
+        const HWND h = target->hwnd;
+        postCallLocked(h, [h] { WinSetActiveWindow(HWND_DESKTOP, h); });
+    }
+    return true;
+}
+
+void hostActivated(HWND hwnd) {
+    {
+        Lock lk(wmMutex());
+        Window* w = findLocked(hwnd);
+        if (!w || !isTopLevel(w) || (activeHwnd == hwnd && isEnabledChainLocked(w))) return;
+    }
+    WinSetActiveWindow(HWND_DESKTOP, hwnd);
+}
+
+void hostClose(HWND hwnd) {
+    if (WinIsWindowEnabled(hwnd)) {
+        WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr);
+        return;
+    }
+    WinSetActiveWindow(HWND_DESKTOP, hwnd);
+    WinAlarm(HWND_DESKTOP, WA_WARNING);
 }
 
 } // namespace kvwin
@@ -177,9 +246,23 @@ BOOL WinSetActiveWindow(HWND, HWND hwnd) {
             setError(PMERR_INVALID_HWND);
             return FALSE;
         }
+        // A frame that a modal window blocks hands the activation to that window.
+        bool redirected = false;
+        if (!isEnabledChainLocked(top))
+            if (Window* modal = modalTargetLocked(top)) {
+                top = modal;
+                redirected = true;
+            }
         target = top->hwnd;
         if (Window* lf = top->lastFocus ? findLocked(top->lastFocus) : nullptr)
             if (topLevelOf(lf) == top && isEnabledChainLocked(lf)) target = lf->hwnd;
+        if (redirected && activeHwnd == top->hwnd) {
+            // Active already: shown on top again, and the host hears again which window has
+            // the keyboard (it may have given it to the blocked frame).
+            raiseLocked(top);
+            driver().topLevelActivated(top->hwnd);
+            return TRUE;
+        }
     }
     return setFocusTo(target);
 }

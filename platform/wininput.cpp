@@ -95,7 +95,10 @@ void inputMouseButton(int button, bool down, POINTL pt, ULONG time, USHORT kc) {
                    std::abs(pt.x - s.lastDownAt.x) < kMotionStart &&
                    std::abs(pt.y - s.lastDownAt.y) < kMotionStart;
         s = ButtonState{true, false, pt, w ? w->hwnd : 0, time, pt, !dbl};
-        if (w) postMouseLocked(w, dbl ? kDbl[button - 1] : kDown[button - 1], local, kc, time);
+        if (w)
+            postMouseLocked(w, dbl ? kDbl[button - 1] : kDown[button - 1], local, kc, time);
+        else
+            refusedClickLocked(pt);
         return;
     }
     bool dragged = s.dragging;

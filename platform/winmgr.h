@@ -98,7 +98,8 @@ struct Window {
     RectRegion update;                   // in window coordinates
     bool destroying = false;
     bool updateDisabled = false;
-    HWND lastFocus = 0;                  // top-level windows: the focus to give back on activation
+    HWND lastFocus = 0; // top-level windows: the focus to give back on activation
+    HWND modalOver = 0; // a modal dialog owned by no window: the frame it was opened from
     bool pointerTransparent = false;     // answers HT_TRANSPARENT everywhere (see below)
     std::shared_ptr<TopSurface> surface; // top-level windows only
 };
@@ -169,6 +170,8 @@ bool windowImagePart(HWND hwnd, RECTL& part, std::vector<ULONG>& pixels, LONG* w
 // Moves focus out of w and its descendants before it disappears (lock not held).
 void focusLeaving(HWND hwnd);
 HWND captureLocked();
+// The active top-level window (0: none).
+HWND activeLocked();
 void releaseCaptureIfInsideLocked(Window* w);
 bool isEnabledChainLocked(const Window* w);
 // Raises a top-level window to the top of the z-order, with the windows it owns above it.
@@ -178,6 +181,25 @@ void raiseLocked(Window* top);
 // owns stand together where the highest of them stands, or where `moved` (just reordered) went.
 // True when the order changed.
 bool keepOwnedAboveLocked(Window* parent, Window* moved = nullptr);
+
+// ---- Modality (winfocus.cpp) ----
+// The window w stays above: its owner, else the frame its modal loop blocks (modalOver); 0: none.
+HWND stackOwnerLocked(const Window* w);
+// Where the input refused by a disabled top-level window goes: the topmost showing, enabled
+// top-level window that it owns (directly, through its children, or through windows owned in
+// turn) or whose modal loop blocks it; null when there is none.
+Window* modalTargetLocked(Window* top);
+// A button went down at pt (screen) on a top-level window that refuses input: its modal window
+// is activated and the alarm sounds, as Presentation Manager answers a click on a frame disabled
+// by a modal dialog. False when pt is on no such window.
+bool refusedClickLocked(POINTL pt);
+// The host gave a top-level window the keyboard (a click under a window manager, a task bar): it
+// becomes active (its modal window does when it is disabled; see WinSetActiveWindow). Lock not
+// held.
+void hostActivated(HWND top);
+// The host asked a top-level window to close: WM_CLOSE is posted to it, or, when it is disabled,
+// its modal window comes to the front with the alarm (lock not held).
+void hostClose(HWND top);
 
 // ---- Timers (wintimer.cpp) ----
 void stopWindowTimersLocked(HWND hwnd, ThreadQueue* q);
@@ -237,6 +259,7 @@ void switchWindowGoneLocked(HWND hwnd);
 constexpr ULONG kPostedCall = 0x0FFE;
 // Runs fn on the thread owning hwnd when that thread next dispatches its queue; never waits.
 bool postCall(HWND hwnd, std::function<void()> fn);
+bool postCallLocked(HWND hwnd, std::function<void()> fn);
 // The layer's clock (timers, message times): the real one, moved ahead by advanceLayerClock.
 std::chrono::steady_clock::time_point layerNow();
 // Moves the layer's clock ahead (tests: timers fire without waiting).

@@ -210,7 +210,8 @@ bool keepOwnedAboveLocked(Window* parent, Window* moved) {
     // The sibling each window's owner belongs to (itself a child of parent), or none.
     std::map<Window*, Window*> ownerIn;
     for (Window* s : sib) {
-        Window* o = s->owner ? findLocked(s->owner) : nullptr;
+        const HWND so = stackOwnerLocked(s);
+        Window* o = so ? findLocked(so) : nullptr;
         while (o && o->parent && o->parent != parent) o = o->parent;
         ownerIn[s] = o && o->parent == parent && o != s ? o : nullptr;
     }

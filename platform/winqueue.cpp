@@ -197,6 +197,10 @@ MRESULT callOnWindowThread(HWND hwnd, std::function<MRESULT()> fn) {
 
 bool postCall(HWND hwnd, std::function<void()> fn) {
     Lock lk(wmMutex());
+    return postCallLocked(hwnd, std::move(fn));
+}
+
+bool postCallLocked(HWND hwnd, std::function<void()> fn) {
     Window* w = findLocked(hwnd);
     if (!w || !w->thread || !w->thread->alive) return false;
     auto* heap = new std::function<void()>(std::move(fn));

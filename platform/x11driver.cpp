@@ -46,7 +46,7 @@ struct X11Driver::Impl {
     SIZEL size{0, 0};
     Atom wmDelete = 0, wmProtocols = 0, netWmName = 0, utf8String = 0, motifHints = 0;
     Atom clipboard = 0, targets = 0, text = 0, incoming = 0, moveResize = 0, netActive = 0;
-    Atom netSupported = 0, netCheck = 0, wmState = 0;
+    Atom netSupported = 0, netCheck = 0, wmState = 0, netUserTime = 0, clientLeader = 0;
     // Whether a window manager runs that takes _NET_WM_MOVERESIZE (it lists it in _NET_SUPPORTED);
     // kept by the display thread, read by beginMoveResize.
     std::atomic<bool> hostMovesWindows{false};
@@ -89,6 +89,16 @@ struct X11Driver::Impl {
     HPOINTER pointer = 0;    // the shape last set
     bool pointerSet = false; // until then windows keep the server's cursor
     HWND grabbed = 0;
+    // The time of the user's last key or button: the manager compares it with its own record
+    // when a new window maps or asks for the focus, and lets the window have it when it is not
+    // older than what the user did elsewhere.
+    Time lastUserTime = CurrentTime;
+    // The places the program gave its windows, until the server reports them (or the manager
+    // had its time to answer): reports of other places before that are older than the request,
+    // from a manager still placing the window it has just mapped, and must not move the frame
+    // back.
+    static constexpr std::chrono::milliseconds kPlaceAskedFor{1500};
+    std::map<HWND, std::chrono::steady_clock::time_point> placeAsked;
 
     void markDirty(HWND hwnd, const RECTL& part) {
         std::lock_guard<std::mutex> g(m);
@@ -116,6 +126,11 @@ struct X11Driver::Impl {
         XWindow w = XCreateWindow(dpy, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
                                   CopyFromParent, CWEventMask | CWBackPixel, &a);
         XSetWMProtocols(dpy, w, &wmDelete, 1);
+        setWmHints(w, NormalState);
+        // Every window of the program is of one group, led by the helper window: a manager lets
+        // a window of the group that the user works in give the focus to another.
+        XChangeProperty(dpy, w, clientLeader, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&helper), 1);
         // No decorations from the host: the layer draws its own frame controls.
         long hints[5] = {2, 0, 0, 0, 0};
         XChangeProperty(dpy, w, motifHints, motifHints, 32, PropModeReplace,
@@ -130,6 +145,16 @@ struct X11Driver::Impl {
         if (pointerSet) XDefineCursor(dpy, w, cursorFor(pointer));
     }
 
+    // WM_HINTS: the keyboard is taken when given, the group, the state to map in.
+    void setWmHints(XWindow w, int state) {
+        XWMHints hints{};
+        hints.flags = InputHint | StateHint | WindowGroupHint;
+        hints.input = True;
+        hints.initial_state = state;
+        hints.window_group = helper;
+        XSetWMHints(dpy, w, &hints);
+    }
+
     void destroy(HWND hwnd) {
         auto it = windows.find(hwnd);
         if (it == windows.end()) return;
@@ -137,6 +162,7 @@ struct X11Driver::Impl {
         XDestroyWindow(dpy, it->second);
         windows.erase(it);
         placed.erase(hwnd);
+        placeAsked.erase(hwnd);
         iconic.erase(hwnd);
         transientFor.erase(hwnd);
         forgetHostFrame(hwnd);
@@ -183,7 +209,13 @@ struct X11Driver::Impl {
         SWP& p = placed[hwnd];
         const LONG cx = static_cast<LONG>(width), cy = static_cast<LONG>(height);
         const LONG x = rx, y = size.cy - ry - cy;
-        if (cx == p.cx && cy == p.cy && x == p.x && y == p.y) return;
+        const bool asked = placeAsked.count(hwnd) != 0;
+        if (cx == p.cx && cy == p.cy && x == p.x && y == p.y) {
+            placeAsked.erase(hwnd);
+            return;
+        }
+        if (asked && std::chrono::steady_clock::now() - placeAsked[hwnd] < kPlaceAskedFor) return;
+        placeAsked.erase(hwnd);
         p.x = x;
         p.y = y;
         p.cx = cx;
@@ -259,10 +291,7 @@ struct X11Driver::Impl {
         if (wasMapped) {
             XIconifyWindow(dpy, w, screen);
         } else {
-            XWMHints hints{};
-            hints.flags = StateHint;
-            hints.initial_state = IconicState;
-            XSetWMHints(dpy, w, &hints);
+            setWmHints(w, IconicState);
             XMapWindow(dpy, w);
         }
         // A window mapped iconic is never unmapped: it is iconic at once.
@@ -278,7 +307,7 @@ struct X11Driver::Impl {
         ev.xclient.message_type = netActive;
         ev.xclient.format = 32;
         ev.xclient.data.l[0] = 1; // from an application
-        ev.xclient.data.l[1] = CurrentTime;
+        ev.xclient.data.l[1] = static_cast<long>(lastUserTime);
         XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
         XWindow focused = 0;
         int revert = 0;
@@ -303,16 +332,14 @@ struct X11Driver::Impl {
         bool force = !p.hwnd;
         if (iconic.erase(hwnd)) {
             // Restored by the program: the manager maps the window again.
-            XWMHints hints{};
-            hints.flags = StateHint;
-            hints.initial_state = NormalState;
-            XSetWMHints(dpy, w, &hints);
+            setWmHints(w, NormalState);
             if (visible) XMapRaised(dpy, w);
             force = true;
         }
         if (force || s.x != p.x || s.y != p.y || s.cx != p.cx || s.cy != p.cy) {
             XSizeHints sh{};
-            sh.flags = USPosition | USSize;
+            // The program places its windows itself: a manager keeps the place and size.
+            sh.flags = USPosition | USSize | PPosition | PSize;
             sh.x = s.x;
             sh.y = xTop(s);
             sh.width = std::max<LONG>(s.cx, 1);
@@ -320,11 +347,15 @@ struct X11Driver::Impl {
             XSetWMNormalHints(dpy, w, &sh);
             XMoveResizeWindow(dpy, w, s.x, xTop(s), static_cast<unsigned>(std::max<LONG>(s.cx, 1)),
                               static_cast<unsigned>(std::max<LONG>(s.cy, 1)));
+            placeAsked[hwnd] = std::chrono::steady_clock::now();
         }
         p = s;
         p.hwnd = hwnd;
         p.fl = visible ? SWP_SHOW : 0;
         if (visible && !wasMapped) {
+            if (lastUserTime != CurrentTime)
+                XChangeProperty(dpy, w, netUserTime, XA_CARDINAL, 32, PropModeReplace,
+                                reinterpret_cast<unsigned char*>(&lastUserTime), 1);
             XMapRaised(dpy, w);
             markDirty(hwnd, RECTL{0, 0, s.cx, s.cy});
             restack(); // mapped on top: windows it must stay below (those it owns) come up again
@@ -338,7 +369,13 @@ struct X11Driver::Impl {
 
     // The X window of the top-level window that owns hwnd (0: none).
     XWindow ownerWindowOf(HWND hwnd) {
-        HWND owner = topOf(WinQueryWindow(hwnd, QW_OWNER));
+        HWND owner = 0;
+        {
+            Lock lk(wmMutex());
+            Window* w = findLocked(hwnd);
+            owner = w ? stackOwnerLocked(w) : 0;
+        }
+        owner = topOf(owner);
         auto it = owner && owner != hwnd ? windows.find(owner) : windows.end();
         return it == windows.end() ? 0 : it->second;
     }
@@ -613,7 +650,10 @@ struct X11Driver::Impl {
                 break;
             }
             if (b < 1 || b > 3) break;
-            if (ev.type == ButtonPress) focusAsked = 0;
+            if (ev.type == ButtonPress) {
+                focusAsked = 0;
+                lastUserTime = ev.xbutton.time;
+            }
             inputMouseButton(map[b], ev.type == ButtonPress,
                              screenPoint(ev.xbutton.x_root, ev.xbutton.y_root),
                              static_cast<ULONG>(ev.xbutton.time), kcOf(ev.xbutton.state));
@@ -625,6 +665,7 @@ struct X11Driver::Impl {
             break;
         case KeyPress:
             focusAsked = 0;
+            lastUserTime = ev.xkey.time;
             key(ev.xkey, true);
             break;
         case KeyRelease:
@@ -640,8 +681,7 @@ struct X11Driver::Impl {
                 break;
             }
             focusAsked = 0;
-            if (hwnd && WinQueryActiveWindow(HWND_DESKTOP) != hwnd)
-                postCall(hwnd, [hwnd] { WinSetActiveWindow(HWND_DESKTOP, hwnd); });
+            if (hwnd) postCall(hwnd, [hwnd] { hostActivated(hwnd); });
             break;
         case MapNotify:
             // The manager mapped an iconified frame's window again: the user restored it.
@@ -698,7 +738,7 @@ struct X11Driver::Impl {
         case ClientMessage:
             if (hwnd && ev.xclient.message_type == wmProtocols &&
                 static_cast<Atom>(ev.xclient.data.l[0]) == wmDelete)
-                WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr);
+                hostClose(hwnd);
             break;
         default:
             break;
@@ -749,6 +789,19 @@ struct X11Driver::Impl {
         clipboardWaiters.clear();
     }
 
+    // A manager that answered a request with a place of its own has had its time: the server's
+    // place holds.
+    void settleAskedPlaces() {
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<HWND> due;
+        for (auto& [h, at] : placeAsked)
+            if (now - at >= kPlaceAskedFor) due.push_back(h);
+        for (HWND h : due) {
+            placeAsked.erase(h);
+            hostPlaced(h);
+        }
+    }
+
     void run() {
         pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wake[0], POLLIN, 0}};
         for (;;) {
@@ -771,6 +824,7 @@ struct X11Driver::Impl {
                 XNextEvent(dpy, &ev);
                 event(ev);
             }
+            settleAskedPlaces();
             {
                 std::lock_guard<std::mutex> g(m);
                 if (!requests.empty() || !dirty.empty()) continue;
@@ -816,6 +870,8 @@ std::unique_ptr<X11Driver> X11Driver::open(const char* display) {
     impl->netSupported = XInternAtom(dpy, "_NET_SUPPORTED", False);
     impl->netCheck = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
     impl->wmState = XInternAtom(dpy, "WM_STATE", False);
+    impl->netUserTime = XInternAtom(dpy, "_NET_WM_USER_TIME", False);
+    impl->clientLeader = XInternAtom(dpy, "WM_CLIENT_LEADER", False);
     impl->helper = XCreateSimpleWindow(dpy, impl->root, 0, 0, 1, 1, 0, 0, 0);
     // A window manager that starts or ends later changes what the host does for the frames.
     XSelectInput(dpy, impl->root, PropertyChangeMask);

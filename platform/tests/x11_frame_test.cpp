@@ -7,6 +7,7 @@
 
 #include "platform/pmframewin.h"
 #include "platform/tests/x11_fixture.h"
+#include "platform/tests/x11_modal.h"
 #include "platform/winmgr.h"
 
 // Last: Xlib's macros clash with names in the headers above.
@@ -194,6 +195,17 @@ TEST_F(X11FrameTest, MinimisedFrameRestoresByClickAndAltF5) {
             << " did not restore the frame";
     }
     WinDestroyWindow(frame);
+}
+
+// Clicks on the window a modal dialog or message box blocks: the modal window stays in front on
+// the server, keeps the keyboard and answers Esc; the blocked window's menu stays shut.
+TEST_F(X11FrameTest, AModalWindowStaysInFrontOfItsClickedOwnerAndAnswersEsc) {
+    ModalOnDisplay check{
+        x11, display, screenCy,
+        [this](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+            return pumpUntil(done, limit);
+        }};
+    check.checkEveryKind();
 }
 
 } // namespace

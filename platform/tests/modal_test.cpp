@@ -1,0 +1,140 @@
+// Modal dialogs and message boxes block the window they were opened from: it refuses input, a
+// click on it brings the dialog back with the alarm, and the dialog stays in front of it.
+
+#include <functional>
+
+#include "platform/pmdlg.h"
+#include "platform/pmframewin.h"
+#include "platform/tests/data/testres.h"
+#include "platform/tests/wm_recorder.h"
+#include "platform/winmgr.h"
+
+namespace {
+
+// Whether a stands above b among the desktop's children.
+bool above(HWND a, HWND b) {
+    HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
+    bool found = false, result = false;
+    while (HWND h = WinGetNextWindow(e)) {
+        if (found) continue;
+        if (h == a || h == b) {
+            found = true;
+            result = h == a;
+        }
+    }
+    WinEndEnumWindows(e);
+    return result;
+}
+
+bool receivedAny(HWND hwnd, ULONG msg) {
+    for (ULONG m : messagesOf(hwnd))
+        if (m == msg) return true;
+    return false;
+}
+
+class ModalTest : public WmTest {
+protected:
+    void SetUp() override {
+        WmTest::SetUp();
+        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
+        frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Main", 0, 0, 0, &client);
+        WinSetWindowPos(frame, HWND_TOP, 50, 50, 700, 600,
+                        SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+        pumpMessages();
+    }
+
+    // Runs the modal window of kind on the frame while `during` runs inside its loop, with the
+    // modal window's handle; `during` ends it.
+    void runModal(int kind, const std::function<void(HWND)>& during) {
+        kvwin::postCall(frame, [this, during] {
+            pumpMessages();
+            during(WinQueryActiveWindow(HWND_DESKTOP));
+        });
+        switch (kind) {
+        case kOwnedDialog:
+        case kDesktopDialog: {
+            HWND dlg = WinLoadDlg(HWND_DESKTOP, kind == kOwnedDialog ? client : 0, WinDefDlgProc, 0,
+                                  DLG_PROMPT, nullptr);
+            ASSERT_NE(dlg, 0u);
+            WinProcessDlg(dlg);
+            WinDestroyWindow(dlg);
+            break;
+        }
+        default:
+            WinMessageBox(HWND_DESKTOP, kind == kOwnedBox ? client : HWND_DESKTOP, "Text", "Box", 0,
+                          MB_OKCANCEL);
+            break;
+        }
+        pumpMessages();
+    }
+
+    static constexpr int kOwnedDialog = 0, kDesktopDialog = 1, kOwnedBox = 2, kDesktopBox = 3;
+    HWND frame = 0;
+    HWND client = 0;
+};
+
+// The modal window of every kind: owned by the frame's client or by no window (opened while
+// the frame was active).
+TEST_F(ModalTest, TheBlockedFrameRefusesInputAndBringsTheModalWindowBack) {
+    for (int kind : {kOwnedDialog, kDesktopDialog, kOwnedBox, kDesktopBox}) {
+        SCOPED_TRACE(kind);
+        HWND seen = 0;
+        runModal(kind, [&](HWND modal) {
+            seen = modal;
+            ASSERT_NE(modal, frame);
+            EXPECT_FALSE(WinIsWindowEnabled(frame));
+            EXPECT_TRUE(above(modal, frame));
+            // Raising the frame takes the modal window along above it.
+            WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+            EXPECT_TRUE(above(modal, frame));
+            // Another window takes the activation; then the user clicks the frame, clear of the
+            // modal window.
+            HWND other = makeWindow(HWND_DESKTOP, WS_VISIBLE, 800, 50, 100, 100);
+            WinSetActiveWindow(HWND_DESKTOP, other);
+            clearReceived();
+            headless().clearBeeps();
+            headless().click(1, 700, 600); // the client, clear of the modal window
+            pumpMessages();
+            EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), modal);
+            EXPECT_TRUE(above(modal, other));
+            EXPECT_EQ(headless().beeps().size(), 1u);
+            EXPECT_FALSE(receivedAny(client, WM_BUTTON1DOWN));
+            // The host gives the frame the keyboard, or asks it to close: the modal window
+            // takes the one, and the other is refused with the alarm.
+            WinSetActiveWindow(HWND_DESKTOP, other);
+            kvwin::hostActivated(frame);
+            EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), modal);
+            kvwin::hostClose(frame);
+            pumpMessages();
+            EXPECT_FALSE(receivedAny(client, WM_CLOSE));
+            EXPECT_EQ(headless().beeps().size(), 2u);
+            WinDestroyWindow(other);
+            headless().virtualKey(VK_ESC);
+        });
+        EXPECT_NE(seen, 0u);
+        EXPECT_TRUE(WinIsWindowEnabled(frame));
+        EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+    }
+}
+
+// A window that the modal window's work opened (a new experiment, a plot) stays in front when
+// the modal window ends: the blocked frame does not take the activation back from it.
+TEST_F(ModalTest, AWindowOpenedDuringTheModalLoopStaysInFront) {
+    for (int kind : {kOwnedDialog, kDesktopDialog, kOwnedBox, kDesktopBox}) {
+        SCOPED_TRACE(kind);
+        HWND opened = 0;
+        runModal(kind, [&](HWND modal) {
+            ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
+            HWND c = 0;
+            opened = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "New", 0, 0, 0, &c);
+            WinSetWindowPos(opened, HWND_TOP, 100, 100, 300, 200,
+                            SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+            WinPostMsg(modal, WM_CLOSE, nullptr, nullptr);
+        });
+        EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), opened);
+        EXPECT_TRUE(above(opened, frame));
+        WinDestroyWindow(opened);
+    }
+}
+
+} // namespace
