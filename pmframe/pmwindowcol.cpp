@@ -37,6 +37,13 @@ MRESULT PmWindowCol::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         return PmWinBase::windowProc(msg, mp1, mp2);
     case WM_CLOSE:
+        if (blockedByModal()) {
+            // A modal window opened from this one runs: this window stays, and the modal window
+            // comes to the front with the alarm, as a click on this window brings it.
+            WinSetActiveWindow(HWND_DESKTOP, frame_ && frame_ != HWND_DESKTOP ? frame_ : window_);
+            WinAlarm(HWND_DESKTOP, WA_WARNING);
+            return nullptr;
+        }
         return canClose(static_cast<int>(WM_CLOSE)) ? callPrevious(msg, mp1, mp2) : nullptr;
     case WM_INITMENU:
         onInitMenu(SHORT1FROMMP(mp1), HWNDFROMMP(mp2));
@@ -55,6 +62,11 @@ MRESULT PmWindowCol::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     default:
         return PmWinBase::windowProc(msg, mp1, mp2);
     }
+}
+
+bool PmWindowCol::blockedByModal() const {
+    const HWND top = frame_ && frame_ != HWND_DESKTOP ? frame_ : window_;
+    return top && WinIsWindow(hab_, top) && !WinIsWindowEnabled(top);
 }
 
 void PmWindowCol::attach() {

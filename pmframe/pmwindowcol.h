@@ -10,7 +10,8 @@ class FrameWindow;
 
 // A window object with a frame, a title and child objects (dialog items, client children). The
 // base of dialogs, standard frame windows and the frame object. On WM_ACTIVATE it becomes the
-// application's active window; WM_CLOSE goes on only when canClose agrees; WM_DRAWITEM and
+// application's active window; WM_CLOSE goes on only when canClose agrees (while a modal window
+// blocks the window it brings that one to the front with the alarm instead); WM_DRAWITEM and
 // WM_MEASUREITEM are handed to the child with the item id as UM_DRAWITEM / UM_MEASUREITEM.
 class PmWindowCol : public PmWinBase {
 public:
@@ -75,6 +76,8 @@ public:
     WinCollection& children() { return children_; }
 
     HWND frame() const { return frame_; }
+    // Whether a modal window opened from this one has disabled it.
+    bool blockedByModal() const;
     HAB anchorBlock() const { return hab_; }
     const Str& className() const { return className_; }
     void setClassName(const char* name) { className_ = name; }

@@ -119,6 +119,28 @@ protected:
         return frame;
     }
 
+    // The place of the window's manager frame among the root's children, bottom first (-1:
+    // none).
+    int rootIndex(HWND hwnd) {
+        x11->sync();
+        ::Window xw = x11->xWindowOf(hwnd);
+        ::Window rootOut = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        for (int guard = 0; xw && guard < 16; ++guard) {
+            if (!XQueryTree(display, xw, &rootOut, &parent, &children, &count)) return -1;
+            if (children) XFree(children);
+            if (parent == rootOut) break;
+            xw = parent;
+        }
+        int index = -1;
+        if (XQueryTree(display, DefaultRootWindow(display), &rootOut, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i)
+                if (children[i] == xw) index = static_cast<int>(i);
+            if (children) XFree(children);
+        }
+        return index;
+    }
+
     SWP posOf(HWND hwnd) {
         SWP s{};
         WinQueryWindowPos(hwnd, &s);
@@ -246,6 +268,68 @@ TEST_F(X11WmTest, PlaceFollowsTheManagersFrameInRootCoordinates) {
     WinMapWindowPoints(frame, HWND_DESKTOP, &corner, 1);
     EXPECT_EQ(corner.x, onScreen().x);
     WinDestroyWindow(frame);
+}
+
+// A window the program opens while the user works in another of its windows opens in front and
+// active: the manager must not take it for a stranger stealing the focus and put it behind.
+TEST_F(X11WmTest, ANewWindowOpensInFrontAndActive) {
+    HWND first = makeFrame(100, 200, 400, 300);
+    POINTL inside{200, 300};
+    XTestFakeMotionEvent(display, -1, static_cast<int>(inside.x),
+                         static_cast<int>(screenCy - 1 - inside.y), CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    HWND second = makeFrame(150, 250, 400, 300);
+    auto hasXFocus = [&](HWND hwnd) {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return focus == x11->xWindowOf(hwnd);
+    };
+    EXPECT_TRUE(pumpUntil([&] { return hasXFocus(second); }, std::chrono::seconds(10)))
+        << "the manager kept the keyboard on the window before";
+    EXPECT_TRUE(pumpUntil([&] { return rootIndex(second) > rootIndex(first); }))
+        << "the new window opened behind";
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), second);
+    WinDestroyWindow(second);
+    WinDestroyWindow(first);
+}
+
+// A window shown and moved or sized at once, as a dialog placed after it shows or a window
+// made the whole desktop's size: the manager, still placing it where it first showed, must not
+// take it back there.
+TEST_F(X11WmTest, APlaceGivenRightAfterShowingHolds) {
+    const LONG cx = x11->desktopSize().cx, cy = x11->desktopSize().cy;
+    for (int round = 0; round < 3; ++round) {
+        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
+        HWND c = 0;
+        HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Placed", 0, 0, 0, &c);
+        WinSetWindowPos(frame, HWND_TOP, 40, 40, 300, 200,
+                        SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+        const bool whole = round == 1;
+        const SWP want =
+            whole ? SWP{0, 0, 0, cx, cy, 0, 0, 0, 0} : SWP{0, cx - 350, 30, 300, 200, 0, 0, 0, 0};
+        WinSetWindowPos(frame, HWND_TOP, want.x, want.y, want.cx, want.cy,
+                        SWP_MOVE | SWP_SIZE | SWP_ZORDER);
+        ASSERT_TRUE(pumpUntil([&] { return viewable(frame) && wmState(frame) == NormalState; },
+                              std::chrono::seconds(20)));
+        // Long enough for every report of the manager's first placing to arrive.
+        pumpUntil([] { return false; }, std::chrono::seconds(2));
+        const SWP now = posOf(frame);
+        EXPECT_EQ(now.x, want.x) << "round " << round;
+        EXPECT_EQ(now.y, want.y) << "round " << round;
+        EXPECT_EQ(now.cx, want.cx) << "round " << round;
+        EXPECT_EQ(now.cy, want.cy) << "round " << round;
+        int x = 0, y = 0;
+        ::Window child = 0;
+        x11->sync();
+        XTranslateCoordinates(display, x11->xWindowOf(frame), DefaultRootWindow(display), 0, 0, &x,
+                              &y, &child);
+        EXPECT_EQ(x, want.x) << "round " << round << ": the server shows it elsewhere";
+        WinDestroyWindow(frame);
+    }
 }
 
 // Clicks on the window a modal dialog or message box blocks: the modal window stays in front on

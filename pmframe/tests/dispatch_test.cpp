@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/headless.h"
 #include "pmframe/pmapp.h"
 #include "pmframe/pmwindowcol.h"
 #include "pmframe/tests/windowsupport.h"
@@ -219,6 +220,26 @@ TEST_F(DispatchTest, ChildrenGetDrawAndMeasureByIdAndVetoClosing) {
     w.removeChild(late);
     EXPECT_EQ(late->owner(), nullptr);
     delete late;
+}
+
+// Quit while a modal window blocks this one: nothing closes, and the modal window comes to the
+// front with the alarm instead of nothing happening at all.
+TEST_F(DispatchTest, CloseWhileAModalWindowBlocksTheWindowBringsTheModalWindowBack) {
+    LoggingWindow w;
+    const HWND hwnd = createFor(w, HWND_DESKTOP, 0, WS_VISIBLE);
+    LoggingWindow dialog;
+    const HWND modal = createFor(dialog, HWND_DESKTOP, 0, WS_VISIBLE);
+    WinSetOwner(modal, hwnd);
+    WinSetActiveWindow(HWND_DESKTOP, hwnd);
+    WinEnableWindow(hwnd, FALSE);
+    kvwin::headlessDriver()->clearBeeps();
+    w.log.clear();
+    WinSendMsg(hwnd, WM_CLOSE, nullptr, nullptr);
+    EXPECT_TRUE(w.log.empty()); // canClose was not even asked
+    EXPECT_TRUE(WinIsWindow(hab_, hwnd));
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), modal);
+    EXPECT_EQ(kvwin::headlessDriver()->beeps().size(), 1u);
+    WinDestroyWindow(modal);
 }
 
 TEST_F(DispatchTest, ActivationRecordFollowsTheWindowAndForgetsItWhenDestroyed) {
