@@ -15,6 +15,25 @@ int32_t now() {
     return static_cast<int32_t>(std::time(nullptr));
 }
 
+// The smallest and largest x of the points b..c. Sorted data have them at b and c; data in any
+// other order (a replot of values that fall along the datasets, say) have them anywhere.
+void xExtent(const XYBas& d, int b, int c, double& lo, double& hi) {
+    lo = hi = d.x(b);
+    const int n = c - b + 1;
+    if (const double* xs = d.storedX(b, n)) {
+        for (int k = 1; k < n; ++k) {
+            if (xs[k] < lo) lo = xs[k];
+            if (xs[k] > hi) hi = xs[k];
+        }
+        return;
+    }
+    for (int i = b + 1; i <= c; ++i) {
+        const double x = d.x(i);
+        if (x < lo) lo = x;
+        if (x > hi) hi = x;
+    }
+}
+
 } // namespace
 
 DColBase::DColBase() : Collection(8, 8), selection(0), created(now()) {
@@ -140,6 +159,8 @@ void DColBase::dataRange(int& maxLast, double& xMin, double& xMax, double& yMin,
     maxLast = first.lastIndex(0);
     xMin = first.x(first.firstIndex(0));
     xMax = first.x(maxLast);
+    if (first.firstIndex(0) >= 0 && first.firstIndex(0) < maxLast)
+        xExtent(first, first.firstIndex(0), maxLast, xMin, xMax);
     yMin = first.yMin;
     yMax = first.yMax;
     for (int i = seed + 1; i < count(); ++i) {
@@ -149,8 +170,9 @@ void DColBase::dataRange(int& maxLast, double& xMin, double& xMax, double& yMin,
         const int c = d.lastIndex(0);
         if (b < 0 || b >= c) continue;
         if (c > maxLast) maxLast = c;
-        const double xb = d.x(b);
-        const double xc = d.x(c);
+        double xb = 0.0;
+        double xc = 0.0;
+        xExtent(d, b, c, xb, xc);
         if (xb != 0.0 && xb < xMin) xMin = xb;
         if (xc != 0.0 && xc > xMax) xMax = xc;
         if (d.yMax > yMax) yMax = d.yMax;

@@ -71,6 +71,7 @@ MRESULT ConstrainDlg::onCommand(USHORT commandId, USHORT source) {
 }
 
 bool ConstrainDlg::ok(int source) {
+    if (!readFields()) return false;
     std::string message;
     {
         LockHold hold(session().lock());
@@ -81,21 +82,19 @@ bool ConstrainDlg::ok(int source) {
     return UndoDlg::ok(source);
 }
 
+bool ConstrainDlg::readFields() {
+    for (int k = 0; k < 4; ++k)
+        if (!shown_[k].readOrRefuse(*this, fields_[k], bounds_[k])) return false;
+    return true;
+}
+
 int ConstrainDlg::apply(std::string&) {
     if (appliedOnClose_) return 0;
-    double v[4] = {};
-    for (int k = 0; k < 4; ++k)
-        if (!shown_[k].read(fields_[k], v[k])) {
-            // A number beyond the range of numbers: nothing is constrained.
-            Str text;
-            fields_[k].getText(text);
-            boxes_.error(std::string("Invalid value: ") + std::string(text.text()).substr(0, 9));
-            return 0;
-        }
     const std::vector<XYBas*> datasets = pickedDatasets(list());
     std::vector<Str> skipped;
     const int count =
-        constrainDatasets(session(), datasets, ConstrainBounds{v[0], v[1], v[2], v[3]}, skipped);
+        constrainDatasets(session(), datasets,
+                          ConstrainBounds{bounds_[0], bounds_[1], bounds_[2], bounds_[3]}, skipped);
     for (const Str& s : skipped) boxes_.message(s.text());
     return count;
 }

@@ -25,7 +25,9 @@ public:
     MRESULT onCommand(USHORT commandId, USHORT source) override;
     // Constrains once more, tells what it skipped, then closes as UndoDlg does.
     bool ok(int source) override;
-    // Constrains every selected dataset to the window of the fields; the number changed.
+    // The four bounds; a field without a number is refused.
+    bool readFields() override;
+    // Constrains every selected dataset to the window read from the fields; the number changed.
     int apply(std::string& message) override;
 
     // The fields from the current dataset.
@@ -39,6 +41,7 @@ public:
 private:
     FloatInputline fields_[4];
     ShownValue shown_[4];
+    double bounds_[4] = {};
     // Set once OK has constrained: UndoDlg's closing apply does nothing more.
     bool appliedOnClose_ = false;
     PendingBoxes boxes_;

@@ -64,14 +64,15 @@ void LvlDlg::runOnSelection(int commandId) {
         return;
     }
     double xStart = 0, xStop = 0;
-    const bool readable =
-        xStartShown_.read(xStartField_, xStart) && xStopShown_.read(xStopField_, xStop);
+    if (!xStartShown_.readOrRefuse(*this, xStartField_, xStart) ||
+        !xStopShown_.readOrRefuse(*this, xStopField_, xStop))
+        return;
     const LevelTrimOp op = commandId == DID_LT_TRIM     ? LevelTrimOp::Trim
                            : commandId == DID_LT_EXCISE ? LevelTrimOp::Excise
                                                         : LevelTrimOp::Level;
     const unsigned gaps = static_cast<unsigned>(gaps_.mask());
     Str status;
-    if (readable) {
+    {
         LockHold hold(session().lock());
         std::vector<XYBas*> datasets;
         Experiment& e = session().experiment();

@@ -78,11 +78,16 @@ MRESULT ShiftDlg::onCommand(USHORT commandId, USHORT source) {
     }
 }
 
+bool ShiftDlg::readFields() {
+    const int mask = axes_.mask();
+    x0_ = y0_ = 0;
+    if ((mask & 1) && !x0Shown_.readOrRefuse(*this, x0Field_, x0_)) return false;
+    if ((mask & 2) && !y0Shown_.readOrRefuse(*this, y0Field_, y0_)) return false;
+    return true;
+}
+
 int ShiftDlg::apply(std::string&) {
-    // A number out of range reads as 0, as a text that is no number does.
-    double x0 = 0, y0 = 0;
-    if (!x0Shown_.read(x0Field_, x0)) x0 = 0;
-    if (!y0Shown_.read(y0Field_, y0)) y0 = 0;
+    const double x0 = x0_, y0 = y0_;
     const int mask = axes_.mask();
     unsigned axes = 0;
     if (mask & 1) axes |= 2;

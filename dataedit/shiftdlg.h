@@ -22,6 +22,8 @@ public:
     void selectionChanged() override;
     MRESULT onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) override;
     MRESULT onCommand(USHORT commandId, USHORT source) override;
+    // The origins of the checked axes; a field without a number is refused.
+    bool readFields() override;
     // Shifts every selected dataset along the checked axes; the number moved.
     int apply(std::string& message) override;
 
@@ -36,4 +38,5 @@ private:
     FloatInputline x0Field_;
     FloatInputline y0Field_;
     ShownValue x0Shown_, y0Shown_;
+    double x0_ = 0, y0_ = 0; // as read by readFields
 };

@@ -1,6 +1,7 @@
 #include "dataedit/shownvalue.h"
 
 #include "pmframe/charsetinputline.h"
+#include "pmframe/fieldnumber.h"
 
 namespace {
 
@@ -24,8 +25,11 @@ bool ShownValue::read(FloatInputline& field, double& out) const {
         out = exact_;
         return true;
     }
-    double value = 0;
-    if (!field.getDouble(value)) return false;
-    out = value;
-    return true;
+    return fieldNumber(field, out);
+}
+
+bool ShownValue::readOrRefuse(PmDialog& dialog, FloatInputline& field, double& out) const {
+    if (read(field, out)) return true;
+    refuseField(dialog, field);
+    return false;
 }

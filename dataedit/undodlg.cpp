@@ -126,6 +126,7 @@ void UndoDlg::refuse(const std::string& message, ULONG frequency) {
 }
 
 int UndoDlg::applyNow() {
+    if (!readFields()) return 0;
     std::string message;
     int changed = 0;
     {
@@ -133,7 +134,9 @@ int UndoDlg::applyNow() {
         changed = apply(message);
     }
     if (changed > 0) {
-        if (expRecord_) expRecord_->changedExperiment(resetModels_);
+        // The plot is rebuilt whether or not the models are reset: a fit curve is indexed by its
+        // dataset's points and drawn stale (to x = 0 past a dropped end) until it is made again.
+        if (expRecord_) expRecord_->changedExperiment(true);
         takeDatasets();
     }
     if (!message.empty()) refuse(message);
@@ -231,6 +234,7 @@ MRESULT UndoDlg::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 bool UndoDlg::ok(int) {
+    if (!readFields()) return false;
     closing_ = true;
     std::string message;
     {
@@ -242,7 +246,7 @@ bool UndoDlg::ok(int) {
         LockHold hold(&lock_);
         changed = session_->finish(resetModels_);
     }
-    if (changed && expRecord_) expRecord_->changedExperiment(resetModels_);
+    if (changed && expRecord_) expRecord_->changedExperiment(true);
     if (!message.empty()) refuse(message);
     return notifyClosed();
 }

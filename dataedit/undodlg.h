@@ -61,6 +61,10 @@ public:
     virtual void selectionChanged();
     // Undo is enabled when a selected dataset is marked changed.
     virtual void updateUndoButton();
+    // The numbers of the subclass's fields, read before Apply and OK take the lock (a refused
+    // field shows its validation box, which must not wait while the plot's threads wait for the
+    // lock); false refuses the Apply or OK. The base reads nothing.
+    virtual bool readFields() { return true; }
     // The subclass's operation on the selected datasets, called with the lock held; the number
     // of datasets changed. A refusal goes into message (shown after the lock is released).
     virtual int apply(std::string& message);

@@ -185,6 +185,15 @@ void XYEditorDlg::insertLines() {
     updateUndoButton();
 }
 
+bool XYEditorDlg::readFields() {
+    if (lineIndex_ < 0 || dataList_.selectedCount() == 0) return true;
+    for (int k = 0; k < 4; ++k) {
+        double v = 0;
+        if (!shown_[k].readOrRefuse(*this, *valueFields_[k], v)) return false;
+    }
+    return true;
+}
+
 int XYEditorDlg::apply(std::string&) {
     const bool texts = commitHeader();
     int count = editor_.applyEdited();

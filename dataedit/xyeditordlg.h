@@ -31,6 +31,8 @@ public:
     void updateUndoButton() override;
     MRESULT onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) override;
     MRESULT onCommand(USHORT commandId, USHORT source) override;
+    // While a line is being edited, each value field must hold a number (refused otherwise).
+    bool readFields() override;
     // Commits the texts and the line, then writes every edited copy into its dataset; the number
     // of datasets changed.
     int apply(std::string& message) override;
@@ -44,8 +46,8 @@ public:
     // The text fields into the current dataset (at once); then commitPoint. True when a text
     // changed.
     bool commitHeader();
-    // The value fields the user changed into the line being edited of the working copy. True
-    // when a value changed.
+    // The value fields the user changed into the line being edited of the working copy (a field
+    // without a number leaves its value as it was). True when a value changed.
     bool commitPoint();
 
     PmInputline& nameField() { return nameField_; }

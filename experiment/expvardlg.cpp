@@ -8,6 +8,7 @@
 #include "platform/pmdos.h"
 #include "platform/pmlist.h"
 #include "platform/pmwin.h"
+#include "pmframe/fieldnumber.h"
 #include "pmframe/messageboxes.h"
 #include "pmframe/popuplist.h"
 #include "resources/expdialogs.h"
@@ -51,8 +52,9 @@ void ExpVarDlg::attach() {
 
 void ExpVarDlg::selectDataset(int index) {
     if (current_ >= 0 && current_ < static_cast<int>(values_.size())) {
+        // A cleared field leaves the value as it was (OK and Generate refuse it).
         double v = 0.0;
-        if (value_.getDouble(v)) values_[static_cast<std::size_t>(current_)] = v;
+        if (fieldNumber(value_, v)) values_[static_cast<std::size_t>(current_)] = v;
     }
     if (index >= static_cast<int>(values_.size())) index = -1;
     if (index >= 0) value_.setValue(static_cast<float>(values_[static_cast<std::size_t>(index)]));
@@ -167,17 +169,22 @@ void ExpVarDlg::importFile(const char* path) {
     selectDataset(start);
 }
 
+bool ExpVarDlg::valueRead() {
+    double v = 0.0;
+    return current_ < 0 || readFieldNumber(*this, value_, v);
+}
+
 void ExpVarDlg::generate() {
-    selectDataset(current_);
     VariableSeries series;
-    start_.getDouble(series.startValue);
-    factor_.getDouble(series.factor);
-    series.multiplicative = kind_.checkedIndex() != 1;
-    series.backward = backward_.isChecked();
     long r = 1;
     long k = 1;
-    replicates_.getLong(r);
-    interleave_.getLong(k);
+    if (!valueRead() || !readFieldNumber(*this, start_, series.startValue) ||
+        !readFieldNumber(*this, factor_, series.factor) ||
+        !readFieldNumber(*this, replicates_, r) || !readFieldNumber(*this, interleave_, k))
+        return;
+    selectDataset(current_);
+    series.multiplicative = kind_.checkedIndex() != 1;
+    series.backward = backward_.isChecked();
     series.replicates = r;
     series.interleave = k;
     const int from = datasets_.selection();
@@ -187,6 +194,7 @@ void ExpVarDlg::generate() {
 }
 
 bool ExpVarDlg::ok(int) {
+    if (!valueRead()) return false;
     selectDataset(-1);
     ExpLock lock(experiment_.window);
     applyVariables(experiment_, fieldText(name_), values_, sort_.isChecked());

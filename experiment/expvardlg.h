@@ -46,6 +46,8 @@ public:
     LongInputline& interleave() { return interleave_; }
 
 private:
+    // The value field of the dataset shown holds a number (refused otherwise); true without one.
+    bool valueRead();
     void focusValue();
     void showAdjacent(int step);
 

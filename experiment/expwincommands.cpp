@@ -1,6 +1,5 @@
 // The command table of the experiment window: one case per command of its menu and of the plot
-// key's pop-up menu. Commands whose dialogs or tools arrive with later work are listed and do
-// nothing yet.
+// key's pop-up menu.
 
 #include "core/experiment.h"
 #include "experiment/datagraph.h"
@@ -104,18 +103,10 @@ MRESULT ExpWindow::onCommand(USHORT commandId, USHORT source) {
     switch (commandId) {
     // File
     case IDM_FILE_OPEN:
-        commandOpen(false);
+        commandOpen();
         return nullptr;
     case IDM_FILE_DEFINE:
-        if (importCommands().define && mainClient_) {
-            // The main window receives the experiment, so it keeps the run's dialog.
-            PmWinBase* dialog = importCommands().define(mainClient_);
-            if (KalvWin* main = mainKalvWin())
-                main->keepDialog(dialog);
-            else
-                delete dialog;
-        } else
-            commandOpen(true);
+        commandDefine();
         return nullptr;
     case IDM_FILE_SAVE:
         commandSave();
@@ -286,10 +277,7 @@ MRESULT ExpWindow::commandToMain(USHORT commandId, bool inMp2) {
                       inMp2 ? static_cast<ExpWindowLink*>(this) : nullptr);
 }
 
-void ExpWindow::commandOpen(bool define) {
-    // Define's data-file chooser and loader arrive with the import dialogs; until then it asks
-    // nothing and closes nothing.
-    if (define) return;
+void ExpWindow::commandOpen() {
     if (!prepareClose()) return;
     Thread* loader = openExperimentFiles(window_, false);
     if (!loader) {
@@ -305,6 +293,23 @@ void ExpWindow::commandOpen(bool define) {
         loader_ = nullptr;
         replacing_ = false;
     }
+}
+
+void ExpWindow::commandDefine() {
+    const auto& define = importCommands().define;
+    if (!define || !prepareClose()) return;
+    // A small run has read the files and sent the new experiment before the command returns; a
+    // large one answers the Data-Loader that will send it.
+    PmWinBase* loader = define(window_);
+    if (!loader) {
+        // Delivered or cancelled: either way the plot that the close stopped is drawn again.
+        invalidate();
+        return;
+    }
+    // Until the Data-Loader ends, the experiment it replaces is not to be changed.
+    replacing_ = true;
+    defineLoader_ = loader;
+    dialogs_.keep(loader);
 }
 
 void ExpWindow::commandSave() {

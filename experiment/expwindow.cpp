@@ -343,6 +343,15 @@ void ExpWindow::threadFinished(Thread* thread) {
     if (frame_) onInitMenu(ID_EXPWINDOW, WinWindowFromID(frame_, FID_MENU));
 }
 
+void ExpWindow::defineEnded() {
+    defineLoader_ = nullptr;
+    if (!replacing_) return; // its experiment arrived
+    // Cancelled, or its definition was: the window takes commands again and draws the plot that
+    // the close stopped.
+    replacing_ = false;
+    invalidate();
+}
+
 void ExpWindow::setMenuItem(HWND menu, USHORT id, bool enabled) {
     WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE),
                MPFROM2SHORT(MIA_DISABLED, enabled ? 0 : MIA_DISABLED));
@@ -430,6 +439,7 @@ MRESULT ExpWindow::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case UM_CHILD_CLOSED:
         // A Data-Loader this window keeps, else a tool record.
+        if (mp1 && mp1 == defineLoader_) defineEnded();
         if (!dialogs_.remove(mp1)) removeTool(static_cast<ExpWinRec*>(mp1));
         return nullptr;
     case UM_DATAWINDOW_CLOSED:
@@ -443,9 +453,21 @@ MRESULT ExpWindow::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     case UM_OPEN_EXPERIMENT: {
         auto* object = static_cast<BaseObj*>(mp1);
         if (!object || object->classId() != Experiment::ClassId) return MRFROMLONG(0);
+        auto* experiment = static_cast<Experiment*>(object);
+        // A definition asked for (a Data-Loader's experiment, or one whose name is taken) runs
+        // first, as the main window runs it: saving under a taken name would overwrite the other
+        // experiment's file without a question. Cancelled, the window keeps its experiment.
+        if (mp2 && !experiment->define()) return MRFROMLONG(0);
         setFocus();
-        replaceExperiment(static_cast<Experiment*>(object), false);
+        replaceExperiment(experiment, false);
         return MRFROMLONG(1);
+    }
+    case UM_IS_NAME_FREE: {
+        // The name of the experiment a Define replaces is free; others as the main window says.
+        const auto* name = static_cast<const Str*>(mp1);
+        if (!name || (experiment_ && std::strcmp(experiment_->name.text(), name->text()) == 0))
+            return MRFROMLONG(1);
+        return mainClient_ ? WinSendMsg(mainClient_, UM_IS_NAME_FREE, mp1, mp2) : MRFROMLONG(1);
     }
     case UM_OPEN_EXPERIMENTS: {
         auto* list = static_cast<Collection*>(mp1);

@@ -54,13 +54,12 @@ public:
     static constexpr int KeyModelParameters = 43;
 
     // File > Define and Experiment > Import Files, installed by the program (the import windows
-    // live above the experiment windows): define gets the main window's client, which receives
-    // the new experiment; importFiles this window, which receives the datasets. Without define,
-    // Define opens an experiment file into a definition as before; without importFiles, Import
-    // Files does nothing. A large run answers the modeless dialog that reads it: the main window
-    // keeps a Define's, this window an Import's.
+    // live above the experiment windows). Both get this window, which receives the new
+    // experiment (UM_OPEN_EXPERIMENT, replacing its own) or the datasets (UM_IMPORT_DATASETS).
+    // A large run answers the modeless Data-Loader that reads it, which this window keeps until
+    // its UM_CHILD_CLOSED. Without them Define and Import Files do nothing.
     struct ImportCommands {
-        std::function<PmWinBase*(HWND mainClient)> define;
+        std::function<PmWinBase*(HWND experimentWindow)> define;
         std::function<PmWinBase*(HWND experimentWindow)> importFiles;
     };
     // Replaces the commands; answers the previous ones.
@@ -160,13 +159,17 @@ public:
 
 private:
     // Commands of expwincommands.cpp that need more than a line.
-    void commandOpen(bool define);
+    void commandOpen();
+    // prepareClose, then the installed Define on this window.
+    void commandDefine();
     void commandSave();
     void commandStatistics();
     void commandRegressions();
     void commandAutoColours();
     MRESULT commandToMain(USHORT commandId, bool inMp2);
 
+    // The Define's Data-Loader ended (UM_CHILD_CLOSED): commands are taken again.
+    void defineEnded();
     void importDatasets(DColBase* datasets);
     void openDataWindow(DColBase* datasets);
     void deleteDataWindow(PmWinBase* window);
@@ -185,4 +188,6 @@ private:
     // The dataset count the menus were last set up with (read under the lock when it is free).
     int menuDatasetCount_ = 0;
     Thread* loader_ = nullptr; // the Open's loading job while it runs
+    // The Define's Data-Loader while it runs (kept in dialogs_).
+    PmWinBase* defineLoader_ = nullptr;
 };

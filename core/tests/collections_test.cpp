@@ -269,3 +269,38 @@ TEST_F(CollectionsTest, StoredSharingFlagsDoNotMakeCopiesShare) {
     std::unique_ptr<BaseObj> copy(back.clone());
     EXPECT_NE(static_cast<FitCol&>(*copy).at(0), back.at(0));
 }
+
+TEST_F(CollectionsTest, DataRangeTakesTheSmallestAndLargestXWhateverTheOrder) {
+    struct Case {
+        std::vector<double> seedX, laterX;
+        double xMin, xMax;
+    };
+    const Case cases[] = {
+        {{0, 1, 2}, {1, 5, 9}, 0, 9},      // sorted: first and last
+        {{5, 3, 1}, {6, 4, 2}, 1, 6},      // values falling with the order (a replot)
+        {{2, 7, 4, 1}, {3, -2, 8}, -2, 8}, // any order
+        {{4, 2, 3}, {0, 0.5, 9}, 2, 9},    // a later smallest x of exactly 0 is not taken
+    };
+    auto dataset = [](const std::vector<double>& xs, double y) {
+        auto* d = new DataObject();
+        const int n = static_cast<int>(xs.size());
+        d->xArray = DoubleArray(n, xs.data());
+        d->yArray = DoubleArray(n);
+        for (int i = 0; i < n; ++i) d->yArray[i] = y;
+        d->updateRange();
+        return d;
+    };
+    for (const Case& c : cases) {
+        DColBase col("r");
+        col.insert(dataset(c.seedX, 1.0));
+        col.insert(dataset(c.laterX, 2.0));
+        col.selection.setSize(3);
+        col.selection.set(0);
+        col.selection.set(1);
+        int maxLast = 0;
+        double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+        col.dataRange(maxLast, xMin, xMax, yMin, yMax);
+        EXPECT_EQ(xMin, c.xMin) << c.seedX[0];
+        EXPECT_EQ(xMax, c.xMax) << c.seedX[0];
+    }
+}

@@ -194,7 +194,16 @@ int transformDatasets(UndoSession& session, const std::vector<int>& positions, c
     LockHold hold(session.lock());
     auto view = viewOf(list);
     Experiment& e = session.experiment();
-    int count = 0;
+    // Every dataset is evaluated against the values as they were before any is written: an
+    // expression that reads a selected dataset (y/y(0) with dataset 0 among the sources) would
+    // otherwise read what this run already wrote into it.
+    struct Result {
+        int position;
+        DoubleArray values;
+        YRange range{0.0};
+    };
+    std::vector<Result> results;
+    results.reserve(positions.size());
     for (int p : positions) {
         if (p < 0 || p >= e.count() || p >= view->count()) continue;
         XYBas* d = e.dataset(p);
@@ -203,18 +212,24 @@ int transformDatasets(UndoSession& session, const std::vector<int>& positions, c
         std::unique_ptr<TopNode> tree(evaluator.parse(body.text()));
         if (!tree || !tree->isValid()) continue;
         const int n = d->count();
-        DoubleArray& values = session.scratch();
-        if (values.count() != n) values = DoubleArray(n);
-        YRange range(0.0);
-        if (!evaluateAll(*tree, index, n, values.data(), range)) {
+        Result result{p, {}, YRange(0.0)};
+        // The first result reuses the session's array (a single dataset allocates nothing).
+        if (results.empty()) result.values = std::move(session.scratch());
+        if (result.values.count() != n) result.values = DoubleArray(n);
+        if (!evaluateAll(*tree, index, n, result.values.data(), result.range)) {
             Str error;
             tree->errorText(error);
             output += "\nError:  ";
             output += error.text();
             output += "\n";
             ++errors;
+            if (results.empty()) session.scratch() = std::move(result.values);
             continue;
         }
+        results.push_back(std::move(result));
+    }
+    for (Result& r : results) {
+        XYBas* d = e.dataset(r.position);
         XYBas* dest = d;
         if (toNew) {
             auto* o = dynamic_cast<DataObject*>(d);
@@ -224,14 +239,15 @@ int transformDatasets(UndoSession& session, const std::vector<int>& positions, c
             dest = copy;
         }
         if (isX)
-            dest->setData(&values, nullptr);
+            dest->setData(&r.values, nullptr);
         else
-            takeY(*dest, values, range);
+            takeY(*dest, r.values, r.range);
         if (toNew)
             session.appendDataset(static_cast<DataObject*>(dest));
         else
             session.markChanged(d);
-        ++count;
     }
-    return count;
+    // An array that came back from the first dataset is the next run's.
+    if (!results.empty()) session.scratch() = std::move(results.front().values);
+    return static_cast<int>(results.size());
 }

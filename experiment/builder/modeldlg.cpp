@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "core/dataobject.h"
 #include "core/dcolbase.h"
@@ -19,6 +20,7 @@
 #include "platform/pmdos.h"
 #include "platform/pmlist.h"
 #include "platform/pmwin.h"
+#include "pmframe/fieldnumber.h"
 #include "pmframe/messageboxes.h"
 #include "pmframe/pmmessages.h"
 #include "resources/builderres.h"
@@ -226,7 +228,13 @@ bool ModelDlg::parse() {
 
 void ModelDlg::viewTestPlot() {
     double from = 0, to = 0;
-    if (!parsed_ || !numberIn(xStart_, from) || !numberIn(xStop_, to)) return;
+    if (!parsed_) return;
+    // A field that is not a number is refused as the other dialogs refuse one.
+    for (auto [field, value] : {std::pair{&xStart_, &from}, std::pair{&xStop_, &to}})
+        if (!numberIn(*field, *value)) {
+            refuseField(*this, *field);
+            return;
+        }
     if (from == to) {
         showError(BadRangeText, window());
         return;

@@ -24,6 +24,7 @@
 #include "platform/pmgpi.h"
 #include "platform/pmlist.h"
 #include "platform/pmwin.h"
+#include "pmframe/fieldnumber.h"
 #include "pmframe/messageboxes.h"
 #include "resources/fituires.h"
 
@@ -370,7 +371,8 @@ MRESULT NLRDlg::onCommand(USHORT commandId, USHORT source) {
     case DID_NLR_USEEPS: {
         if (!idle()) return 0;
         double eps = 0;
-        if (epsilonField_.getDouble(eps)) items_->setEpsilon(eps);
+        if (!readFieldNumber(*this, epsilonField_, eps)) return 0;
+        items_->setEpsilon(eps);
         showItem(current_);
         showSelectionStatus(false);
         return 0;

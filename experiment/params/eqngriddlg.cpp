@@ -5,6 +5,7 @@
 
 #include "core/eqnparam.h"
 #include "experiment/dialogsupport.h"
+#include "pmframe/fieldnumber.h"
 #include "pmframe/messageboxes.h"
 #include "resources/paramsres.h"
 
@@ -41,12 +42,9 @@ MRESULT EqnGridDlg::onCommand(USHORT commandId, USHORT source) {
 bool EqnGridDlg::ok(int) {
     double from = 0, to = 0;
     if (!from_.readOrRefuse(*this, from) || !to_.readOrRefuse(*this, to)) return false;
-    int divisions = 0;
-    if (!divisions_.getInt(divisions)) {
-        showValidationError(divisions_.invalidValueMessage());
-        divisions_.setFocus();
-        return false;
-    }
+    long divisionsRead = 0;
+    if (!readFieldNumber(*this, divisions_, divisionsRead)) return false;
+    const int divisions = static_cast<int>(divisionsRead);
     std::string refusal;
     if (!storeGrid(parameter_, from, to, divisions, logarithmic_.isChecked(), refusal)) {
         showError(refusal.c_str(), window());

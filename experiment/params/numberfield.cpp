@@ -1,6 +1,6 @@
 #include "experiment/params/numberfield.h"
 
-#include "pmframe/pmdialog.h"
+#include "pmframe/fieldnumber.h"
 
 void NumberField::showNumber(double value) {
     setValue(static_cast<float>(value));
@@ -17,7 +17,6 @@ bool NumberField::readNumber(double& out) {
 
 bool NumberField::readOrRefuse(PmDialog& dialog, double& out) {
     if (readNumber(out)) return true;
-    dialog.showValidationError(invalidValueMessage());
-    setFocus();
+    refuseField(dialog, *this);
     return false;
 }

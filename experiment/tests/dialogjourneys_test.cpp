@@ -183,6 +183,47 @@ TEST_F(DialogJourneys, PlotOptionsUndecidedBoxesUniqueColoursAndUndo) {
     settle(*w);
 }
 
+// Squares applied and undone, then Draw Symbol ticked and OK: what the symbol list shows is what
+// the plot draws.
+TEST_F(DialogJourneys, PlotOptionsAfterUndoDrawTheSymbolTheListShows) {
+    auto w = openWindow("/d/sym.expm");
+    Experiment& e = *w->experiment();
+    ASSERT_EQ(e.dataset(0)->markerSymbol, 1); // circles
+    e.dataset(0)->flags &= ~DF_MARKERS;
+    w->onCommand(IDM_PLOT_OPTIONS, 0);
+    pumpWaiting();
+    auto* opt = static_cast<PlotOpDlg*>(w->findTool(ExpWindow::KeyPlotOptions)->tool());
+    const HWND dlg = opt->window();
+    const HWND symbolBox = WinWindowFromID(dlg, DID_PO_SYMBOL);
+    const HWND symbolList = WinWindowFromID(dlg, DID_PO_SYMBOLS);
+    auto clickSymbolBox = [&] {
+        WinSendMsg(symbolBox, BM_CLICK, nullptr, nullptr);
+        pumpWaiting();
+    };
+    auto listRow = [&] {
+        return static_cast<int>(static_cast<SHORT>(SHORT1FROMMR(
+            WinSendMsg(symbolList, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr))));
+    };
+    clickSymbolBox();
+    WinSendMsg(symbolList, LM_SELECTITEM, MPFROMSHORT(2), MPFROMSHORT(TRUE)); // squares
+    pumpWaiting();
+    send(dlg, DID_PO_APPLY);
+    pumpWaiting();
+    ASSERT_EQ(e.dataset(0)->markerSymbol, 3);
+    ASSERT_TRUE(e.dataset(0)->flags & DF_MARKERS);
+    send(dlg, DID_PO_UNDO);
+    pumpWaiting();
+    EXPECT_EQ(e.dataset(0)->markerSymbol, 1);
+    EXPECT_FALSE(e.dataset(0)->flags & DF_MARKERS);
+    clickSymbolBox();
+    const int shownRow = listRow();
+    send(dlg, DID_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyPlotOptions); }));
+    settle(*w);
+    EXPECT_TRUE(e.dataset(0)->flags & DF_MARKERS);
+    EXPECT_EQ(e.dataset(0)->markerSymbol, shownRow + 1);
+}
+
 TEST_F(DialogJourneys, ExportsToAWindowOnlyLeaveNoFile) {
     ScratchDir tmp("export-tmp");
     setenv("TMPDIR", tmp.path().c_str(), 1);

@@ -361,4 +361,118 @@ TEST_F(JourneyTest, ImportFilesKeepsItsRunsDialogAndCloseWaitsForItsEnd) {
     ExpWindow::setImportCommands(previous);
 }
 
+// Installs fake import commands for one test and puts back the program's afterwards.
+class ScopedImportCommands {
+public:
+    explicit ScopedImportCommands(ExpWindow::ImportCommands commands)
+        : previous_(ExpWindow::setImportCommands(std::move(commands))) {}
+    ~ScopedImportCommands() { ExpWindow::setImportCommands(std::move(previous_)); }
+
+private:
+    ExpWindow::ImportCommands previous_;
+};
+
+TEST_F(JourneyTest, DefineAsksToCloseThenReplacesTheWindowsExperimentWithTheReadOne) {
+    // A small run: the command reads the files and sends the new experiment to the window it is
+    // given before it returns.
+    std::vector<HWND> givenTo;
+    ScopedImportCommands installed({[&](HWND owner) -> PmWinBase* {
+                                        givenTo.push_back(owner);
+                                        auto* fresh = experimentOf(
+                                            dir.file("defined.expm").c_str(),
+                                            {generated("d", 7, [](int i) { return 2 * i; })});
+                                        fresh->modified = 1;
+                                        if (!WinSendMsg(owner, UM_OPEN_EXPERIMENT, fresh, nullptr))
+                                            delete fresh;
+                                        return nullptr;
+                                    },
+                                    nullptr});
+    auto* first =
+        experimentOf(dir.file("first.expm").c_str(), {generated("a", 5, [](int i) { return i; })});
+    first->modified = 1;
+    ExpWindow w(first, 0);
+    ASSERT_TRUE(settle(w));
+    command(w, IDM_EXPERIMENT_STATISTICS);
+    ASSERT_EQ(w.toolCount(), 1);
+
+    // Cancel at the save question: no chooser, nothing replaced, the tool stays.
+    kvwin::scriptMessageBoxAnswer(MBID_CANCEL);
+    command(w, IDM_FILE_DEFINE);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Experiment first has changed.  Save now?"});
+    EXPECT_TRUE(givenTo.empty());
+    EXPECT_EQ(w.experiment(), first);
+    EXPECT_EQ(w.toolCount(), 1);
+
+    // No: the tools close and the new experiment takes the old one's place in this window.
+    kvwin::scriptMessageBoxAnswer(MBID_NO);
+    command(w, IDM_FILE_DEFINE);
+    EXPECT_EQ(givenTo, std::vector<HWND>{w.window()});
+    ASSERT_NE(w.experiment(), nullptr);
+    EXPECT_EQ(std::string(w.experiment()->name.text()), dir.file("defined.expm"));
+    EXPECT_EQ(w.experiment()->count(), 1);
+    EXPECT_EQ(w.toolCount(), 0);
+    EXPECT_FALSE(w.replacing());
+    ASSERT_TRUE(settle(w));
+    EXPECT_EQ(w.dataGraph()->datasets().count(), 1);
+}
+
+TEST_F(JourneyTest, DefineThroughADataLoaderWaitsForItThenReplacesAfterTheDefinition) {
+    // A large run: the command answers the Data-Loader, which delivers later (asking for the
+    // definition first) and then reports its end.
+    struct Loader : PmWinBase {
+        bool canClose(int) override { return ended; }
+        bool ended = false;
+    };
+    Loader* loader = nullptr;
+    ScopedImportCommands installed(
+        {[&](HWND) -> PmWinBase* { return loader = new Loader(); }, nullptr});
+    auto* first =
+        experimentOf(dir.file("first.expm").c_str(), {generated("a", 5, [](int i) { return i; })});
+    ExpWindow w(first, 0);
+    ASSERT_TRUE(settle(w));
+    command(w, IDM_FILE_DEFINE);
+    ASSERT_NE(loader, nullptr);
+    // While it reads, the experiment it replaces is left alone and the window stays.
+    EXPECT_TRUE(w.replacing());
+    clearBeepLog();
+    command(w, IDM_EXPERIMENT_STATISTICS);
+    EXPECT_EQ(w.toolCount(), 0);
+    EXPECT_FALSE(w.canClose(0));
+
+    // Its experiment arrives asking for the definition: cancelled, the window keeps its own.
+    auto* read = experimentOf(dir.file("big.expm").c_str(),
+                              {generated("b", 9, [](int i) { return i * i; })});
+    EXPECT_EQ(WinSendMsg(w.window(), UM_OPEN_EXPERIMENT, read, MPFROMLONG(1)), nullptr);
+    EXPECT_EQ(w.experiment(), first);
+    // Defined (renamed by the user): it replaces the window's experiment.
+    ui.defineNames.push_back(dir.file("renamed.expm"));
+    EXPECT_NE(WinSendMsg(w.window(), UM_OPEN_EXPERIMENT, read, MPFROMLONG(1)), nullptr);
+    EXPECT_EQ(w.experiment(), read);
+    EXPECT_EQ(std::string(read->name.text()), dir.file("renamed.expm"));
+    loader->ended = true;
+    WinPostMsg(w.window(), UM_CHILD_CLOSED, loader, nullptr);
+    ASSERT_TRUE(settle(w));
+    EXPECT_FALSE(w.replacing());
+    EXPECT_TRUE(w.canClose(0));
+}
+
+TEST_F(JourneyTest, ADataLoaderThatDeliversNothingGivesTheWindowItsCommandsBack) {
+    struct Loader : PmWinBase {};
+    Loader* loader = nullptr;
+    ScopedImportCommands installed(
+        {[&](HWND) -> PmWinBase* { return loader = new Loader(); }, nullptr});
+    auto* first =
+        experimentOf(dir.file("first.expm").c_str(), {generated("a", 5, [](int i) { return i; })});
+    ExpWindow w(first, 0);
+    ASSERT_TRUE(settle(w));
+    command(w, IDM_FILE_DEFINE);
+    ASSERT_TRUE(w.replacing());
+    WinPostMsg(w.window(), UM_CHILD_CLOSED, loader, nullptr);
+    ASSERT_TRUE(settle(w));
+    EXPECT_FALSE(w.replacing());
+    EXPECT_EQ(w.experiment(), first);
+    command(w, IDM_EXPERIMENT_STATISTICS);
+    EXPECT_EQ(w.toolCount(), 1);
+}
+
 } // namespace

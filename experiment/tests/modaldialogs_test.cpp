@@ -138,6 +138,31 @@ TEST_F(ModalDialogs, GenerateGivesTheDilutionSeriesAndOkSortsOnIt) {
     for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(e->datasetAt(i)->variable, expected[i]);
 }
 
+TEST_F(ModalDialogs, AClearedNumberOfTheVariableDialogIsRefusedNotReadAsZero) {
+    auto e = experimentOf("/d/v.expm", {"a", "b"});
+    e->datasetAt(0)->variable = 4;
+    ExpVarDlg dlg(*e);
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    {
+        User user(DLG_EXPVAR, [](HWND d) {
+            // A cleared start of the series: Generate refuses it.
+            WinSetDlgItemText(d, DID_EV_START, "");
+            press(d, DID_EV_GENERATE);
+            usersupport::waitUntil([] { return kvwin::messageBoxesShown().size() == 1; });
+            // A cleared value of the dataset shown: OK refuses it.
+            WinSetDlgItemText(d, DID_EV_VALUE, "");
+            press(d, DID_OK);
+            usersupport::waitUntil([] { return kvwin::messageBoxesShown().size() == 2; });
+            press(d, DID_CANCEL);
+        });
+        EXPECT_EQ(dlg.runModal(), DID_CANCEL);
+    }
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Invalid value: ", "Invalid value: "}));
+    EXPECT_EQ(e->datasetAt(0)->variable, 4);
+    EXPECT_EQ(e->datasetAt(1)->variable, 0);
+}
+
 TEST_F(ModalDialogs, ImportReadsLinesAndRefusesLettersOrBinary) {
     ScratchDir dir("expvar");
     writeWholeFile(dir.file("good.txt"), "5\r\n\r\n7\r\n8\r\n");

@@ -9,6 +9,7 @@
 #include "plate/ui/platewindow.h"
 #include "platform/pmdos.h"
 #include "platform/pmwin.h"
+#include "pmframe/fieldnumber.h"
 #include "pmframe/popuplist.h"
 #include "resources/platedlgres.h"
 #include "shell/templaterec.h"
@@ -104,8 +105,9 @@ void MicroExpDlg::selectTemplate(int index) {
 
 void MicroExpDlg::selectRecord(int index) {
     if (currentRecord_ >= 0) {
-        float v = 0.0f;
-        if (value_.getFloat(v)) records_.setRecordValue(v, currentRecord_);
+        // A cleared field leaves the value as it was (OK and Generate refuse it).
+        double v = 0.0;
+        if (fieldNumber(value_, v)) records_.setRecordValue(static_cast<float>(v), currentRecord_);
     }
     if (index == currentRecord_) return;
     currentRecord_ = index;
@@ -206,10 +208,13 @@ void MicroExpDlg::generate() {
         plate_.status("Cannot dilute control.");
         DosBeep(2400, 25);
     }
-    float value = 0.0f;
-    float factor = 0.0f;
-    value_.getFloat(value);
-    factor_.getFloat(factor);
+    double typedValue = 0.0;
+    double typedFactor = 0.0;
+    if (!readFieldNumber(*this, value_, typedValue) ||
+        !readFieldNumber(*this, factor_, typedFactor))
+        return;
+    const auto value = static_cast<float>(typedValue);
+    const auto factor = static_cast<float>(typedFactor);
     const bool linear = kind_.checkedIndex() == 1;
     if (value != 0.0f && (linear || factor != 0.0f)) {
         const int n = records_.dilute(value, factor, backward_.isChecked(), linear);
@@ -243,6 +248,8 @@ void MicroExpDlg::replicate() {
 
 bool MicroExpDlg::ok(int source) {
     if (!KvDialog::ok(source)) return false;
+    double typed = 0.0;
+    if (currentRecord_ >= 0 && !readFieldNumber(*this, value_, typed)) return false;
     selectTemplate(-1);
     set_.fileName = opening_.fileName;
     Str units("");

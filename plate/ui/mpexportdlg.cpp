@@ -7,6 +7,7 @@
 #include "plate/plateui.h"
 #include "plate/ui/platewindow.h"
 #include "platform/pmwin.h"
+#include "pmframe/fieldnumber.h"
 #include "resources/platedlgres.h"
 
 namespace {
@@ -101,6 +102,11 @@ bool MPExportDlg::ok(int source) {
         plateUi().showError("At least one export item must be selected.");
         return false;
     }
+    PlateModel& model = plate_.model();
+    double start = model.regressionStart;
+    double stop = model.regressionStop;
+    if (!readFieldNumber(*this, xStart_, start) || !readFieldNumber(*this, xStop_, stop))
+        return false;
     Str typed("");
     file_.getText(typed);
     const std::string target = std::string(path_.text()) + typed.text();
@@ -112,11 +118,6 @@ bool MPExportDlg::ok(int source) {
     set_.verticalTable = layout_.checkedIndex() == 0 ? 1 : 0;
     set_.modified = 1;
 
-    PlateModel& model = plate_.model();
-    double start = model.regressionStart;
-    double stop = model.regressionStop;
-    xStart_.getDouble(start);
-    xStop_.getDouble(stop);
     const bool moved =
         boundMoved(model.regressionStart, start) || boundMoved(model.regressionStop, stop);
     model.regressionStart = start;

@@ -3,6 +3,7 @@
 #include "experiment/dialogsupport.h"
 #include "plate/ui/platewindow.h"
 #include "platform/pmdos.h"
+#include "pmframe/fieldnumber.h"
 #include "resources/platedlgres.h"
 
 namespace {
@@ -44,10 +45,9 @@ bool PlateConDlg::ok(int source) {
     if (!KvDialog::ok(source)) return false;
     PlateModel& m = plate_.model();
     double xMin = m.xMin, xMax = m.xMax, yMin = m.yMin, yMax = m.yMax;
-    xMin_.getDouble(xMin);
-    xMax_.getDouble(xMax);
-    yMin_.getDouble(yMin);
-    yMax_.getDouble(yMax);
+    if (!readFieldNumber(*this, xMin_, xMin) || !readFieldNumber(*this, xMax_, xMax) ||
+        !readFieldNumber(*this, yMin_, yMin) || !readFieldNumber(*this, yMax_, yMax))
+        return false;
     // The curves divide by the range's width.
     if (!(xMin < xMax) || !(yMin < yMax)) {
         DosBeep(2400, 50);

@@ -65,13 +65,27 @@ TEST_F(TransformTest, YOverTheFirstDatasetOfTheList) {
     ASSERT_TRUE(parseTransform("y = y/y(0)", list, output));
     EXPECT_NE(output.find("Parsing successful."), std::string::npos);
     int errors = 0;
-    // Position 0 first changes the dataset the others read: they see its new values, as the
-    // dialog's Apply does in list order.
-    EXPECT_EQ(transformDatasets(s, {1, 2}, "y = y/y(0)", list, false, nullptr, output, errors), 2);
+    // With the first dataset among the sources, every dataset is divided by its values as they
+    // were before Apply (not by the 1s it becomes).
+    EXPECT_EQ(transformDatasets(s, {0, 1, 2}, "y = y/y(0)", list, false, nullptr, output, errors),
+              3);
     EXPECT_EQ(errors, 0);
+    EXPECT_EQ(ysOf(*e.dataset(0)), (std::vector<double>{1, 1, 1}));
     EXPECT_EQ(ysOf(*e.dataset(1)), (std::vector<double>{2, 2, 2}));
     EXPECT_EQ(ysOf(*e.dataset(2)), (std::vector<double>{0.5, 0.25, 0.125}));
+    EXPECT_TRUE(s.isChanged(e.dataset(0)));
     EXPECT_TRUE(s.isChanged(e.dataset(1)));
+}
+
+TEST_F(TransformTest, EachSourceReadsTheOthersAsTheyWereBeforeApply) {
+    UndoSession s(e, nullptr);
+    const std::vector<XYBas*> list = auxiliaryList(s, {});
+    std::string output;
+    int errors = 0;
+    EXPECT_EQ(transformDatasets(s, {0, 1}, "y = y(1) - y", list, false, nullptr, output, errors),
+              2);
+    EXPECT_EQ(ysOf(*e.dataset(0)), (std::vector<double>{2, 4, 8}));
+    EXPECT_EQ(ysOf(*e.dataset(1)), (std::vector<double>{0, 0, 0}));
 }
 
 TEST_F(TransformTest, XTargetAndNewDestination) {

@@ -77,6 +77,28 @@ TEST_F(PlateDisplay, AnEmptyRangeOrDigitsBeyond15AreRefused) {
     EXPECT_EQ(m.digits, digits);
 }
 
+TEST_F(PlateDisplay, AClearedRangeFieldIsRefusedNotReadAsZero) {
+    open(96);
+    PlateModel& m = plate->model();
+    const double xMin = m.xMin, xMax = m.xMax;
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    {
+        User user(DLG_PLATECON, [](HWND d) {
+            WinSetDlgItemText(d, DID_PC_XMIN, "");
+            press(d, DID_OK);
+            usersupport::waitUntil([] { return !kvwin::messageBoxesShown().empty(); });
+            press(d, DID_CANCEL);
+        });
+        command(IDM_PLATEOPT_WELLCONTENTS);
+    }
+    const auto shown = kvwin::messageBoxesShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Validation Error");
+    EXPECT_EQ(shown[0].text, "Invalid value: ");
+    EXPECT_EQ(m.xMin, xMin);
+    EXPECT_EQ(m.xMax, xMax);
+}
+
 TEST_F(PlateDisplay, OkTakesTheRangeAndTheFont) {
     open(96);
     {
