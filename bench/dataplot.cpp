@@ -1,7 +1,11 @@
-// Repainting a data plot of one 1,000,000-point line on the headless backend (frame, axes, title
-// and the dataset, drawn in the paint), beside the same polyline stroked by plain Cairo without
-// and with antialiasing; times and ratios are printed at the end. The target for the repaint is
-// under 50 ms.
+// Repainting a data plot of one noisy line on the headless backend (frame, axes, title and the
+// dataset, drawn in the paint) at 1e5, 1e6, 3e6 and 1e7 points, each beside its floor: the same
+// points reduced to the lowest and highest point of each pixel column, read straight from their
+// arrays and mapped with the plot's own axis scales, and that polyline stroked by plain Cairo on a
+// white image of the window's size. Goal: the 1e7-point repaint within 1.5 times its floor, and
+// the time per point flat from 1e5 to 1e7 (printed for each size). At 1e6 the repaint is also set
+// beside the polyline through every point (Cairo with and without antialiasing) and beside the
+// plot drawn without the per-column reduction; target under 50 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -9,8 +13,11 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/dataobject.h"
@@ -22,9 +29,10 @@
 
 namespace {
 
-constexpr int kPoints = 1000000;
 constexpr LONG kWidth = 1024;
 constexpr LONG kHeight = 768;
+constexpr int kSizes[] = {100000, 1000000, 3000000, 10000000};
+constexpr int kEveryPointSize = 1000000;
 
 void pump(HAB hab) {
     QMSG q{};
@@ -32,15 +40,15 @@ void pump(HAB hab) {
 }
 
 // A noisy sine wave: many points per pixel column, as a long kinetic trace gives.
-DataObject* trace() {
+DataObject* trace(int n) {
     auto* d = new DataObject();
     d->name = "trace";
-    DoubleArray xs(kPoints), ys(kPoints);
+    DoubleArray xs(n), ys(n);
     uint32_t seed = 12345;
-    for (int i = 0; i < kPoints; ++i) {
+    for (int i = 0; i < n; ++i) {
         seed = seed * 1664525u + 1013904223u;
         xs[i] = i;
-        ys[i] = 300 * std::sin(i / 20000.0) + static_cast<double>(seed >> 24) / 32.0 - 4.0;
+        ys[i] = 300 * std::sin(i / (n / 50.0)) + static_cast<double>(seed >> 24) / 32.0 - 4.0;
     }
     d->xArray = xs;
     d->yArray = ys;
@@ -48,20 +56,26 @@ DataObject* trace() {
     return d;
 }
 
-// The session every benchmark shares: a data window on the trace, and the trace's pixels.
+HAB application() {
+    static HAB hab = [] {
+        setenv("KALVOR_HEADLESS", "1", 1);
+        const HAB h = WinInitialize(0);
+        WinCreateMsgQueue(h, 0);
+        return h;
+    }();
+    return hab;
+}
+
+// A data window on a trace of n points, laid out and painted once.
 struct Session {
-    HAB hab = 0;
-    HMQ hmq = 0;
+    int points;
     DataCollection datasets;
     DataWindow* window = nullptr;
-    std::vector<POINTL> pixels;
     LONG width = 0, height = 0;
 
-    Session() {
-        setenv("KALVOR_HEADLESS", "1", 1);
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
-        datasets.insert(trace());
+    explicit Session(int n) : points(n) {
+        const HAB hab = application();
+        datasets.insert(trace(n));
         datasets.selection.setSize(2);
         datasets.selection.set(0);
         // Drawn in the paint: the repaint is measured whole.
@@ -75,34 +89,105 @@ struct Session {
         WinQueryWindowRect(window->window(), &rc);
         width = rc.xRight;
         height = rc.yTop;
-        const Plot* plot = window->currentPlot();
-        const XYBas& d = *datasets.dataset(0);
+    }
+    ~Session() {
+        delete window;
+        pump(application());
+    }
+    const XYBas& dataset() const { return *datasets.dataset(0); }
+    const Plot& plot() const { return *window->currentPlot(); }
+
+    // Every visible point in pixels (for the polyline through every point).
+    std::vector<POINTL> pixels() const {
+        std::vector<POINTL> out;
+        const XYBas& d = dataset();
         for (int i = 0; i < d.count(); ++i) {
             int px = 0, py = 0;
-            if (plot->xAxis->toPixel(d.x(i), px) && plot->yAxis->toPixel(d.y(i), py))
-                pixels.push_back(POINTL{px, height - 1 - py});
+            if (plot().xAxis->toPixel(d.x(i), px) && plot().yAxis->toPixel(d.y(i), py))
+                out.push_back(POINTL{px, height - 1 - py});
         }
+        return out;
     }
 };
 
-Session& session() {
-    static Session s;
-    return s;
+// One session at a time: the 1e7-point trace alone is 160 MB.
+Session& session(int n) {
+    static std::unique_ptr<Session> s;
+    if (!s || s->points != n) {
+        s.reset();
+        s = std::make_unique<Session>(n);
+    }
+    return *s;
 }
 
-void BM_DataPlotRepaint(benchmark::State& state) {
-    Session& s = session();
+void repaint(benchmark::State& state, int n) {
+    Session& s = session(n);
     for (auto _ : state) {
         s.window->invalidate();
         WinUpdateWindow(s.window->window());
     }
-    state.counters["points"] = static_cast<double>(s.pixels.size());
+    state.counters["points"] = n;
 }
-BENCHMARK(BM_DataPlotRepaint)->Unit(benchmark::kMillisecond);
+
+// The floor: the lowest and highest point of each pixel column (in the order they come), mapped
+// by the axes' scales read straight from the arrays, stroked by Cairo on a white image.
+void reductionFloor(benchmark::State& state, int n) {
+    Session& s = session(n);
+    const XYBas& d = s.dataset();
+    const double* xs = d.xArray.data();
+    const double* ys = d.yArray.data();
+    const Axis& xa = *s.plot().xAxis;
+    const Axis& ya = *s.plot().yAxis;
+    const double xFrom = xa.from, xScale = xa.scale, yFrom = ya.from, yScale = ya.scale;
+    const double xStart = xa.pixelStart, yStart = ya.pixelStart;
+    const int xLo = xa.pixelStart, xHi = xa.pixelEnd, yLo = ya.pixelStart, yHi = ya.pixelEnd;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, s.width, s.height);
+    std::vector<POINTL> reduced;
+    reduced.reserve(4 * static_cast<size_t>(s.width));
+    for (auto _ : state) {
+        reduced.clear();
+        int column = INT32_MIN, low = 0, high = 0, lowAt = 0, highAt = 0;
+        auto flush = [&] {
+            if (column == INT32_MIN) return;
+            reduced.push_back({column, lowAt <= highAt ? low : high});
+            reduced.push_back({column, lowAt <= highAt ? high : low});
+        };
+        for (int i = 0; i < n; ++i) {
+            const int px = static_cast<int>((xs[i] - xFrom) * xScale + xStart);
+            if (px < xLo || px > xHi) continue;
+            const int py = static_cast<int>((ys[i] - yFrom) * yScale + yStart);
+            if (py < yLo || py > yHi) continue;
+            if (px != column) {
+                flush();
+                column = px;
+                low = high = py;
+                lowAt = highAt = i;
+            } else if (py < low) {
+                low = py, lowAt = i;
+            } else if (py > high) {
+                high = py, highAt = i;
+            }
+        }
+        flush();
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_line_width(cr, 1.0);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_move_to(cr, reduced[0].x + 0.5, s.height - 1 - reduced[0].y + 0.5);
+        for (const POINTL& p : reduced) cairo_line_to(cr, p.x + 0.5, s.height - 1 - p.y + 0.5);
+        cairo_stroke(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+    }
+    cairo_surface_destroy(surface);
+    state.counters["points"] = n;
+}
 
 // The same plot with every point in the polyline (no per-column reduction).
 void BM_DataPlotRepaintEveryPoint(benchmark::State& state) {
-    Session& s = session();
+    Session& s = session(kEveryPointSize);
     DataPlot::reduceColumns() = false;
     for (auto _ : state) {
         s.window->invalidate();
@@ -110,10 +195,10 @@ void BM_DataPlotRepaintEveryPoint(benchmark::State& state) {
     }
     DataPlot::reduceColumns() = true;
 }
-BENCHMARK(BM_DataPlotRepaintEveryPoint)->Unit(benchmark::kMillisecond);
 
 void cairoPolyline(benchmark::State& state, cairo_antialias_t antialias) {
-    Session& s = session();
+    Session& s = session(kEveryPointSize);
+    const std::vector<POINTL> pixels = s.pixels();
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, s.width, s.height);
     for (auto _ : state) {
         cairo_t* cr = cairo_create(surface);
@@ -122,8 +207,8 @@ void cairoPolyline(benchmark::State& state, cairo_antialias_t antialias) {
         cairo_set_antialias(cr, antialias);
         cairo_set_line_width(cr, 1.0);
         cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_move_to(cr, s.pixels[0].x + 0.5, s.pixels[0].y + 0.5);
-        for (const POINTL& p : s.pixels) cairo_line_to(cr, p.x + 0.5, p.y + 0.5);
+        cairo_move_to(cr, pixels[0].x + 0.5, pixels[0].y + 0.5);
+        for (const POINTL& p : pixels) cairo_line_to(cr, p.x + 0.5, p.y + 0.5);
         cairo_stroke(cr);
         cairo_destroy(cr);
         cairo_surface_flush(surface);
@@ -134,27 +219,73 @@ void cairoPolyline(benchmark::State& state, cairo_antialias_t antialias) {
 void BM_CairoPolylineNoAntialias(benchmark::State& state) {
     cairoPolyline(state, CAIRO_ANTIALIAS_NONE);
 }
-BENCHMARK(BM_CairoPolylineNoAntialias)->Unit(benchmark::kMillisecond);
 
 void BM_CairoPolylineAntialias(benchmark::State& state) {
     cairoPolyline(state, CAIRO_ANTIALIAS_DEFAULT);
 }
-BENCHMARK(BM_CairoPolylineAntialias)->Unit(benchmark::kMillisecond);
+
+std::string repaintName(int n) {
+    return "BM_DataPlotRepaint_" + std::to_string(n);
+}
+
+std::string floorName(int n) {
+    return "BM_ReductionFloor_" + std::to_string(n);
+}
+
+void registerAll() {
+    // Grouped by size so that one trace is made at a time; the floor beside each repaint.
+    for (int n : kSizes) {
+        benchmark::RegisterBenchmark(floorName(n).c_str(), reductionFloor, n)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(repaintName(n).c_str(), repaint, n)
+            ->Unit(benchmark::kMillisecond);
+        if (n == kEveryPointSize) {
+            benchmark::RegisterBenchmark("BM_DataPlotRepaintEveryPoint",
+                                         BM_DataPlotRepaintEveryPoint)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_CairoPolylineNoAntialias", BM_CairoPolylineNoAntialias)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_CairoPolylineAntialias", BM_CairoPolylineAntialias)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
+    registerAll();
     RatioReporter reporter;
     if (!reporter.run(argc, argv)) return 1;
-    const double repaint = reporter.mean("BM_DataPlotRepaint");
-    if (repaint > 0)
+    for (int n : kSizes) {
+        const double ms = reporter.mean(repaintName(n));
+        const double floor = reporter.mean(floorName(n));
+        if (ms > 0)
+            std::printf(
+                "Repaint, %d points: %.2f ms, %.1f ns per point (floor %.1f ns per point)\n", n, ms,
+                ms * 1e6 / n, floor * 1e6 / n);
+    }
+    const double million = reporter.mean(repaintName(kEveryPointSize));
+    if (million > 0)
         std::printf("Data plot repaint, 1,000,000 points: %.2f ms (target under 50 ms: %s)\n",
-                    repaint, repaint < 50 ? "met" : "missed");
-    reporter.printRatio("Repaint / Cairo polyline without antialiasing", "BM_DataPlotRepaint",
-                        "BM_CairoPolylineNoAntialias");
-    reporter.printRatio("Repaint / Cairo polyline with antialiasing", "BM_DataPlotRepaint",
+                    million, million < 50 ? "met" : "missed");
+    const int largest = kSizes[std::size(kSizes) - 1];
+    reporter.printRatio("Repaint / reduction floor, 10,000,000 points", repaintName(largest),
+                        floorName(largest), "<= 1.5");
+    reporter.printRatio("Repaint / reduction floor, 1,000,000 points", repaintName(kEveryPointSize),
+                        floorName(kEveryPointSize));
+    // Linear: the time per point at 1e7 against the time per point at 1e5 (100 times the points).
+    const double small = reporter.mean(repaintName(kSizes[0]));
+    const double large = reporter.mean(repaintName(largest));
+    if (small > 0 && large > 0)
+        std::printf("ns per point at 1e7 / ns per point at 1e5: %.2f (goal <= 1: linear or "
+                    "better)\n",
+                    (large / largest) / (small / kSizes[0]));
+    reporter.printRatio("Repaint / Cairo polyline without antialiasing",
+                        repaintName(kEveryPointSize), "BM_CairoPolylineNoAntialias");
+    reporter.printRatio("Repaint / Cairo polyline with antialiasing", repaintName(kEveryPointSize),
                         "BM_CairoPolylineAntialias");
-    reporter.printRatio("Repaint / repaint through every point", "BM_DataPlotRepaint",
+    reporter.printRatio("Repaint / repaint through every point", repaintName(kEveryPointSize),
                         "BM_DataPlotRepaintEveryPoint");
     return 0;
 }

@@ -1,7 +1,9 @@
 #include "experiment/dataplot.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "core/dcolbase.h"
 #include "core/xybas.h"
@@ -25,10 +27,6 @@ constexpr uint32_t ErrorBarFlags = DF_YERR_UP | DF_YERR_DOWN | DF_XERR_LEFT | DF
 
 bool samePoint(const POINTL& a, const POINTL& b) {
     return a.x == b.x && a.y == b.y;
-}
-
-void appendDistinct(std::vector<POINTL>& to, const POINTL& p) {
-    if (to.empty() || !samePoint(to.back(), p)) to.push_back(p);
 }
 
 } // namespace
@@ -196,10 +194,96 @@ void DataPlot::clipPassKey(HPS hps) const {
     if (passKeyClipped_) GpiExcludeClipRectangle(hps, &passKeyClip_);
 }
 
-bool DataPlot::buildPass(std::vector<PassDataset>& pass) {
-    pass.clear();
+namespace {
+
+// The buffer points a dataset of n points may need: its line (one more for a one-point line),
+// its markers and its error bars (two ends for each bar flag at every point).
+size_t pointsNeeded(const XYBas& d, size_t n) {
+    size_t need = 0;
+    if (d.flags & DF_LINE) need += n + 1;
+    if (d.flags & DF_MARKERS) need += n;
+    const uint32_t bars = d.flags & ErrorBarFlags;
+    need += 2 * n * static_cast<size_t>(std::popcount(bars));
+    return need;
+}
+
+// Appends p unless it repeats the last point appended.
+inline void appendDistinct(POINTL* to, size_t& count, const POINTL& p) {
+    if (count == 0 || !samePoint(to[count - 1], p)) to[count++] = p;
+}
+
+// A one-pixel polyline reduced per pixel column: of each run of points in one column only the
+// first, lowest, highest and last are kept, in the order they came (repeats in a row dropped).
+// Through them the line sets the same pixels as through every point of the run.
+class ColumnReducer {
+public:
+    explicit ColumnReducer(POINTL* out) : out_(out) {}
+    // Point i (indexes rise from one call to the next) at pixel (px, py).
+    void add(LONG px, LONG py, int i) {
+        if (open_ && px == x_) {
+            last_ = py;
+            if (py < low_)
+                low_ = py, lowAt_ = i;
+            else if (py > high_)
+                high_ = py, highAt_ = i;
+        } else {
+            close();
+            x_ = px;
+            first_ = low_ = high_ = last_ = py;
+            lowAt_ = highAt_ = i;
+            open_ = true;
+        }
+    }
+    // Ends the open column; the number of points written.
+    size_t finish() {
+        close();
+        open_ = false;
+        return count_;
+    }
+
+private:
+    void close() {
+        if (!open_) return;
+        appendDistinct(out_, count_, {x_, first_});
+        if (lowAt_ <= highAt_) {
+            appendDistinct(out_, count_, {x_, low_});
+            appendDistinct(out_, count_, {x_, high_});
+        } else {
+            appendDistinct(out_, count_, {x_, high_});
+            appendDistinct(out_, count_, {x_, low_});
+        }
+        appendDistinct(out_, count_, {x_, last_});
+    }
+
+    POINTL* out_;
+    size_t count_ = 0;
+    bool open_ = false;
+    LONG x_ = 0, first_ = 0, low_ = 0, high_ = 0, last_ = 0;
+    int lowAt_ = 0, highAt_ = 0;
+};
+
+} // namespace
+
+bool DataPlot::buildPass(Pass& pass) {
+    pass.datasets.clear();
     if (!dataGraph_ || !xAxis || !yAxis) return false;
     const DColBase& datasets = dataGraph_->datasets();
+    // One buffer for the whole pass, sized by what the datasets draw; pages never written are
+    // never touched.
+    size_t need = 0;
+    for (int i = 0; i < datasets.count(); ++i) {
+        const XYBas* d = datasets.dataset(i);
+        if (!d) continue;
+        const int first = d->firstIndex(RANGE_NOT_OMITTED);
+        const int last = d->lastIndex(RANGE_NOT_OMITTED);
+        if (last >= first) need += pointsNeeded(*d, static_cast<size_t>(last - first) + 1);
+    }
+    if (pass.capacity < need || !pass.points) {
+        pass.points.reset(new (std::nothrow) POINTL[need > 0 ? need : 1]);
+        pass.capacity = pass.points ? need : 0;
+        if (!pass.points) return false;
+    }
+    size_t at = 0;
     for (int i = 0; i < datasets.count() && dataGraph_->keepDrawing; ++i) {
         const XYBas* d = datasets.dataset(i);
         if (!d) continue;
@@ -210,111 +294,161 @@ bool DataPlot::buildPass(std::vector<PassDataset>& pass) {
         out.thick = d->thickLine != 0;
         out.symbol = d->markerSymbol;
         out.size = d->markerSize;
-        if (!buildDataset(*d, out)) return false;
-        if (!out.markers.empty()) pass.push_back(std::move(out));
+        const size_t used = buildDataset(*d, pass, at, out);
+        if (used > 0) {
+            pass.datasets.push_back(out);
+            at += used;
+        }
     }
     return dataGraph_->keepDrawing;
 }
 
-bool DataPlot::buildDataset(const XYBas& d, PassDataset& out) {
+size_t DataPlot::buildDataset(const XYBas& d, Pass& pass, size_t at, PassDataset& out) {
     const int first = d.firstIndex(RANGE_NOT_OMITTED);
     const int last = d.lastIndex(RANGE_NOT_OMITTED);
+    if (last < first) return 0;
+    const int n = last - first + 1;
+    // Beyond the counted need (the datasets changed since): left undrawn.
+    if (pass.capacity - at < pointsNeeded(d, static_cast<size_t>(n))) return 0;
+    POINTL* buffer = pass.points.get() + at;
+    // Stored values are read straight from their arrays; a dataset that computes its points (no
+    // stored y) goes through its accessors. A stored y means x and y are the plain ones, so an
+    // empty x array is the implicit x0 + i * dx.
+    const double* ys = d.storedY(first, n);
+    const double* xs = ys ? d.storedX(first, n) : nullptr;
+    auto yStored = [ys, first](int i) { return ys[i - first]; };
+    size_t used = 0;
+    if (ys && xs) {
+        used = mapPoints(
+            d, first, last, [xs, first](int i) { return xs[i - first]; }, yStored, buffer, out);
+    } else if (ys && d.xArray.empty()) {
+        const double x0 = d.x0, dx = d.dx;
+        used = mapPoints(
+            d, first, last, [x0, dx](int i) { return x0 + i * dx; }, yStored, buffer, out);
+    } else {
+        used = mapPoints(
+            d, first, last, [&d](int i) { return d.x(i); }, [&d](int i) { return d.y(i); }, buffer,
+            out);
+    }
+    // mapPoints placed them from the dataset's start in the buffer.
+    out.lineAt += at;
+    out.markersAt += at;
+    out.barsAt += at;
+    return used;
+}
+
+template <class XAt, class YAt>
+size_t DataPlot::mapPoints(const XYBas& d, int first, int last, XAt xAt, YAt yAt, POINTL* buffer,
+                           PassDataset& out) {
+    const size_t n = static_cast<size_t>(last - first) + 1;
     const bool line = (out.flags & DF_LINE) != 0;
+    const bool markers = (out.flags & DF_MARKERS) != 0;
+    const bool bars = (out.flags & ErrorBarFlags) != 0;
+    // The dataset's regions of the buffer: line, markers, bars.
+    POINTL* lineAt = buffer;
+    POINTL* markersAt = lineAt + (line ? n + 1 : 0);
+    POINTL* barsAt = markersAt + (markers ? n : 0);
+    size_t lines = 0, marks = 0, barEnds = 0;
+    const PixelMap xMap = xAxis->pixelMap();
+    const PixelMap yMap = yAxis->pixelMap();
     // A one-pixel line through the first, lowest, highest and last point of each pixel column is
     // the same line as through all of them; wider lines join their segments and keep every point.
     const bool reduce = !out.thick && reduceColumns();
-    const bool bars = (out.flags & ErrorBarFlags) != 0;
-    POINTL colFirst{}, colLow{}, colHigh{}, colLast{};
-    int lowAt = 0, highAt = 0;
-    bool column = false;
-    auto flush = [&]() {
-        if (!column) return;
-        appendDistinct(out.line, colFirst);
-        if (lowAt <= highAt) {
-            appendDistinct(out.line, colLow);
-            appendDistinct(out.line, colHigh);
-        } else {
-            appendDistinct(out.line, colHigh);
-            appendDistinct(out.line, colLow);
+    ColumnReducer columns(lineAt);
+    const std::atomic<bool>& keepDrawing = dataGraph_->keepDrawing;
+    bool any = false;
+    const bool lineOnly = line && reduce && !markers && !bars;
+    if (lineOnly) {
+        // The usual large dataset, a thin line only: the loop without the other cases.
+        for (int i = first; i <= last; ++i) {
+            if ((i & (CheckEvery - 1)) == 0 && !keepDrawing) break;
+            int px = 0, py = 0;
+            if (!xMap.map(xAt(i), px)) continue;
+            if (!yMap.map(yAt(i), py)) continue;
+            any = true;
+            columns.add(px, py, i);
         }
-        appendDistinct(out.line, colLast);
-        column = false;
+    }
+    auto bar = [&](const POINTL& from, const POINTL& to) {
+        barsAt[barEnds++] = from;
+        barsAt[barEnds++] = to;
     };
-    int n = 0;
-    for (int i = first; i <= last; ++i) {
-        if ((i & (CheckEvery - 1)) == 0 && !dataGraph_->keepDrawing) return true;
+    for (int i = lineOnly ? last + 1 : first; i <= last; ++i) {
+        if ((i & (CheckEvery - 1)) == 0 && !keepDrawing) break;
         int px = 0, py = 0;
-        if (!xAxis->toPixel(d.x(i), px)) continue;
-        if (!yAxis->toPixel(d.y(i), py)) continue;
+        if (!xMap.map(xAt(i), px)) continue;
+        if (!yMap.map(yAt(i), py)) continue;
         const POINTL p{px, py};
-        ++n;
-        appendDistinct(out.markers, p);
+        any = true;
+        if (markers) appendDistinct(markersAt, marks, p);
         if (line) {
-            if (!reduce) {
-                out.line.push_back(p);
-            } else if (column && px == colFirst.x) {
-                colLast = p;
-                if (py < colLow.y) colLow = p, lowAt = n;
-                if (py > colHigh.y) colHigh = p, highAt = n;
-            } else {
-                flush();
-                colFirst = colLow = colHigh = colLast = p;
-                lowAt = highAt = n;
-                column = true;
+            if (reduce)
+                columns.add(px, py, i);
+            else
+                lineAt[lines++] = p;
+        }
+        if (bars) {
+            int pixel = 0;
+            if (i < d.yErrors.count()) {
+                const double e = std::fabs(d.yErrors[i]);
+                if ((out.flags & DF_YERR_UP) && yMap.map(yAt(i) + e, pixel)) bar(p, {p.x, pixel});
+                if ((out.flags & DF_YERR_DOWN) && yMap.map(yAt(i) - e, pixel)) bar(p, {p.x, pixel});
+            }
+            if (i < d.xErrors.count()) {
+                const double e = std::fabs(d.xErrors[i]);
+                if ((out.flags & DF_XERR_LEFT) && xMap.map(xAt(i) - e, pixel)) bar(p, {pixel, p.y});
+                if ((out.flags & DF_XERR_RIGHT) && xMap.map(xAt(i) + e, pixel))
+                    bar(p, {pixel, p.y});
             }
         }
-        if (bars) addErrorBars(d, i, p, out);
     }
-    flush();
+    if (!any) return 0;
+    if (line && reduce) lines = columns.finish();
     // One visible point still draws a polyline of one point.
-    if (line && out.line.size() == 1 && n > 0) out.line.push_back(out.line.front());
-    return true;
+    if (line && lines == 1) lineAt[lines++] = lineAt[0];
+    // The dataset's points lie together: markers and bars move down behind the line.
+    const size_t base = static_cast<size_t>(lineAt - buffer);
+    out.lineAt = base;
+    out.lineCount = lines;
+    out.markersAt = base + lines;
+    if (marks > 0 && markersAt != lineAt + lines)
+        std::memmove(lineAt + lines, markersAt, marks * sizeof(POINTL));
+    out.markersCount = marks;
+    out.barsAt = out.markersAt + marks;
+    if (barEnds > 0 && barsAt != lineAt + lines + marks)
+        std::memmove(lineAt + lines + marks, barsAt, barEnds * sizeof(POINTL));
+    out.barsCount = barEnds;
+    return lines + marks + barEnds;
 }
 
-void DataPlot::addErrorBars(const XYBas& d, int i, const POINTL& p, PassDataset& out) {
-    auto bar = [&](const POINTL& to) {
-        out.bars.push_back(p);
-        out.bars.push_back(to);
-    };
-    int pixel = 0;
-    if (i < d.yErrors.count()) {
-        const double e = std::fabs(d.yErrors[i]);
-        if ((out.flags & DF_YERR_UP) && yAxis->toPixel(d.y(i) + e, pixel)) bar({p.x, pixel});
-        if ((out.flags & DF_YERR_DOWN) && yAxis->toPixel(d.y(i) - e, pixel)) bar({p.x, pixel});
-    }
-    if (i < d.xErrors.count()) {
-        const double e = std::fabs(d.xErrors[i]);
-        if ((out.flags & DF_XERR_LEFT) && xAxis->toPixel(d.x(i) - e, pixel)) bar({pixel, p.y});
-        if ((out.flags & DF_XERR_RIGHT) && xAxis->toPixel(d.x(i) + e, pixel)) bar({pixel, p.y});
-    }
-}
-
-void DataPlot::drawPass(HPS hps, const std::vector<PassDataset>& pass) {
+void DataPlot::drawPass(HPS hps, const Pass& pass) {
     GpiSetMix(hps, FM_OVERPAINT);
     GpiSetLineType(hps, LINETYPE_SOLID);
-    for (const PassDataset& d : pass) {
+    for (const PassDataset& d : pass.datasets) {
         if (!dataGraph_ || !dataGraph_->keepDrawing) return;
         GpiSetColor(hps, d.colour);
-        if ((d.flags & DF_LINE) && !d.line.empty()) {
+        if ((d.flags & DF_LINE) && d.lineCount > 0) {
+            POINTL* line = pass.points.get() + d.lineAt;
             GpiSetLineWidth(hps, d.thick ? LINEWIDTH_THICK : LINEWIDTH_NORMAL);
-            GpiMove(hps, &d.line.front());
-            GpiPolyLine(hps, static_cast<LONG>(d.line.size()), d.line.data());
+            GpiMove(hps, line);
+            GpiPolyLine(hps, static_cast<LONG>(d.lineCount), line);
             GpiSetLineWidth(hps, LINEWIDTH_NORMAL);
         }
-        if (d.flags & DF_MARKERS) {
+        if ((d.flags & DF_MARKERS) && d.markersCount > 0) {
             GpiSetMarkerSet(hps, LCID_DEFAULT);
             GpiSetMarker(hps, symbolToMarker(d.symbol));
             const FIXED side = DEFAULT_MARKER_BOX << 16;
             const int factor = d.size > 1 ? d.size : 1;
             const SIZEF box{side * factor, side * factor};
             GpiSetMarkerBox(hps, &box);
-            GpiPolyMarker(hps, static_cast<LONG>(d.markers.size()), d.markers.data());
+            GpiPolyMarker(hps, static_cast<LONG>(d.markersCount), pass.points.get() + d.markersAt);
         }
-        if (!d.bars.empty()) {
+        if (d.barsCount > 0) {
+            const POINTL* ends = pass.points.get() + d.barsAt;
             GpiSetLineWidth(hps, LINEWIDTH_NORMAL);
-            for (size_t k = 0; k + 1 < d.bars.size(); k += 2) {
-                GpiMove(hps, &d.bars[k]);
-                GpiLine(hps, &d.bars[k + 1]);
+            for (size_t k = 0; k + 1 < d.barsCount; k += 2) {
+                GpiMove(hps, &ends[k]);
+                GpiLine(hps, &ends[k + 1]);
             }
         }
     }
@@ -323,7 +457,7 @@ void DataPlot::drawPass(HPS hps, const std::vector<PassDataset>& pass) {
 bool DataPlot::drawDatasets(HPS hps) {
     hps_ = hps;
     if (key_) key_->clipOut(hps);
-    std::vector<PassDataset> pass;
+    Pass pass;
     buildPass(pass);
     drawPass(hps, pass);
     hps_ = 0;

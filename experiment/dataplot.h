@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -84,24 +86,37 @@ public:
 
 private:
     friend class DrawThread;
-    // What a pass draws of one dataset, in pixels: made under the mutex, drawn without it.
+    // What a pass draws of one dataset, in pixels: made under the mutex, drawn without it. Its
+    // points lie in the pass's buffer.
     struct PassDataset {
         LONG colour = 0;
         uint32_t flags = 0;
         bool thick = false;
         int symbol = 0;
         int size = 1;
-        std::vector<POINTL> line;    // the polyline (one-pixel lines: reduced per pixel column)
-        std::vector<POINTL> markers; // every drawn point, repeats in a row dropped
-        std::vector<POINTL> bars;    // error bars as pairs of ends
+        size_t lineAt = 0, lineCount = 0; // the polyline (one-pixel lines: reduced per column)
+        size_t markersAt = 0, markersCount = 0; // with markers: every drawn point, repeats in a
+                                                // row dropped
+        size_t barsAt = 0, barsCount = 0;       // error bars as pairs of ends
+    };
+    // One drawing pass: the point buffer, allocated once for all the pass's datasets (at most
+    // every point of each, and only for what it draws), and what each dataset draws from it.
+    struct Pass {
+        std::unique_ptr<POINTL[]> points;
+        size_t capacity = 0;
+        std::vector<PassDataset> datasets;
     };
 
-    // The pixels of every dataset (under the mutex; false when stopped or without axes).
-    bool buildPass(std::vector<PassDataset>& pass);
-    bool buildDataset(const XYBas& dataset, PassDataset& out);
-    void addErrorBars(const XYBas& dataset, int i, const POINTL& p, PassDataset& out);
+    // The pixels of every dataset (under the mutex; false when stopped, without axes or when the
+    // point buffer cannot be allocated: then nothing is drawn).
+    bool buildPass(Pass& pass);
+    // Maps the dataset's points into the buffer from `at`; the number of buffer points used.
+    size_t buildDataset(const XYBas& dataset, Pass& pass, size_t at, PassDataset& out);
+    template <class XAt, class YAt>
+    size_t mapPoints(const XYBas& dataset, int first, int last, XAt xAt, YAt yAt, POINTL* buffer,
+                     PassDataset& out);
     // Draws a pass with solid overpainting lines; stops when keepDrawing is cleared.
-    void drawPass(HPS hps, const std::vector<PassDataset>& pass);
+    void drawPass(HPS hps, const Pass& pass);
     // The settled colour index of dataset i; -1 when not settled.
     LONG colourIndexOf(int dataset) const;
 

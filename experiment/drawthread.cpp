@@ -32,7 +32,7 @@ int32_t DrawThread::run() {
     const HWND window = graph->hwnd;
     WinPostMsg(window, UM_STATUS_TEXT, nullptr, const_cast<char*>(DrawingText));
     do {
-        std::vector<DataPlot::PassDataset> pass;
+        DataPlot::Pass pass;
         {
             // The window may stop the pass and wait for this thread while it holds the mutex
             // itself: then the wait ends with the pass.

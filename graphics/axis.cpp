@@ -239,12 +239,7 @@ void Axis::assign(const Axis& o) {
 }
 
 bool Axis::toPixel(double value, int& pixel) const {
-    if (logarithmic()) {
-        pixel = value > 0 ? coord::fromDouble(std::log10(value / from) * scale + pixelStart) : 0;
-    } else {
-        pixel = coord::fromDouble((value - from) * scale + pixelStart);
-    }
-    return pixelStart <= pixel && pixel <= pixelEnd;
+    return pixelMap().map(value, pixel);
 }
 
 double Axis::toValue(int pixel) const {

@@ -2,6 +2,7 @@
 
 #include "graphics/grtext.h"
 #include "graphics/multigraphic.h"
+#include "graphics/pixelmap.h"
 #include "graphics/tick.h"
 
 class ObjStream;
@@ -101,6 +102,8 @@ public:
     void assign(const Axis& other);
     // The pixel of the value; true when it lies on the axis.
     bool toPixel(double value, int& pixel) const;
+    // The mapping toPixel applies, for loops over many values.
+    PixelMap pixelMap() const { return {from, scale, pixelStart, pixelEnd, logarithmic()}; }
     // The value at the pixel, clamped to the range (0 before the first layout).
     double toValue(int pixel) const;
     // The label of a tick value, taken in single precision: with the exponent flag the

@@ -5,6 +5,7 @@
 #include "core/dataobject.h"
 #include "core/experiment.h"
 #include "dataedit/ops/datasetlock.h"
+#include "dataedit/ops/indexcursor.h"
 #include "dataedit/ops/undosession.h"
 #include "foundation/basearray.h"
 
@@ -39,8 +40,10 @@ bool combine(const std::vector<XYBas*>& group, XYBas* dest, const XYBas* modelSo
     models.setNotOwner(true);
     for (XYBas* d : group) {
         if (doModels && d != modelSource) models.insert(&static_cast<DataObject*>(d)->models);
+        // One walk over d's points as x rises, not a search from its start at every point.
+        IndexCursor cursor(*d);
         for (int i = 0; i < maxCount; ++i) {
-            const double v = d->y(d->indexOf(X[i], false));
+            const double v = d->y(cursor.indexOf(X[i]));
             if (mode == COMBINE_MULTIPLY) {
                 A[i] *= v;
             } else {

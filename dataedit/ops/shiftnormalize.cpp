@@ -5,6 +5,7 @@
 #include "core/dataobject.h"
 #include "core/xybas.h"
 #include "dataedit/ops/datasetlock.h"
+#include "dataedit/ops/indexcursor.h"
 #include "dataedit/ops/undosession.h"
 #include "foundation/textbuffer.h"
 
@@ -40,11 +41,14 @@ bool normalizeRatio(const XYBas* base, const XYBas* d, double& r) {
     double minB = base->yMax, minD = d->yMax;
     double sumB = 0.0, sumD = 0.0;
     int n = 0;
+    // The base's points in one walk as x rises (indexOf from the start at every point would make
+    // the ratio quadratic in the points).
+    IndexCursor inBase(*base);
     for (int i = d->indexOf(xFirst, false); i < d->count(); ++i) {
         const double xi = d->x(i);
         if (xi > xLast) break;
         if (xi < xFirst) continue;
-        const double yb = base->y(base->indexOf(xi, false));
+        const double yb = base->y(inBase.indexOf(xi));
         const double yd = d->y(i);
         minB = std::min(minB, yb);
         minD = std::min(minD, yd);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -65,11 +66,14 @@ protected:
         WindowTest::TearDown();
     }
 
-    // The pixels of a data window on the datasets once it has drawn them completely.
-    std::string drawnBy(Shown& shown, bool threaded) {
+    // The pixels of a data window on the datasets once it has drawn them completely; setUp may
+    // change the plot's axes first.
+    std::string drawnBy(Shown& shown, bool threaded,
+                        const std::function<void(Plot&)>& setUp = nullptr) {
         DataWindow w(&shown.datasets, 0, threaded);
         pumpWaiting();
         WinSetWindowPos(w.frame(), HWND_TOP, 20, 20, 520, 400, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+        if (setUp) setUp(*w.currentPlot());
         w.invalidate();
         pumpWaiting();
         EXPECT_TRUE(settle(w));
@@ -93,6 +97,50 @@ TEST_F(DrawingTest, PerColumnLineEqualsEveryPointPixelForPixel) {
     DataPlot::reduceColumns() = true;
     Shown none{generated("none", 3000, [](int) { return 5.0; })};
     EXPECT_FALSE(drawnBy(none, false) == reduced);
+}
+
+TEST_F(DrawingTest, PerColumnLineEqualsEveryPointOnEveryKindOfAxisAndDataset) {
+    // Implicit x, a gap of NaN values, a one-point dataset, thick lines (never reduced), error
+    // bars, and axes that leave points off them: the reduced pass sets the pixels of the full one.
+    struct Case {
+        const char* what;
+        std::function<void(Plot&)> setUp;
+    };
+    const Case cases[] = {
+        {"automatic axes", nullptr},
+        {"logarithmic y", [](Plot& p) { p.yAxis->flags |= Axis::Logarithmic; }},
+        {"zoomed in",
+         [](Plot& p) {
+             p.xAxis->setRange(20000, 60000);
+             p.yAxis->setRange(-40, 40);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto* implicitX = walk("implicit", 120000, 11);
+        implicitX->xArray = DoubleArray();
+        implicitX->x0 = 0;
+        implicitX->dx = 1;
+        auto* gaps = walk("gaps", 80000, 12);
+        for (int i = 30000; i < 30100; ++i) gaps->yArray[i] = std::nan("");
+        gaps->updateRange();
+        auto* thick = walk("thick", 30000, 13);
+        thick->thickLine = 1;
+        auto* bars = walk("bars", 3000, 14);
+        bars->yErrors = DoubleArray(3000);
+        bars->xErrors = DoubleArray(2000); // fewer x errors than points
+        for (int i = 0; i < 3000; ++i) bars->yErrors[i] = 2;
+        for (int i = 0; i < 2000; ++i) bars->xErrors[i] = 400;
+        bars->flags |= DF_YERR_UP | DF_YERR_DOWN | DF_XERR_RIGHT | DF_MARKERS;
+        auto* single = generated("single", 1, [](int) { return 1.0; });
+        single->flags |= DF_MARKERS;
+        Shown shown{implicitX, gaps, thick, bars, single};
+        const std::string reduced = drawnBy(shown, false, c.setUp);
+        DataPlot::reduceColumns() = false;
+        const std::string every = drawnBy(shown, false, c.setUp);
+        DataPlot::reduceColumns() = true;
+        ASSERT_FALSE(reduced.empty()) << c.what;
+        EXPECT_TRUE(reduced == every) << c.what;
+    }
 }
 
 TEST_F(DrawingTest, DrawThreadDrawsWhatADirectDrawingDoes) {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "foundation/point.h"
+
+// An axis's mapping of values to pixels, copied out of the axis so that a loop over many values
+// maps them inline: `map` gives exactly what Axis::toPixel gives (Axis::toPixel is made of it).
+class PixelMap {
+public:
+    PixelMap(double from, double scale, int32_t start, int32_t end, bool logarithmic)
+        : from_(from), scale_(scale), start_(start), end_(end), logarithmic_(logarithmic) {}
+
+    // The pixel of the value; true when it lies on the axis.
+    bool map(double value, int& pixel) const {
+        if (logarithmic_)
+            pixel = value > 0 ? toCoordinate(std::log10(value / from_) * scale_ + start_) : 0;
+        else
+            pixel = toCoordinate((value - from_) * scale_ + start_);
+        return start_ <= pixel && pixel <= end_;
+    }
+    // coord::fromDouble, with one comparison on the usual path: the processor's truncation
+    // answers INT32_MIN for NaN and for values out of range, and only then are the rules asked.
+    static int32_t toCoordinate(double v) {
+#if defined(__SSE2__)
+        const int32_t t = _mm_cvttsd_si32(_mm_set_sd(v));
+        if (t != INT32_MIN) return t;
+#endif
+        return coord::fromDouble(v);
+    }
+    bool logarithmic() const {
+        return logarithmic_;
+    }
+
+private:
+    double from_;
+    double scale_;
+    int32_t start_;
+    int32_t end_;
+    bool logarithmic_;
+};
