@@ -1,7 +1,8 @@
 // A whole fit of each NIST StRD non-linear regression problem by the Levenberg-Marquardt engine,
 // beside GSL's gsl_multifit_nlinear (trust-region Levenberg-Marquardt, finite-difference Jacobian)
-// on the same data, the same model function and the same start. Both evaluate the model through
-// the expression language where it can say the model (Roszman1 and Nelson use compiled C++). The
+// on the same data from the same start, its model written as a C function over the points (as a
+// user comparing the two would write it). The engine's column evaluates the model through the
+// expression language where it can say the model (Roszman1 and Nelson use compiled C++). The
 // table after the runs gives the times, their ratio and the digits each reached in the parameters,
 // the residual sum of squares and the standard deviations. A third column fits each problem the
 // language can state the way a user does: the model typed into an Equation on a dataset sorted by
@@ -88,33 +89,84 @@ Outcome fitUserPath(const nist::Problem& problem, int start, const char* text) {
 
 // --- GSL ---
 
+// The points a GSL residual function reads: the predictors and the response.
 struct GslData {
-    const nist::Problem* problem;
-    nist::ModelFunction* model;
-    std::vector<double> y;
+    int n = 0;
+    const double* x1 = nullptr;
+    const double* x2 = nullptr;
+    const double* y = nullptr;
 };
 
-int residuals(const gsl_vector* b, void* params, gsl_vector* f) {
-    auto* data = static_cast<GslData*>(params);
-    const nist::Problem& problem = *data->problem;
-    nist::ModelFunction& model = *data->model;
-    for (int j = 0; j < problem.params(); ++j) model.b[j] = gsl_vector_get(b, j);
-    for (int i = 0; i < problem.points(); ++i) {
-        for (int k = 0; k < problem.predictors; ++k) model.x[k] = problem.x[k][i];
-        double value = 0.0;
-        if (!model.value(value)) return GSL_EDOM;
-        gsl_vector_set(f, i, value - data->y[i]);
+// f[i] := model(x[i]; b) - y[i] for every point, the model in C with b[0] the certificate's b1.
+#define KV_GSL_MODEL(NAME, VALUE)                                                                  \
+    int NAME(const gsl_vector* parameters, void* points, gsl_vector* f) {                          \
+        const GslData& d = *static_cast<const GslData*>(points);                                   \
+        double b[9] = {};                                                                          \
+        for (std::size_t j = 0; j < parameters->size && j < 9; ++j)                                \
+            b[j] = gsl_vector_get(parameters, j);                                                  \
+        for (int i = 0; i < d.n; ++i) {                                                            \
+            const double x = d.x1[i];                                                              \
+            const double x2 = d.x2 ? d.x2[i] : 0.0;                                                \
+            (void)x2;                                                                              \
+            gsl_vector_set(f, i, (VALUE)-d.y[i]);                                                  \
+        }                                                                                          \
+        return GSL_SUCCESS;                                                                        \
     }
-    return GSL_SUCCESS;
+
+constexpr double pi = 3.14159265358979323846;
+
+KV_GSL_MODEL(misra1a, b[0] * (1 - exp(-b[1] * x)))
+KV_GSL_MODEL(chwirut, exp(-b[0] * x) / (b[1] + b[2] * x))
+KV_GSL_MODEL(lanczos, b[0] * exp(-b[1] * x) + b[2] * exp(-b[3] * x) + b[4] * exp(-b[5] * x))
+KV_GSL_MODEL(gauss, b[0] * exp(-b[1] * x) + b[2] * exp(-(x - b[3]) * (x - b[3]) / (b[4] * b[4])) +
+                        b[5] * exp(-(x - b[6]) * (x - b[6]) / (b[7] * b[7])))
+KV_GSL_MODEL(danWood, b[0] * pow(x, b[1]))
+KV_GSL_MODEL(misra1b, b[0] * (1 - pow(1 + b[1] * x / 2, -2.0)))
+KV_GSL_MODEL(kirby2, (b[0] + b[1] * x + b[2] * x * x) / (1 + b[3] * x + b[4] * x * x))
+KV_GSL_MODEL(rational3, (b[0] + b[1] * x + b[2] * x * x + b[3] * x * x * x) /
+                            (1 + b[4] * x + b[5] * x * x + b[6] * x * x * x))
+KV_GSL_MODEL(nelson, b[0] - b[1] * x * exp(-b[2] * x2))
+KV_GSL_MODEL(mgh17, b[0] + b[1] * exp(-x * b[3]) + b[2] * exp(-x * b[4]))
+KV_GSL_MODEL(misra1c, b[0] * (1 - pow(1 + 2 * b[1] * x, -0.5)))
+KV_GSL_MODEL(misra1d, b[0] * b[1] * x / (1 + b[1] * x))
+KV_GSL_MODEL(roszman1, b[0] - b[1] * x - atan(b[2] / (x - b[3])) / pi)
+KV_GSL_MODEL(enso, b[0] + b[1] * cos(2 * pi * x / 12) + b[2] * sin(2 * pi * x / 12) +
+                       b[4] * cos(2 * pi * x / b[3]) + b[5] * sin(2 * pi * x / b[3]) +
+                       b[7] * cos(2 * pi * x / b[6]) + b[8] * sin(2 * pi * x / b[6]))
+KV_GSL_MODEL(mgh09, b[0] * (x * x + x * b[1]) / (x * x + x * b[2] + b[3]))
+KV_GSL_MODEL(boxBod, b[0] * (1 - exp(-b[1] * x)))
+KV_GSL_MODEL(rat42, b[0] / (1 + exp(b[1] - b[2] * x)))
+KV_GSL_MODEL(mgh10, b[0] * exp(b[1] / (x + b[2])))
+KV_GSL_MODEL(eckerle4, (b[0] / b[1]) * exp(-0.5 * ((x - b[2]) / b[1]) * ((x - b[2]) / b[1])))
+KV_GSL_MODEL(rat43, b[0] / pow(1 + exp(b[1] - b[2] * x), 1 / b[3]))
+KV_GSL_MODEL(bennett5, b[0] * pow(b[1] + x, -1 / b[2]))
+
+using GslModel = int (*)(const gsl_vector*, void*, gsl_vector*);
+
+// The C function of each problem's model.
+GslModel gslModel(const std::string& name) {
+    static const std::map<std::string, GslModel> table = {
+        {"Misra1a", misra1a},   {"Chwirut2", chwirut}, {"Chwirut1", chwirut},
+        {"Lanczos3", lanczos},  {"Gauss1", gauss},     {"Gauss2", gauss},
+        {"DanWood", danWood},   {"Misra1b", misra1b},  {"Kirby2", kirby2},
+        {"Hahn1", rational3},   {"Nelson", nelson},    {"MGH17", mgh17},
+        {"Lanczos1", lanczos},  {"Lanczos2", lanczos}, {"Gauss3", gauss},
+        {"Misra1c", misra1c},   {"Misra1d", misra1d},  {"Roszman1", roszman1},
+        {"ENSO", enso},         {"MGH09", mgh09},      {"Thurber", rational3},
+        {"BoxBOD", boxBod},     {"Rat42", rat42},      {"MGH10", mgh10},
+        {"Eckerle4", eckerle4}, {"Rat43", rat43},      {"Bennett5", bennett5},
+    };
+    auto it = table.find(name);
+    return it == table.end() ? nullptr : it->second;
 }
 
-Outcome fitWithGsl(const nist::Problem& problem, int start, nist::ModelFunction& model) {
+Outcome fitWithGsl(const nist::Problem& problem, int start, GslModel model,
+                   const std::vector<double>& y) {
     const int n = problem.points(), p = problem.params();
-    GslData data{&problem, &model, problem.y};
-    if (problem.name == "Nelson")
-        for (double& v : data.y) v = std::log(v);
+    GslData data{n, problem.x[0].data(), problem.predictors > 1 ? problem.x[1].data() : nullptr,
+                 y.data()};
     gsl_multifit_nlinear_fdf fdf{};
-    fdf.f = residuals;
+    fdf.f = model;
     fdf.df = nullptr; // finite differences
     fdf.fvv = nullptr;
     fdf.n = n;
@@ -168,11 +220,19 @@ void registerFits() {
                 for (auto _ : state) out = fitWithEngine(*problem, start, *function);
                 rows()[row].ours = out;
             })->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark((name + "/gsl").c_str(), [problem, start, row, &model](
-                                                                      benchmark::State& state) {
-                auto function = makeModel(model);
+            const GslModel gsl = gslModel(model.name);
+            if (!gsl) {
+                std::fprintf(stderr, "no C model for %s\n", model.name);
+                continue;
+            }
+            // Nelson's model is of log y.
+            std::vector<double> y = problem->y;
+            if (problem->name == "Nelson")
+                for (double& v : y) v = std::log(v);
+            benchmark::RegisterBenchmark((name + "/gsl").c_str(), [problem, start, row, gsl,
+                                                                   y](benchmark::State& state) {
                 Outcome out;
-                for (auto _ : state) out = fitWithGsl(*problem, start, *function);
+                for (auto _ : state) out = fitWithGsl(*problem, start, gsl, y);
                 rows()[row].gsl = out;
             })->Unit(benchmark::kMicrosecond);
             if (!*model.text) continue;
@@ -245,7 +305,8 @@ void printTable() {
                     std::exp(userLog / userCount), userCount);
     std::printf("\n");
     std::printf("kalvor: the engine with the model function; user: a model typed into an Equation "
-                "and fitted by EqnNLR; ratio, user: their time / gsl time; par, rss, sd: correct "
+                "and fitted by EqnNLR; gsl: gsl_multifit_nlinear with the model as a C function; "
+                "ratio, user: their time / gsl time; par, rss, sd: correct "
                 "significant digits (at most 15; par and sd the least over the parameters)\n");
 }
 

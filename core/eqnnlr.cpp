@@ -9,7 +9,6 @@
 #include "core/eqnparam.h"
 #include "core/eqntree.h"
 #include "core/equation.h"
-#include "core/exprprogram.h"
 #include "core/xybas.h"
 
 namespace {
@@ -53,14 +52,14 @@ bool EqnNLR::loadData() {
         xData()[i] = dataset_->x(first_ + i);
         yData()[i] = dataset_->y(first_ + i);
     }
-    valuesReady_ = slopesReady_ = false;
+    paramsKept_ = false;
     return true;
 }
 
 bool EqnNLR::loadParameters() {
     if (model_) model_->tree(true);
     for (int j = 0; j < nParams(); ++j) params()[j] = freeParam(j)->value;
-    valuesReady_ = slopesReady_ = false;
+    paramsKept_ = false;
     return true;
 }
 
@@ -71,7 +70,7 @@ bool EqnNLR::loadWeights() {
         const bool omitted = data && data->omitted.contains(static_cast<float>(x()[i]));
         sigmaData()[i] = omitted ? 0.0 : 1.0;
     }
-    valuesReady_ = slopesReady_ = false;
+    paramsKept_ = false;
     return true;
 }
 
@@ -82,22 +81,32 @@ void EqnNLR::storeParameters() {
         p.applyConstraint();
         params()[j] = p.value;
     }
-    evaluateBlock();
+    // The values of the parameters the last pass evaluated at are still good: a pass for the
+    // curvature right after the chi-square of the same parameters adds the derivatives alone.
+    if (evaluatedAtParams()) return;
+    blockParams_.assign(a().data(), a().data() + nParams());
+    paramsKept_ = true;
+    valuesEnd_ = slopesBegin_ = slopesEnd_ = 0;
+    runsEnd_ = -1; // the weights are found again too: a new start may have changed them
+    differences_.clear();
+    failAt_ = model_ ? nPoints() : 0;
 }
 
 bool EqnNLR::evaluate(int i) {
-    const int m = nParams();
-    if (!evaluatedAtParams() || !(slopesReady_ || !wantsDerivatives())) storeParameters();
-    if (i < 0 || i >= failAt_) return false;
-    ymodData()[i] = values_[i];
-    if (wantsDerivatives())
-        for (int j = 0; j < m; ++j) dyda()[j] = slopes_[j][i];
+    if (i < 0 || i >= nPoints()) return false;
+    const bool derivatives = wantsDerivatives();
+    if (i >= valuesEnd_ || (derivatives && (i < slopesBegin_ || i >= slopesEnd_))) evaluateShare(i);
+    if (i >= failAt_) return false;
+    if (derivatives) {
+        const double* slope = slopes_.data() + (i - slopesBegin_);
+        for (int j = 0; j < nParams(); ++j) dyda()[j] = slope[j * sharePoints];
+    }
     return true;
 }
 
 bool EqnNLR::evaluatedAtParams() const {
     const int m = nParams();
-    if (!valuesReady_ || static_cast<int>(blockParams_.size()) != m) return false;
+    if (!paramsKept_ || static_cast<int>(blockParams_.size()) != m) return false;
     // Bit for bit: a parameter that changed only its sign of zero is evaluated again.
     const double* now = a().data();
     for (int j = 0; j < m; ++j)
@@ -118,55 +127,77 @@ bool EqnNLR::holdsParameter(int j) const {
     return false;
 }
 
-void EqnNLR::evaluateRuns(std::vector<double>& out, int begin, int end) {
+void EqnNLR::findRuns(int begin, int end) {
+    runsBegin_ = begin;
+    runsEnd_ = end;
+    runs_.clear();
+    const double* sigma = this->sigma().data();
+    for (int start = begin; start < end;) {
+        while (start < end && !(sigma[start] > 0.0)) ++start;
+        int stop = start;
+        while (stop < end && sigma[stop] > 0.0) ++stop;
+        if (start < stop) {
+            runs_.push_back(start);
+            runs_.push_back(stop);
+        }
+        start = stop;
+    }
+}
+
+void EqnNLR::evaluateRuns(double* out) {
     EqnTree* tree = model_->tree(false);
     int& index = model_->pointIndex;
-    int start = begin;
-    end = std::min(end, failAt_);
-    while (start < end) {
-        while (start < end && !(sigma()[start] > 0.0)) out[start++] = 0.0;
-        int stop = start;
-        while (stop < end && sigma()[stop] > 0.0) ++stop;
+    const int begin = runsBegin_;
+    const int end = std::min(runsEnd_, failAt_);
+    int done = begin; // out holds the points before it
+    for (std::size_t r = 0; r < runs_.size(); r += 2) {
+        const int start = runs_[r];
+        const int stop = std::min(runs_[r + 1], end);
         if (start >= stop) break;
-        if (!tree->evaluateRange(&index, first_ + start, first_ + stop - 1, out.data() + start)) {
+        for (; done < start; ++done) out[done - begin] = 0.0;
+        if (!tree->evaluateRange(&index, first_ + start, first_ + stop - 1,
+                                 out + (start - begin))) {
             // Find the failing point one by one; the failure must not stick to the tree.
             tree->clearEvaluationError();
             for (int i = start; i < stop; ++i) {
                 index = first_ + i;
-                if (!tree->evaluate(out[i])) {
+                if (!tree->evaluate(out[i - begin])) {
                     tree->clearEvaluationError();
                     failAt_ = i;
                     return;
                 }
             }
         }
-        start = stop;
+        done = stop;
     }
+    for (; done < end; ++done) out[done - begin] = 0.0;
 }
 
-void EqnNLR::evaluateBlock() {
+namespace {
+
+// The central (or one-sided) differences of a share: (high - low) / width at each point.
+void differenceQuotients(const double* __restrict high, const double* __restrict low, double width,
+                         double* __restrict out, int n) {
+    for (int k = 0; k < n; ++k) out[k] = (high[k] - low[k]) / width;
+}
+
+} // namespace
+
+void EqnNLR::evaluateShare(int i) {
     const int n = nPoints();
     const int m = nParams();
-    // The values of the parameters the last pass evaluated at are still good: a pass for the
-    // curvature right after the chi-square of the same parameters adds the derivatives alone.
-    const bool values = !evaluatedAtParams();
-    if (values) {
-        valuesReady_ = slopesReady_ = false;
-        blockParams_.assign(a().data(), a().data() + m);
-        failAt_ = model_ ? n : 0;
+    if (!model_ || i < 0 || i >= n) return;
+    const int begin = i / sharePoints * sharePoints;
+    const int end = std::min(n, begin + sharePoints);
+    if (valuesEnd_ < end) {
+        // Every value up to the share's end: a pass asks for its points in order.
+        findRuns(valuesEnd_, end);
+        evaluateRuns(ymodData().data() + valuesEnd_);
+        valuesEnd_ = end;
     }
-    const bool slopes = wantsDerivatives() && !slopesReady_;
-    valuesReady_ = true;
-    slopesReady_ = slopesReady_ || slopes;
-    if (!model_ || n == 0 || (!values && !slopes)) return;
-
-    // Every array holds a value per point; a point past failAt_ is never read.
-    values_.resize(n);
-    differences_.clear();
-    if (slopes) {
-        plus_.resize(n);
-        minus_.resize(n);
-        slopes_.resize(m);
+    if (!wantsDerivatives()) return;
+    if (static_cast<int>(differences_.size()) != m) {
+        differences_.clear();
         for (int j = 0; j < m; ++j) {
             const EqnParam& p = *freeParam(j);
             Difference d;
@@ -178,40 +209,37 @@ void EqnNLR::evaluateBlock() {
             d.useDown = allowedValue(p, d.down);
             if (!d.useUp && !d.useDown) d.useUp = d.useDown = true;
             differences_.push_back(d);
-            slopes_[j].resize(n);
         }
+        plus_.resize(sharePoints);
+        minus_.resize(sharePoints);
+        slopes_.resize(static_cast<std::size_t>(m) * sharePoints);
     }
-    // A share of the points at a time, with all its evaluations while its values are at hand,
-    // unless the evaluations of the whole window are split over threads. The values are the same
-    // either way: each point's come from the same arithmetic.
-    const bool threads = n >= ExprProgram::concurrentPoints && ExprProgram::maxThreads() > 1;
-    const int share = threads ? n : ExprProgram::chunkPoints;
-    for (int begin = 0; begin < failAt_; begin += share) {
-        const int end = std::min(n, begin + share);
-        if (values) evaluateRuns(values_, begin, end);
-        for (int j = 0; j < static_cast<int>(differences_.size()); ++j) {
-            const Difference& d = differences_[j];
-            EqnParam& p = *freeParam(j);
-            if (d.useUp) {
-                p.value = d.up;
-                evaluateRuns(plus_, begin, end);
-            }
-            if (d.useDown) {
-                p.value = d.down;
-                evaluateRuns(minus_, begin, end);
-            }
-            p.value = d.at;
-            double* slope = slopes_[j].data();
-            const int last = std::min(end, failAt_);
-            for (int i = begin; i < last; ++i) {
-                if (d.useUp && d.useDown)
-                    slope[i] = (plus_[i] - minus_[i]) / (d.up - d.down);
-                else if (d.useUp)
-                    slope[i] = (plus_[i] - values_[i]) / (d.up - d.at);
-                else
-                    slope[i] = (values_[i] - minus_[i]) / (d.at - d.down);
-            }
+    slopesBegin_ = begin;
+    slopesEnd_ = end;
+    if (runsBegin_ != begin || runsEnd_ != end) findRuns(begin, end);
+    const double* values = ymod().data() + begin;
+    for (int j = 0; j < m; ++j) {
+        const Difference& d = differences_[j];
+        EqnParam& p = *freeParam(j);
+        if (d.useUp) {
+            p.value = d.up;
+            evaluateRuns(plus_.data());
         }
+        if (d.useDown) {
+            p.value = d.down;
+            evaluateRuns(minus_.data());
+        }
+        p.value = d.at;
+        double* slope = slopes_.data() + static_cast<std::size_t>(j) * sharePoints;
+        const int count = std::min(end, failAt_) - begin;
+        const double* plus = plus_.data();
+        const double* minus = minus_.data();
+        if (d.useUp && d.useDown)
+            differenceQuotients(plus, minus, d.up - d.down, slope, count);
+        else if (d.useUp)
+            differenceQuotients(plus, values, d.up - d.at, slope, count);
+        else
+            differenceQuotients(values, minus, d.at - d.down, slope, count);
     }
 }
 

@@ -12,8 +12,9 @@ class XYBas;
 // The fit of one model to the dataset it belongs to: the model's free parameters (not fixed, and
 // named by its text) are fitted to the points of its x window, unweighted, with every point in an
 // omitted x range left out (sigma 0). Model values come from the model's expression tree,
-// evaluated over the whole window at once for each parameter vector; partial derivatives from
-// central differences with a step relative to each parameter's size. A parameter with a
+// evaluated a share of points at a time for each parameter vector; partial derivatives from
+// central differences with a step relative to each parameter's size. The fit holds nothing per
+// point beyond the engine's arrays. A parameter with a
 // constraint is held inside it in the parameter vector itself, and at the edge of its range is
 // differenced on the allowed side only, so the fitted and stored values obey the constraint.
 //
@@ -60,24 +61,32 @@ protected:
     bool loadParameters() override;
     // 1 for every point of the window, 0 for a point in an omitted x range.
     bool loadWeights() override;
-    // Moves a into the constraints, hands it to the model and evaluates the model and its
-    // derivatives over the window for the next accumulation pass.
+    // Moves a into the constraints and hands it to the model for the next accumulation pass; what
+    // is already evaluated at these parameters is kept.
     void storeParameters() override;
-    // ymod[i] and dyda from the evaluation of the present parameters; false at the first point
-    // where an evaluation failed (and every later one).
+    // ymod[i] and dyda at the parameters of the last storeParameters, evaluated a share of points
+    // at a time as the pass reaches them; false at the first point where an evaluation failed
+    // (and every later one).
     bool evaluate(int i) override;
     // A parameter at the edge of its constraint whose gradient points out of the range.
     bool holdsParameter(int j) const override;
 
 private:
-    // Evaluates the values of every weighted point at the present a, and their derivatives when
-    // the pass wants them; what is already evaluated at a is kept.
-    void evaluateBlock();
-    // Whether values_ hold the model at the present a.
+    // Points evaluated together: the values, then each parameter's two differences, while the
+    // share's points are at hand.
+    static constexpr int sharePoints = 4096;
+
+    // Evaluates the share of points that holds point i (0 <= i < n): the values not yet evaluated
+    // at the present parameters up to the share's end, and the share's derivatives when the pass
+    // wants them.
+    void evaluateShare(int i);
+    // Whether the evaluations below are of the present a.
     bool evaluatedAtParams() const;
-    // Evaluates the model into out over the runs of weighted points from begin to before end (and
+    // Finds the runs of weighted points from begin to before end.
+    void findRuns(int begin, int end);
+    // Evaluates the model into out[0 .. end - begin) over the runs found for begin to end (and
     // before failAt_), 0.0 for a point left out; lowers failAt_ to the first point that failed.
-    void evaluateRuns(std::vector<double>& out, int begin, int end);
+    void evaluateRuns(double* out);
     // The central difference of one parameter: its value, the two points, and which of them its
     // constraint allows (both when it allows neither).
     struct Difference {
@@ -90,13 +99,15 @@ private:
     Collection freeParams_;
     double pValue_;
     int first_ = 0;
-    // The parameters the block below was evaluated at.
+    // The parameters of the evaluations below: a at the last storeParameters.
     std::vector<double> blockParams_;
-    bool valuesReady_ = false;                // values_ and failAt_ hold the model at blockParams_
-    bool slopesReady_ = false;                // and so do slopes_
-    std::vector<double> values_;              // model value per point
-    std::vector<std::vector<double>> slopes_; // slopes_[j][i]: derivative by parameter j
-    std::vector<double> plus_, minus_;        // scratch: the model at the perturbed parameter
-    std::vector<Difference> differences_;     // of the free parameters, in the pass under way
-    int failAt_ = 0;                          // the first point whose evaluation failed (n: none)
+    bool paramsKept_ = false;             // blockParams_ hold them
+    int valuesEnd_ = 0;                   // ymod holds the model at the points before it
+    int slopesBegin_ = 0, slopesEnd_ = 0; // slopes_ hold the derivatives of these points
+    std::vector<double> slopes_;       // [j * sharePoints + k]: by parameter j at slopesBegin_ + k
+    std::vector<double> plus_, minus_; // scratch: the share's model at a perturbed parameter
+    std::vector<Difference> differences_; // of the free parameters (empty until a pass wants them)
+    int runsBegin_ = 0, runsEnd_ = 0;     // the points of the runs below
+    std::vector<int> runs_;               // first and end (after the last) point of each run
+    int failAt_ = 0;                      // the first point whose evaluation failed (n: none)
 };

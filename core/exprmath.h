@@ -4,9 +4,11 @@
 #include <cstdint>
 
 #include "core/exprrandom.h"
+#include "core/vecmath.h"
 
 // The arithmetic of expression nodes, shared by the node tree and its compiled form so that both
-// give the same values and the same error codes.
+// give the same values and the same error codes. exp, log, sin, cos and pow are the vector math
+// library's (vecmath), whose value for one point is the same as for the same point in a block.
 
 // Evaluation error codes, kept by the TopNode of a tree.
 enum ExprError : int32_t {
@@ -80,7 +82,7 @@ inline double positiveIntegerPower(double base, int n) {
         break;
     }
     }
-    return isNormalNumber(r) ? r : std::pow(base, double(n));
+    return isNormalNumber(r) ? r : vecmath::pow(base, double(n));
 }
 
 // Whether exponent is an integer that integerPower computes as products.
@@ -102,7 +104,7 @@ inline int32_t integerPower(double base, int n, double& out) {
             out = 1.0 / base;
         } else {
             const double r = 1.0 / positiveIntegerPower(base, -n);
-            out = isNormalNumber(r) ? r : std::pow(base, double(n));
+            out = isNormalNumber(r) ? r : vecmath::pow(base, double(n));
         }
     }
     return ExprNoError;
@@ -113,7 +115,7 @@ inline int32_t integerPower(double base, int n, double& out) {
 inline int32_t power(double base, double exponent, double& out) {
     if (base == 0.0 && exponent < 0.0) return ExprZeroToNegativePower;
     if (base < 0.0 && exponent != std::trunc(exponent)) return ExprNegativeToFractionalPower;
-    out = std::pow(base, exponent);
+    out = vecmath::pow(base, exponent);
     return ExprNoError;
 }
 
@@ -143,13 +145,13 @@ inline int32_t binary(int op, double left, double right, double& out) {
 inline int32_t function(int code, double v, double& out) {
     switch (code) {
     case FnExp:
-        out = std::exp(v);
+        out = vecmath::exp(v);
         return ExprNoError;
     case FnSin:
-        out = std::sin(v);
+        out = vecmath::sin(v);
         return ExprNoError;
     case FnCos:
-        out = std::cos(v);
+        out = vecmath::cos(v);
         return ExprNoError;
     case FnSqrt:
         if (v < 0.0) return ExprNegativeSqrt;
@@ -160,7 +162,7 @@ inline int32_t function(int code, double v, double& out) {
         return ExprNoError;
     case FnLog:
         if (v <= 0.0) return ExprBadLogarithm;
-        out = std::log(v);
+        out = vecmath::log(v);
         return ExprNoError;
     case FnRand:
         out = v * expressionRandom() / double(expressionRandomMax);

@@ -8,6 +8,7 @@
 #include "core/exprmath.h"
 #include "core/exprnode.h"
 #include "core/sharepool.h"
+#include "core/vecmath.h"
 #include "foundation/typedarrays.h"
 
 // Load* pushes the accumulator and loads a value into it; a binary operator combines the
@@ -306,13 +307,13 @@ int32_t ExprProgram::run(double& result) {
         case Op::PowerInteger:
             KV_CHECKED(exprmath::integerPower(acc, instr.exponent, acc));
         case Op::Exp:
-            acc = std::exp(acc);
+            acc = vecmath::exp(acc);
             break;
         case Op::Sin:
-            acc = std::sin(acc);
+            acc = vecmath::sin(acc);
             break;
         case Op::Cos:
-            acc = std::cos(acc);
+            acc = vecmath::cos(acc);
             break;
         case Op::Sqrt:
             KV_CHECKED(exprmath::function(FnSqrt, acc, acc));
@@ -340,6 +341,24 @@ namespace {
 
 using Lane = ExprProgram::BlockLane;
 
+// left ^ right over a block, as exprmath::power gives it, into to; false when some point is one of
+// the language's two refused cases.
+bool powerBlock(const Lane& left, const Lane& right, double* to, int n) {
+    const double* base = left.uniform() ? &left.value : left.values;
+    const double* exponent = right.uniform() ? &right.value : right.values;
+    const int baseStep = left.uniform() ? 0 : 1;
+    const int exponentStep = right.uniform() ? 0 : 1;
+    bool refused = false;
+    for (int j = 0; j < n; ++j) {
+        const double b = base[j * baseStep];
+        const double e = exponent[j * exponentStep];
+        refused |= (b == 0.0 && e < 0.0) || (b < 0.0 && e != std::trunc(e));
+    }
+    if (refused) return false;
+    vecmath::pow(base, baseStep, exponent, exponentStep, to, n);
+    return true;
+}
+
 // A binary operator over a block: left := left op right, into to when a point differs from the
 // next. Add, subtract and multiply cannot fail; the others answer false when some point fails (the
 // caller then evaluates point by point).
@@ -364,6 +383,8 @@ bool combine(Lane& left, const Lane& right, double* to, int n) {
                 to[j] = leftAt(j) / r;
             }
             ok = !zero;
+        } else if constexpr (Code == OpPower) {
+            ok = powerBlock(left, right, to, n);
         } else {
             for (int j = 0; j < n; ++j) {
                 double v = 0.0;
@@ -448,13 +469,13 @@ bool function(Lane& lane, int code, double* to, int n) {
     bool ok = true;
     switch (code) {
     case FnExp:
-        for (int j = 0; j < n; ++j) to[j] = std::exp(v[j]);
+        vecmath::exp(v, to, n);
         break;
     case FnSin:
-        for (int j = 0; j < n; ++j) to[j] = std::sin(v[j]);
+        vecmath::sin(v, to, n);
         break;
     case FnCos:
-        for (int j = 0; j < n; ++j) to[j] = std::cos(v[j]);
+        vecmath::cos(v, to, n);
         break;
     case FnSqrt:
         for (int j = 0; j < n; ++j) {
@@ -466,10 +487,8 @@ bool function(Lane& lane, int code, double* to, int n) {
         for (int j = 0; j < n; ++j) to[j] = std::fabs(v[j]);
         break;
     case FnLog:
-        for (int j = 0; j < n; ++j) {
-            ok &= !(v[j] <= 0.0);
-            to[j] = std::log(v[j]);
-        }
+        for (int j = 0; j < n; ++j) ok &= !(v[j] <= 0.0);
+        if (ok) vecmath::log(v, to, n);
         break;
     case FnNegate:
         for (int j = 0; j < n; ++j) to[j] = -v[j];

@@ -22,9 +22,10 @@ NLRBase::NLRBase(int n, int m)
 void NLRBase::resize(int n, int m) {
     if (n != nPoints_) {
         nPoints_ = n;
+        // Emptied first, so that the new arrays are zeroed once, as they are made.
         for (DoubleArray* array : {&x_, &y_, &sigma_, &ymod_}) {
+            array->setSize(0);
             array->setSize(n);
-            array->fill(0.0);
         }
     }
     if (m != nParams_) {
@@ -66,34 +67,104 @@ void NLRBase::computeCoefficients(DoubleMatrix& A, DoubleArray& b) {
     b.fill(0.0);
     chiSquare_ = 0.0;
     const int m = nParams_;
-    for (int i = 0; i < nPoints_ && valid_; ++i) {
-        if (sigma_[i] <= 0.0) continue;
-        if (!evaluatePoint(i)) break;
-        const double w = 1.0 / (sigma_[i] * sigma_[i]);
-        const double dy = y_[i] - ymod_[i];
-        for (int j = 0; j < m; ++j) {
-            const double t = w * dyda_[j];
-            for (int k = 0; k <= j; ++k) A.at(j, k) += t * dyda_[k];
-            b[j] += dy * t;
+    switch (m) {
+    case 1:
+        accumulate<1>(A, b);
+        break;
+    case 2:
+        accumulate<2>(A, b);
+        break;
+    case 3:
+        accumulate<3>(A, b);
+        break;
+    case 4:
+        accumulate<4>(A, b);
+        break;
+    case 5:
+        accumulate<5>(A, b);
+        break;
+    case 6:
+        accumulate<6>(A, b);
+        break;
+    case 7:
+        accumulate<7>(A, b);
+        break;
+    case 8:
+        accumulate<8>(A, b);
+        break;
+    case 9:
+        accumulate<9>(A, b);
+        break;
+    default:
+        if (m <= maxSummedParams) {
+            accumulate<0>(A, b);
+            break;
         }
-        chiSquare_ += dy * dy * w;
+        for (int i = 0; i < nPoints_ && valid_; ++i) {
+            if (sigma_[i] <= 0.0) continue;
+            if (!evaluatePoint(i)) break;
+            const double w = 1.0 / (sigma_[i] * sigma_[i]);
+            const double dy = y_[i] - ymod_[i];
+            for (int j = 0; j < m; ++j) {
+                const double t = w * dyda_[j];
+                for (int k = 0; k <= j; ++k) A.at(j, k) += t * dyda_[k];
+                b[j] += dy * t;
+            }
+            chiSquare_ += dy * dy * w;
+        }
+        break;
     }
     if (valid_)
         for (int j = 1; j < m; ++j)
             for (int k = 0; k < j; ++k) A.at(k, j) = A.at(j, k);
 }
 
+template <int M>
+void NLRBase::accumulate(DoubleMatrix& A, DoubleArray& b) {
+    // The sums are kept in locals, each built by the same additions in the same order as in the
+    // matrix (from +0, as the matrix is filled), so that the loop does not store every sum and load
+    // it again around the call of evaluate. The sums of a pass that fails are written all the same.
+    constexpr int room = M > 0 ? M : maxSummedParams;
+    const int m = M > 0 ? M : nParams_;
+    double sumA[room * (room + 1) / 2] = {};
+    double sumB[room] = {};
+    double chiSquare = 0.0;
+    for (int i = 0; i < nPoints_ && valid_; ++i) {
+        const double s = sigma_[i];
+        if (s <= 0.0) continue;
+        if (!evaluatePoint(i)) break;
+        const double w = 1.0 / (s * s);
+        const double dy = y_[i] - ymod_[i];
+        const double* d = dyda_.data();
+        double* sum = sumA;
+        for (int j = 0; j < m; ++j) {
+            const double t = w * d[j];
+            for (int k = 0; k <= j; ++k) *sum++ += t * d[k];
+            sumB[j] += dy * t;
+        }
+        chiSquare += dy * dy * w;
+    }
+    const double* sum = sumA;
+    for (int j = 0; j < m; ++j) {
+        for (int k = 0; k <= j; ++k) A.at(j, k) = *sum++;
+        b[j] = sumB[j];
+    }
+    chiSquare_ = chiSquare;
+}
+
 void NLRBase::computeChiSquare() {
     wantsDerivatives_ = false;
     storeParameters();
-    chiSquare_ = 0.0;
+    double chiSquare = 0.0;
     for (int i = 0; i < nPoints_ && valid_; ++i) {
-        if (sigma_[i] <= 0.0) continue;
+        const double s = sigma_[i];
+        if (s <= 0.0) continue;
         if (!evaluatePoint(i)) break;
-        const double w = 1.0 / (sigma_[i] * sigma_[i]);
+        const double w = 1.0 / (s * s);
         const double dy = y_[i] - ymod_[i];
-        chiSquare_ += dy * dy * w;
+        chiSquare += dy * dy * w;
     }
+    chiSquare_ = chiSquare;
     wantsDerivatives_ = true;
 }
 

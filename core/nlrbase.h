@@ -142,6 +142,12 @@ private:
     void rejectStep(const DoubleArray& kept, double& chiSquareOut);
     // Evaluates point i for a pass; false (valid cleared) when it cannot be evaluated.
     bool evaluatePoint(int i);
+    // The most parameters whose sums an accumulation pass keeps in locals.
+    static constexpr int maxSummedParams = 16;
+    // The points of computeCoefficients into A (lower triangle), b and chiSquare, for m = M (M 0:
+    // any m up to maxSummedParams).
+    template <int M>
+    void accumulate(DoubleMatrix& A, DoubleArray& b);
 
     int32_t nPoints_ = 0;
     int32_t nParams_ = 0;

@@ -10,7 +10,7 @@ packages=(
     fonts-dejavu-core
     locales
     xvfb xauth xdotool openbox
-    libgsl-dev
+    libgsl-dev libsleef-dev
     libxrender-dev libxfixes-dev
 )
 

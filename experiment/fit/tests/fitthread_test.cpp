@@ -36,7 +36,9 @@ TEST(FitThreadRun, MisraThroughTheThreadGivesTheCoresFit) {
     ASSERT_TRUE(expected.isValid(false, nullptr));
     ASSERT_TRUE(nist::setStart(expected, problem, 2));
     EqnNLR core(&expected, 0.99);
-    core.fit(1e-14, 20000);
+    // An epsilon above the chi-square's rounding, so that the fit converges and makes its last
+    // pass (at 1e-14 the last steps of Misra1a change chi-square only by its rounding).
+    core.fit(1e-10, 20000);
     ASSERT_TRUE(core.storeResults());
 
     Experiment e;
@@ -48,7 +50,7 @@ TEST(FitThreadRun, MisraThroughTheThreadGivesTheCoresFit) {
     e.pValue = 0.99;
     std::ostringstream log;
     FitList items(&e, &log, nullptr);
-    items.setEpsilon(1e-14);
+    items.setEpsilon(1e-10);
     NLRObj* item = items.nextFittable(nullptr);
     ASSERT_NE(item, nullptr);
     item->fitState(); // the dialog makes it before the thread cycles it
