@@ -1,6 +1,7 @@
 #include "core/exprnode.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/exprmath.h"
 #include "core/exprprogram.h"
@@ -74,8 +75,15 @@ bool TopNode::evaluateRange(int* index, int first, int last, double* out) {
     // A large range goes over threads first; what they could not do (a failing point, or a node
     // that must be evaluated point by point) is done here, from the first share that failed.
     if (blocks && last - first + 1 >= ExprProgram::concurrentPoints &&
-        ExprProgram::maxThreads() > 1)
-        from = compiled.runConcurrently(index, first, last, out);
+        ExprProgram::maxThreads() > 1) {
+        // The shares run side by side, so one after a failing point may be done before it is
+        // found: they write into a copy, and out gets only the points before the first share
+        // that failed. (A tree that reads out's own points reads each point before it is written
+        // either way.)
+        std::vector<double> shares(static_cast<std::size_t>(last - first + 1));
+        from = compiled.runConcurrently(index, first, last, shares.data());
+        std::copy(shares.begin(), shares.begin() + (from - first), out);
+    }
     for (int start = from; start <= last; start += ExprProgram::blockSize) {
         const int n = std::min(ExprProgram::blockSize, last - start + 1);
         if (blocks) {

@@ -64,11 +64,11 @@ public:
     bool validityMayChange() const override { return false; }
     // Evaluates the tree at the points first to last, as evaluate() at each with *index set to
     // the point, into out[0 .. last - first], but a block of points at a time where it can.
-    // Stops at the first point that fails: its element is 0.0, the later ones are untouched (in a
-    // range of ExprProgram::concurrentPoints or more, which may be split over threads, they may
-    // have been written), the code is stored and the result is false. The values do not depend
-    // on the number of threads. *index is left at a point of the range or where it was. out may
-    // be the very points of an array that the tree reads, but must not overlap them otherwise.
+    // Stops at the first point that fails: its element is 0.0, the later ones are untouched
+    // (also where a large range was split over threads), the code is stored and the result is
+    // false. The values do not depend on the number of threads. *index is left at a point of the
+    // range or where it was. out may be the very points of an array that the tree reads, but must
+    // not overlap them otherwise.
     bool evaluateRange(int* index, int first, int last, double* out);
 
     int32_t errorCode() const { return errorCode_; }

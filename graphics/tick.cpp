@@ -1,6 +1,7 @@
 #include "graphics/tick.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -73,7 +74,12 @@ void TickList::snapAll(bool horizontal, int value, int tolerance) {
 }
 
 int TickList::spaceLabels(HPS hps, bool horizontal, int gap) {
-    std::vector<std::pair<int, int>> placed; // along the axis, from and to
+    // Along the axis, from and to. A tick read from a file may stand anywhere in the LONG range:
+    // positions are added in 64 bits, and the box is kept within the range.
+    std::vector<std::pair<int64_t, int64_t>> placed;
+    const auto clamped = [](int64_t v) {
+        return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
     int hidden = 0;
     for (int rank = 0; rank <= 1; ++rank) {
         for (int i = 0; i < count(); ++i) {
@@ -84,19 +90,20 @@ int TickList::spaceLabels(HPS hps, bool horizontal, int gap) {
                 continue;
             // The box turns with the character angle; its extent along the axis is what
             // neighbouring labels share.
-            int low = 0, high = 0;
+            int64_t low = 0, high = 0;
             RECTL& b = t->labelBox;
             for (int k = 0; k < 4; ++k) {
-                const int c = static_cast<int>(horizontal ? box[k].x : box[k].y);
+                const int64_t c = horizontal ? box[k].x : box[k].y;
                 low = k == 0 ? c : std::min(low, c);
                 high = k == 0 ? c : std::max(high, c);
-                const LONG x = t->points[2].x + box[k].x, y = t->points[2].y + box[k].y;
+                const LONG x = clamped(int64_t{t->points[2].x} + box[k].x);
+                const LONG y = clamped(int64_t{t->points[2].y} + box[k].y);
                 b = k == 0 ? RECTL{x, y, x, y}
                            : RECTL{std::min(b.xLeft, x), std::min(b.yBottom, y),
                                    std::max(b.xRight, x), std::max(b.yTop, y)};
             }
-            const int at = horizontal ? t->points[2].x : t->points[2].y;
-            const int from = at + low, to = at + high;
+            const int64_t at = horizontal ? t->points[2].x : t->points[2].y;
+            const int64_t from = at + low, to = at + high;
             const bool crowded = std::any_of(placed.begin(), placed.end(), [&](const auto& p) {
                 return from < p.second + gap && p.first < to + gap;
             });

@@ -172,7 +172,8 @@ TEST(EvaluateRange, ExpressionTreeKeepsTheErrorLikeEvaluate) {
 
 namespace {
 
-// A large range over one thread and over several: the same values bit for bit, the same stop.
+// A large range over one thread and over several: the same values bit for bit, the same stop, and
+// the elements after a failing point as they were.
 TEST(EvaluateRange, LargeRangesGiveTheSameOverAnyNumberOfThreads) {
     constexpr int points = 3 * ExprProgram::concurrentPoints / 2;
     struct Case {
@@ -198,10 +199,12 @@ TEST(EvaluateRange, LargeRangesGiveTheSameOverAnyNumberOfThreads) {
             EXPECT_EQ(top->evaluateRange(&names.index, 0, points - 1, out.data()), c.code == 0);
             EXPECT_EQ(top->errorCode(), c.code);
             if (c.code != 0) {
-                // Up to the failing point the values are those of one thread; it is 0.
+                // The failing point is 0 and nothing after it was written, whichever share of
+                // the threads got there first.
                 const auto failing = std::find(out.begin(), out.end(), 0.0);
                 ASSERT_NE(failing, out.end());
-                out.erase(failing + 1, out.end());
+                EXPECT_TRUE(std::all_of(failing + 1, out.end(), [](double v) { return v == 7.0; }))
+                    << threads << " threads";
             }
             results.push_back(std::move(out));
         }

@@ -413,3 +413,25 @@ TEST(TickListTest, AppendAllSharesTheTicksAndTakeAllHandsThemOver) {
     EXPECT_EQ(taker.tick(0), to.tick(0));
     EXPECT_STREQ(taker.tick(1)->label.text(), "b");
 }
+
+// Ticks read from a file may stand at the ends of the coordinate range: their labels are measured
+// without overflow, the boxes kept within the range, and labels far apart both shown.
+TEST(TickListTest, LabelsAtTheEndsOfTheCoordinateRangeAreSpacedWithoutOverflow) {
+    gpitest::TestSurface surface(10, 10);
+    for (bool horizontal : {true, false}) {
+        SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+        TickList ticks;
+        const Point across = horizontal ? Point(0, 1) : Point(1, 0);
+        ticks.addTick(horizontal ? Point(INT32_MAX - 2, 0) : Point(0, INT32_MAX - 2), across, 5, 0,
+                      "1000");
+        ticks.addTick(horizontal ? Point(INT32_MIN + 2, 0) : Point(0, INT32_MIN + 2), across, 5, 0,
+                      "-1000");
+        EXPECT_EQ(ticks.spaceLabels(surface.hps(), horizontal, 4), 0);
+        const std::vector<RECTL> boxes = ticks.shownLabelBoxes();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(horizontal ? boxes[0].xRight : boxes[0].yTop, INT32_MAX);
+        // A label starts at its point and reaches below the baseline.
+        EXPECT_EQ(horizontal ? boxes[1].xLeft : boxes[1].yBottom,
+                  horizontal ? INT32_MIN + 2 : INT32_MIN);
+    }
+}

@@ -157,6 +157,24 @@ void Parser::skipLoadOptions() {
 
 // Expressions: C's integer operators from '|' down to unary '-', '~' and '!', on 64 bits.
 
+int64_t Parser::arithmetic(const Token& op, int64_t a, int64_t b) const {
+    int64_t result = 0;
+    bool overflow = false;
+    if (op.text == "+") {
+        overflow = __builtin_add_overflow(a, b, &result);
+    } else if (op.text == "-") {
+        overflow = __builtin_sub_overflow(a, b, &result);
+    } else if (op.text == "*") {
+        overflow = __builtin_mul_overflow(a, b, &result);
+    } else {
+        // The one quotient of 64-bit values that does not fit.
+        overflow = a == INT64_MIN && b == -1;
+        if (!overflow) result = op.text == "/" ? a / b : a % b;
+    }
+    if (overflow) fail(op, "the value at '" + op.text + "' does not fit in 64 bits");
+    return result;
+}
+
 Parser::Value Parser::expression() {
     return orExpression();
 }
@@ -206,12 +224,10 @@ Parser::Value Parser::shiftExpression() {
 Parser::Value Parser::addExpression() {
     Value v = mulExpression();
     for (;;) {
-        if (acceptPunct("+")) {
+        Token op = peek();
+        if (acceptPunct("+") || acceptPunct("-")) {
             Value r = mulExpression();
-            v = {v.value + r.value, v.isLong || r.isLong};
-        } else if (acceptPunct("-")) {
-            Value r = mulExpression();
-            v = {v.value - r.value, v.isLong || r.isLong};
+            v = {arithmetic(op, v.value, r.value), v.isLong || r.isLong};
         } else {
             return v;
         }
@@ -226,9 +242,7 @@ Parser::Value Parser::mulExpression() {
         take();
         Value r = unaryExpression();
         if (op.text != "*" && r.value == 0) fail(op, "division by zero");
-        v.value = op.text == "*"   ? v.value * r.value
-                  : op.text == "/" ? v.value / r.value
-                                   : v.value % r.value;
+        v.value = arithmetic(op, v.value, r.value);
         v.isLong |= r.isLong;
     }
 }
@@ -236,9 +250,9 @@ Parser::Value Parser::mulExpression() {
 Parser::Value Parser::unaryExpression() {
     // Nesting by parentheses and unary operators recurses; a script has no use for deep nesting.
     Nesting nesting(depth_, peek(), "expression", maxExpressionDepth);
-    if (acceptPunct("-")) {
+    if (Token op = peek(); acceptPunct("-")) {
         Value v = unaryExpression();
-        return {-v.value, v.isLong};
+        return {arithmetic(op, 0, v.value), v.isLong};
     }
     if (acceptPunct("+")) return unaryExpression();
     if (acceptPunct("~")) {

@@ -41,6 +41,8 @@ private:
     bool atEnd(); // END or '}'
     void skipLoadOptions();
     [[noreturn]] void fail(const Token& at, const std::string& message) const;
+    // a op b for op '+', '-', '*', '/' or '%' (b not 0); fails at op when it overflows 64 bits.
+    int64_t arithmetic(const Token& op, int64_t a, int64_t b) const;
 
     Value expression();
     Value orExpression();

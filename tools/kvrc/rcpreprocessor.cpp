@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t maxIncludeDepth = 32;
-constexpr int maxExpansions = 1000;
+// Names defined by names in many layers can grow a line beyond any use; a script stops there.
+constexpr size_t maxExpanded = 100000;
 
 bool readFile(const fs::path& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
@@ -80,10 +81,13 @@ bool Preprocessor::active() const {
 Token Preprocessor::next() {
     for (;;) {
         Token t;
+        std::shared_ptr<const std::vector<std::string>> within;
         if (!pending_.empty()) {
-            t = std::move(pending_.back());
+            t = std::move(pending_.back().token);
+            within = std::move(pending_.back().within);
             pending_.pop_back();
         } else {
+            expanded_ = 0;
             if (files_.empty()) {
                 Token end = last_;
                 end.kind = TokenKind::End;
@@ -111,20 +115,29 @@ Token Preprocessor::next() {
         if (t.kind == TokenKind::Identifier) {
             auto macro = macros_.find(t.text);
             if (macro != macros_.end()) {
-                if (++expansions_ > maxExpansions)
+                // As in C, a name is not replaced within its own replacement; there it could only
+                // stand for itself, which a resource script has no use for.
+                if (within && std::find(within->begin(), within->end(), t.text) != within->end())
                     fail(t, "'" + t.text + "' is defined in terms of itself");
+                const std::vector<Token>& body = macro->second.body;
+                expanded_ += body.size();
+                if (expanded_ > maxExpanded)
+                    fail(t, "'" + t.text + "' expands to more than " + std::to_string(maxExpanded) +
+                                " tokens");
+                auto names = std::make_shared<std::vector<std::string>>();
+                if (within) *names = *within;
+                names->push_back(t.text);
                 // The replacement reads as if written where the name was used.
-                for (auto it = macro->second.body.rbegin(); it != macro->second.body.rend(); ++it) {
+                for (auto it = body.rbegin(); it != body.rend(); ++it) {
                     Token copy = *it;
                     copy.file = t.file;
                     copy.line = t.line;
                     copy.lineStart = false;
-                    pending_.push_back(std::move(copy));
+                    pending_.push_back({std::move(copy), names});
                 }
                 continue;
             }
         }
-        expansions_ = 0;
         last_ = t;
         return t;
     }

@@ -53,8 +53,14 @@ private:
     std::vector<std::filesystem::path> includeDirs_;
     std::vector<std::unique_ptr<Lexer>> files_;
     std::map<std::string, Macro> macros_;
-    std::vector<Token> pending_; // expanded macro tokens, the next one last
-    int expansions_ = 0;         // replacements since the last token handed out
+    // A token of a replacement, with the names whose replacement it came from: one of those names
+    // in it is not replaced again (the script is refused, as a name defined in terms of itself).
+    struct Pending {
+        Token token;
+        std::shared_ptr<const std::vector<std::string>> within;
+    };
+    std::vector<Pending> pending_; // expanded macro tokens, the next one last
+    size_t expanded_ = 0;          // tokens replaced in since the script's last own token
     Token last_;
     mutable std::vector<std::filesystem::path> dependencies_;
 };

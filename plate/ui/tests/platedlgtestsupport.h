@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,12 +44,16 @@ protected:
         kvwin::clearMessageBoxes();
         previousUi_ = setPlateUi(&ui);
         clearBeepLog();
+        WinRegisterClass(hab_, "KvPlateTestCaller", callProc, 0, 0);
+        caller_ = WinCreateWindow(HWND_OBJECT, "KvPlateTestCaller", "", 0, 0, 0, 0, 0, 0, HWND_TOP,
+                                  0, nullptr, nullptr);
     }
     void TearDown() override {
         plate.reset();
         record.reset();
         expWindow.reset();
         setPlateUi(previousUi_);
+        if (caller_) WinDestroyWindow(caller_);
         WindowTest::TearDown();
     }
 
@@ -91,9 +96,16 @@ protected:
     int sampleOf(const char* well) const {
         return plate->model().well(wellIndex(well))->sampleNumber;
     }
+    // The plate's status line, read in the windows' thread (the test thread), which writes it: a
+    // user thread asks through a sent message.
     std::string status() {
-        auto* bar = dynamic_cast<StatusBar*>(plate->statusBarIfAny());
-        return bar ? bar->text().text() : "";
+        std::string text;
+        std::function<void()> read = [&] {
+            auto* bar = dynamic_cast<StatusBar*>(plate->statusBarIfAny());
+            text = bar ? bar->text().text() : "";
+        };
+        WinSendMsg(caller_, WM_USER, &read, nullptr);
+        return text;
     }
     void command(USHORT id) {
         plate->onCommand(id, CMDSRC_MENU);
@@ -108,7 +120,15 @@ protected:
     std::unique_ptr<PlateWindow> plate;
 
 private:
+    // Runs the function mp1 points to in the thread of the window.
+    static MRESULT callProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+        if (msg != WM_USER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        (*static_cast<std::function<void()>*>(mp1))();
+        return nullptr;
+    }
+
     PlateUi* previousUi_ = nullptr;
+    HWND caller_ = 0;
 };
 
 } // namespace platedlgtest

@@ -136,6 +136,26 @@ TEST_F(Scratch, MalformedScriptsNameTheLineAndTheFault) {
          "2: 'A' is defined again with another value (first at line 1)"},
         {"#define A B\n#define B A\nSTRINGTABLE\nBEGIN\n A \"x\"\nEND\n",
          "5: 'A' is defined in terms of itself"},
+        // A name used in its own value would otherwise grow the expression without end.
+        {"#define A 1+A\nSTRINGTABLE\nBEGIN\n A \"x\"\nEND\n",
+         "4: 'A' is defined in terms of itself"},
+        {"#define B (A)\n#define A B*2\nSTRINGTABLE\nBEGIN\n 3 \"x\"\n B \"y\"\nEND\n",
+         "6: 'B' is defined in terms of itself"},
+        {"#define A1 +1\n#define A2 A1 A1\n#define A3 A2 A2\n#define A4 A3 A3\n#define A5 A4 A4\n"
+         "#define A6 A5 A5\n#define A7 A6 A6\n#define A8 A7 A7\n#define A9 A8 A8\n"
+         "#define A10 A9 A9\n#define A11 A10 A10\n#define A12 A11 A11\n#define A13 A12 A12\n"
+         "#define A14 A13 A13\n#define A15 A14 A14\n#define A16 A15 A15\n#define A17 A16 A16\n"
+         "#define A18 A17 A17\nSTRINGTABLE\nBEGIN\n A18 \"x\"\nEND\n",
+         "21: 'A1' expands to more than 100000 tokens"},
+        // Values beyond 64 bits are faults, not wrapped numbers.
+        {"STRINGTABLE\nBEGIN\n 4294967295 * 4294967295 \"a\"\nEND\n",
+         "3: the value at '*' does not fit in 64 bits"},
+        {"STRINGTABLE\nBEGIN\n 2147483648 * 4294967295 + 4294967295 * 2147483648 \"a\"\nEND\n",
+         "3: the value at '+' does not fit in 64 bits"},
+        {"STRINGTABLE\nBEGIN\n -2147483648 * 2147483648 * 2 / -1 \"a\"\nEND\n",
+         "3: the value at '/' does not fit in 64 bits"},
+        {"STRINGTABLE\nBEGIN\n -(-2147483648 * 2147483648 * 2) \"a\"\nEND\n",
+         "3: the value at '-' does not fit in 64 bits"},
         {"#ifdef A\n#define B 1\n", "1: #ifdef or #ifndef without #endif"},
         {"#endif\n", "1: #endif without #ifdef or #ifndef"},
         {"#if 1\n#endif\n", "1: #if is not supported; use #ifdef or #ifndef"},
