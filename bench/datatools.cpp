@@ -219,6 +219,7 @@ void toolRun(benchmark::State& state, const char* name, USHORT command, int key,
         steps(h);
         settle(w);
         state.PauseTiming();
+        if (!w.experiment()->modified) state.SkipWithError("the tool changed nothing");
         Stretch& longest = longestOf()[name];
         longest.busy = std::max(longest.busy, longestStretch().busy);
         longest.wall = std::max(longest.wall, longestStretch().wall);
@@ -307,29 +308,61 @@ void BM_ErrorBars(benchmark::State& state) {
 }
 
 // The floor: the undo copy of every x and y array, and one pass of arithmetic with a division
-// (a normalisation about the minimum) into a new y array.
+// (a normalisation about the minimum) into a new y array; plain vectors, copied and filled once.
 void BM_PlainLoop(benchmark::State& state) {
     const Experiment& e = *window().experiment();
-    std::vector<DoubleArray> copies;
+    std::vector<std::vector<double>> copies;
     copies.reserve(3 * kDatasets);
-    for (auto _ : state) {
+    auto pass = [&] {
         for (int k = 0; k < e.count(); ++k) {
             const XYBas& d = *e.dataset(k);
-            copies.push_back(d.xArray);
-            copies.push_back(d.yArray);
             const int n = d.count();
+            const double* x = d.xArray.data();
             const double* y = d.yArray.data();
+            copies.emplace_back(x, x + n);
+            copies.emplace_back(y, y + n);
             double low = y[0], sum = 0;
             for (int i = 0; i < n; ++i) low = std::min(low, y[i]), sum += y[i];
             const double r = (sum - n * low) / (1.0 + 0.01 * k);
-            DoubleArray out(n);
-            for (int i = 0; i < n; ++i) out[i] = low + (y[i] - low) / r;
-            copies.push_back(std::move(out));
+            std::vector<double>& out = copies.emplace_back();
+            out.reserve(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) out.push_back(low + (y[i] - low) / r);
         }
         benchmark::DoNotOptimize(copies.data());
+    };
+    // Once untimed, so that the timed passes find the memory as the tools find theirs (freed by
+    // the pass before, not fresh from the system).
+    pass();
+    copies.clear();
+    for (auto _ : state) {
+        pass();
         state.PauseTiming();
         copies.clear();
         state.ResumeTiming();
+    }
+}
+
+// The same loop into arrays allocated and touched beforehand: the arithmetic and copying alone,
+// without the memory a copy takes from the system (shown beside the floor, not the goal's anchor).
+void BM_PlainLoopNoAllocation(benchmark::State& state) {
+    const Experiment& e = *window().experiment();
+    std::vector<std::vector<double>> copies(3 * static_cast<size_t>(e.count()),
+                                            std::vector<double>(kPoints));
+    for (auto _ : state) {
+        for (int k = 0; k < e.count(); ++k) {
+            const XYBas& d = *e.dataset(k);
+            const int n = std::min(d.count(), kPoints);
+            const double* y = d.yArray.data();
+            std::copy(d.xArray.data(), d.xArray.data() + n, copies[3 * k].data());
+            std::copy(y, y + n, copies[3 * k + 1].data());
+            double low = y[0], sum = 0;
+            for (int i = 0; i < n; ++i) low = std::min(low, y[i]), sum += y[i];
+            const double r = (sum - n * low) / (1.0 + 0.01 * k);
+            double* out = copies[3 * k + 2].data();
+            for (int i = 0; i < n; ++i) out[i] = low + (y[i] - low) / r;
+        }
+        benchmark::DoNotOptimize(copies.data());
+        benchmark::ClobberMemory();
     }
 }
 
@@ -339,6 +372,7 @@ const char* const kTools[] = {"BM_Normalize", "BM_Shift",     "BM_LevelTrim", "B
 } // namespace
 
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainLoopNoAllocation)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Normalize)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Shift)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LevelTrim)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -354,6 +388,8 @@ int main(int argc, char** argv) {
     for (const char* tool : kTools) {
         const std::string label = std::string(tool + 3) + " / plain loop";
         reporter.printRatio(label.c_str(), tool, "BM_PlainLoop", "<= 5");
+        const std::string bare = std::string(tool + 3) + " / plain loop without allocation";
+        reporter.printRatio(bare.c_str(), tool, "BM_PlainLoopNoAllocation");
         auto it = longestOf().find(tool);
         if (it != longestOf().end())
             std::printf("%s: longest user-interface stretch %.0f ms busy (goal <= 200 ms), %.0f ms "
