@@ -1,6 +1,9 @@
 #include "import/arrobj.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "import/numberfield.h"
@@ -18,14 +21,30 @@ std::string_view cutField(std::string_view& line, char delimiter) {
     return field;
 }
 
+namespace {
+
+// Maps the whole pages of a block that is about to be written, in one call: the system then
+// makes them ready at once rather than trapping on the first write to each (costly on a virtual
+// machine). Advice only: nothing changes where the system does not offer it.
+void prefault(void* block, std::size_t bytes) {
+    constexpr std::uintptr_t Page = 4096;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(block) + Page - 1) & ~(Page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(Page - 1);
+    if (end > begin)
+        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
+} // namespace
+
 ArrObj::ArrObj(int32_t column, char delimiter) : column_(column), delimiter_(delimiter) {}
 
 void ArrObj::append(double value) {
     if (count_ == store_.count()) {
         // Rows beyond the 32-bit range are not kept.
         if (count_ == std::numeric_limits<int32_t>::max()) return;
-        const int64_t grown = std::max<int64_t>(64, int64_t{count_} * 2);
-        if (!store_.resize(static_cast<int32_t>(
+        // Doubling: a large block is remapped as it grows, a small one copied now and then.
+        const int64_t grown = std::max<int64_t>(1024, int64_t{count_} * 2);
+        if (!store_.resizeUnset(static_cast<int32_t>(
                 std::min<int64_t>(grown, std::numeric_limits<int32_t>::max()))))
             return;
     }
@@ -56,8 +75,9 @@ void ArrObj::addMissing() {
 void ArrObj::reserveValues(int32_t more) {
     if (more <= 0) return;
     const int64_t wanted = int64_t{count_} + more;
-    if (wanted > store_.count() && wanted <= std::numeric_limits<int32_t>::max())
-        store_.resize(static_cast<int32_t>(wanted));
+    if (wanted > store_.count() && wanted <= std::numeric_limits<int32_t>::max() &&
+        store_.resizeUnset(static_cast<int32_t>(wanted)))
+        prefault(store_.data() + count_, static_cast<std::size_t>(more) * sizeof(double));
 }
 
 void ArrObj::addValues(const DoubleArray& values) {
@@ -87,8 +107,9 @@ void ArrObj::finish(bool checkSpacing) {
     finished_ = true;
     evenlySpaced_ = false;
     first_ = step_ = 0.0;
-    // The room left over from a guess is given back.
-    if (store_.count() != count_) store_.resize(count_);
+    // The room left over is given back: the block shrinks where it lies, so the values are not
+    // copied again.
+    if (store_.count() != count_) store_.resizeUnset(count_);
     if (!checkSpacing || hasGaps() || count_ == 0) return;
     double first = 0.0;
     double step = 0.0;
@@ -110,6 +131,7 @@ bool ArrObj::takeValues(DoubleArray& target) const {
 bool ArrObj::handOver(DoubleArray& target) {
     if (!finished_ || evenlySpaced_ || handedOver_) return false;
     target = std::move(store_);
+    count_ = 0;
     handedOver_ = true;
     return true;
 }

@@ -29,12 +29,30 @@ bool TextLineReader::fill() {
         begin_ = 0;
         end_ = tail;
     }
-    // A line longer than half the buffer doubles it.
-    if (buffer_.size() - end_ < buffer_.size() / 2) buffer_.resize(buffer_.size() * 2);
-    file_.read(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
+    std::size_t want = buffer_.size() - end_;
+    if (limit_ >= 0) {
+        const int64_t allowed = limit_ - filled_;
+        if (allowed <= 0) {
+            eof_ = true;
+            return false;
+        }
+        want = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(want), allowed));
+    }
+    // A line longer than half the buffer doubles it (never beyond what the bound lets in).
+    if (want < buffer_.size() / 2) {
+        std::size_t grown = buffer_.size() * 2;
+        if (limit_ >= 0) grown = std::min(grown, end_ + static_cast<std::size_t>(limit_ - filled_));
+        if (grown > buffer_.size()) buffer_.resize(grown);
+        want = buffer_.size() - end_;
+        if (limit_ >= 0)
+            want = static_cast<std::size_t>(
+                std::min<int64_t>(static_cast<int64_t>(want), limit_ - filled_));
+    }
+    file_.read(buffer_.data() + end_, static_cast<std::streamsize>(want));
     const auto got = static_cast<std::size_t>(file_.gcount());
     end_ += got;
-    if (got == 0 || !file_) eof_ = true;
+    filled_ += static_cast<int64_t>(got);
+    if (got == 0 || !file_ || (limit_ >= 0 && filled_ >= limit_)) eof_ = true;
     return got > 0;
 }
 
@@ -49,13 +67,13 @@ bool TextLineReader::next(std::string_view& line) {
             std::size_t textEnd = lineEnd;
             while (textEnd > begin_ && buffer_[textEnd - 1] == '\r') --textEnd;
             line = std::string_view(buffer_.data() + begin_, textEnd - begin_);
-            position_.fetch_add(static_cast<int64_t>(lineEnd + 1 - begin_),
-                                std::memory_order_relaxed);
+            advance(lineEnd + 1 - begin_);
             begin_ = lineEnd + 1;
             lastUnterminated_ = false;
             return true;
         }
         const std::size_t scanned = end_ - begin_;
+        if (stop_ && stop_->load(std::memory_order_relaxed)) return false;
         if (!fill()) break;
         searchFrom = begin_ + scanned;
     }
@@ -64,7 +82,7 @@ bool TextLineReader::next(std::string_view& line) {
     std::size_t textEnd = end_;
     while (textEnd > begin_ && buffer_[textEnd - 1] == '\r') --textEnd;
     line = std::string_view(buffer_.data() + begin_, textEnd - begin_);
-    position_.fetch_add(static_cast<int64_t>(end_ - begin_), std::memory_order_relaxed);
+    advance(end_ - begin_);
     begin_ = end_;
     lastUnterminated_ = true;
     return true;
@@ -84,9 +102,15 @@ void TextLineReader::rewind() {
     file_.clear();
     file_.seekg(0);
     begin_ = end_ = 0;
+    filled_ = 0;
     eof_ = false;
     lastUnterminated_ = false;
     position_.store(0, std::memory_order_relaxed);
+}
+
+void TextLineReader::setReadLimit(int64_t bytes) {
+    limit_ = bytes < 0 ? -1 : bytes;
+    if (limit_ >= 0 && filled_ >= limit_) eof_ = true;
 }
 
 std::string_view trimBlanks(std::string_view text) {
