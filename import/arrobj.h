@@ -40,6 +40,9 @@ public:
     // Appends a value already read as the next row.
     void appendValue(double value) {
         if (count_ < store_.count()) {
+            // The room ahead is asked for early, so that writing fresh memory does not wait for
+            // it line by line.
+            __builtin_prefetch(store_.data() + count_ + 64, 1);
             store_[count_++] = value;
             ++rows_;
         } else {
