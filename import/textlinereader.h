@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +53,14 @@ private:
     bool open_ = false;
     bool eof_ = false;
     bool lastUnterminated_ = false;
-    std::vector<char> buffer_;
+    // Grows to the longest line; a grown block is remapped rather than copied and never cleared,
+    // so that a line of a gigabyte costs about its own size in memory and one read.
+    struct FreeBytes {
+        void operator()(char* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<char, FreeBytes> buffer_;
+    std::size_t size_ = 0; // bytes of buffer_
+    bool growBuffer(std::size_t bytes);
     std::size_t begin_ = 0; // first unread byte in buffer_
     std::size_t end_ = 0;   // one past the last valid byte in buffer_
     int64_t filled_ = 0;    // bytes read from the file into buffer_ so far
