@@ -8,7 +8,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,10 +68,9 @@ struct RemoveAtExit {
 } removeAtExit;
 
 // The floor: the bytes read in blocks and every number converted by std::from_chars.
-void BM_FloorReadAndConvert(benchmark::State& state) {
-    const std::string& path = dataPath();
+double readAndConvert(const std::string& path) {
     std::vector<char> block(1 << 20);
-    for (auto _ : state) {
+    {
         std::ifstream in(path, std::ios::binary);
         double sum = 0.0;
         std::string carry;
@@ -94,8 +95,13 @@ void BM_FloorReadAndConvert(benchmark::State& state) {
             }
             carry.erase(0, static_cast<std::size_t>(lastLine - carry.data()));
         }
-        benchmark::DoNotOptimize(sum);
+        return sum;
     }
+}
+
+void BM_FloorReadAndConvert(benchmark::State& state) {
+    const std::string& path = dataPath();
+    for (auto _ : state) benchmark::DoNotOptimize(readAndConvert(path));
     state.SetBytesProcessed(state.iterations() *
                             static_cast<int64_t>(std::filesystem::file_size(path)));
 }
@@ -146,23 +152,53 @@ void BM_FloorReadConvertAndStore(benchmark::State& state) {
 BENCHMARK(BM_FloorReadConvertAndStore)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The loader: analysis, reading into columns and both datasets filled.
+void importToDatasets(const std::string& path) {
+    AsciiLoader loader(1024);
+    loader.setFile(path.c_str());
+    loader.analyse();
+    loader.readFile();
+    for (int j = 0; loader.hasDataset(j); ++j) {
+        XYData dataset;
+        loader.readDataset(dataset, j);
+        benchmark::DoNotOptimize(dataset.yArray.data());
+    }
+}
+
 void BM_DelimitedFileToDatasets(benchmark::State& state) {
     const std::string& path = dataPath();
-    for (auto _ : state) {
-        AsciiLoader loader(1024);
-        loader.setFile(path.c_str());
-        loader.analyse();
-        loader.readFile();
-        for (int j = 0; loader.hasDataset(j); ++j) {
-            XYData dataset;
-            loader.readDataset(dataset, j);
-            benchmark::DoNotOptimize(dataset.yArray.data());
-        }
-    }
+    for (auto _ : state) importToDatasets(path);
     state.SetBytesProcessed(state.iterations() *
                             static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 BENCHMARK(BM_DelimitedFileToDatasets)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The import and the floor in turn, each pair timed back to back, so that on a loaded machine
+// both sides of a ratio meet the same load; the median ratio of the pairs is printed.
+std::vector<double> pairRatios;
+
+double secondsOf(const auto& work) {
+    const auto begin = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+void BM_ImportAndFloorInTurn(benchmark::State& state) {
+    const std::string& path = dataPath();
+    pairRatios.clear();
+    for (auto _ : state) {
+        const double floor = secondsOf([&] { benchmark::DoNotOptimize(readAndConvert(path)); });
+        const double import = secondsOf([&] { importToDatasets(path); });
+        pairRatios.push_back(import / floor);
+        state.SetIterationTime(import);
+    }
+}
+BENCHMARK(BM_ImportAndFloorInTurn)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 // The whole import of the file through the import run, as the program does it for a small run
 // (the Data-Loader's thread calls the same steps): the datasets end in a collection.
@@ -233,6 +269,10 @@ int main(int argc, char** argv) {
     if (!reporter.run(argc, argv)) return 1;
     reporter.printRatio("delimited import (1,000,000 lines) / read and parse floor",
                         "BM_DelimitedFileToDatasets", "BM_FloorReadAndConvert", "<= 1.5");
+    if (!pairRatios.empty())
+        std::printf("delimited import / read and parse floor, taken in turn (median of %zu "
+                    "pairs): %.2f (goal <= 1.5)\n",
+                    pairRatios.size(), median(pairRatios));
     reporter.printRatio("delimited import / floor keeping the numbers",
                         "BM_DelimitedFileToDatasets", "BM_FloorReadConvertAndStore");
     const double raw = double{Lines} * Columns * sizeof(double);
