@@ -1,9 +1,6 @@
 #include "import/arrobj.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdint>
 #include <limits>
 
 #include "import/numberfield.h"
@@ -20,21 +17,6 @@ std::string_view cutField(std::string_view& line, char delimiter) {
     line = trimBlanks(line.substr(at + 1));
     return field;
 }
-
-namespace {
-
-// Maps the whole pages of a block that is about to be written, in one call: the system then
-// makes them ready at once rather than trapping on the first write to each (costly on a virtual
-// machine). Advice only: nothing changes where the system does not offer it.
-void prefault(void* block, std::size_t bytes) {
-    constexpr std::uintptr_t Page = 4096;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(block) + Page - 1) & ~(Page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(Page - 1);
-    if (end > begin)
-        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-}
-
-} // namespace
 
 ArrObj::ArrObj(int32_t column, char delimiter) : column_(column), delimiter_(delimiter) {}
 
@@ -75,9 +57,8 @@ void ArrObj::addMissing() {
 void ArrObj::reserveValues(int32_t more) {
     if (more <= 0) return;
     const int64_t wanted = int64_t{count_} + more;
-    if (wanted > store_.count() && wanted <= std::numeric_limits<int32_t>::max() &&
-        store_.resizeUnset(static_cast<int32_t>(wanted)))
-        prefault(store_.data() + count_, static_cast<std::size_t>(more) * sizeof(double));
+    if (wanted > store_.count() && wanted <= std::numeric_limits<int32_t>::max())
+        store_.resizeUnset(static_cast<int32_t>(wanted));
 }
 
 void ArrObj::addValues(const DoubleArray& values) {
