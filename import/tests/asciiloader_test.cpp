@@ -140,8 +140,10 @@ TEST(AsciiAnalysis, ReadsOnlyTheStartOfAFile) {
     loader.setFile(zeros.c_str());
     const PeakMemory peak;
     loader.analyse();
+    // A small multiple of the bound (the block read and the copy of the line scanned, with room
+    // for a checking allocator's own), well below the line itself.
     if (peak.rise() >= 0) {
-        EXPECT_LT(peak.rise(), 3 * Bound);
+        EXPECT_LT(peak.rise(), 5 * Bound);
     }
     EXPECT_EQ(loader.options.dataLine, 1);
     EXPECT_EQ(loader.options.columns, 1);
