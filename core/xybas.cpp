@@ -177,6 +177,20 @@ void XYBas::updateRange() {
     const double first = y(0);
     yMin = yMax = first;
     const int n = count();
+    // Stored values are read straight from their array (a large dataset is ranged as it is
+    // imported); the selections keep a NaN out of the range as the comparisons below do.
+    if (const double* stored = n > 1 ? storedY(0, n) : nullptr) {
+        double lo = yMin;
+        double hi = yMax;
+        for (int i = 1; i < n; ++i) {
+            const double w = static_cast<float>(stored[i]);
+            hi = w > hi ? w : hi;
+            lo = w < lo ? w : lo;
+        }
+        yMin = lo;
+        yMax = hi;
+        return;
+    }
     for (int i = 1; i < n; ++i) {
         const double w = static_cast<float>(y(i));
         if (w > yMax) yMax = w;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <istream>
@@ -96,11 +97,20 @@ concept BitFlags = requires(const F& flags, unsigned i) {
     { flags.test(i) } -> std::convertible_to<bool>;
 };
 
+// Asks the system to back a block of at least LargeBlockBytes with large pages where it can: a
+// large array is then written with one page fault per 2 MB instead of one per 4 KB, which on a
+// virtual machine is most of the cost of filling fresh memory. Nothing for a smaller block.
+void adviseLargeBlock(void* block, std::size_t bytes);
+inline constexpr std::size_t LargeBlockBytes = std::size_t{2} << 20;
+
 // One array design over the element type T: a count and a heap block of exactly count elements.
 // New elements are 0, element access is not checked, and operations report failure by their
-// boolean result; none throws.
+// boolean result; none throws. The block comes from the C allocator, so that a large array is
+// zeroed by the system's fresh pages rather than written twice, and grows or shrinks in place.
 template <class T>
 class BaseArray : public BaseObj {
+    static_assert(std::is_trivially_copyable_v<T>, "elements are moved as bytes");
+
 public:
     using value_type = T;
 
@@ -153,6 +163,9 @@ public:
     // Keeps the first min(count, n) elements, new ones 0; false with the array unchanged when the
     // block cannot be allocated or n is negative.
     bool resize(int n);
+    // As resize, but the new elements are left unset: for a buffer whose room is written before it
+    // is read, so that growing it touches no memory twice.
+    bool resizeUnset(int n);
     // n copies of value behind the elements; nothing for n <= 0.
     void appendValue(T value, int n = 1);
     // All of other's elements behind the elements (other may be this array).
@@ -242,20 +255,27 @@ public:
 
 protected:
     static std::size_t bytesOf(int n) { return static_cast<std::size_t>(n) * sizeof(T); }
+    struct FreeBlock {
+        void operator()(T* block) const { std::free(block); }
+    };
+    using Block = std::unique_ptr<T[], FreeBlock>;
+
     // A zero-filled block of n > 0 elements, or null when it cannot be had.
-    static std::unique_ptr<T[]> newBlock(int n) {
+    static Block newBlock(int n) {
         if (n <= 0) return nullptr;
-        return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<std::size_t>(n)]());
+        Block block(static_cast<T*>(std::calloc(static_cast<std::size_t>(n), sizeof(T))));
+        if (block) adviseLargeBlock(block.get(), bytesOf(n));
+        return block;
     }
     // Takes over a block of n elements (null when n is 0).
-    void adopt(std::unique_ptr<T[]> block, int n) {
+    void adopt(Block block, int n) {
         data_ = std::move(block);
         count_ = data_ ? n : 0;
     }
 
 private:
     int32_t count_ = 0;
-    std::unique_ptr<T[]> data_;
+    Block data_;
 };
 
 // --- Implementation ---
@@ -273,16 +293,27 @@ bool BaseArray<T>::setSize(int n) {
 
 template <class T>
 bool BaseArray<T>::resize(int n) {
-    if (n == count_) return true;
+    const int old = count_;
+    if (!resizeUnset(n)) return false;
+    if (n > old) std::memset(data_.get() + old, 0, bytesOf(n - old));
+    return true;
+}
+
+template <class T>
+bool BaseArray<T>::resizeUnset(int n) {
+    const int old = count_;
+    if (n == old) return true;
     if (n < 0) return false;
     if (n == 0) {
         adopt(nullptr, 0);
         return true;
     }
-    auto block = newBlock(n);
-    if (!block) return false;
-    if (count_ > 0) std::memcpy(block.get(), data_.get(), bytesOf(std::min(count_, n)));
-    adopt(std::move(block), n);
+    // realloc keeps the elements; a large block is remapped rather than copied.
+    void* grown = std::realloc(data_.get(), bytesOf(n));
+    if (!grown) return false;
+    (void)data_.release();
+    adopt(Block(static_cast<T*>(grown)), n);
+    if (n > old) adviseLargeBlock(grown, bytesOf(n));
     return true;
 }
 

@@ -22,7 +22,7 @@ void Ab2::analyse() {
     AsciiLoader::analyse();
     options.xLabel = "";
     options.yLabel = "";
-    open();
+    openStart();
     std::string_view line;
     while (stream()->next(line)) {
         if (line.find("X-Axis:") != std::string_view::npos)

@@ -24,8 +24,9 @@ void ArrObj::append(double value) {
     if (count_ == store_.count()) {
         // Rows beyond the 32-bit range are not kept.
         if (count_ == std::numeric_limits<int32_t>::max()) return;
-        const int64_t grown = std::max<int64_t>(64, int64_t{count_} * 2);
-        if (!store_.resize(static_cast<int32_t>(
+        // Doubling: a large block is remapped as it grows, a small one copied now and then.
+        const int64_t grown = std::max<int64_t>(1024, int64_t{count_} * 2);
+        if (!store_.resizeUnset(static_cast<int32_t>(
                 std::min<int64_t>(grown, std::numeric_limits<int32_t>::max()))))
             return;
     }
@@ -57,7 +58,7 @@ void ArrObj::reserveValues(int32_t more) {
     if (more <= 0) return;
     const int64_t wanted = int64_t{count_} + more;
     if (wanted > store_.count() && wanted <= std::numeric_limits<int32_t>::max())
-        store_.resize(static_cast<int32_t>(wanted));
+        store_.resizeUnset(static_cast<int32_t>(wanted));
 }
 
 void ArrObj::addValues(const DoubleArray& values) {
@@ -87,8 +88,9 @@ void ArrObj::finish(bool checkSpacing) {
     finished_ = true;
     evenlySpaced_ = false;
     first_ = step_ = 0.0;
-    // The room left over from a guess is given back.
-    if (store_.count() != count_) store_.resize(count_);
+    // The room left over is given back: the block shrinks where it lies, so the values are not
+    // copied again.
+    if (store_.count() != count_) store_.resizeUnset(count_);
     if (!checkSpacing || hasGaps() || count_ == 0) return;
     double first = 0.0;
     double step = 0.0;
@@ -110,6 +112,7 @@ bool ArrObj::takeValues(DoubleArray& target) const {
 bool ArrObj::handOver(DoubleArray& target) {
     if (!finished_ || evenlySpaced_ || handedOver_) return false;
     target = std::move(store_);
+    count_ = 0;
     handedOver_ = true;
     return true;
 }

@@ -37,9 +37,22 @@ public:
     // Cuts the next field off the line and appends its value as the next row; an empty field
     // makes the row missing. True when a value was appended.
     bool addValue(std::string_view& line);
+    // Appends a value already read as the next row.
+    void appendValue(double value) {
+        if (count_ < store_.count()) {
+            // The room ahead is asked for early, so that writing fresh memory does not wait for
+            // it line by line.
+            __builtin_prefetch(store_.data() + count_ + 64, 1);
+            store_[count_++] = value;
+            ++rows_;
+        } else {
+            append(value);
+        }
+    }
     // The next row is missing (the line held no field for this column).
     void addMissing();
-    // Room for this many more values (a guess; the column grows beyond it when needed).
+    // Room for this many more values (a guess; the column grows beyond it when needed, and the
+    // room left over is given back when it is finished).
     void reserveValues(int32_t more);
     // Appends every value of the array as rows of their own.
     void addValues(const DoubleArray& values);
@@ -84,7 +97,9 @@ public:
 private:
     void append(double value);
 
-    DoubleArray store_; // room for the values; the first count_ are read
+    // The values being read: the first count_ elements are read, the rest is room not yet
+    // written. The finished values are this block cut to count_, so they are built only once.
+    DoubleArray store_;
     int32_t count_ = 0;
     int32_t rows_ = 0;
     std::vector<MissingRun> missing_;

@@ -93,7 +93,7 @@ AscentLdr::AscentLdr() : AsciiLoader(TypeCode) {
 }
 
 void AscentLdr::analyse() {
-    open();
+    openStart();
     TextLineReader& in = *stream();
     if (!in.isOpen()) {
         close();

@@ -1,8 +1,11 @@
 #include "import/asciiloader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "core/xybas.h"
 #include "foundation/typedarrays.h"
@@ -63,7 +66,7 @@ void AsciiLoader::analyse() {
     options.delimiter = 'x';
     options.choice = DELIM_OTHER;
     options.columns = 0;
-    open();
+    openStart();
     TextLineReader& in = *stream();
 
     int32_t lineNo = 0;
@@ -134,38 +137,100 @@ void AsciiLoader::skipToData() {
     }
 }
 
+namespace {
+
+// Whether a number that std::from_chars reads can never hold the delimiter, so that a field may
+// be read straight from the line: the number ends where the field ends.
+bool readsDirectly(char delimiter) {
+    return delimiter == ',' || delimiter == '\t' || delimiter == ';' || delimiter == ' ';
+}
+
+// Reads the field at p as a number when it plainly is one (digits, optionally after a minus, and
+// no hexadecimal prefix) and the number fills the field exactly; then stores its value, moves p
+// behind the delimiter and the blanks after it, and answers true. Otherwise p stays and the
+// field is left to the general cutting (which gives the same value).
+bool readPlainField(const char*& p, const char* end, char delimiter, double& value) {
+    const char* digits = *p == '-' ? p + 1 : p;
+    if (digits == end || *digits < '0' || *digits > '9') return false;
+    if (digits[0] == '0' && digits + 1 < end && (digits[1] == 'x' || digits[1] == 'X'))
+        return false;
+    const auto [stop, ec] = std::from_chars(p, end, value);
+    if (ec != std::errc()) return false;
+    if (stop == end) {
+        p = end;
+        return true;
+    }
+    if (*stop != delimiter) return false;
+    p = stop + 1;
+    while (p < end && *p == ' ') ++p;
+    return true;
+}
+
+// The values of one trimmed, non-empty line into the columns, as ArrObj::addValue cuts them.
+void readRow(std::string_view line, ArrObj* const* cols, std::size_t columns, char delimiter,
+             bool direct) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    for (std::size_t c = 0; c < columns; ++c) {
+        ArrObj& col = *cols[c];
+        if (p == end) {
+            col.addMissing();
+            continue;
+        }
+        double value = 0.0;
+        if (direct && readPlainField(p, end, delimiter, value)) {
+            col.appendValue(value);
+            continue;
+        }
+        std::string_view rest(p, static_cast<std::size_t>(end - p));
+        col.addValue(rest);
+        p = rest.empty() ? end : rest.data();
+    }
+}
+
+} // namespace
+
 bool AsciiLoader::readDataLines() {
     TextLineReader& in = *stream();
-    const int columns = count();
-    std::vector<ArrObj*> cols(static_cast<std::size_t>(columns));
-    for (int c = 0; c < columns; ++c) cols[static_cast<std::size_t>(c)] = column(c);
-    // Size the columns once for the lines left, so that a large file is not copied again and
-    // again as its columns grow; not when the file's columns could not fill that room.
-    const int64_t linesLeft = countLineEnds(fileName().text(), in.position()) + 1;
-    const int64_t budget = (int64_t{std::max(fileSize(), 0)} * 4 + 65536) / 8;
-    if (columns > 0 && linesLeft <= budget / columns)
-        for (ArrObj* col : cols) col->reserveValues(static_cast<int32_t>(linesLeft));
+    const std::size_t columns = static_cast<std::size_t>(count());
+    std::vector<ArrObj*> cols(columns);
+    for (std::size_t c = 0; c < columns; ++c) cols[c] = column(static_cast<int>(c));
+    const char delimiter = options.delimiter;
+    const bool direct = readsDirectly(delimiter);
+    const int64_t start = in.position();
 
     std::string_view raw;
     unsigned sinceNote = 0;
+    int64_t notes = 0;
     while (in.next(raw)) {
         if (cancelled()) return false;
         std::string_view line = trimBlanks(raw);
         // A line without any field is no row.
         if (line.empty()) continue;
-        for (ArrObj* col : cols) {
-            if (line.empty())
-                col->addMissing();
-            else
-                col->addValue(line);
-        }
+        readRow(line, cols.data(), columns, delimiter, direct);
         if (++sinceNote == 4096) {
             sinceNote = 0;
             notePosition();
+            // Once the first lines show how long a line is, the columns get room for the lines
+            // left, so that a large file's columns do not grow step by step. Nothing is written
+            // into the room until a value comes, so a guess too large costs no memory.
+            if (++notes == 1) reserveForLinesLeft(cols, in.position() - start, 4096);
         }
     }
     notePosition();
     return !cancelled();
+}
+
+void AsciiLoader::reserveForLinesLeft(const std::vector<ArrObj*>& cols, int64_t bytesRead,
+                                      int64_t linesRead) {
+    if (bytesRead <= 0 || linesRead <= 0) return;
+    const int64_t left = std::max<int64_t>(int64_t{fileSize()} - stream()->position(), 0);
+    // A tenth more than the lines at the length seen so far, and never more than the values
+    // that the bytes left could hold.
+    const int64_t guess = left * linesRead / bytesRead + left * linesRead / bytesRead / 10 + 16;
+    const int64_t most = left / 2 + 1;
+    const int64_t lines = std::min({guess, most, int64_t{std::numeric_limits<int32_t>::max()}});
+    for (ArrObj* col : cols) col->reserveValues(static_cast<int32_t>(lines));
 }
 
 bool AsciiLoader::readFile() {
@@ -284,7 +349,7 @@ bool AsciiLoader::readDataset(XYBas& dataset, int index) {
         double first = 0.0;
         double step = 0.0;
         xs->firstAndStep(first, step);
-        if (!xs->finished() || !ys.finished() || ys.handedOver()) {
+        if (!xs->finished() || !ys.finished() || ys.handedOver() || xs->handedOver()) {
             // Nothing read, or the values already went to a dataset.
         } else if (xs->evenlySpaced() && !ys.hasGaps()) {
             dataset.x0 = first;
@@ -293,8 +358,12 @@ bool AsciiLoader::readDataset(XYBas& dataset, int index) {
             xUsable = step != 0.0;
         } else if (!xs->evenlySpaced() && !xs->hasGaps() && !ys.hasGaps() &&
                    xs->rows() == ys.rows()) {
-            // Every row has both values: the columns are taken as they are.
-            dataset.xArray.assign(xs->values(), xs->valueCount());
+            // Every row has both values: the columns are taken as they are. The last dataset
+            // that pairs with an X column takes its values over; the others get copies.
+            if (lastUserOf(xColumn, index))
+                column(xColumn)->handOver(dataset.xArray);
+            else
+                xs->takeValues(dataset.xArray);
             ys.handOver(dataset.yArray);
             dataset.x0 = 0.0;
             dataset.dx = 0.0;
@@ -302,8 +371,11 @@ bool AsciiLoader::readDataset(XYBas& dataset, int index) {
         } else {
             // Pair row by row; a row missing in either column is no point.
             const int32_t rows = std::min(xs->rows(), ys.rows());
-            std::vector<double> xOut;
-            std::vector<double> yOut;
+            DoubleArray& xOut = dataset.xArray;
+            DoubleArray& yOut = dataset.yArray;
+            xOut.resizeUnset(rows);
+            yOut.resizeUnset(rows);
+            int32_t points = 0;
             std::size_t xRun = 0;
             std::size_t yRun = 0;
             int32_t xi = 0;
@@ -319,14 +391,15 @@ bool AsciiLoader::readDataset(XYBas& dataset, int index) {
                 double y = 0.0;
                 if (!yMissing && yi < ys.valueCount()) y = ys.values()[yi++];
                 if (xMissing || yMissing) continue;
-                xOut.push_back(x);
-                yOut.push_back(y);
+                xOut[points] = x;
+                yOut[points] = y;
+                ++points;
             }
-            dataset.xArray.assign(xOut.data(), static_cast<int>(xOut.size()));
-            dataset.yArray.assign(yOut.data(), static_cast<int>(yOut.size()));
+            xOut.resizeUnset(points);
+            yOut.resizeUnset(points);
             dataset.x0 = 0.0;
             dataset.dx = 0.0;
-            xUsable = !xOut.empty();
+            xUsable = points > 0;
         }
     }
     dataset.yUnit = ys.name();
@@ -337,6 +410,13 @@ bool AsciiLoader::readDataset(XYBas& dataset, int index) {
         dataset.changed = 1;
     }
     return xUsable && yUsable;
+}
+
+bool AsciiLoader::lastUserOf(int xColumn, int index) const {
+    int x = 0;
+    int y = 0;
+    columnsOf(index + 1, x, y);
+    return x != xColumn || y >= count();
 }
 
 bool parseValues(DoubleArray& values, std::string_view line, char delimiter) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/header.h"
 #include "foundation/str.h"
@@ -88,6 +89,9 @@ public:
     bool isXColumn(int c) const;
     // Column c (from 0), or null.
     ArrObj* column(int c) const;
+    // Whether dataset index is the last that pairs with X column xColumn (the datasets are read
+    // in order).
+    bool lastUserOf(int xColumn, int index) const;
 
     AsciiOptions options;
     // The kept header lines of the current file.
@@ -100,6 +104,10 @@ protected:
     void skipToData();
     // Reads every data line into the columns; false when cancelled.
     bool readDataLines();
+    // Gives the columns room for the lines left of the file, guessed from the length of the lines
+    // read so far.
+    void reserveForLinesLeft(const std::vector<ArrObj*>& cols, int64_t bytesRead,
+                             int64_t linesRead);
 
     Header header_;
 };

@@ -17,7 +17,17 @@ TextLineReader::TextLineReader(const char* path) {
     // Small files get a small buffer: many of them are read in a run.
     const int64_t length = fileLength(path);
     if (open_)
-        buffer_.resize(static_cast<std::size_t>(std::clamp<int64_t>(length + 1, 4096, BlockSize)));
+        open_ =
+            growBuffer(static_cast<std::size_t>(std::clamp<int64_t>(length + 1, 4096, BlockSize)));
+}
+
+bool TextLineReader::growBuffer(std::size_t bytes) {
+    void* grown = std::realloc(buffer_.get(), bytes);
+    if (!grown) return false;
+    (void)buffer_.release();
+    buffer_.reset(static_cast<char*>(grown));
+    size_ = bytes;
+    return true;
 }
 
 bool TextLineReader::fill() {
@@ -25,16 +35,38 @@ bool TextLineReader::fill() {
     // Keep the unread tail, make room behind it.
     const std::size_t tail = end_ - begin_;
     if (begin_ > 0) {
-        if (tail > 0) std::memmove(buffer_.data(), buffer_.data() + begin_, tail);
+        if (tail > 0) std::memmove(buffer_.get(), buffer_.get() + begin_, tail);
         begin_ = 0;
         end_ = tail;
     }
-    // A line longer than half the buffer doubles it.
-    if (buffer_.size() - end_ < buffer_.size() / 2) buffer_.resize(buffer_.size() * 2);
-    file_.read(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
+    std::size_t want = size_ - end_;
+    if (limit_ >= 0) {
+        const int64_t allowed = limit_ - filled_;
+        if (allowed <= 0) {
+            eof_ = true;
+            return false;
+        }
+        want = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(want), allowed));
+    }
+    // A line longer than half the buffer doubles it (never beyond what the bound lets in).
+    if (want < size_ / 2) {
+        std::size_t grown = size_ * 2;
+        if (limit_ >= 0) grown = std::min(grown, end_ + static_cast<std::size_t>(limit_ - filled_));
+        if (grown > size_ && !growBuffer(grown)) {
+            // No memory for a longer line: what was read ends the file.
+            eof_ = true;
+            return false;
+        }
+        want = size_ - end_;
+        if (limit_ >= 0)
+            want = static_cast<std::size_t>(
+                std::min<int64_t>(static_cast<int64_t>(want), limit_ - filled_));
+    }
+    file_.read(buffer_.get() + end_, static_cast<std::streamsize>(want));
     const auto got = static_cast<std::size_t>(file_.gcount());
     end_ += got;
-    if (got == 0 || !file_) eof_ = true;
+    filled_ += static_cast<int64_t>(got);
+    if (got == 0 || !file_ || (limit_ >= 0 && filled_ >= limit_)) eof_ = true;
     return got > 0;
 }
 
@@ -42,29 +74,29 @@ bool TextLineReader::next(std::string_view& line) {
     if (!open_) return false;
     std::size_t searchFrom = begin_;
     for (;;) {
-        const char* start = buffer_.data() + searchFrom;
+        const char* start = buffer_.get() + searchFrom;
         const auto* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - searchFrom));
         if (nl) {
-            const std::size_t lineEnd = static_cast<std::size_t>(nl - buffer_.data());
+            const std::size_t lineEnd = static_cast<std::size_t>(nl - buffer_.get());
             std::size_t textEnd = lineEnd;
-            while (textEnd > begin_ && buffer_[textEnd - 1] == '\r') --textEnd;
-            line = std::string_view(buffer_.data() + begin_, textEnd - begin_);
-            position_.fetch_add(static_cast<int64_t>(lineEnd + 1 - begin_),
-                                std::memory_order_relaxed);
+            while (textEnd > begin_ && buffer_.get()[textEnd - 1] == '\r') --textEnd;
+            line = std::string_view(buffer_.get() + begin_, textEnd - begin_);
+            advance(lineEnd + 1 - begin_);
             begin_ = lineEnd + 1;
             lastUnterminated_ = false;
             return true;
         }
         const std::size_t scanned = end_ - begin_;
+        if (stop_ && stop_->load(std::memory_order_relaxed)) return false;
         if (!fill()) break;
         searchFrom = begin_ + scanned;
     }
     if (begin_ == end_) return false;
     // A last line without a line end.
     std::size_t textEnd = end_;
-    while (textEnd > begin_ && buffer_[textEnd - 1] == '\r') --textEnd;
-    line = std::string_view(buffer_.data() + begin_, textEnd - begin_);
-    position_.fetch_add(static_cast<int64_t>(end_ - begin_), std::memory_order_relaxed);
+    while (textEnd > begin_ && buffer_.get()[textEnd - 1] == '\r') --textEnd;
+    line = std::string_view(buffer_.get() + begin_, textEnd - begin_);
+    advance(end_ - begin_);
     begin_ = end_;
     lastUnterminated_ = true;
     return true;
@@ -84,9 +116,15 @@ void TextLineReader::rewind() {
     file_.clear();
     file_.seekg(0);
     begin_ = end_ = 0;
+    filled_ = 0;
     eof_ = false;
     lastUnterminated_ = false;
     position_.store(0, std::memory_order_relaxed);
+}
+
+void TextLineReader::setReadLimit(int64_t bytes) {
+    limit_ = bytes < 0 ? -1 : bytes;
+    if (limit_ >= 0 && filled_ >= limit_) eof_ = true;
 }
 
 std::string_view trimBlanks(std::string_view text) {

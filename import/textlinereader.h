@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,19 +31,41 @@ public:
     bool atEnd();
     // Goes back to the first line.
     void rewind();
+    // While the flag is set, next answers false, even in the middle of a long line (a flag that
+    // another thread sets to stop the reading). Null: no such flag.
+    void setStopFlag(const std::atomic<bool>* flag) { stop_ = flag; }
+    // Reads no more than the first bytes of the file (negative: all of it): the reader then acts
+    // as if the file ended there, a line cut by the bound being a last line without a line end.
+    // Looking at the start of a file this way costs the same however large the file is.
+    void setReadLimit(int64_t bytes);
     // Bytes consumed so far (the end of the last line handed out); readable from other threads.
     int64_t position() const { return position_.load(std::memory_order_relaxed); }
 
 private:
     bool fill();
+    // Moves the position on; only this reader's thread writes it, so no locked addition is needed.
+    void advance(std::size_t bytes) {
+        position_.store(position_.load(std::memory_order_relaxed) + static_cast<int64_t>(bytes),
+                        std::memory_order_relaxed);
+    }
 
     std::ifstream file_;
     bool open_ = false;
     bool eof_ = false;
     bool lastUnterminated_ = false;
-    std::vector<char> buffer_;
+    // Grows to the longest line; a grown block is remapped rather than copied and never cleared,
+    // so that a line of a gigabyte costs about its own size in memory and one read.
+    struct FreeBytes {
+        void operator()(char* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<char, FreeBytes> buffer_;
+    std::size_t size_ = 0; // bytes of buffer_
+    bool growBuffer(std::size_t bytes);
     std::size_t begin_ = 0; // first unread byte in buffer_
     std::size_t end_ = 0;   // one past the last valid byte in buffer_
+    int64_t filled_ = 0;    // bytes read from the file into buffer_ so far
+    int64_t limit_ = -1;    // the most bytes to read; negative without a bound
+    const std::atomic<bool>* stop_ = nullptr;
     std::atomic<int64_t> position_{0};
 };
 

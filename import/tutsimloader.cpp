@@ -15,7 +15,7 @@ void TutsimLdr::analyse() {
     ready_ = true;
     titles_.freeAll();
 
-    open();
+    openStart();
     TextLineReader& in = *stream();
     int32_t lines = 0;
     int titleLines = 0;

@@ -55,12 +55,21 @@ void XYLoader::setFile(const char* path) {
 bool XYLoader::open() {
     if (stream_) {
         stream_->rewind();
+        stream_->setReadLimit(-1);
         readPosition_.store(0);
         return true;
     }
     stream_ = std::make_unique<TextLineReader>(fileName_.text());
+    // Cancel stops the reading even inside a line that takes long to gather.
+    stream_->setStopFlag(&cancel_);
     readPosition_.store(0);
     streamOpen_.store(true);
+    return true;
+}
+
+bool XYLoader::openStart() {
+    open();
+    stream_->setReadLimit(AnalysisBytes);
     return true;
 }
 

@@ -54,6 +54,10 @@ public:
     // Opens the stream on the file, or rewinds the open one. True when a stream exists: a file
     // that cannot be opened shows as a stream without lines.
     bool open();
+    // As open, but the stream reads only the first AnalysisBytes of the file: what analysis looks
+    // at, so that analysing a file takes the same time and memory however large it is.
+    bool openStart();
+    static constexpr int64_t AnalysisBytes = int64_t{4} << 20;
     // Deletes the stream.
     void close();
     // The file's size, the bytes read so far and their per cent (100 for an empty file); false

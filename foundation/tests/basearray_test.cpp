@@ -55,6 +55,14 @@ TYPED_TEST(EveryArray, SizeChangesKeepOrClearAsDocumented) {
     EXPECT_EQ(values(a), (std::vector<T>{1, 2, 3, 0, 0}));
     EXPECT_TRUE(a.resize(2));
     EXPECT_EQ(values(a), (std::vector<T>{1, 2}));
+    // The block shrinks and grows where it lies: what the cut elements held never comes back.
+    EXPECT_TRUE(a.resize(5));
+    EXPECT_EQ(values(a), (std::vector<T>{1, 2, 0, 0, 0}));
+    EXPECT_TRUE(a.resizeUnset(1 << 16));
+    EXPECT_EQ(a[1], T(2));
+    EXPECT_TRUE(a.resizeUnset(2));
+    EXPECT_EQ(values(a), (std::vector<T>{1, 2}));
+    EXPECT_FALSE(a.resizeUnset(-1));
     EXPECT_FALSE(a.resize(-1));
     EXPECT_EQ(a.count(), 2);
     EXPECT_TRUE(a.resize(0));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +104,58 @@ TEST(AsciiAnalysis, EdgeCasesOfTheSearch) {
     EXPECT_EQ(loader.options.columns, 0);
     EXPECT_EQ(loader.options.dataLine, 3);
     EXPECT_EQ(loader.options.labelsLine, 2);
+}
+
+// The peak of resident memory above what was resident when it was reset; -1 when the system
+// does not let it be reset.
+class PeakMemory {
+public:
+    PeakMemory() {
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5";
+        clear.flush();
+        if (clear.good()) before_ = field("VmRSS");
+    }
+    int64_t rise() const { return before_ < 0 ? -1 : field("VmHWM") - before_; }
+
+private:
+    static int64_t field(const std::string& name) {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.compare(0, name.size() + 1, name + ":") == 0)
+                return std::atoll(line.c_str() + name.size() + 1) * 1024;
+        return -1;
+    }
+    int64_t before_ = -1;
+};
+
+TEST(AsciiAnalysis, ReadsOnlyTheStartOfAFile) {
+    ScratchDir dir;
+    constexpr int64_t Bound = XYLoader::AnalysisBytes;
+    // One line of zeros eight times the bound: one column of numbers, found without holding the
+    // line.
+    const std::string zeros = dir.write("zeros.txt", std::string(8 * Bound, '0'));
+    AsciiLoader loader(1024);
+    loader.setFile(zeros.c_str());
+    const PeakMemory peak;
+    loader.analyse();
+    // A small multiple of the bound (the block read and the copy of the line scanned, with room
+    // for a checking allocator's own), well below the line itself.
+    if (peak.rise() >= 0) {
+        EXPECT_LT(peak.rise(), 5 * Bound);
+    }
+    EXPECT_EQ(loader.options.dataLine, 1);
+    EXPECT_EQ(loader.options.columns, 1);
+    EXPECT_EQ(loader.options.choice, DELIM_NONE);
+
+    // Numbers only behind the bound are not seen.
+    std::string text;
+    while (static_cast<int64_t>(text.size()) <= Bound) text += "a line of text\n";
+    for (int i = 0; i < 10; ++i) text += "1,2\n";
+    loader.setFile(dir.write("late.txt", text).c_str());
+    loader.analyse();
+    EXPECT_EQ(loader.options.columns, 0);
 }
 
 TEST(AsciiAnalysis, CountsColumnsOfADelimiter) {
@@ -238,6 +293,91 @@ TEST(AsciiReading, LongLinesAreReadWhole) {
     EXPECT_EQ(sets[94]->count(), 8);
     EXPECT_EQ(ys(*sets[94])[7], 7095.125);
     EXPECT_EQ(xs(*sets[94])[7], 7000.125);
+}
+
+// The values, row counts and missing runs of the loader's columns equal those of columns fed line
+// by line through ArrObj::addValue, the cutting of fields as the reading describes it.
+TEST(AsciiReading, ColumnsHoldTheValuesOfTheCutFields) {
+    struct Case {
+        char delimiter;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {',', "1.5,2,3\n1.5 ,2\n -0x10,3,4\n1e5,,2\nnan,inf,-inf\n+5,2.5e-3,7\n1.5\t,2\n"
+              "12abc,3\n-,4\n0.5,0x1p3,-0X2\n1,2,3,4,5\n7\n1e999,-1e999,1e-999\n,,\n"
+              "-.5,.25,00012\n1,2,3,\n  8 ,  9,10  \n"},
+        {' ', "1  2   3\n1 , 2\n-4 5e1 x\n\n   6\n"},
+        {'\t', "1\t 2\t3 \n\t4\t5\n1.25\t\t-0\n"},
+        {';', "1;2;\n;;3\n4;5;6;7\n"},
+        {'.', "1.5.2\n3.25\n"},
+    };
+    ScratchDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = dir.write("cut" + std::to_string(++n) + ".txt", c.lines);
+        AsciiLoader loader(1024);
+        loader.setFile(path.c_str());
+        loader.options.columns = 3;
+        loader.options.delimiter = c.delimiter;
+        loader.options.dataLine = 1;
+        loader.options.labelsLine = 0;
+        loader.options.keepHeader = false;
+        ASSERT_TRUE(loader.readFile()) << c.lines;
+
+        std::vector<std::unique_ptr<ArrObj>> expected;
+        for (int k = 1; k <= 3; ++k) expected.push_back(std::make_unique<ArrObj>(k, c.delimiter));
+        std::string_view rest = c.lines;
+        while (!rest.empty()) {
+            const std::size_t end = rest.find('\n');
+            std::string_view line = trimBlanks(rest.substr(0, end));
+            rest.remove_prefix(end + 1);
+            if (line.empty()) continue;
+            for (auto& column : expected) {
+                if (line.empty())
+                    column->addMissing();
+                else
+                    column->addValue(line);
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            const ArrObj& got = *loader.column(k);
+            ArrObj& want = *expected[static_cast<std::size_t>(k)];
+            want.finish(false);
+            SCOPED_TRACE(std::string(c.lines) + " column " + std::to_string(k));
+            EXPECT_EQ(got.rows(), want.rows());
+            ASSERT_EQ(got.valueCount(), want.valueCount());
+            for (int i = 0; i < want.valueCount(); ++i) {
+                const double g = got.values()[i];
+                const double w = want.values()[i];
+                EXPECT_TRUE(g == w || (std::isnan(g) && std::isnan(w)))
+                    << i << ": " << g << " " << w;
+                EXPECT_EQ(std::signbit(g), std::signbit(w)) << i;
+            }
+            ASSERT_EQ(got.missingRuns().size(), want.missingRuns().size());
+            for (std::size_t r = 0; r < want.missingRuns().size(); ++r) {
+                EXPECT_EQ(got.missingRuns()[r].first, want.missingRuns()[r].first);
+                EXPECT_EQ(got.missingRuns()[r].length, want.missingRuns()[r].length);
+            }
+        }
+    }
+}
+
+// Each dataset of one X column and many Y columns has the X values, the last one taking them over
+// from the column.
+TEST(AsciiReading, EveryDatasetOfOneXHasItsValues) {
+    ScratchDir dir;
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += std::to_string(i * i) + "," + std::to_string(i) + "," + std::to_string(-i) + "\n";
+    AsciiLoader loader(1024);
+    const auto sets = readAll(loader, dir.write("many.csv", text));
+    ASSERT_EQ(sets.size(), 2u);
+    for (const auto& set : sets) {
+        ASSERT_EQ(set->xArray.count(), 5000);
+        EXPECT_EQ(set->x(4999), 4999.0 * 4999.0);
+    }
+    EXPECT_EQ(ys(*sets[1])[4999], -4999.0);
+    EXPECT_TRUE(loader.column(0)->handedOver());
 }
 
 TEST(AsciiReading, DroppedPointsLabelsAndCancel) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,45 @@ TEST(TextLineReader, NeverSplitsALongLine) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], longLine);
     EXPECT_EQ(lines[2], "y");
+}
+
+TEST(TextLineReader, ABoundReadsOnlyTheStartOfTheFile) {
+    ScratchDir dir;
+    const std::string path =
+        dir.write("bounded", "one\ntwo\n" + std::string(3 << 20, 'a') + "\nz\n");
+    TextLineReader in(path.c_str());
+    in.setReadLimit(1 << 20);
+    std::string_view line;
+    ASSERT_TRUE(in.next(line));
+    EXPECT_EQ(line, "one");
+    ASSERT_TRUE(in.next(line));
+    ASSERT_TRUE(in.next(line));
+    // The long line is cut where the bound ends it, as a last line without a line end.
+    EXPECT_EQ(line.size(), (1u << 20) - 8);
+    EXPECT_TRUE(in.lastLineUnterminated());
+    EXPECT_TRUE(in.atEnd());
+    EXPECT_FALSE(in.next(line));
+    EXPECT_EQ(in.position(), 1 << 20);
+    // Without the bound the whole file reads again.
+    in.rewind();
+    in.setReadLimit(-1);
+    int lines = 0;
+    while (in.next(line)) ++lines;
+    EXPECT_EQ(lines, 4);
+    EXPECT_EQ(line, "z");
+}
+
+TEST(TextLineReader, AStopFlagEndsTheReadingInsideALine) {
+    ScratchDir dir;
+    const std::string path = dir.write("stop", "x\n" + std::string(3 << 20, 'a') + "\n");
+    std::atomic<bool> stop{false};
+    TextLineReader in(path.c_str());
+    in.setStopFlag(&stop);
+    std::string_view line;
+    ASSERT_TRUE(in.next(line));
+    stop = true;
+    EXPECT_FALSE(in.next(line));
+    EXPECT_LT(in.position(), 3 << 20);
 }
 
 TEST(TextLineReader, MissingFilesAndDirectoriesGiveNoLines) {

@@ -25,9 +25,12 @@ AsciiDlg::AsciiDlg(AsciiLoader& loader, HWND owner)
       xDelta_(DID_AS_XDELTA, static_cast<float>(loader.options.xDelta)) {
     setChildrenNotOwned(true);
     // Whole lines: a list line is a file line, so a clicked line's index is its line number - 1.
+    // Only the start of the file is read, and a line is shown up to the length of a list line.
     TextLineReader in(loader.fileName().text());
+    in.setReadLimit(XYLoader::AnalysisBytes);
     std::string_view line;
-    while (lines_.count() < ShownLines && in.next(line)) lines_.add(Str::fromText(line).text());
+    while (lines_.count() < ShownLines && in.next(line))
+        lines_.add(Str::fromText(line.substr(0, ShownLineLength)).text());
     for (PmWinBase* child : std::initializer_list<PmWinBase*>{
              &file_, &list_, &delimiter_, &other_, &labelsLine_, &dataLine_, &columns_, &dropped_,
              &keepHeader_, &allSame_, &pairing_, &xStart_, &xDelta_})

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "foundation/stringcol.h"
@@ -20,9 +21,11 @@ class AsciiDlg : public KvDialog {
 public:
     // The lines of the file shown.
     static constexpr int ShownLines = 101;
+    // The characters of a file line that the list shows (the rest of a longer line is cut off).
+    static constexpr std::size_t ShownLineLength = 1023;
 
     // Over the loader's options (not owned); the first lines of its file, one list line per file
-    // line however long.
+    // line however long (a long one cut to ShownLineLength).
     explicit AsciiDlg(AsciiLoader& loader, HWND owner = 0);
 
     // The base step; "~All files same" disabled for a loader outside an import run, "~More
