@@ -121,7 +121,23 @@ const char* TopNode::errorTextOf(int32_t code) {
     }
 }
 
-bool constantValue(const ExprNode* node, double& value) {
+namespace {
+
+bool constantValueOf(const ExprNode* node, double& value, ConstantMemo* memo);
+
+// constantValueOf through the memo, when there is one.
+bool remembered(const ExprNode* node, double& value, ConstantMemo* memo) {
+    if (!memo) return constantValueOf(node, value, nullptr);
+    if (auto it = memo->find(node); it != memo->end()) {
+        value = it->second.second;
+        return it->second.first;
+    }
+    const bool constant = constantValueOf(node, value, memo);
+    memo->emplace(node, std::make_pair(constant, constant ? value : 0.0));
+    return constant;
+}
+
+bool constantValueOf(const ExprNode* node, double& value, ConstantMemo* memo) {
     if (!node) return false;
     if (auto* constant = dynamic_cast<const ValueNode*>(node)) {
         value = constant->value();
@@ -131,21 +147,31 @@ bool constantValue(const ExprNode* node, double& value) {
         value = constant->value();
         return true;
     }
-    if (dynamic_cast<const SymNode3*>(node)) return constantValue(node->child(0), value);
+    if (dynamic_cast<const SymNode3*>(node)) return remembered(node->child(0), value, memo);
     if (auto* binary = dynamic_cast<const BinOpNode*>(node)) {
         double left = 0.0;
         double right = 0.0;
-        return constantValue(node->child(0), left) && constantValue(node->child(1), right) &&
+        return remembered(node->child(0), left, memo) && remembered(node->child(1), right, memo) &&
                binary->apply(left, right, value) == ExprNoError;
     }
     if (auto* unary = dynamic_cast<const UnOpNode*>(node)) {
         const int function = unary->function();
         if (function == FnRand || function == FnRand + FnNegated) return false;
         double argument = 0.0;
-        return constantValue(node->child(0), argument) &&
+        return remembered(node->child(0), argument, memo) &&
                exprmath::unary(function, argument, value) == ExprNoError;
     }
     return false;
+}
+
+} // namespace
+
+bool constantValue(const ExprNode* node, double& value) {
+    return constantValueOf(node, value, nullptr);
+}
+
+bool constantValue(const ExprNode* node, double& value, ConstantMemo& memo) {
+    return remembered(node, value, &memo);
 }
 
 BinOpNode::BinOpNode(int op, ExprNode* left, ExprNode* right)
