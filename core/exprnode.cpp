@@ -1,6 +1,8 @@
 #include "core/exprnode.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <typeinfo>
 
 #include "core/exprmath.h"
 #include "core/exprprogram.h"
@@ -123,6 +125,13 @@ const char* TopNode::errorTextOf(int32_t code) {
 
 namespace {
 
+// The node as a T, or null (every node class is final: the dynamic type is compared).
+template <class T>
+const T* exactly(const ExprNode* node) {
+    static_assert(std::is_final_v<T>);
+    return typeid(*node) == typeid(T) ? static_cast<const T*>(node) : nullptr;
+}
+
 bool constantValueOf(const ExprNode* node, double& value, ConstantMemo* memo);
 
 // constantValueOf through the memo, when there is one.
@@ -139,22 +148,22 @@ bool remembered(const ExprNode* node, double& value, ConstantMemo* memo) {
 
 bool constantValueOf(const ExprNode* node, double& value, ConstantMemo* memo) {
     if (!node) return false;
-    if (auto* constant = dynamic_cast<const ValueNode*>(node)) {
+    if (auto* constant = exactly<ValueNode>(node)) {
         value = constant->value();
         return true;
     }
-    if (auto* constant = dynamic_cast<const SymNode1*>(node)) {
+    if (auto* constant = exactly<SymNode1>(node)) {
         value = constant->value();
         return true;
     }
-    if (dynamic_cast<const SymNode3*>(node)) return remembered(node->child(0), value, memo);
-    if (auto* binary = dynamic_cast<const BinOpNode*>(node)) {
+    if (exactly<SymNode3>(node)) return remembered(node->child(0), value, memo);
+    if (auto* binary = exactly<BinOpNode>(node)) {
         double left = 0.0;
         double right = 0.0;
         return remembered(node->child(0), left, memo) && remembered(node->child(1), right, memo) &&
                binary->apply(left, right, value) == ExprNoError;
     }
-    if (auto* unary = dynamic_cast<const UnOpNode*>(node)) {
+    if (auto* unary = exactly<UnOpNode>(node)) {
         const int function = unary->function();
         if (function == FnRand || function == FnRand + FnNegated) return false;
         double argument = 0.0;

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <type_traits>
+#include <typeinfo>
 
 #include "core/exprmath.h"
 #include "core/exprnode.h"
@@ -47,9 +49,12 @@ namespace {
 
 using Op = ExprProgram::Op;
 
+// The node as a T, or null. Every node class is final: comparing the dynamic type is enough, and
+// cheaper than a cast that walks the class tree.
 template <class T>
 const T* exactly(const ExprNode* node) {
-    return dynamic_cast<const T*>(node);
+    static_assert(std::is_final_v<T>);
+    return node && typeid(*node) == typeid(T) ? static_cast<const T*>(node) : nullptr;
 }
 
 // A binary operator of the language applied at run time; codes outside 1 to 5 give 0.0.
