@@ -432,21 +432,22 @@ inline double productPower(double base) {
         return (base * base) * (base * base);
 }
 
-// Whether x is a number of the normal range, as exprmath::isNormalNumber, without branches.
-inline int normal(double x) {
+// Whether x is a number of the normal range, as exprmath::isNormalNumber, without branches (as a
+// flag as wide as a double, which keeps the loops that test it vectorised).
+inline int64_t normal(double x) {
     const double size = std::fabs(x);
-    return (size >= 0x1p-1022) & (size <= 0x1.fffffffffffffp+1023);
+    return int64_t{size >= 0x1p-1022} & int64_t{size <= 0x1.fffffffffffffp+1023};
 }
 
 // Each value of a lane to the power N, as exprmath::integerPower gives it: the products over the
 // block when every one stays in the normal range (out may be v itself), else point by point.
 template <int N>
 bool integerPowerBlock(const double* v, double* to, int n) {
-    int outside = 0;
+    int64_t outside = 0;
 #pragma omp simd reduction(| : outside)
     for (int j = 0; j < n; ++j) {
         const double r = productPower<N>(v[j]);
-        int inRange = normal(r);
+        int64_t inRange = normal(r);
         if constexpr (N < 0) inRange &= normal(1.0 / r);
         outside |= !inRange;
     }
