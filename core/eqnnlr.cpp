@@ -187,6 +187,8 @@ void EqnNLR::evaluateShare(int i) {
     const int n = nPoints();
     const int m = nParams();
     if (!model_ || i < 0 || i >= n) return;
+    // Asked before any pass handed the parameters over: they are handed over now.
+    if (!paramsKept_) storeParameters();
     const int begin = i / sharePoints * sharePoints;
     const int end = std::min(n, begin + sharePoints);
     if (valuesEnd_ < end) {
