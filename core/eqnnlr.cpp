@@ -99,7 +99,7 @@ bool EqnNLR::evaluate(int i) {
     if (i >= failAt_) return false;
     if (derivatives) {
         const double* slope = slopes_.data() + (i - slopesBegin_);
-        for (int j = 0; j < nParams(); ++j) dyda()[j] = slope[j * sharePoints];
+        for (int j = 0; j < nParams(); ++j) dyda()[j] = slope[j * shareRoom_];
     }
     return true;
 }
@@ -187,6 +187,8 @@ void EqnNLR::evaluateShare(int i) {
     const int n = nPoints();
     const int m = nParams();
     if (!model_ || i < 0 || i >= n) return;
+    // Asked before any pass handed the parameters over: they are handed over now.
+    if (!paramsKept_) storeParameters();
     const int begin = i / sharePoints * sharePoints;
     const int end = std::min(n, begin + sharePoints);
     if (valuesEnd_ < end) {
@@ -210,9 +212,11 @@ void EqnNLR::evaluateShare(int i) {
             if (!d.useUp && !d.useDown) d.useUp = d.useDown = true;
             differences_.push_back(d);
         }
-        plus_.resize(sharePoints);
-        minus_.resize(sharePoints);
-        slopes_.resize(static_cast<std::size_t>(m) * sharePoints);
+        // A small fit holds no more than its points.
+        shareRoom_ = std::min(n, sharePoints);
+        plus_.resize(shareRoom_);
+        minus_.resize(shareRoom_);
+        slopes_.resize(static_cast<std::size_t>(m) * shareRoom_);
     }
     slopesBegin_ = begin;
     slopesEnd_ = end;
@@ -230,7 +234,7 @@ void EqnNLR::evaluateShare(int i) {
             evaluateRuns(minus_.data());
         }
         p.value = d.at;
-        double* slope = slopes_.data() + static_cast<std::size_t>(j) * sharePoints;
+        double* slope = slopes_.data() + static_cast<std::size_t>(j) * shareRoom_;
         const int count = std::min(end, failAt_) - begin;
         const double* plus = plus_.data();
         const double* minus = minus_.data();

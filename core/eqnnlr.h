@@ -104,7 +104,8 @@ private:
     bool paramsKept_ = false;             // blockParams_ hold them
     int valuesEnd_ = 0;                   // ymod holds the model at the points before it
     int slopesBegin_ = 0, slopesEnd_ = 0; // slopes_ hold the derivatives of these points
-    std::vector<double> slopes_;       // [j * sharePoints + k]: by parameter j at slopesBegin_ + k
+    int shareRoom_ = 0;                   // points of the share buffers: n, at most sharePoints
+    std::vector<double> slopes_;       // [j * shareRoom_ + k]: by parameter j at slopesBegin_ + k
     std::vector<double> plus_, minus_; // scratch: the share's model at a perturbed parameter
     std::vector<Difference> differences_; // of the free parameters (empty until a pass wants them)
     int runsBegin_ = 0, runsEnd_ = 0;     // the points of the runs below

@@ -1,6 +1,8 @@
 #include "core/exprnode.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "core/exprmath.h"
@@ -129,31 +131,64 @@ const char* TopNode::errorTextOf(int32_t code) {
     }
 }
 
-bool constantValue(const ExprNode* node, double& value) {
+namespace {
+
+// The node as a T, or null (every node class is final: the dynamic type is compared).
+template <class T>
+const T* exactly(const ExprNode* node) {
+    static_assert(std::is_final_v<T>);
+    return typeid(*node) == typeid(T) ? static_cast<const T*>(node) : nullptr;
+}
+
+bool constantValueOf(const ExprNode* node, double& value, ConstantMemo* memo);
+
+// constantValueOf through the memo, when there is one.
+bool remembered(const ExprNode* node, double& value, ConstantMemo* memo) {
+    if (!memo) return constantValueOf(node, value, nullptr);
+    if (auto it = memo->find(node); it != memo->end()) {
+        value = it->second.second;
+        return it->second.first;
+    }
+    const bool constant = constantValueOf(node, value, memo);
+    memo->emplace(node, std::make_pair(constant, constant ? value : 0.0));
+    return constant;
+}
+
+bool constantValueOf(const ExprNode* node, double& value, ConstantMemo* memo) {
     if (!node) return false;
-    if (auto* constant = dynamic_cast<const ValueNode*>(node)) {
+    if (auto* constant = exactly<ValueNode>(node)) {
         value = constant->value();
         return true;
     }
-    if (auto* constant = dynamic_cast<const SymNode1*>(node)) {
+    if (auto* constant = exactly<SymNode1>(node)) {
         value = constant->value();
         return true;
     }
-    if (dynamic_cast<const SymNode3*>(node)) return constantValue(node->child(0), value);
-    if (auto* binary = dynamic_cast<const BinOpNode*>(node)) {
+    if (exactly<SymNode3>(node)) return remembered(node->child(0), value, memo);
+    if (auto* binary = exactly<BinOpNode>(node)) {
         double left = 0.0;
         double right = 0.0;
-        return constantValue(node->child(0), left) && constantValue(node->child(1), right) &&
+        return remembered(node->child(0), left, memo) && remembered(node->child(1), right, memo) &&
                binary->apply(left, right, value) == ExprNoError;
     }
-    if (auto* unary = dynamic_cast<const UnOpNode*>(node)) {
+    if (auto* unary = exactly<UnOpNode>(node)) {
         const int function = unary->function();
         if (function == FnRand || function == FnRand + FnNegated) return false;
         double argument = 0.0;
-        return constantValue(node->child(0), argument) &&
+        return remembered(node->child(0), argument, memo) &&
                exprmath::unary(function, argument, value) == ExprNoError;
     }
     return false;
+}
+
+} // namespace
+
+bool constantValue(const ExprNode* node, double& value) {
+    return constantValueOf(node, value, nullptr);
+}
+
+bool constantValue(const ExprNode* node, double& value, ConstantMemo& memo) {
+    return remembered(node, value, &memo);
 }
 
 BinOpNode::BinOpNode(int op, ExprNode* left, ExprNode* right)

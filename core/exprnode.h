@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 class DoubleArray;
 class ExprProgram;
@@ -200,6 +202,10 @@ private:
 // The value of a subtree made only of constants (numbers, named constants) and pure operators,
 // when it evaluates without error; false otherwise.
 bool constantValue(const ExprNode* node, double& value);
+// The same, remembering the answer for every node of the subtree in memo, so that asking again
+// for one of them (as a compiler walking down the tree does) takes no new walk.
+using ConstantMemo = std::unordered_map<const ExprNode*, std::pair<bool, double>>;
+bool constantValue(const ExprNode* node, double& value, ConstantMemo& memo);
 
 // A named subexpression: the value of its one child.
 class SymNode3 final : public ExprNode {

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <type_traits>
+#include <typeinfo>
 
 #include "core/exprmath.h"
 #include "core/exprnode.h"
@@ -47,13 +49,12 @@ namespace {
 
 using Op = ExprProgram::Op;
 
+// The node as a T, or null. Every node class is final: comparing the dynamic type is enough, and
+// cheaper than a cast that walks the class tree.
 template <class T>
 const T* exactly(const ExprNode* node) {
-    return dynamic_cast<const T*>(node);
-}
-
-bool foldConstant(const ExprNode* node, double& value) {
-    return constantValue(node, value);
+    static_assert(std::is_final_v<T>);
+    return node && typeid(*node) == typeid(T) ? static_cast<const T*>(node) : nullptr;
 }
 
 // A binary operator of the language applied at run time; codes outside 1 to 5 give 0.0.
@@ -126,7 +127,11 @@ ExprProgram::ExprProgram(ExprNode* root) {
         structurallyValid_ = false;
         return;
     }
+    // Constant subtrees are looked for at every node on the way down: each is worked out once.
+    ConstantMemo constants;
+    constants_ = &constants;
     emit(root);
+    constants_ = nullptr;
     hasChangingValidity_ = !arraysToCheck_.empty() || !nodesToCheck_.empty();
     lastCannotFail_ = !code_.empty() && cannotFail(code_.back().op);
     // One slot more than the deepest spill: the first load spills the empty accumulator.
@@ -137,6 +142,10 @@ void ExprProgram::push(const Instr& instr, int depthChange) {
     code_.push_back(instr);
     depth_ += depthChange;
     if (depth_ > maxDepth_) maxDepth_ = depth_;
+}
+
+bool ExprProgram::foldConstant(const ExprNode* node, double& value) const {
+    return constants_ ? constantValue(node, value, *constants_) : constantValue(node, value);
 }
 
 bool ExprProgram::asOperand(ExprNode* node, Instr& instr, Source& source, bool pureOnly) const {
@@ -348,11 +357,12 @@ bool powerBlock(const Lane& left, const Lane& right, double* to, int n) {
     const double* exponent = right.uniform() ? &right.value : right.values;
     const int baseStep = left.uniform() ? 0 : 1;
     const int exponentStep = right.uniform() ? 0 : 1;
-    bool refused = false;
+    int refused = 0;
+#pragma omp simd reduction(| : refused)
     for (int j = 0; j < n; ++j) {
         const double b = base[j * baseStep];
         const double e = exponent[j * exponentStep];
-        refused |= (b == 0.0 && e < 0.0) || (b < 0.0 && e != std::trunc(e));
+        refused |= ((b == 0.0) & (e < 0.0)) | ((b < 0.0) & (e != std::trunc(e)));
     }
     if (refused) return false;
     vecmath::pow(base, baseStep, exponent, exponentStep, to, n);
@@ -376,7 +386,8 @@ bool combine(Lane& left, const Lane& right, double* to, int n) {
             for (int j = 0; j < n; ++j) to[j] = leftAt(j) * rightAt(j);
         } else if constexpr (Code == OpDivide) {
             // exprmath::divide's refusal, tested beside the loop that divides.
-            bool zero = false;
+            int zero = 0;
+#pragma omp simd reduction(| : zero)
             for (int j = 0; j < n; ++j) {
                 const double r = rightAt(j);
                 zero |= r == 0.0;
@@ -409,28 +420,50 @@ bool combine(Lane& left, const Lane& right, double* to, int n) {
 
 // Each value of a lane to the power exponent, as exprmath::integerPower gives it: the products in a
 // loop, the rare value outside the normal range again through integerPower.
+// base ^ N as products (N one of 2, 3, 4, -2, -3, -4), as exprmath::positiveIntegerPower and
+// integerPower compute it when every product stays in the normal range.
+template <int N>
+inline double productPower(double base) {
+    if constexpr (N == 2 || N == -2)
+        return base * base;
+    else if constexpr (N == 3 || N == -3)
+        return base * base * base;
+    else
+        return (base * base) * (base * base);
+}
+
+// Whether x is a number of the normal range, as exprmath::isNormalNumber, without branches (as a
+// flag as wide as a double, which keeps the loops that test it vectorised).
+inline int64_t normal(double x) {
+    const double size = std::fabs(x);
+    return int64_t{size >= 0x1p-1022} & int64_t{size <= 0x1.fffffffffffffp+1023};
+}
+
+// Each value of a lane to the power N, as exprmath::integerPower gives it: the products over the
+// block when every one stays in the normal range (out may be v itself), else point by point.
 template <int N>
 bool integerPowerBlock(const double* v, double* to, int n) {
-    bool ok = true;
+    int64_t outside = 0;
+#pragma omp simd reduction(| : outside)
     for (int j = 0; j < n; ++j) {
-        const double base = v[j];
-        double r;
-        if constexpr (N == 2 || N == -2)
-            r = base * base;
-        else if constexpr (N == 3 || N == -3)
-            r = base * base * base;
-        else
-            r = (base * base) * (base * base);
-        bool inRange = exprmath::isNormalNumber(r);
-        if constexpr (N < 0) {
-            r = 1.0 / r;
-            inRange = inRange && exprmath::isNormalNumber(r);
-        }
-        if (inRange) [[likely]]
-            to[j] = r;
-        else
-            ok &= exprmath::integerPower(base, N, to[j]) == ExprNoError;
+        const double r = productPower<N>(v[j]);
+        int64_t inRange = normal(r);
+        if constexpr (N < 0) inRange &= normal(1.0 / r);
+        outside |= !inRange;
     }
+    if (!outside) [[likely]] {
+#pragma omp simd
+        for (int j = 0; j < n; ++j) {
+            const double r = productPower<N>(v[j]);
+            if constexpr (N < 0)
+                to[j] = 1.0 / r;
+            else
+                to[j] = r;
+        }
+        return true;
+    }
+    bool ok = true;
+    for (int j = 0; j < n; ++j) ok &= exprmath::integerPower(v[j], N, to[j]) == ExprNoError;
     return ok;
 }
 
@@ -477,19 +510,27 @@ bool function(Lane& lane, int code, double* to, int n) {
     case FnCos:
         vecmath::cos(v, to, n);
         break;
-    case FnSqrt:
+    case FnSqrt: {
+        int negative = 0;
+#pragma omp simd reduction(| : negative)
         for (int j = 0; j < n; ++j) {
-            ok &= !(v[j] < 0.0);
+            negative |= v[j] < 0.0;
             to[j] = std::sqrt(v[j]);
         }
+        ok = !negative;
         break;
+    }
     case FnAbs:
         for (int j = 0; j < n; ++j) to[j] = std::fabs(v[j]);
         break;
-    case FnLog:
-        for (int j = 0; j < n; ++j) ok &= !(v[j] <= 0.0);
+    case FnLog: {
+        int refused = 0;
+#pragma omp simd reduction(| : refused)
+        for (int j = 0; j < n; ++j) refused |= v[j] <= 0.0;
+        ok = !refused;
         if (ok) vecmath::log(v, to, n);
         break;
+    }
     case FnNegate:
         for (int j = 0; j < n; ++j) to[j] = -v[j];
         break;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class DoubleArray;
@@ -95,6 +97,8 @@ private:
                   bool evaluateNodes);
 
     void emit(ExprNode* node);
+    // constantValue, through constants_ while the program is compiled.
+    bool foldConstant(const ExprNode* node, double& value) const;
     // Fills instr with node as a direct operand (a folded constant, a referenced value or an
     // array element); false when node needs code of its own. Pure operands never fail.
     bool asOperand(ExprNode* node, Instr& instr, Source& source, bool pureOnly) const;
@@ -112,4 +116,6 @@ private:
     bool canRunBlocks_ = true;
     bool lastCannotFail_ = false; // the last instruction writes runBlock's out directly
     BlockWorkspace blockSpace_;   // of runBlock, made on demand
+    // The constant subtrees found so far, while the constructor compiles.
+    std::unordered_map<const ExprNode*, std::pair<bool, double>>* constants_ = nullptr;
 };

@@ -141,9 +141,23 @@ bool RootFinder(RootFunction& f, double& root) {
 }
 
 double chiSquareCritical(double nu, double p, double hi) {
+    // Every fit asks again for the value of its parameter count and probability: the last few
+    // found are kept, per thread (a search that failed is made again, with its message).
+    struct Found {
+        double nu, p, hi, root;
+    };
+    constexpr int kept = 8;
+    thread_local Found found[kept];
+    thread_local int count = 0, next = 0;
+    for (int k = 0; k < count; ++k)
+        if (found[k].nu == nu && found[k].p == p && found[k].hi == hi) return found[k].root;
     ChiSqFunction f(0.0, hi, chiSquareTolerance, nu, p);
     double root = 0.0;
-    RootFinder(f, root);
+    if (RootFinder(f, root)) {
+        found[next] = {nu, p, hi, root};
+        next = (next + 1) % kept;
+        count = count < kept ? count + 1 : kept;
+    }
     return root;
 }
 

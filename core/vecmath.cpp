@@ -4,30 +4,31 @@
 
 #include <atomic>
 
-// The library's functions used here, declared as the library exports them (its header declares
-// each instruction set's only when this file is compiled for it, which it is not: each loop below
-// asks for its own). The variants without fused multiply-add compute the same bits as each other.
+// The library's functions used here, declared as the library exports them, each with the
+// instruction set its vectors need (the library's header declares an instruction set's functions
+// only when the whole file is compiled for it, which this one is not: each loop below asks for its
+// own). The variants without fused multiply-add compute the same bits as each other.
 extern "C" {
 __m128d Sleef_expd2_u10sse2(__m128d);
 __m128d Sleef_logd2_u10sse2(__m128d);
 __m128d Sleef_sind2_u10sse2(__m128d);
 __m128d Sleef_cosd2_u10sse2(__m128d);
 __m128d Sleef_powd2_u10sse2(__m128d, __m128d);
-__m128d Sleef_expd2_u10sse4(__m128d);
-__m128d Sleef_logd2_u10sse4(__m128d);
-__m128d Sleef_sind2_u10sse4(__m128d);
-__m128d Sleef_cosd2_u10sse4(__m128d);
-__m128d Sleef_powd2_u10sse4(__m128d, __m128d);
-__m256d Sleef_expd4_u10avx(__m256d);
-__m256d Sleef_logd4_u10avx(__m256d);
-__m256d Sleef_sind4_u10avx(__m256d);
-__m256d Sleef_cosd4_u10avx(__m256d);
-__m256d Sleef_powd4_u10avx(__m256d, __m256d);
-__m512d Sleef_expd8_u10avx512fnofma(__m512d);
-__m512d Sleef_logd8_u10avx512fnofma(__m512d);
-__m512d Sleef_sind8_u10avx512fnofma(__m512d);
-__m512d Sleef_cosd8_u10avx512fnofma(__m512d);
-__m512d Sleef_powd8_u10avx512fnofma(__m512d, __m512d);
+__attribute__((target("sse4.1"))) __m128d Sleef_expd2_u10sse4(__m128d);
+__attribute__((target("sse4.1"))) __m128d Sleef_logd2_u10sse4(__m128d);
+__attribute__((target("sse4.1"))) __m128d Sleef_sind2_u10sse4(__m128d);
+__attribute__((target("sse4.1"))) __m128d Sleef_cosd2_u10sse4(__m128d);
+__attribute__((target("sse4.1"))) __m128d Sleef_powd2_u10sse4(__m128d, __m128d);
+__attribute__((target("avx"))) __m256d Sleef_expd4_u10avx(__m256d);
+__attribute__((target("avx"))) __m256d Sleef_logd4_u10avx(__m256d);
+__attribute__((target("avx"))) __m256d Sleef_sind4_u10avx(__m256d);
+__attribute__((target("avx"))) __m256d Sleef_cosd4_u10avx(__m256d);
+__attribute__((target("avx"))) __m256d Sleef_powd4_u10avx(__m256d, __m256d);
+__attribute__((target("avx512f"))) __m512d Sleef_expd8_u10avx512fnofma(__m512d);
+__attribute__((target("avx512f"))) __m512d Sleef_logd8_u10avx512fnofma(__m512d);
+__attribute__((target("avx512f"))) __m512d Sleef_sind8_u10avx512fnofma(__m512d);
+__attribute__((target("avx512f"))) __m512d Sleef_cosd8_u10avx512fnofma(__m512d);
+__attribute__((target("avx512f"))) __m512d Sleef_powd8_u10avx512fnofma(__m512d, __m512d);
 }
 
 namespace {

@@ -297,9 +297,9 @@ TEST(EqnNLRTest, FittedModelIsSavedAndLoadedBack) {
 
 namespace {
 
-// A window large enough to be split over threads, with an omitted range across the boundary of
-// two shares and trial steps that fail near x = 0: one thread (a share of points at a time) and
-// several (each evaluation over the whole window) fit to the same bits.
+// A window larger than the expression passes split over threads, with an omitted range across the
+// boundary of two shares and trial steps that fail near x = 0: the fit gives the same bits whether
+// the passes may use one thread or several.
 TEST(EqnNLRTest, LargeWindowsFitTheSameOverAnyNumberOfThreads) {
     constexpr int n = ExprProgram::concurrentPoints + 10000;
     struct Outcome {

@@ -112,6 +112,8 @@ TEST(EvaluateRange, MatchesPointByPointEvaluation) {
         // operations on values of the stack, with a following one on the stack or a constant
         "0.5*(X + x) - 0.01*x + (X - i)*(x - X) - (a - X*X) + w*(a + X)",
         "(x + w) - a + ((i - x) - b)*3 - (2 - X) - (X*x - 3)",
+        // products that leave the normal range at some points (pow's values there)
+        "(x*1e160)^2 + (x*1e-110)^3 + (x + 1e-170)^-2 + (x*1e100 + 1)^-4 + (x - 100)^3",
     };
     for (const char* text : texts) {
         expectSameAsPointByPoint(text, 0, 199, 0);
@@ -129,6 +131,7 @@ TEST(EvaluateRange, StopsAtTheFirstFailingPoint) {
     expectSameAsPointByPoint("(a + x)*3", 150, 230, 2);
     expectSameAsPointByPoint("X + x", 150, 230, 2);
     expectSameAsPointByPoint("(-1)^(x/3)", 100, 199, 7);
+    expectSameAsPointByPoint("x^-2", 0, 199, 6);          // 0 to a negative power at point 70
     expectSameAsPointByPoint("x + a/(b - b)", 20, 90, 1); // a failure the same at every point
     expectSameAsPointByPoint("x + sqrt(b)", 20, 90, 4);
     expectSameAsPointByPoint("log(b + a) + x + log(-x)", 20, 90, 5);
