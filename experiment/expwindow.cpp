@@ -238,7 +238,9 @@ bool ExpWindow::replaceExperiment(Experiment* experiment, bool ask) {
         experiment_ = experiment;
         experiment_->window = this;
     }
-    setModified(false, true);
+    // The new experiment keeps its own mark: a defined one, never saved, must still ask to be
+    // saved when the window closes (an opened one is unmodified).
+    setModified(experiment_->modified != 0, true);
     delete old;
     if (DataGraph* graph = dataGraph()) graph->setTitle(experiment_->name.fileNameExt().text());
     return true;

@@ -125,7 +125,8 @@ public:
     int notImplemented();
     // The save question, the tools (closed from the last), the jobs: true when the window may go.
     bool prepareClose();
-    // The new experiment in place of the old one (deleted); with ask, only after prepareClose.
+    // The new experiment in place of the old one (deleted), keeping its own modified mark; with
+    // ask, only after prepareClose.
     bool replaceExperiment(Experiment* experiment, bool ask);
 
     ExpWinRec* findTool(int key) const;

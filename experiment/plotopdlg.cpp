@@ -123,8 +123,14 @@ void PlotOpDlg::refresh() {
         for (int k = 0; k < 4; ++k) dirBoxes_.setCheckOf(DID_PO_UP + k, v.dirs[k]);
         thickBox_.setCheck(v.thick);
         sizeSpin_.setValue(v.size);
-        if (v.symbolRow >= 0) symbols_.select(v.symbolRow);
-        if (v.showColour) colours_.selectColor(v.colour);
+        if (v.symbolRow >= 0)
+            symbols_.select(v.symbolRow);
+        else
+            symbols_.deselectAll();
+        if (v.showColour)
+            colours_.selectColor(v.colour);
+        else
+            colours_.deselectAll();
     }
     drawBoxes_.enable(v.drawBoxes);
     thickBox_.enable(v.thickBox);

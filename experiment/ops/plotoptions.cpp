@@ -55,8 +55,16 @@ PlotOptionsView PlotOptions::view(const std::vector<int>& selected) const {
         }
         for (int s = 0; s < 3; ++s) v.draw[s] = states[s];
         for (int s = 0; s < 4; ++s) v.dirs[s] = states[3 + s];
-        if (n == 1) {
+        // The lists show a symbol or colour only when every selected dataset has it: a row kept
+        // from before (a pick undone, another selection) would show what OK does not apply.
+        bool sameSymbol = n > 0, sameColour = n > 0;
+        for (std::size_t k = 1; k < n; ++k) {
+            sameSymbol = sameSymbol && working_[chosen[k]].symbol == first->symbol;
+            sameColour = sameColour && working_[chosen[k]].colour == first->colour;
+        }
+        if (sameSymbol)
             v.symbolRow = first->symbol >= 1 && first->symbol <= 11 ? first->symbol - 1 : 0;
+        if (sameColour) {
             v.showColour = true;
             v.colour = first->colour;
         }

@@ -27,8 +27,10 @@ struct PlotOptionsView {
     std::array<uint8_t, 4> dirs{}; // Up, Down, Left, Right
     uint8_t thick = StateOff;
     int size = 1;
-    int symbolRow = -1;      // the row to select in the symbol list; -1 keeps the list's row
-    bool showColour = false; // select colour in the colour list
+    // The row to select in the symbol list, and the colour to select in the colour list, when
+    // every selected dataset has that symbol or colour; otherwise (-1, false) no row is selected.
+    int symbolRow = -1;
+    bool showColour = false;
     int32_t colour = 0;
     // Enabling.
     bool drawBoxes = false;

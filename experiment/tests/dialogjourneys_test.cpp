@@ -188,12 +188,17 @@ TEST_F(DialogJourneys, PlotOptionsUndecidedBoxesUniqueColoursAndUndo) {
 TEST_F(DialogJourneys, PlotOptionsAfterUndoDrawTheSymbolTheListShows) {
     auto w = openWindow("/d/sym.expm");
     Experiment& e = *w->experiment();
-    ASSERT_EQ(e.dataset(0)->markerSymbol, 1); // circles
-    e.dataset(0)->flags &= ~DF_MARKERS;
+    for (int i : {0, 1}) {
+        ASSERT_EQ(e.dataset(i)->markerSymbol, 1); // circles
+        e.dataset(i)->flags &= ~DF_MARKERS;
+    }
     w->onCommand(IDM_PLOT_OPTIONS, 0);
     pumpWaiting();
     auto* opt = static_cast<PlotOpDlg*>(w->findTool(ExpWindow::KeyPlotOptions)->tool());
     const HWND dlg = opt->window();
+    const Bitlist two = bits({0, 1}, 3);
+    opt->datasets().selectFlagged(&two);
+    pumpWaiting();
     const HWND symbolBox = WinWindowFromID(dlg, DID_PO_SYMBOL);
     const HWND symbolList = WinWindowFromID(dlg, DID_PO_SYMBOLS);
     auto clickSymbolBox = [&] {
@@ -209,19 +214,22 @@ TEST_F(DialogJourneys, PlotOptionsAfterUndoDrawTheSymbolTheListShows) {
     pumpWaiting();
     send(dlg, DID_PO_APPLY);
     pumpWaiting();
-    ASSERT_EQ(e.dataset(0)->markerSymbol, 3);
-    ASSERT_TRUE(e.dataset(0)->flags & DF_MARKERS);
+    ASSERT_EQ(e.dataset(1)->markerSymbol, 3);
+    ASSERT_TRUE(e.dataset(1)->flags & DF_MARKERS);
     send(dlg, DID_PO_UNDO);
     pumpWaiting();
-    EXPECT_EQ(e.dataset(0)->markerSymbol, 1);
-    EXPECT_FALSE(e.dataset(0)->flags & DF_MARKERS);
+    EXPECT_EQ(e.dataset(1)->markerSymbol, 1);
+    EXPECT_FALSE(e.dataset(1)->flags & DF_MARKERS);
     clickSymbolBox();
-    const int shownRow = listRow();
+    // Both are circles again: the list shows circles.
+    EXPECT_EQ(listRow(), 0);
     send(dlg, DID_OK);
     ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyPlotOptions); }));
     settle(*w);
-    EXPECT_TRUE(e.dataset(0)->flags & DF_MARKERS);
-    EXPECT_EQ(e.dataset(0)->markerSymbol, shownRow + 1);
+    for (int i : {0, 1}) {
+        EXPECT_TRUE(e.dataset(i)->flags & DF_MARKERS) << i;
+        EXPECT_EQ(e.dataset(i)->markerSymbol, 1) << i;
+    }
 }
 
 TEST_F(DialogJourneys, ExportsToAWindowOnlyLeaveNoFile) {

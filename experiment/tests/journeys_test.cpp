@@ -410,6 +410,9 @@ TEST_F(JourneyTest, DefineAsksToCloseThenReplacesTheWindowsExperimentWithTheRead
     ASSERT_NE(w.experiment(), nullptr);
     EXPECT_EQ(std::string(w.experiment()->name.text()), dir.file("defined.expm"));
     EXPECT_EQ(w.experiment()->count(), 1);
+    // Never saved, it keeps its mark: closing asks to save it.
+    EXPECT_TRUE(w.experiment()->modified);
+    EXPECT_EQ(std::string(w.title().text()).back(), '*');
     EXPECT_EQ(w.toolCount(), 0);
     EXPECT_FALSE(w.replacing());
     ASSERT_TRUE(settle(w));
@@ -453,7 +456,10 @@ TEST_F(JourneyTest, DefineThroughADataLoaderWaitsForItThenReplacesAfterTheDefini
     WinPostMsg(w.window(), UM_CHILD_CLOSED, loader, nullptr);
     ASSERT_TRUE(settle(w));
     EXPECT_FALSE(w.replacing());
+    // The defined experiment was never saved: the close asks (No lets it go).
+    kvwin::scriptMessageBoxAnswer(MBID_NO);
     EXPECT_TRUE(w.canClose(0));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Experiment renamed has changed.  Save now?"});
 }
 
 TEST_F(JourneyTest, ADataLoaderThatDeliversNothingGivesTheWindowItsCommandsBack) {

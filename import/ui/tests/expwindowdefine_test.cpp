@@ -107,7 +107,10 @@ TEST_F(DefineInExperimentWindow, ADataLoadersRunReplacesTheWindowsExperimentAfte
     ASSERT_EQ(w.experiment()->count(), 2);
     EXPECT_EQ(static_cast<XYBas*>(w.experiment()->at(0))->count(), 30000);
     EXPECT_EQ(coreUi_.log, std::vector<std::string>{"defineExperiment"});
-    // The Data-Loader has ended and gone: the window may close.
+    // The Data-Loader has ended and gone: the window may close, after asking to save the new
+    // experiment (No).
+    EXPECT_TRUE(w.experiment()->modified);
+    coreUi_.yesNoCancel.push_back(0);
     EXPECT_TRUE(w.canClose(0));
 }
 
