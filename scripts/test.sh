@@ -154,7 +154,8 @@ fuzz_one() {
     local verdict=passed
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 nice -n 5 "$target" \
         -max_total_time="$fuzz_seconds" -timeout="$fuzz_input_seconds" -rss_limit_mb=2048 \
-        -print_final_stats=1 "${dirs[@]}" >"build/fuzz/$name.log" 2>&1 || verdict=FAILED
+        -print_final_stats=1 -artifact_prefix="build/fuzz/$name-" "${dirs[@]}" \
+        >"build/fuzz/$name.log" 2>&1 || verdict=FAILED
     {
         echo "-- $name: $verdict"
         tail -n 12 "build/fuzz/$name.log"
@@ -166,9 +167,14 @@ fuzz_all() {
     for target in build/fuzz/fuzz/fuzz_*; do
         [ -x "$target" ] && targets+=("$target")
     done
+    if [ ${#targets[@]} -eq 0 ]; then
+        echo "no fuzz target was built"
+        return 1
+    fi
     export -f fuzz_one
     export root fuzz_seconds fuzz_input_seconds
-    printf '%s\n' "${targets[@]}" | xargs -P "$((jobs / 2 > 0 ? jobs / 2 : 1))" -I{} bash -c 'fuzz_one "$@"' _ {}
+    printf '%s\n' "${targets[@]}" |
+        xargs -P "$((jobs / 2 > 0 ? jobs / 2 : 1))" -I{} bash -c 'fuzz_one "$@"' _ {}
     cat build/fuzz/*.result
 }
 
