@@ -13,6 +13,15 @@ function(kalvor_test_results)
     endforeach()
 endfunction()
 
+# kalvor_test_program(<target>)
+# A program the tests run: built by the target kalvor_tests (which builds what CTest runs, and no
+# benchmark or demonstration), its own code compiled with -O1 in the optimised builds: test code
+# needs no more, and compiles in two thirds of the time (the libraries it tests keep -O2).
+function(kalvor_test_program target)
+    set_property(GLOBAL APPEND PROPERTY KALVOR_TEST_PROGRAMS ${target})
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+endfunction()
+
 function(kalvor_library target)
     cmake_parse_arguments(KL "" "" "DEPS;TEST_DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -31,6 +40,7 @@ function(kalvor_library target)
         file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
         if(test_sources)
             add_executable(${target}_tests ${test_sources})
+            kalvor_test_program(${target}_tests)
             target_link_libraries(${target}_tests PRIVATE ${target} ${KL_TEST_DEPS}
                                   GTest::gtest_main GTest::gmock)
             # Images and other outputs a test writes go under the build tree

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config
+    build-essential cmake pkg-config ninja-build lld
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     libcairo2-dev libx11-dev libxtst-dev libfontconfig-dev libfreetype-dev libpng-dev
