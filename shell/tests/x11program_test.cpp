@@ -6,6 +6,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <cairo.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -132,6 +135,157 @@ TEST(ProgramX11, TheMainWindowAppearsOnTheDisplayAndClosesCleanly) {
         EXPECT_TRUE(std::filesystem::exists(dir.file("kalvor.ini")));
     }
     XCloseDisplay(dpy);
+}
+
+// The topmost viewable child of the root at a point of the screen (a manager's frame, or a
+// window of the program).
+Window topmostAt(Display* dpy, int x, int y) {
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window top = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &rootReturn, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable && x >= a.x &&
+            x < a.x + a.width && y >= a.y && y < a.y + a.height)
+            top = children[i];
+    }
+    if (children) XFree(children);
+    return top;
+}
+
+// The child of the root that holds w: a manager's frame around it, or w itself.
+Window rootChildOf(Display* dpy, Window w) {
+    for (int guard = 0; w && guard < 16; ++guard) {
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(dpy, w, &rootReturn, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        if (parent == rootReturn) return w;
+        w = parent;
+    }
+    return 0;
+}
+
+// The window's top-left corner on the screen.
+void cornerOf(Display* dpy, Window w, int& x, int& y) {
+    Window ignored = 0;
+    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &ignored);
+}
+
+void clickAt(Display* dpy, int x, int y) {
+    XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+    XSync(dpy, False);
+}
+
+void pressKey(Display* dpy, KeySym sym, KeySym modifier = 0) {
+    const KeyCode mod = modifier ? XKeysymToKeycode(dpy, modifier) : 0;
+    const KeyCode code = XKeysymToKeycode(dpy, sym);
+    if (mod) XTestFakeKeyEvent(dpy, mod, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    if (mod) XTestFakeKeyEvent(dpy, mod, False, CurrentTime);
+    XSync(dpy, False);
+}
+
+// Waits up to ten seconds for a window of that name (0 when none comes).
+Window waitNamed(Display* dpy, const char* name) {
+    for (int i = 0; i < 200; ++i) {
+        if (Window w = findNamed(dpy, DefaultRootWindow(dpy), name)) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable) return w;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
+// File > Define with a delimited file: the "Ascii-file Load Options" dialog over the main window
+// stays on top when the user clicks the main window and its File menu, the menu stays shut, and
+// the dialog still answers Esc.
+TEST(ProgramX11, TheAsciiOptionsDialogStaysInFrontOfTheClickedMainWindow) {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) GTEST_SKIP() << "no X display";
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(dpy, &event, &error, &major, &minor)) GTEST_SKIP() << "no XTEST";
+    // Windows of the program go while the test looks at them: a failed request is no fault.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    ScratchDir dir{"x11define"};
+    const std::string program = dir.file("kalvor");
+    std::filesystem::copy_file(KALVOR_PROGRAM, program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::ofstream(dir.file("run17.asc")) << "Run 17 kinetics\nOperator: lab\nInstrument: none\n"
+                                            "Time,A,B\n0,0.5,100\n1,2.5,99\n2,4.5,98\n";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        unsetenv("KALVOR_HEADLESS");
+        if (chdir(dir.path().c_str()) != 0) _exit(126);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    auto finish = [&] {
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        XCloseDisplay(dpy);
+    };
+    const Window main = waitNamed(dpy, "Kalvor");
+    if (!main) {
+        finish();
+        FAIL() << "no window named Kalvor";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    pressKey(dpy, XK_f, XK_Alt_L);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pressKey(dpy, XK_d);
+    const Window files = waitNamed(dpy, "Kalvor Datafile Selection");
+    if (!files) {
+        finish();
+        FAIL() << "File > Define showed no file selection";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int fx = 0, fy = 0;
+    cornerOf(dpy, files, fx, fy);
+    clickAt(dpy, fx + 55, fy + 59); // the first file of the list
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    clickAt(dpy, fx + 48, fy + 280); // OK
+    const Window options = waitNamed(dpy, "Ascii-file Load Options");
+    if (!options) {
+        finish();
+        FAIL() << "no Ascii-file Load Options dialog";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int mx = 0, my = 0;
+    cornerOf(dpy, main, mx, my);
+    XWindowAttributes ma{};
+    XGetWindowAttributes(dpy, main, &ma);
+    // The main window's client clear of the dialog, then its File menu.
+    for (const auto& [x, y] :
+         {std::pair{mx + 30, my + ma.height - 60}, std::pair{mx + 20, my + 34}}) {
+        clickAt(dpy, x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        // The dialog shows on top where it is, and no pull-down opened over it.
+        int ox = 0, oy = 0;
+        cornerOf(dpy, options, ox, oy);
+        EXPECT_EQ(topmostAt(dpy, ox + 40, oy + 12), rootChildOf(dpy, options))
+            << "after a click at " << x << "," << y;
+        EXPECT_EQ(topmostAt(dpy, mx + 40, my + 60), rootChildOf(dpy, main))
+            << "the main window's File menu opened";
+    }
+    pressKey(dpy, XK_Escape);
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        XWindowAttributes a{};
+        gone = !XGetWindowAttributes(dpy, options, &a) || a.map_state != IsViewable;
+    }
+    EXPECT_TRUE(gone) << "Esc did not end the dialog";
+    finish();
 }
 
 TEST(ProgramX11, WithoutADisplayItSaysSoAndNamesTheHeadlessSwitch) {
