@@ -26,9 +26,9 @@ jobs=$(nproc)
 # shuffled runs where a run takes seconds, fewer where it takes minutes. A test that passes only
 # alone, or a rare hang or race, fails there; gtest prints the seed that shows it again.
 stress_groups=(
-    "50 ^(kv_platform|kv_pmframe|kv_shell|kv_core|kv_fit|kv_import_ui)(_x11|_x11_wm)?$"
-    "10 ^(kv_fitui|kv_params|kv_builder|kv_plate_ui|kv_dataedit)$"
-    "5 ^kv_experiment$"
+    "50 ^(kv_platform|kv_pmframe|kv_shell|kv_core|kv_fit|kv_builder|kv_import_ui)(_x11|_x11_wm)?$"
+    "10 ^(kv_fitui|kv_params|kv_plate_ui)$"
+    "5 ^(kv_experiment|kv_dataedit)$"
 )
 # The ThreadSanitizer stage: the same suites, headless (the experiment windows' X11 tests take
 # screenshots, too slow to time there).
