@@ -7,6 +7,7 @@
 #include "core/dataobject.h"
 #include "foundation/classregistry.h"
 #include "foundation/fileheader.h"
+#include "foundation/filesync.h"
 #include "foundation/filetests.h"
 #include "foundation/objstream.h"
 #include "foundation/oldformat.h"
@@ -122,7 +123,9 @@ bool Experiment::saveFile() {
             written = written && !file.stream().fail();
         }
     }
-    if (written && std::rename(temporary.text(), name.text()) == 0) {
+    // On the disk before the rename, so that a power cut cannot leave an empty file in its place.
+    if (written && syncFileToDisk(temporary.text()) &&
+        std::rename(temporary.text(), name.text()) == 0) {
         modified = 0;
         return true;
     }

@@ -43,8 +43,9 @@ public:
     // when none opened.
     static Collection* openDialogMulti();
 
-    // Writes the ".expm" file under the experiment's name: into a temporary file beside it, which
-    // then replaces the old file. Only a complete write clears the modified mark. False when the
+    // Writes the ".expm" file under the experiment's name: into a temporary file beside it (the
+    // name plus ".tmp", written over when a killed save left it), forced to the disk, which then
+    // replaces the old file. Only a complete write clears the modified mark. False when the
     // file could not be written (the old file is then untouched).
     bool save();
     // As save without taking the window's rectangle: for a worker thread, whose caller took it

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/datasetserial.h"
 #include "core/header.h"
 #include "foundation/baseobj.h"
 #include "foundation/str.h"
@@ -84,7 +85,7 @@ public:
     uint32_t flags = DF_NEW_DATASET;
 
     XYBas() = default;
-    // Every field copied, the changed byte included.
+    // Every field copied, the changed byte included; the copy has a serial number of its own.
     XYBas(const XYBas& other) = default;
     XYBas& operator=(const XYBas&) = delete;
     ~XYBas() override = default;
@@ -120,6 +121,8 @@ public:
     // A new empty dataset of the kind derived data are built in; the caller owns it.
     virtual XYBas* newEmpty() const { return new XYBas(); }
 
+    // The dataset's number in this run (see DatasetSerial): what tools key their holdings by.
+    uint64_t serial() const { return serial_.value(); }
     // The number of points: the number of y values.
     int count() const { return yArray.count(); }
     // The check of every reader: the accessors index the x and error arrays by point, so an x
@@ -185,6 +188,9 @@ public:
 
 protected:
     bool isValidIndex(int i) const { return i >= 0 && i < count(); }
+
+private:
+    DatasetSerial serial_;
 };
 
 // The plain dataset (class id 2101, not registered).

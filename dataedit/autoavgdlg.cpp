@@ -14,9 +14,9 @@ constexpr int AverageModelsBit = 2;
 } // namespace
 
 AutoAvgDlg::AutoAvgDlg(ExpWinRec* record)
-    : UndoDlg(DLG_AUTOAVG, record, DID_AA_LIST, true), valueList_(DID_AA_VALUES, &groups_, true),
-      destKind_(DID_AA_FIRST, DID_AA_NEW, 0), nameField_(DID_AA_NAME, "", 127),
-      options_(DID_AA_DELETE, DID_AA_MODELS, DeleteAfterBit) {
+    : BoxedUndoDlg(DLG_AUTOAVG, record, DID_AA_LIST, true, true),
+      valueList_(DID_AA_VALUES, &groups_, true), destKind_(DID_AA_FIRST, DID_AA_NEW, 0),
+      nameField_(DID_AA_NAME, "", 127), options_(DID_AA_DELETE, DID_AA_MODELS, DeleteAfterBit) {
     {
         LockHold hold(session().lock());
         groups_ = buildGroups(session().experiment());
@@ -139,32 +139,14 @@ MRESULT AutoAvgDlg::onCommand(USHORT commandId, USHORT source) {
             undo(true);
             return 0;
         }
-        return UndoDlg::onCommand(commandId, source);
-    case DID_UD_APPLY: {
-        const MRESULT result = UndoDlg::onCommand(commandId, source);
-        boxes_.show(window());
-        return result;
-    }
+        return BoxedUndoDlg::onCommand(commandId, source);
     default:
-        return UndoDlg::onCommand(commandId, source);
+        return BoxedUndoDlg::onCommand(commandId, source);
     }
-}
-
-bool AutoAvgDlg::ok(int source) {
-    // The failures of the closing Apply are told while the dialog still stands; UndoDlg's own
-    // closing apply then does nothing more.
-    std::string message;
-    {
-        LockHold hold(session().lock());
-        apply(message);
-    }
-    appliedOnClose_ = true;
-    boxes_.show(window());
-    return UndoDlg::ok(source);
 }
 
 int AutoAvgDlg::apply(std::string&) {
-    if (appliedOnClose_) return 0;
+    if (appliedOnClose()) return 0;
     const std::vector<double> values = chosenValues();
     if (groups_.empty() || values.empty()) return 0;
     const bool toNew = destKind_.checkedIndex() == 1;
@@ -175,7 +157,7 @@ int AutoAvgDlg::apply(std::string&) {
     const int count =
         autoAverage(session(), values, toNew, name.text(), (options & DeleteAfterBit) != 0,
                     (options & AverageModelsBit) != 0, error);
-    if (!error.isEmpty()) boxes_.error(error.text());
+    if (!error.isEmpty()) boxes().error(error.text());
     if (count > 0) {
         averaged_ = true;
         forgetChoice_ = true;

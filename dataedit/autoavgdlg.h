@@ -3,9 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "dataedit/boxedundodlg.h"
 #include "dataedit/ops/combine.h"
-#include "dataedit/pendingboxes.h"
-#include "dataedit/undodlg.h"
 #include "dataedit/vallistbox.h"
 #include "pmframe/pmcheckbox.h"
 #include "pmframe/pmtext.h"
@@ -16,7 +15,7 @@
 // are built anew from the experiment after every Apply, Undo and change, so that they never name
 // datasets that have gone. OK applies once more and closes; Undo puts the whole experiment back as
 // it was at opening.
-class AutoAvgDlg : public UndoDlg {
+class AutoAvgDlg : public BoxedUndoDlg {
 public:
     explicit AutoAvgDlg(ExpWinRec* record);
 
@@ -27,8 +26,6 @@ public:
     void attach() override;
     MRESULT onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) override;
     MRESULT onCommand(USHORT commandId, USHORT source) override;
-    // Applies the chosen groups, reports failures, then closes as UndoDlg does.
-    bool ok(int source) override;
     // Undo on exactly when an Apply changed the experiment; Apply when a group is chosen.
     void updateUndoButton() override;
     // Averages every chosen group (found by its value); the number of datasets averaged.
@@ -62,7 +59,4 @@ private:
     bool averaged_ = false;
     // Set by an Apply that changed the experiment: the next refill chooses no group.
     bool forgetChoice_ = false;
-    // Set once OK has applied: the closing apply of UndoDlg does nothing more.
-    bool appliedOnClose_ = false;
-    PendingBoxes boxes_;
 };

@@ -12,7 +12,7 @@
 #include "resources/dataedit.h"
 
 AvgSumDlg::AvgSumDlg(ExpWinRec* record)
-    : UndoDlg(DLG_AVGSUM, record, DID_AS_LIST, true),
+    : BoxedUndoDlg(DLG_AVGSUM, record, DID_AS_LIST, true, false),
       destList_(DID_AS_DESTLIST, &session().experiment(), false),
       destKind_(DID_AS_EXISTING, DID_AS_NEW, 0), operation_(DID_AS_AVERAGE, DID_AS_MULTIPLY, 0),
       nameField_(DID_AS_NAME, "", 127), deleteAfter_(DID_AS_DELETE, 1),
@@ -110,15 +110,9 @@ MRESULT AvgSumDlg::onCommand(USHORT commandId, USHORT source) {
             updateButtons();
             return 0;
         }
-        return UndoDlg::onCommand(commandId, source);
-    case DID_UD_APPLY: {
-        const MRESULT result = UndoDlg::onCommand(commandId, source);
-        updateButtons();
-        boxes_.show(window());
-        return result;
-    }
+        return BoxedUndoDlg::onCommand(commandId, source);
     default: {
-        const MRESULT result = UndoDlg::onCommand(commandId, source);
+        const MRESULT result = BoxedUndoDlg::onCommand(commandId, source);
         if (commandId == DID_UD_ALL || commandId == DID_UD_NONE) {
             combinePicks_.take();
             updateButtons();
@@ -126,10 +120,6 @@ MRESULT AvgSumDlg::onCommand(USHORT commandId, USHORT source) {
         return result;
     }
     }
-}
-
-bool AvgSumDlg::ok(int) {
-    return notifyClosed();
 }
 
 int AvgSumDlg::apply(std::string&) {
@@ -143,7 +133,7 @@ int AvgSumDlg::apply(std::string&) {
     Str error;
     const int count = averageSum(session(), group, dest, name.text(), operation_.checkedIndex(),
                                  deleteAfter_.isChecked(), averageModels_.isChecked(), error);
-    if (!error.isEmpty()) boxes_.error(error.text());
+    if (!error.isEmpty()) boxes().error(error.text());
     if (count > 0) combined_ = true;
     return count;
 }

@@ -2,9 +2,8 @@
 
 #include <string>
 
+#include "dataedit/boxedundodlg.h"
 #include "dataedit/datasetpicks.h"
-#include "dataedit/pendingboxes.h"
-#include "dataedit/undodlg.h"
 #include "pmframe/pmcheckbox.h"
 #include "pmframe/pmtext.h"
 #include "pmframe/xybox.h"
@@ -13,7 +12,7 @@
 // point by point into an existing dataset or a new one, optionally deleting the combined ones and
 // averaging their models' fitted parameters. Undo puts the whole experiment back as it was at
 // opening; Close leaves the results as they are.
-class AvgSumDlg : public UndoDlg {
+class AvgSumDlg : public BoxedUndoDlg {
 public:
     explicit AvgSumDlg(ExpWinRec* record);
 
@@ -24,8 +23,6 @@ public:
     void attach() override;
     MRESULT onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) override;
     MRESULT onCommand(USHORT commandId, USHORT source) override;
-    // Close: only ends the tool (nothing applied, no model marked).
-    bool ok(int source) override;
     // Undo is on exactly when an Apply changed the experiment.
     void updateUndoButton() override;
     // Combines the selected datasets into the destination; the number of datasets changed, added
@@ -45,6 +42,7 @@ public:
 private:
     // View and Apply by the selections: Apply needs datasets to combine and a destination.
     void updateButtons();
+    void applied() override { updateButtons(); }
     void updateNameField();
 
     XYBox destList_;
@@ -56,5 +54,4 @@ private:
     bool combined_ = false;
     HeldPicks combinePicks_{list()};
     HeldPicks destPicks_{destList_};
-    PendingBoxes boxes_;
 };

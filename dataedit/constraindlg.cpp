@@ -10,10 +10,9 @@
 #include "resources/dataedit.h"
 
 ConstrainDlg::ConstrainDlg(ExpWinRec* record)
-    : UndoDlg(DLG_CONSTRAIN, record, DID_CN_LIST, false), fields_{FloatInputline(DID_CN_XMIN),
-                                                                  FloatInputline(DID_CN_XMAX),
-                                                                  FloatInputline(DID_CN_YMIN),
-                                                                  FloatInputline(DID_CN_YMAX)} {
+    : BoxedUndoDlg(DLG_CONSTRAIN, record, DID_CN_LIST, false, true),
+      fields_{FloatInputline(DID_CN_XMIN), FloatInputline(DID_CN_XMAX), FloatInputline(DID_CN_YMIN),
+              FloatInputline(DID_CN_YMAX)} {
     for (FloatInputline& f : fields_) addChild(&f);
 }
 
@@ -60,26 +59,9 @@ MRESULT ConstrainDlg::onCommand(USHORT commandId, USHORT source) {
     case DID_CN_YMAXLABEL:
         focusItem(*this, DID_CN_XMIN + (commandId - DID_CN_XMINLABEL));
         return 0;
-    case DID_UD_APPLY: {
-        const MRESULT result = UndoDlg::onCommand(commandId, source);
-        boxes_.show(window());
-        return result;
-    }
     default:
-        return UndoDlg::onCommand(commandId, source);
+        return BoxedUndoDlg::onCommand(commandId, source);
     }
-}
-
-bool ConstrainDlg::ok(int source) {
-    if (!readFields()) return false;
-    std::string message;
-    {
-        LockHold hold(session().lock());
-        apply(message);
-    }
-    appliedOnClose_ = true;
-    boxes_.show(window());
-    return UndoDlg::ok(source);
 }
 
 bool ConstrainDlg::readFields() {
@@ -89,12 +71,12 @@ bool ConstrainDlg::readFields() {
 }
 
 int ConstrainDlg::apply(std::string&) {
-    if (appliedOnClose_) return 0;
+    if (appliedOnClose()) return 0;
     const std::vector<XYBas*> datasets = pickedDatasets(list());
     std::vector<Str> skipped;
     const int count =
         constrainDatasets(session(), datasets,
                           ConstrainBounds{bounds_[0], bounds_[1], bounds_[2], bounds_[3]}, skipped);
-    for (const Str& s : skipped) boxes_.message(s.text());
+    for (const Str& s : skipped) boxes().message(s.text());
     return count;
 }

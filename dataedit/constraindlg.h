@@ -2,16 +2,15 @@
 
 #include <string>
 
-#include "dataedit/pendingboxes.h"
+#include "dataedit/boxedundodlg.h"
 #include "dataedit/shownvalue.h"
-#include "dataedit/undodlg.h"
 #include "pmframe/charsetinputline.h"
 
 // "Constrain Datasets", the tool of key 25: drops the points of the selected datasets that lie
 // outside an x and y window. The fields start at the current dataset's x range and y extent; a
 // field left as shown is that exact value, so the window shown keeps every point. A dataset the
 // window would empty is left alone and named in a message. Apply and OK both constrain.
-class ConstrainDlg : public UndoDlg {
+class ConstrainDlg : public BoxedUndoDlg {
 public:
     explicit ConstrainDlg(ExpWinRec* record);
 
@@ -23,8 +22,6 @@ public:
     // UndoDlg's, then the bounds of the new current dataset.
     void selectionChanged() override;
     MRESULT onCommand(USHORT commandId, USHORT source) override;
-    // Constrains once more, tells what it skipped, then closes as UndoDlg does.
-    bool ok(int source) override;
     // The four bounds; a field without a number is refused.
     bool readFields() override;
     // Constrains every selected dataset to the window read from the fields; the number changed.
@@ -42,7 +39,4 @@ private:
     FloatInputline fields_[4];
     ShownValue shown_[4];
     double bounds_[4] = {};
-    // Set once OK has constrained: UndoDlg's closing apply does nothing more.
-    bool appliedOnClose_ = false;
-    PendingBoxes boxes_;
 };

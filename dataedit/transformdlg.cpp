@@ -8,10 +8,14 @@
 #include "core/experiment.h"
 #include "dataedit/ops/transform.h"
 #include "experiment/dialogsupport.h"
+#include "experiment/explocks.h"
+#include "experiment/expwindow.h"
 #include "platform/pmdlg.h"
 #include "platform/pmdos.h"
 #include "resources/dataedit-transformres.h"
 #include "resources/dataedit.h"
+#include "resources/kalvormsgs.h"
+#include "shell/expwinlist.h"
 
 namespace {
 
@@ -65,6 +69,24 @@ std::vector<XYBas*> TransformDlg::askOthers() {
     return others;
 }
 
+std::unique_ptr<ExpLocks> TransformDlg::lockWindows() {
+    ExpWindow* own = expWindow();
+    std::vector<const ExpWindow*> windows{own};
+    const HWND main = own ? own->mainClient() : 0;
+    if (allOpenOn_ && main) {
+        const std::unique_ptr<ExpWinList> others(static_cast<ExpWinList*>(
+            WinSendMsg(main, UM_OTHER_WINDOWS, static_cast<ExpWindowLink*>(own), nullptr)));
+        for (int i = 0; others && i < others->count(); ++i)
+            windows.push_back(dynamic_cast<const ExpWindow*>(others->at(i)));
+    }
+    return std::make_unique<ExpLocks>(windows);
+}
+
+void TransformDlg::refillAuxList() {
+    const std::unique_ptr<ExpLocks> held = lockWindows();
+    fillAuxList(askOthers());
+}
+
 void TransformDlg::fillAuxList(const std::vector<XYBas*>& others) {
     LockHold hold(session().lock());
     auxList_.fill(auxiliaryList(session(), others));
@@ -72,7 +94,7 @@ void TransformDlg::fillAuxList(const std::vector<XYBas*>& others) {
 
 void TransformDlg::takeDatasets() {
     UndoDlg::takeDatasets();
-    if (ready_) fillAuxList(askOthers());
+    if (ready_) refillAuxList();
 }
 
 void TransformDlg::updateUndoButton() {
@@ -93,6 +115,7 @@ void TransformDlg::showOutput(const std::string& text, bool clear) {
 }
 
 bool TransformDlg::parse() {
+    const std::unique_ptr<ExpLocks> held = lockWindows();
     const std::vector<XYBas*> others = askOthers();
     fillAuxList(others);
     Str text;
@@ -134,7 +157,7 @@ MRESULT TransformDlg::onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) {
     case DID_TF_ALLOPEN:
         if (ready_ && notifyCode == BN_CLICKED) {
             allOpenOn_ = !allOpenOn_;
-            fillAuxList(askOthers());
+            refillAuxList();
         }
         return 0;
     case DID_TF_EXPRESSION:
@@ -174,7 +197,9 @@ MRESULT TransformDlg::onCommand(USHORT commandId, USHORT source) {
         parse();
         return 0;
     case DID_UD_APPLY: {
-        // The lists are taken again before the transform reads them.
+        // The lists are taken again before the transform reads them, and the other experiments
+        // stay locked until it has.
+        const std::unique_ptr<ExpLocks> held = lockWindows();
         applyOthers_ = askOthers();
         fillAuxList(applyOthers_);
         const MRESULT result = UndoDlg::onCommand(commandId, source);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "pmframe/pmtext.h"
 #include "pmframe/pmtextview.h"
 
+class ExpLocks;
 class XYBas;
 
 // "Transform Datasets", the tool of key 27: replaces x or y of the selected datasets by a typed
@@ -55,8 +57,13 @@ public:
 
 private:
     // The datasets of the other open experiments, asked for now (none unless "All open datasets"
-    // is on). Asked without the lock held: the answer reads only the other experiments.
+    // is on); read only while lockWindows' answer lives.
     std::vector<XYBas*> askOthers();
+    // This window's lock and, with "All open datasets", every other experiment window's, taken
+    // in one fixed order (ExpLocks) and held while the answer lives.
+    std::unique_ptr<ExpLocks> lockWindows();
+    // The auxiliary list filled again, the others asked for under their locks.
+    void refillAuxList();
     // The auxiliary list from the experiment as it stands and the given others.
     void fillAuxList(const std::vector<XYBas*>& others);
     void showOutput(const std::string& text, bool clear);
@@ -70,6 +77,6 @@ private:
     PmTextView outputView_;
     bool parsed_ = false;
     bool allOpenOn_ = false;
-    // The others asked for just before an Apply takes the lock.
+    // The others asked for just before an Apply takes the lock (their windows locked meanwhile).
     std::vector<XYBas*> applyOthers_;
 };

@@ -3,6 +3,7 @@
 #include "core/experiment.h"
 #include "experiment/dialogsupport.h"
 #include "experiment/explock.h"
+#include "experiment/explocks.h"
 #include "experiment/expwindow.h"
 #include "experiment/ops/mergeops.h"
 #include "experiment/ops/pathparts.h"
@@ -152,8 +153,9 @@ bool MergeDlg::ok(int) {
     Experiment& target = copy ? *copy : *own;
     for (ExpWindowLink* source : sources) {
         auto* sourceWindow = dynamic_cast<ExpWindow*>(source);
-        ExpLock targetLock(copy ? nullptr : &window_);
-        ExpLock sourceLock(sourceWindow);
+        // In the one order every tool that locks two windows keeps.
+        const ExpLocks locks(
+            std::vector<const ExpWindow*>{copy ? nullptr : &window_, sourceWindow});
         mergeDatasets(target, {source->experiment()}, move);
     }
     if (move)

@@ -405,57 +405,65 @@ bool MPTemplates::nameUsable(const std::string& name, const Str& path) const {
     return plateUi().confirmOverwrite(path.text());
 }
 
-int MPTemplates::generate(const std::vector<std::string>& names, bool analyses, bool subdivide,
-                          const Bitlist& selection) {
+GeneratePlan MPTemplates::planGenerate(const std::vector<std::string>& names, bool analyses,
+                                       bool subdivide, const Bitlist& selection) const {
+    GeneratePlan plan;
+    if (static_cast<int>(names.size()) != count()) return plan;
     const Str dir = plate_->experimentDirectory();
+    bool reduces = false;
+    for (int k : {ResultColumn::MeanY, ResultColumn::MeanX, ResultColumn::Slope})
+        reduces = reduces || (exportMask & static_cast<uint32_t>(k));
+    const auto check = [&](bool wanted, const char* prefix,
+                           std::vector<std::pair<int, Str>>& into) {
+        for (int i = 0; wanted && i < count(); ++i) {
+            if (!selection.test(static_cast<uint32_t>(i))) continue;
+            const std::string& name = names[static_cast<std::size_t>(i)];
+            Str path(dir);
+            path.append(prefix);
+            path.append(name.c_str());
+            path.append(".expm");
+            if (nameUsable(name, path)) into.emplace_back(i, path);
+        }
+    };
+    check(analyses && reduces, "", plan.reduced);
+    check(subdivide, "Data_", plan.subdivided);
+    return plan;
+}
+
+int MPTemplates::generate(const GeneratePlan& plan) {
     int kind = 0;
     for (int k : {ResultColumn::MeanY, ResultColumn::MeanX, ResultColumn::Slope})
         if (!kind && (exportMask & static_cast<uint32_t>(k))) kind = k;
-    const bool namesFit = static_cast<int>(names.size()) == count();
     int posted = 0;
-    if (analyses && kind && namesFit) {
-        for (int i = 0; i < count(); ++i) {
-            if (!selection.test(static_cast<uint32_t>(i))) continue;
-            Str path(dir);
-            path.append(names[static_cast<std::size_t>(i)].c_str());
-            path.append(".expm");
-            if (!nameUsable(names[static_cast<std::size_t>(i)], path)) continue;
-            Experiment* e = templateAt(i)->reduce(path.text(), kind, treatment);
-            if (!e) continue;
-            if (!modelEquation.isEmpty())
-                e->selectModelByText(modelName.text(), modelEquation.text());
-            Str description("Experiment generated from ");
-            description.append(plate_->experiment() ? plate_->experiment()->name.text() : "");
-            description.append(" using Microplate Template ");
-            description.append(fileName.text());
-            description.append(".");
-            e->description = description.text();
-            e->modified = 1;
-            for (int k = 0; k < e->count(); ++k) {
-                XYBas* d = e->dataset(k);
-                d->xUnit = valueUnits.text();
-                d->yUnit = yUnits.text();
-                d->sortBy(SORT_BY_X, 1);
-            }
-            if (plateUi().openExperiment(e, false))
-                ++posted;
-            else
-                delete e;
+    for (const auto& [i, path] : plan.reduced) {
+        if (!kind || i >= count()) break;
+        Experiment* e = templateAt(i)->reduce(path.text(), kind, treatment);
+        if (!e) continue;
+        if (!modelEquation.isEmpty()) e->selectModelByText(modelName.text(), modelEquation.text());
+        Str description("Experiment generated from ");
+        description.append(plate_->experiment() ? plate_->experiment()->name.text() : "");
+        description.append(" using Microplate Template ");
+        description.append(fileName.text());
+        description.append(".");
+        e->description = description.text();
+        e->modified = 1;
+        for (int k = 0; k < e->count(); ++k) {
+            XYBas* d = e->dataset(k);
+            d->xUnit = valueUnits.text();
+            d->yUnit = yUnits.text();
+            d->sortBy(SORT_BY_X, 1);
         }
+        if (plateUi().openExperiment(e, false))
+            ++posted;
+        else
+            delete e;
     }
-    if (subdivide && namesFit) {
-        for (int j = 0; j < count(); ++j) {
-            if (!selection.test(static_cast<uint32_t>(j))) continue;
-            const std::string name = "Data_" + names[static_cast<std::size_t>(j)];
-            Str path(dir);
-            path.append(name.c_str());
-            path.append(".expm");
-            if (!nameUsable(names[static_cast<std::size_t>(j)], path)) continue;
-            auto* e = new Experiment();
-            e->name = path.text();
-            e->modified = 1;
-            if (!templateAt(j)->addDatasets(*e) || !plateUi().openExperiment(e, false)) delete e;
-        }
+    for (const auto& [j, path] : plan.subdivided) {
+        if (j >= count()) break;
+        auto* e = new Experiment();
+        e->name = path.text();
+        e->modified = 1;
+        if (!templateAt(j)->addDatasets(*e) || !plateUi().openExperiment(e, false)) delete e;
     }
     return posted;
 }

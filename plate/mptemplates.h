@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/bitlist.h"
@@ -13,6 +14,13 @@ class MicroPlTemplate;
 class ObjStream;
 class PlateModel;
 class TableText;
+
+// What Generate makes, its names checked: for each template index, the path of its reduced
+// experiment (reduced) and of its subdivided one (subdivided).
+struct GeneratePlan {
+    std::vector<std::pair<int, Str>> reduced;
+    std::vector<std::pair<int, Str>> subdivided;
+};
 
 // The templates of a plate (MicroPlTemplate, owned), numbered 1 to count in order, with the
 // options of result tables, exports and generated experiments. Saved with the plate's display
@@ -102,11 +110,21 @@ public:
     // Whether a typed experiment name can be used: not empty, no directory separator, not "."
     // or "..".
     static bool isPlainName(const char* name);
-    // Reduces (analyses) and subdivides the selected templates into new experiments named from
-    // names (one per template) in the plate experiment's directory and hands them to the main
-    // window; the number of reduced experiments handed over.
+    // The name checks of Generate, which may ask the user and so must run without the plate's
+    // data lock: for the selected templates (with analyses and subdivide), the paths in the plate
+    // experiment's directory named from names (one per template) that may be used; none when the
+    // names do not fit the templates. Reads no dataset.
+    GeneratePlan planGenerate(const std::vector<std::string>& names, bool analyses, bool subdivide,
+                              const Bitlist& selection) const;
+    // The data part of Generate, under the plate's data lock (it asks nothing): reduces and
+    // subdivides the planned templates into new experiments and hands them to the main window;
+    // the number of reduced experiments handed over.
+    int generate(const GeneratePlan& plan);
+    // Both, for a caller that holds no lock.
     int generate(const std::vector<std::string>& names, bool analyses, bool subdivide,
-                 const Bitlist& selection);
+                 const Bitlist& selection) {
+        return generate(planGenerate(names, analyses, subdivide, selection));
+    }
 
 private:
     bool writeTo(const char* path);

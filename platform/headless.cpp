@@ -4,7 +4,11 @@
 
 #include <cairo.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 #include "platform/wininput.h"
 #include "platform/winmgr.h"
@@ -127,6 +131,17 @@ void HeadlessDriver::pressKey(USHORT vk, UCHAR scan, bool down, USHORT kc) {
 
 void HeadlessDriver::typeText(std::string_view codePageBytes) {
     for (char c : codePageBytes) key(static_cast<UCHAR>(c));
+}
+
+bool HeadlessDriver::waitForWindowThread(HWND hwnd, ULONG timeoutMs) const {
+    auto taken = std::make_shared<std::atomic<bool>>(false);
+    if (!postCall(hwnd, [taken] { *taken = true; })) return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!*taken) {
+        if (std::chrono::steady_clock::now() > end || !WinIsWindow(0, hwnd)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void HeadlessDriver::advanceClock(ULONG ms) {

@@ -56,6 +56,10 @@ public:
 
     // Moves the layer's clock ahead: timers due by then fire at once, message times follow.
     void advanceClock(ULONG ms);
+    // Waits, in a thread other than the window's, until the window's thread has taken every
+    // message posted to it before the call: what a user's reaction time gives a program, such as
+    // a dialog placing itself after it came up. False when the window goes or after the timeout.
+    bool waitForWindowThread(HWND hwnd, ULONG timeoutMs = 20000) const;
 
     // 0xRRGGBB of a pixel of a window (window coordinates, lower-left origin).
     ULONG pixel(HWND hwnd, LONG x, LONG y) const;

@@ -46,8 +46,9 @@ Window* mouseTargetLocked(POINTL pt, POINTL* local) {
 }
 
 void postMouseLocked(Window* w, ULONG msg, POINTL local, USHORT kc, ULONG time) {
+    const POINTL o = originOnScreenLocked(w);
     postInputLocked(w, msg, packPoint(local), MPFROM2SHORT(0, static_cast<SHORT>(kc)), time,
-                    pointer);
+                    pointer, InputKind::Mouse, POINTL{local.x + o.x, local.y + o.y});
 }
 
 const ULONG kDown[3] = {WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_BUTTON3DOWN};
@@ -56,6 +57,22 @@ const ULONG kDbl[3] = {WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK};
 const ULONG kClick[3] = {WM_BUTTON1CLICK, WM_BUTTON2CLICK, WM_BUTTON3CLICK};
 
 } // namespace
+
+Window* routeInputLocked(QueuedMsg& m) {
+    if (m.input == InputKind::Key) {
+        const HWND target = keyTargetLocked();
+        Window* w = target ? findLocked(target) : nullptr;
+        if (!w || !isEnabledChainLocked(w)) return nullptr;
+        m.hwnd = w->hwnd;
+        return w;
+    }
+    POINTL local{};
+    Window* w = mouseTargetLocked(m.at, &local);
+    if (!w) return nullptr;
+    m.hwnd = w->hwnd;
+    m.mp1 = packPoint(local);
+    return w;
+}
 
 POINTL pointerPosLocked() {
     return pointer;
@@ -114,7 +131,7 @@ void inputMouseButton(int button, bool down, POINTL pt, ULONG time, USHORT kc) {
         postMouseLocked(w, kClick[button - 1], local, kc, time);
         if (button == 2)
             postInputLocked(w, WM_CONTEXTMENU, packPoint(local), MPFROM2SHORT(0, FALSE), time,
-                            pointer);
+                            pointer, InputKind::Mouse, pt);
     }
 }
 
@@ -138,7 +155,7 @@ void inputChar(USHORT kc, USHORT ch, USHORT vk, UCHAR scan, ULONG time) {
     MPARAM mp1 = reinterpret_cast<MPARAM>(static_cast<uintptr_t>(
         static_cast<ULONG>(kc) | (1u << 16) | (static_cast<ULONG>(scan) << 24)));
     postInputLocked(w, WM_CHAR, mp1, MPFROM2SHORT(static_cast<SHORT>(ch), static_cast<SHORT>(vk)),
-                    time, pointer);
+                    time, pointer, InputKind::Key);
 }
 
 namespace {

@@ -3,7 +3,11 @@
 // Input from a backend into the window manager. Mouse messages go to the capture window, or to
 // the window under the pointer when it and its ancestors are enabled; keys go to the focus window
 // (the active window when nothing has the focus). Each message is queued for the thread owning the
-// target, with the given time and the pointer position.
+// target, with the given time and the pointer position. The window is chosen again when a thread
+// takes the message from its queue, by the capture, the windows and the focus as the input before
+// it left them: a click that follows a press at once reaches its own window, not the window that
+// held the capture until that press's release was handled, and keys typed ahead go where the keys
+// before them moved the focus.
 
 #include "platform/pmwin.h"
 

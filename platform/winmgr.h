@@ -46,13 +46,34 @@ struct Timer {
     std::chrono::steady_clock::time_point due;
 };
 
+// A message in a thread's queue, with its place in the order of everything queued (a message
+// that input hands to another thread goes in at its place there). Input picks its window when a
+// thread takes it from its queue (see routeInputLocked): mouse input carries its point on the
+// screen, a key nothing (it goes to the key target then).
+enum class InputKind : uint8_t { None, Mouse, Key };
+struct QueuedMsg : QMSG {
+    QueuedMsg(const QMSG& m) : QMSG(m), order(nextOrder()) {} // NOLINT: posted messages convert
+    QueuedMsg(const QMSG& m, InputKind k, POINTL screenPoint = {})
+        : QMSG(m), order(nextOrder()), input(k), at(screenPoint) {}
+    uint64_t order;
+    InputKind input = InputKind::None;
+    POINTL at{};
+
+private:
+    // Called with wmMutex held.
+    static uint64_t nextOrder() {
+        static uint64_t last = 0;
+        return ++last;
+    }
+};
+
 // Every thread that touches the layer has one; WinCreateMsgQueue gives it a queue handle.
 struct ThreadQueue {
     TID tid = 0;
     HAB hab = 0;
     HMQ hmq = 0;
     bool alive = true;
-    std::deque<QMSG> posted; // posted messages and input, in order
+    std::deque<QueuedMsg> posted; // posted messages and input, in order
     std::deque<SentMessage*> sent;
     std::vector<Timer> timers;
     std::condition_variable cv; // waited on with wmMutex()
@@ -146,7 +167,10 @@ ULONG nowMs();
 void serveOneSentLocked(Lock& lk, ThreadQueue& me);
 // Runs fn on the thread that owns hwnd (directly when that is the caller).
 MRESULT callOnWindowThread(HWND hwnd, std::function<MRESULT()> fn);
-void postInputLocked(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time, POINTL screen);
+// Queues input for w's thread: kind Mouse with at, its point on the screen (mp1 holds it in w's
+// coordinates), or Key.
+void postInputLocked(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time, POINTL screen,
+                     InputKind kind, POINTL at = {});
 void wakeLocked(ThreadQueue* q);
 
 // ---- Painting (winpaint.cpp, winps.cpp) ----
@@ -234,6 +258,12 @@ LONG defaultColorRgb(LONG index);
 // ---- Input (wininput.cpp, winfocus.cpp) ----
 // The pointer position on the screen.
 POINTL pointerPosLocked();
+// Chooses, as a thread takes it from its queue, the window of input, as the input handled before
+// it (a press that took the capture, a release that gave it back, a key that moved the focus)
+// leaves things: mouse input goes to the capture window, else to the enabled window under its
+// point, and gets its point in that window's coordinates; a key goes to the key target when it
+// and its ancestors are enabled. Gives m that window; null when no window takes it.
+Window* routeInputLocked(QueuedMsg& m);
 // Where keys go: the key grab (an open menu), else the focus window, else the active window.
 HWND keyTargetLocked();
 // While a menu is open its keys go to it without moving the focus (0 ends the grab).

@@ -1,6 +1,8 @@
 // Message queues: one per thread, posting from any thread, sending within and across threads,
 // and retrieval in the order sent, posted and input, paint, timer.
 
+#include <algorithm>
+
 #include "platform/driver.h"
 #include "platform/framepriv.h"
 #include "platform/pmdlg.h"
@@ -42,6 +44,15 @@ Window* findPaintLocked(Window* root, ThreadQueue& q, HWND filter) {
     return nullptr;
 }
 
+// Input another thread took and found to be q's goes in among q's messages at its place in the
+// order in which everything was queued.
+void handOverLocked(ThreadQueue& q, const QueuedMsg& m) {
+    auto at = std::find_if(q.posted.begin(), q.posted.end(),
+                           [&m](const QueuedMsg& other) { return other.order > m.order; });
+    q.posted.insert(at, m);
+    wakeLocked(&q);
+}
+
 void record(ThreadQueue& q, const QMSG& m) {
     q.last = m;
 }
@@ -58,7 +69,21 @@ bool retrieve(QMSG* out, HWND filter, ULONG first, ULONG last, bool wait, bool r
             serveOneSentLocked(lk, me);
             continue;
         }
+        bool handedOver = false;
         for (auto it = me.posted.begin(); it != me.posted.end(); ++it) {
+            if (!matches(0, it->msg, 0, first, last)) continue;
+            // Input goes where the input handled before it (a press that took the capture, a
+            // release that gave it back, a key that moved the focus) leaves it, as it is taken.
+            if (it->input != InputKind::None) {
+                Window* w = routeInputLocked(*it);
+                if (!w || w->thread.get() != &me) {
+                    const QueuedMsg moved = *it;
+                    me.posted.erase(it);
+                    if (w && w->thread && w->thread->alive) handOverLocked(*w->thread, moved);
+                    handedOver = true;
+                    break;
+                }
+            }
             if (!matches(it->hwnd, it->msg, filter, first, last)) continue;
             QMSG m = *it;
             if (remove) {
@@ -68,6 +93,7 @@ bool retrieve(QMSG* out, HWND filter, ULONG first, ULONG last, bool wait, bool r
             if (out) *out = m;
             return true;
         }
+        if (handedOver) continue;
         if (matches(0, WM_PAINT, 0, first, last)) {
             if (Window* w = findPaintLocked(desktopLocked(), me, filter)) {
                 QMSG m{w->hwnd, WM_PAINT, nullptr, nullptr, nowMs(), pointerPosLocked(), 0};
@@ -210,9 +236,10 @@ bool postCallLocked(HWND hwnd, std::function<void()> fn) {
     return true;
 }
 
-void postInputLocked(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time, POINTL screen) {
+void postInputLocked(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time, POINTL screen,
+                     InputKind kind, POINTL at) {
     if (!w->thread || !w->thread->alive) return;
-    w->thread->posted.push_back(QMSG{w->hwnd, msg, mp1, mp2, time, screen, 0});
+    w->thread->posted.push_back(QueuedMsg(QMSG{w->hwnd, msg, mp1, mp2, time, screen, 0}, kind, at));
     wakeLocked(w->thread.get());
 }
 

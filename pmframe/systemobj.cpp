@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
+#include "foundation/filesync.h"
 #include "foundation/filetests.h"
 #include "foundation/objstream.h"
 
@@ -34,16 +39,6 @@ std::string createTemporaryBeside(const std::string& target) {
         return name;
     }
     return {};
-}
-
-// Forces the file's data to the disk, so that the rename that follows cannot leave an empty file
-// behind after a crash.
-bool syncFile(const std::string& name) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 bool isRegularFile(const std::string& name) {
@@ -78,16 +73,53 @@ public:
         }
     }
     ~DirectoryLock() {
-        if (fd_ < 0) return;
+        if (!held()) return;
         ::flock(fd_, LOCK_UN);
         ::close(fd_);
     }
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
+    bool held() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;
 };
+
+// Whether name is a temporary of createTemporaryBeside for the target's file name base
+// (base.new<pid>-<attempt>); *pid gets its process.
+bool isTemporaryOf(const std::string& name, const std::string& base, long* pid) {
+    const std::string prefix = base + ".new";
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    const char* p = name.c_str() + prefix.size();
+    char* end = nullptr;
+    errno = 0;
+    *pid = std::strtol(p, &end, 10);
+    if (end == p || *end != '-' || errno != 0) return false;
+    p = end + 1;
+    (void)std::strtol(p, &end, 10);
+    return end != p && *end == '\0';
+}
+
+// Removes the temporaries that saves of the target killed before their rename left beside it.
+// Under the directory lock every one is left over (each save makes and renames its own under
+// the lock); without the lock only those of processes that have ended.
+void removeLeftTemporaries(const std::string& target, bool locked) {
+    const std::string::size_type slash = target.rfind('/');
+    const std::string dir =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    std::vector<std::string> left;
+    while (const dirent* entry = ::readdir(d)) {
+        long pid = 0;
+        if (!isTemporaryOf(entry->d_name, base, &pid)) continue;
+        const bool ended = pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        if (locked || ended) left.push_back(dir + "/" + entry->d_name);
+    }
+    ::closedir(d);
+    for (const std::string& name : left) std::remove(name.c_str());
+}
 
 // The chain the file holds now into chain; false when there is no readable store file.
 bool readStoreFile(const std::string& name, SysObj& chain) {
@@ -163,6 +195,7 @@ bool SystemObj::save() {
     // under the lock, this store's own changes go over what the file holds now, so that
     // neither run undoes the other's.
     const DirectoryLock lock(name);
+    removeLeftTemporaries(name, lock.held());
     SysObj current;
     const bool merging = readStoreFile(name, current);
     if (merging)
@@ -184,7 +217,7 @@ bool SystemObj::save() {
             written = written && !file.stream().fail();
         }
     }
-    if (!written || !syncFile(temporary)) {
+    if (!written || !syncFileToDisk(temporary.c_str())) {
         std::remove(temporary.c_str());
         return false;
     }

@@ -18,7 +18,8 @@
 // store is next saved, which first moves it aside to keptCopyName() so that nothing of it is lost.
 //
 // Saving writes a temporary file beside the store file and renames it over the old one, so that a
-// failed or interrupted save leaves the previous file whole. Two runs of the program may share
+// failed or interrupted save leaves the previous file whole; the temporaries that killed saves
+// left behind are removed by the next save. Two runs of the program may share
 // the file: a save takes an advisory lock on the file's directory, reads the file as it is now
 // and writes the keys put in this store since its last save over it, so that one run's save does
 // not undo what another saved meanwhile (for a key both changed, the later save wins).

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/filesync.h"
 #include "foundation/objstream.h"
 
 bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer) {
@@ -17,7 +18,9 @@ bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)
         // A failed flush on close (a full disk) shows as a failed stream.
         written = stream.close() && written && !stream.stream().fail();
     }
-    if (written && std::rename(temporary.c_str(), file) == 0) return true;
+    // On the disk before the rename, so that a power cut cannot leave an empty file in its place.
+    if (written && syncFileToDisk(temporary.c_str()) && std::rename(temporary.c_str(), file) == 0)
+        return true;
     std::remove(temporary.c_str());
     return false;
 }

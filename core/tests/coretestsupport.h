@@ -6,6 +6,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <new>
 #include <string>
 
 #include "core/coreclasses.h"
@@ -78,4 +79,11 @@ inline DataObject* makeDataset(const char* name, std::initializer_list<double> x
     d->updateRange();
     d->models.resetWindows();
     return d;
+}
+
+// Frees the dataset and makes a new, empty one at the very address it had, as an allocator may
+// when another tool frees a dataset and makes one soon after. The caller holds where it stood.
+inline DataObject* remakeAtSameAddress(DataObject* freed) {
+    freed->~DataObject();
+    return new (freed) DataObject();
 }

@@ -140,6 +140,8 @@ TEST_F(ExperimentTest, SaveLoadSaveGivesIdenticalBytes) {
     EXPECT_EQ(loaded->sortKey, -2);
     EXPECT_EQ(loaded->windowRect, (WindowRect{10, 20, 630, 470}));
 
+    // A save killed before its rename left its temporary: the next save writes over it.
+    writeWholeFile(path + ".tmp", "torn");
     ASSERT_TRUE(loaded->save());
     EXPECT_EQ(readWholeFile(path), first);
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));

@@ -7,23 +7,37 @@
 #include "dataedit/ops/datasetlock.h"
 #include "dataedit/ops/undosession.h"
 
+EditorSession::Copy* EditorSession::find(const XYBas* dataset) {
+    auto it = dataset ? copies_.find(dataset->serial()) : copies_.end();
+    return it != copies_.end() && it->second.dataset.is(dataset) ? &it->second : nullptr;
+}
+
+const EditorSession::Copy* EditorSession::find(const XYBas* dataset) const {
+    return const_cast<EditorSession*>(this)->find(dataset);
+}
+
 XYArrays& EditorSession::copyOf(XYBas* dataset) {
-    auto& slot = copies_[dataset];
-    if (!slot) {
+    Copy& slot = copies_[dataset->serial()];
+    if (!slot.points) {
         LockHold hold(session_.lock());
-        slot = std::make_unique<XYArrays>(dataset);
+        slot.dataset = HeldDataset(dataset);
+        slot.points = std::make_unique<XYArrays>(dataset);
     }
-    return *slot;
+    return *slot.points;
+}
+
+void EditorSession::markEdited(XYBas* dataset) {
+    if (Copy* c = find(dataset)) c->edited = true;
 }
 
 bool EditorSession::isEdited(XYBas* dataset) const {
-    auto it = edited_.find(dataset);
-    return it != edited_.end() && it->second;
+    const Copy* c = find(dataset);
+    return c && c->edited;
 }
 
 bool EditorSession::anyEdited() const {
-    for (const auto& [d, on] : edited_)
-        if (on) return true;
+    for (const auto& [serial, c] : copies_)
+        if (c.edited) return true;
     return false;
 }
 
@@ -46,40 +60,44 @@ bool EditorSession::commitTexts(XYBas& d, const char* name, const char* descript
 
 int EditorSession::applyEdited() {
     LockHold hold(session_.lock());
+    const Experiment& e = session_.experiment();
     int count = 0;
-    for (auto& [d, on] : edited_) {
-        if (!on) continue;
-        auto it = copies_.find(d);
-        if (it != copies_.end() && it->second->applyTo(*d)) {
-            session_.markChanged(d);
+    for (auto& [serial, c] : copies_) {
+        if (!c.edited) continue;
+        if (c.dataset.indexIn(e) >= 0 && c.points->applyTo(*c.dataset.dataset)) {
+            session_.markChanged(c.dataset.dataset);
             ++count;
         }
-        on = false;
+        c.edited = false;
     }
     return count;
 }
 
 void EditorSession::reload(XYBas* dataset) {
     LockHold hold(session_.lock());
-    copies_[dataset] = std::make_unique<XYArrays>(dataset);
-    edited_.erase(dataset);
+    Copy& c = copies_[dataset->serial()];
+    c.dataset = HeldDataset(dataset);
+    c.points = std::make_unique<XYArrays>(dataset);
+    c.edited = false;
 }
 
 void EditorSession::reloadAll() {
     LockHold hold(session_.lock());
-    for (auto& [d, copy] : copies_) copy->load(d);
-    edited_.clear();
+    const Experiment& e = session_.experiment();
+    for (auto it = copies_.begin(); it != copies_.end();) {
+        Copy& c = it->second;
+        c.edited = false;
+        if (c.dataset.indexIn(e) < 0) {
+            it = copies_.erase(it);
+            continue;
+        }
+        c.points->load(c.dataset.dataset);
+        ++it;
+    }
 }
 
 void EditorSession::resync() {
     LockHold hold(session_.lock());
     const Experiment& e = session_.experiment();
-    for (auto it = copies_.begin(); it != copies_.end();) {
-        if (e.indexOf(it->first) < 0) {
-            edited_.erase(it->first);
-            it = copies_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(copies_, [&e](const auto& entry) { return entry.second.dataset.indexIn(e) < 0; });
 }

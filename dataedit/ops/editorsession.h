@@ -3,15 +3,16 @@
 #include <map>
 #include <memory>
 
+#include "dataedit/ops/undosession.h"
 #include "dataedit/ops/xyarrays.h"
 
 class Str;
-class UndoSession;
 class XYBas;
 
 // The dataset editor's edits over an undo session: a working copy of the points of each dataset,
 // made when the dataset is first shown (so a dataset another tool added later has one too), the
-// copies that differ from their datasets, and the texts written at once.
+// copies that differ from their datasets, and the texts written at once. Copies are held by the
+// dataset's serial number, so a dataset made where a freed one was never takes the freed one's.
 class EditorSession {
 public:
     explicit EditorSession(UndoSession& session) : session_(session) {}
@@ -19,7 +20,7 @@ public:
     // The working copy of the dataset, made from it on first use.
     XYArrays& copyOf(XYBas* dataset);
     // Marks the dataset's copy as differing from the dataset.
-    void markEdited(XYBas* dataset) { edited_[dataset] = true; }
+    void markEdited(XYBas* dataset);
     bool isEdited(XYBas* dataset) const;
     bool anyEdited() const;
 
@@ -41,7 +42,16 @@ public:
     void resync();
 
 private:
+    // A dataset's working copy, keyed by the dataset's serial number (an address may be another
+    // dataset's after the first is freed).
+    struct Copy {
+        HeldDataset dataset;
+        std::unique_ptr<XYArrays> points;
+        bool edited = false;
+    };
+    Copy* find(const XYBas* dataset);
+    const Copy* find(const XYBas* dataset) const;
+
     UndoSession& session_;
-    std::map<XYBas*, std::unique_ptr<XYArrays>> copies_;
-    std::map<XYBas*, bool> edited_;
+    std::map<uint64_t, Copy> copies_;
 };

@@ -7,6 +7,18 @@
 #include "dataedit/ops/datasetcopy.h"
 #include "dataedit/ops/datasetlock.h"
 
+HeldDataset::HeldDataset(XYBas* d) : dataset(d), serial(d ? d->serial() : 0) {}
+
+bool HeldDataset::is(const XYBas* d) const {
+    return d && d == dataset && d->serial() == serial;
+}
+
+int HeldDataset::indexIn(const Experiment& experiment) const {
+    if (!dataset) return -1;
+    const int index = experiment.indexOf(dataset);
+    return index >= 0 && experiment.dataset(index)->serial() == serial ? index : -1;
+}
+
 UndoSession::UndoSession(Experiment& experiment, DatasetLock* lock)
     : experiment_(experiment), lock_(lock) {
     LockHold hold(lock_);
@@ -15,7 +27,7 @@ UndoSession::UndoSession(Experiment& experiment, DatasetLock* lock)
     openingLimit_ = experiment.limit();
     const int n = experiment.count();
     standing_.resize(n);
-    for (int i = 0; i < n; ++i) standing_[i] = experiment.dataset(i);
+    for (int i = 0; i < n; ++i) standing_[i] = HeldDataset(experiment.dataset(i));
     changed_ = Bitlist(n);
     removed_ = Bitlist(n);
 }
@@ -24,7 +36,8 @@ UndoSession::~UndoSession() = default;
 
 int UndoSession::openingPosition(const XYBas* dataset) const {
     if (!dataset) return -1;
-    auto it = std::find(standing_.begin(), standing_.end(), dataset);
+    auto it = std::find_if(standing_.begin(), standing_.end(),
+                           [dataset](const HeldDataset& h) { return h.is(dataset); });
     return it == standing_.end() ? -1 : static_cast<int>(it - standing_.begin());
 }
 
@@ -52,15 +65,15 @@ bool UndoSession::anyChangedAt(const Bitlist& experimentPositions) const {
 bool UndoSession::anyChanged() const {
     if (changed_.any()) return true;
     LockHold hold(lock_);
-    for (XYBas* d : added_)
-        if (experiment_.indexOf(d) >= 0) return true;
+    for (const HeldDataset& d : added_)
+        if (d.indexIn(experiment_) >= 0) return true;
     return false;
 }
 
 void UndoSession::appendDataset(DataObject* dataset) {
     LockHold hold(lock_);
     experiment_.atInsert(experiment_.count(), dataset);
-    added_.push_back(dataset);
+    added_.push_back(HeldDataset(dataset));
 }
 
 void UndoSession::freeDataset(int index) {
@@ -76,31 +89,33 @@ void UndoSession::removeDataset(XYBas* dataset) {
     if (index < 0) return;
     const int p = openingPosition(dataset);
     if (p >= 0) {
-        standing_[p] = nullptr;
+        standing_[p] = HeldDataset();
         changed_.set(p);
         removed_.set(p);
     }
-    added_.erase(std::remove(added_.begin(), added_.end(), dataset), added_.end());
+    added_.erase(std::remove_if(added_.begin(), added_.end(),
+                                [dataset](const HeldDataset& h) { return h.is(dataset); }),
+                 added_.end());
     freeDataset(index);
 }
 
 void UndoSession::resync() {
     LockHold hold(lock_);
     for (size_t p = 0; p < standing_.size(); ++p) {
-        if (standing_[p] && experiment_.indexOf(standing_[p]) < 0) {
-            standing_[p] = nullptr;
+        if (standing_[p] && standing_[p].indexIn(experiment_) < 0) {
+            standing_[p] = HeldDataset();
             changed_.set(static_cast<uint32_t>(p), false);
         }
     }
-    added_.erase(std::remove_if(added_.begin(), added_.end(),
-                                [this](XYBas* d) { return experiment_.indexOf(d) < 0; }),
-                 added_.end());
+    added_.erase(
+        std::remove_if(added_.begin(), added_.end(),
+                       [this](const HeldDataset& d) { return d.indexIn(experiment_) < 0; }),
+        added_.end());
 }
 
 int UndoSession::insertionIndexFor(int p) const {
     for (int q = p - 1; q >= 0; --q) {
-        if (!standing_[q]) continue;
-        const int index = experiment_.indexOf(standing_[q]);
+        const int index = standing_[q].indexIn(experiment_);
         if (index >= 0) return index + 1;
     }
     return 0;
@@ -109,12 +124,12 @@ int UndoSession::insertionIndexFor(int p) const {
 bool UndoSession::restorePosition(int p) {
     if (p < 0 || p >= snapshot_->count()) return false;
     const XYBas* copy = snapshot_->dataset(p);
-    if (standing_[p]) {
-        copyDatasetInto(*standing_[p], *copy);
+    if (standing_[p].indexIn(experiment_) >= 0) {
+        copyDatasetInto(*standing_[p].dataset, *copy);
     } else if (removed_.test(p)) {
         auto* back = static_cast<XYBas*>(copy->clone());
         experiment_.atInsert(insertionIndexFor(p), back);
-        standing_[p] = back;
+        standing_[p] = HeldDataset(back);
         removed_.set(p, false);
     } else {
         return false; // another tool removed it: that stands
@@ -144,8 +159,8 @@ bool UndoSession::undo(bool everything) {
     bool any = false;
     for (int p = 0; p < openingCount(); ++p)
         if ((everything || changed_.test(p)) && restorePosition(p)) any = true;
-    for (XYBas* d : added_) {
-        const int index = experiment_.indexOf(d);
+    for (const HeldDataset& d : added_) {
+        const int index = d.indexIn(experiment_);
         if (index < 0) continue;
         freeDataset(index);
         any = true;
@@ -168,8 +183,9 @@ bool UndoSession::finish(bool resetModels) {
     const bool changed = anyChanged();
     if (resetModels) {
         for (int p = 0; p < openingCount(); ++p) {
-            if (!changed_.test(p) || !standing_[p]) continue;
-            if (auto* d = dynamic_cast<DataObject*>(standing_[p])) d->models.setFitted(false, true);
+            if (!changed_.test(p) || standing_[p].indexIn(experiment_) < 0) continue;
+            if (auto* d = dynamic_cast<DataObject*>(standing_[p].dataset))
+                d->models.setFitted(false, true);
         }
     }
     return changed;

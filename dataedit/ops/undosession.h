@@ -13,12 +13,28 @@ class DatasetLock;
 class Experiment;
 class XYBas;
 
+// A dataset a tool holds on to between change notices: its address and its serial number. Another
+// tool may free the dataset and make a new one at the same address; the number tells them apart.
+struct HeldDataset {
+    XYBas* dataset = nullptr;
+    uint64_t serial = 0;
+
+    HeldDataset() = default;
+    explicit HeldDataset(XYBas* d);
+    explicit operator bool() const { return dataset != nullptr; }
+    // Whether d (a dataset that exists) is the one held.
+    bool is(const XYBas* d) const;
+    // The held dataset's index in the collection; -1 when it is no longer there.
+    int indexIn(const Experiment& experiment) const;
+};
+
 // The undo record of one dataset tool: a copy of the experiment taken when the tool opened, the
 // modified mark it had then, and for every dataset position at opening the dataset now standing
-// for it (an operation may remove it), with a mark when the tool changed or removed it. Datasets
-// the tool appended are remembered too. Undo writes the copy back into the very dataset objects the
-// experiment holds, so that no window is left with a freed one; a removed dataset comes back at its
-// place among the others, and an undo of everything or a cancel takes away what the tool added.
+// for it (held by address and serial number) (an operation may remove it), with a mark when the
+// tool changed or removed it. Datasets the tool appended are remembered too. Undo writes the copy
+// back into the very dataset objects the experiment holds, so that no window is left with a freed
+// one; a removed dataset comes back at its place among the others, and an undo of everything or a
+// cancel takes away what the tool added.
 //
 // Every operation that reads or writes the experiment holds the lock (when one is given). A dataset
 // the session takes out of the experiment is handed to the release hook, under the same hold,
@@ -93,11 +109,11 @@ private:
     DatasetLock* lock_;
     std::unique_ptr<Experiment> snapshot_;
     bool keptModified_;
-    uint32_t openingLimit_ = 0;    // the experiment's capacity at opening
-    std::vector<XYBas*> standing_; // null: removed (by this tool or another)
+    uint32_t openingLimit_ = 0;         // the experiment's capacity at opening
+    std::vector<HeldDataset> standing_; // empty: removed (by this tool or another)
     Bitlist changed_;
     Bitlist removed_; // removed by this tool
-    std::vector<XYBas*> added_;
+    std::vector<HeldDataset> added_;
     std::function<void(XYBas*)> releaseHook_;
     DoubleArray scratch_;
 };

@@ -8,8 +8,8 @@
 
 #include "core/equation.h"
 #include "core/xybas.h"
-#include "dataedit/datatools.h"
 #include "dataedit/errbardlg.h"
+#include "dataedit/tests/tooljourney.h"
 #include "experiment/expwindow.h"
 #include "experiment/tests/dialogtestsupport.h"
 #include "experiment/tests/experimenttestsupport.h"
@@ -28,12 +28,8 @@ using usersupport::User;
 using windowsupport::pumpUntil;
 using windowsupport::pumpWaiting;
 
-class ErrorBarTool : public dialogtest::DialogTest {
+class ErrorBarTool : public tooljourney::ToolJourney {
 protected:
-    void SetUp() override {
-        DialogTest::SetUp();
-        installDataTools();
-    }
     // "target" y 10, 40, 90; "errs" y 0.5, 0.6, 0.7; "short" of 2 points.
     std::unique_ptr<ExpWindow> openWindow() {
         auto* e = exptest::experimentOf(
@@ -42,18 +38,13 @@ protected:
              generated("errs", 3, [](int i) { return 0.5 + 0.1 * i; }),
              generated("short", 2, [](int) { return 1.0; })});
         for (int i = 0; i < e->count(); ++i) e->dataset(i)->flags &= ~0x780u;
-        auto w = std::make_unique<ExpWindow>(e, 0);
-        EXPECT_TRUE(settle(*w));
-        return w;
+        return ToolJourney::openWindow(e);
     }
     ErrBarDlg* openTool(ExpWindow& w) {
-        w.onCommand(IDM_DATA_ASSIGNERRORS, 0);
-        pumpWaiting();
-        ExpWinRec* record = w.findTool(ExpWindow::KeyErrorBars);
-        return record ? static_cast<ErrBarDlg*>(record->tool()) : nullptr;
+        return ToolJourney::openTool<ErrBarDlg>(w, IDM_DATA_ASSIGNERRORS, ExpWindow::KeyErrorBars);
     }
     static void type(HWND dialog, ULONG id, const char* text) {
-        WinSetWindowText(WinWindowFromID(dialog, id), text);
+        ToolJourney::type(dialog, id, text);
         pumpWaiting();
     }
     static void pick(HWND dialog, ULONG listId, int line) {
@@ -61,13 +52,9 @@ protected:
                    MPFROMSHORT(TRUE));
         pumpWaiting();
     }
-    static void click(HWND dialog, ULONG id) {
-        WinSendMsg(WinWindowFromID(dialog, id), BM_CLICK, nullptr, nullptr);
-        pumpWaiting();
-    }
     void closeWith(ExpWindow& w, USHORT id) {
         send(w.findTool(ExpWindow::KeyErrorBars)->tool()->window(), id);
-        ASSERT_TRUE(pumpUntil([&] { return !w.findTool(ExpWindow::KeyErrorBars); }));
+        ASSERT_TRUE(closes(w, ExpWindow::KeyErrorBars));
         ASSERT_TRUE(settle(w));
     }
 };

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/xybas.h"
-#include "dataedit/datatools.h"
 #include "dataedit/lvldlg.h"
+#include "dataedit/tests/tooljourney.h"
 #include "experiment/expwindow.h"
 #include "experiment/tests/dialogtestsupport.h"
 #include "experiment/tests/experimenttestsupport.h"
@@ -24,34 +24,16 @@ using exptest::settle;
 using windowsupport::pumpUntil;
 using windowsupport::pumpWaiting;
 
-std::vector<double> xsOf(const XYBas& d) {
-    std::vector<double> xs;
-    for (int i = 0; i < d.count(); ++i) xs.push_back(d.x(i));
-    return xs;
-}
-
-class LevelTrimTool : public dialogtest::DialogTest {
+class LevelTrimTool : public tooljourney::ToolJourney {
 protected:
-    void SetUp() override {
-        DialogTest::SetUp();
-        installDataTools();
-    }
     // A window on one dataset of 10 points, x 0..9, y = 3x + 1.
     std::unique_ptr<ExpWindow> openWindow() {
         auto* e = exptest::experimentOf("/d/level.expm",
                                         {generated("a", 10, [](int i) { return 3 * i + 1; })});
-        auto w = std::make_unique<ExpWindow>(e, 0);
-        EXPECT_TRUE(settle(*w));
-        return w;
+        return ToolJourney::openWindow(e);
     }
     LvlDlg* openTool(ExpWindow& w) {
-        w.onCommand(IDM_DATA_LEVELTRIM, 0);
-        pumpWaiting();
-        ExpWinRec* record = w.findTool(ExpWindow::KeyLevelTrim);
-        return record ? static_cast<LvlDlg*>(record->tool()) : nullptr;
-    }
-    static void type(HWND dialog, ULONG id, const char* text) {
-        WinSetWindowText(WinWindowFromID(dialog, id), text);
+        return ToolJourney::openTool<LvlDlg>(w, IDM_DATA_LEVELTRIM, ExpWindow::KeyLevelTrim);
     }
     static void selectAll(HWND dialog) { send(dialog, DID_UD_ALL); }
 };

@@ -2,8 +2,8 @@
 // and OK, with the datasets checked after every step.
 
 #include "core/xybas.h"
-#include "dataedit/datatools.h"
 #include "dataedit/shiftdlg.h"
+#include "dataedit/tests/tooljourney.h"
 #include "experiment/expwindow.h"
 #include "experiment/tests/dialogtestsupport.h"
 #include "experiment/tests/experimenttestsupport.h"
@@ -20,29 +20,17 @@ using exptest::settle;
 using windowsupport::pumpUntil;
 using windowsupport::pumpWaiting;
 
-class ShiftTool : public dialogtest::DialogTest {
+class ShiftTool : public tooljourney::ToolJourney {
 protected:
-    void SetUp() override {
-        DialogTest::SetUp();
-        installDataTools();
-    }
     // A window on two datasets: a with y = 2x + 5 and b with y = 0.1 + x, x = 0..4.
     std::unique_ptr<ExpWindow> openWindow() {
         auto* e = exptest::experimentOf("/d/shift.expm",
                                         {generated("a", 5, [](int i) { return 2 * i + 5; }),
                                          generated("b", 5, [](int i) { return 0.1 + i; })});
-        auto w = std::make_unique<ExpWindow>(e, 0);
-        EXPECT_TRUE(settle(*w));
-        return w;
+        return ToolJourney::openWindow(e);
     }
     ShiftDlg* openShift(ExpWindow& w) {
-        w.onCommand(IDM_DATA_SHIFT, 0);
-        pumpWaiting();
-        ExpWinRec* record = w.findTool(ExpWindow::KeyShift);
-        return record ? static_cast<ShiftDlg*>(record->tool()) : nullptr;
-    }
-    static void type(HWND dialog, ULONG id, const char* text) {
-        WinSetWindowText(WinWindowFromID(dialog, id), text);
+        return ToolJourney::openTool<ShiftDlg>(w, IDM_DATA_SHIFT, ExpWindow::KeyShift);
     }
 };
 

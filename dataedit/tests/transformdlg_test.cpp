@@ -8,12 +8,14 @@
 #include "core/coreui.h"
 #include "core/dcolbase.h"
 #include "core/xybas.h"
-#include "dataedit/datatools.h"
+#include "dataedit/tests/tooljourney.h"
 #include "dataedit/transformdlg.h"
 #include "experiment/expwindow.h"
 #include "experiment/tests/dialogtestsupport.h"
 #include "experiment/tests/experimenttestsupport.h"
 #include "platform/pmdlg.h"
+#include "platform/pmdos.h"
+#include "platform/pmsem.h"
 #include "resources/dataedit-transformres.h"
 #include "resources/dataedit.h"
 #include "resources/experimentres.h"
@@ -27,43 +29,21 @@ using exptest::settle;
 using windowsupport::pumpUntil;
 using windowsupport::pumpWaiting;
 
-std::vector<double> ysOf(const XYBas& d) {
-    std::vector<double> ys;
-    for (int i = 0; i < d.count(); ++i) ys.push_back(d.y(i));
-    return ys;
-}
-
-std::vector<double> xsOf(const XYBas& d) {
-    std::vector<double> xs;
-    for (int i = 0; i < d.count(); ++i) xs.push_back(d.x(i));
-    return xs;
-}
-
-class TransformTool : public dialogtest::DialogTest {
+class TransformTool : public tooljourney::ToolJourney {
 protected:
-    void SetUp() override {
-        DialogTest::SetUp();
-        installDataTools();
-    }
     // "ref" y 2, 4, 8 and three datasets of 3 points, x 0..2.
     std::unique_ptr<ExpWindow> openWindow() {
-        auto* e = exptest::experimentOf("/d/transform.expm",
-                                        {generated("ref", 3, [](int i) { return 2 << i; }),
-                                         generated("a", 3, [](int i) { return 4 << i; }),
-                                         generated("b", 3, [](int i) { return 6 << i; }),
-                                         generated("c", 3, [](int i) { return 2.0 * (i + 1); })});
-        auto w = std::make_unique<ExpWindow>(e, 0);
-        EXPECT_TRUE(settle(*w));
-        return w;
+        return ToolJourney::openWindow(exptest::experimentOf(
+            "/d/transform.expm", {generated("ref", 3, [](int i) { return 2 << i; }),
+                                  generated("a", 3, [](int i) { return 4 << i; }),
+                                  generated("b", 3, [](int i) { return 6 << i; }),
+                                  generated("c", 3, [](int i) { return 2.0 * (i + 1); })}));
     }
     TransformDlg* openTool(ExpWindow& w) {
-        w.onCommand(IDM_DATA_TRANSFORMS, 0);
-        pumpWaiting();
-        ExpWinRec* record = w.findTool(ExpWindow::KeyTransform);
-        return record ? static_cast<TransformDlg*>(record->tool()) : nullptr;
+        return ToolJourney::openTool<TransformDlg>(w, IDM_DATA_TRANSFORMS, ExpWindow::KeyTransform);
     }
     static void type(HWND dialog, ULONG id, const char* text) {
-        WinSetWindowText(WinWindowFromID(dialog, id), text);
+        ToolJourney::type(dialog, id, text);
         pumpWaiting();
     }
     // Only the given lines of the source list selected.
@@ -90,7 +70,7 @@ protected:
     }
     void closeWith(ExpWindow& w, USHORT id) {
         send(w.findTool(ExpWindow::KeyTransform)->tool()->window(), id);
-        ASSERT_TRUE(pumpUntil([&] { return !w.findTool(ExpWindow::KeyTransform); }));
+        ASSERT_TRUE(closes(w, ExpWindow::KeyTransform));
         ASSERT_TRUE(settle(w));
     }
 };
@@ -254,6 +234,50 @@ TEST_F(TransformTool, OtherOpenExperimentsAreNumberedOnAndAskedForEachTime) {
     WinSendMsg(WinWindowFromID(h, DID_TF_ALLOPEN), BM_CLICK, nullptr, nullptr);
     pumpWaiting();
     EXPECT_EQ(dlg->auxList().itemCount(), 4);
+    closeWith(*w, DID_CANCEL);
+}
+
+// With "All open datasets" the other experiments are read under their own windows' locks: every
+// time they are asked for, the other window's mutex is this thread's.
+TEST_F(TransformTool, OtherExperimentsAreReadUnderTheirWindowsLocks) {
+    exptest::FakeMain mainWindow;
+    auto* e = exptest::experimentOf("/d/transform.expm",
+                                    {generated("a", 3, [](int i) { return 4.0 * i; })});
+    auto* o = exptest::experimentOf("/d/other.expm",
+                                    {generated("far", 3, [](int i) { return 100.0 * i; })});
+    auto w = std::make_unique<ExpWindow>(e, mainWindow.window());
+    auto other = std::make_unique<ExpWindow>(o, mainWindow.window());
+    mainWindow.windows = {w.get(), other.get()};
+    ASSERT_TRUE(settle(*w));
+    ASSERT_TRUE(settle(*other));
+    ScriptedCoreUi ui;
+    int asked = 0, lockedWhenAsked = 0;
+    ui.otherDatasetsAnswer = [&](DColBase&) {
+        ++asked;
+        ULONG pid = 0;
+        TID owner = 0;
+        ULONG count = 0;
+        if (DosQueryMutexSem(other->mutex(), &pid, &owner, &count) == NO_ERROR && count > 0 &&
+            owner == currentThreadId())
+            ++lockedWhenAsked;
+        auto* view = new TempDatacol();
+        view->insert(o->dataset(0));
+        return view;
+    };
+    ScopedCoreUi scoped(ui);
+    TransformDlg* dlg = openTool(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    WinSendMsg(WinWindowFromID(h, DID_TF_ALLOPEN), BM_CLICK, nullptr, nullptr);
+    pumpWaiting();
+    choose(*dlg, {0});
+    type(h, DID_TF_EXPRESSION, "y + y(1)");
+    send(h, DID_TF_PARSE);
+    send(h, DID_UD_APPLY);
+    ASSERT_TRUE(settle(*w));
+    EXPECT_EQ(ysOf(*e->dataset(0)), (std::vector<double>{0, 104, 208}));
+    EXPECT_GE(asked, 3);
+    EXPECT_EQ(lockedWhenAsked, asked);
     closeWith(*w, DID_CANCEL);
 }
 

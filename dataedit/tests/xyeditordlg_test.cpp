@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/xybas.h"
-#include "dataedit/datatools.h"
+#include "dataedit/tests/tooljourney.h"
 #include "dataedit/xyeditordlg.h"
 #include "experiment/expwindow.h"
 #include "experiment/tests/dialogtestsupport.h"
@@ -27,41 +27,20 @@ using exptest::settle;
 using windowsupport::pumpUntil;
 using windowsupport::pumpWaiting;
 
-std::vector<double> xsOf(const XYBas& d) {
-    std::vector<double> v;
-    for (int i = 0; i < d.count(); ++i) v.push_back(d.x(i));
-    return v;
-}
-
-std::vector<double> ysOf(const XYBas& d) {
-    std::vector<double> v;
-    for (int i = 0; i < d.count(); ++i) v.push_back(d.y(i));
-    return v;
-}
-
-class EditorTool : public dialogtest::DialogTest {
+class EditorTool : public tooljourney::ToolJourney {
 protected:
-    void SetUp() override {
-        DialogTest::SetUp();
-        installDataTools();
-    }
     // "first" x 0..5, y 1..6; "second" x 0..2, y 10, 20, 30.
     std::unique_ptr<ExpWindow> openWindow() {
         auto* e = exptest::experimentOf(
             "/d/editor.expm", {generated("first", 6, [](int i) { return i + 1.0; }),
                                generated("second", 3, [](int i) { return 10.0 * (i + 1); })});
-        auto w = std::make_unique<ExpWindow>(e, 0);
-        EXPECT_TRUE(settle(*w));
-        return w;
+        return ToolJourney::openWindow(e);
     }
     XYEditorDlg* openTool(ExpWindow& w) {
-        w.onCommand(IDM_DATA_EDIT, 0);
-        pumpWaiting();
-        ExpWinRec* record = w.findTool(ExpWindow::KeyEditor);
-        return record ? static_cast<XYEditorDlg*>(record->tool()) : nullptr;
+        return ToolJourney::openTool<XYEditorDlg>(w, IDM_DATA_EDIT, ExpWindow::KeyEditor);
     }
     static void type(HWND dialog, ULONG id, const char* text) {
-        WinSetWindowText(WinWindowFromID(dialog, id), text);
+        ToolJourney::type(dialog, id, text);
         pumpWaiting();
     }
     // The dataset list on the line, as a click does.
@@ -80,7 +59,7 @@ protected:
     }
     void closeWith(ExpWindow& w, USHORT id) {
         send(w.findTool(ExpWindow::KeyEditor)->tool()->window(), id);
-        ASSERT_TRUE(pumpUntil([&] { return !w.findTool(ExpWindow::KeyEditor); }));
+        ASSERT_TRUE(closes(w, ExpWindow::KeyEditor));
         ASSERT_TRUE(settle(w));
     }
 };

@@ -5,8 +5,8 @@
 #include "experiment/fit/fitcycler.h"
 #include "platform/pmsem.h"
 
-FitHandshake::FitHandshake(Current current, Post post)
-    : current_(std::move(current)), post_(std::move(post)) {
+FitHandshake::FitHandshake(Current current, Post post, Cycle cycle)
+    : current_(std::move(current)), post_(std::move(post)), cycle_(std::move(cycle)) {
     DosCreateEventSem(nullptr, &event_, 0, FALSE);
 }
 
@@ -50,7 +50,10 @@ void FitHandshake::serve() {
         FitCycler* fit = current_ ? current_() : nullptr;
         int code = ItemDone;
         if (fit && !fit->isDone()) {
-            fit->cycle();
+            if (cycle_)
+                cycle_(*fit);
+            else
+                fit->cycle();
             if (!fit->isDone()) code = s == SingleStep ? StepDone : CycleDone;
         }
         reset();

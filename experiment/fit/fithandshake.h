@@ -29,9 +29,13 @@ public:
     using Current = std::function<FitCycler*()>;
     // Posts a code to the dialog (called in the fit thread; the dialog handles it in its own).
     using Post = std::function<void(int code)>;
+    // Makes one cycle of the fit state (called in the fit thread): the dialog holds the datasets'
+    // lock around it, so that a tool changing them waits for the cycle and the cycle for the
+    // tool. Null: the cycle is made as it is.
+    using Cycle = std::function<void(FitCycler& fit)>;
 
     // State Ready, the event created reset.
-    FitHandshake(Current current, Post post);
+    FitHandshake(Current current, Post post, Cycle cycle = nullptr);
     ~FitHandshake();
     FitHandshake(const FitHandshake&) = delete;
     FitHandshake& operator=(const FitHandshake&) = delete;
@@ -56,6 +60,7 @@ private:
 
     Current current_;
     Post post_;
+    Cycle cycle_;
     std::atomic<int> state_{Ready};
     HEV event_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "experiment/explock.h"
 #include "experiment/expwindow.h"
 #include "experiment/expwinrec.h"
+#include "experiment/fit/fitcycler.h"
 #include "experiment/fit/fitdialogtext.h"
 #include "experiment/fit/fithandshake.h"
 #include "experiment/fit/fitnlr.h"
@@ -247,7 +248,17 @@ void NLRDlg::setState(int state) {
                 },
                 [hwnd = window()](int code) {
                     WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(code), nullptr);
+                },
+                [this](FitCycler& fit) {
+                    // The cycle reads the dataset: under the window's lock, so that a dataset
+                    // tool's change waits for it. A stop given meanwhile ends the wait, and the
+                    // cycle is not made.
+                    const HMTX mutex =
+                        expRecord_ && expRecord_->owner() ? expRecord_->owner()->mutex() : 0;
+                    const ExpLock lock(mutex, cycleMayWait_);
+                    if (lock.held() || cycleMayWait_) fit.cycle();
                 });
+            cycleMayWait_ = true;
             thread_ = std::make_unique<FitThread>(handshake_.get(), window());
             thread_->start();
         }
@@ -284,6 +295,7 @@ void NLRDlg::showSelectionStatus(bool full) {
 void NLRDlg::stopThread() {
     if (!thread_) return;
     state_ = Terminate;
+    cycleMayWait_ = false;
     if (handshake_) handshake_->setState(FitHandshake::Terminate);
     // Waited for before the object goes: the worker still calls its virtual finish.
     thread_->join();

@@ -120,6 +120,8 @@ private:
     // The item was changed while busy: shown again when the code arrives.
     bool showPending_ = false;
     bool ignoreList_ = false;
+    // False while the thread is being stopped: a cycle waiting for the datasets' lock gives up.
+    std::atomic<bool> cycleMayWait_{true};
     std::unique_ptr<FitHandshake> handshake_;
     std::unique_ptr<FitThread> thread_;
     FitWindow* watch_ = nullptr;

@@ -20,21 +20,28 @@
 
 namespace {
 
-// Clones of the datasets' current models, taken under the window's data lock.
-Collection* cloneModels(ExpWinRec* record) {
+// Clones of the datasets' current models, taken under the window's data lock; serials gets the
+// serial number of each clone's dataset.
+Collection* cloneModels(ExpWinRec* record, std::vector<uint64_t>& serials) {
     Experiment* e = record ? record->experiment() : nullptr;
     if (!e) return nullptr;
     ExpLock lock(record->owner());
-    return e->models(true);
+    Collection* models = e->models(true);
+    for (int i = 0; models && i < models->count(); ++i) {
+        const XYBas* d = static_cast<Equation*>(models->at(i))->dataset;
+        serials.push_back(d ? d->serial() : 0);
+    }
+    return models;
 }
 
 } // namespace
 
 EqnParamsDlg::EqnParamsDlg(ExpWinRec* record)
-    : KvModalDlg(DLG_EQNPARAMS, record, nullptr), expRecord_(record), models_(cloneModels(record)),
-      datasets_(DID_EP_DATASETS, experiment(), false), modelName_(DID_EP_MODELNAME, ""),
-      modelText_(DID_EP_MODELTEXT, ""), xFrom_(DID_EP_XFROM), xTo_(DID_EP_XTO),
-      value_(DID_EP_VALUE), params_(DID_EP_PARAMS, nullptr), fixed_(DID_EP_FIXED, 0) {
+    : KvModalDlg(DLG_EQNPARAMS, record, nullptr), expRecord_(record),
+      models_(cloneModels(record, serials_)), datasets_(DID_EP_DATASETS, experiment(), false),
+      modelName_(DID_EP_MODELNAME, ""), modelText_(DID_EP_MODELTEXT, ""), xFrom_(DID_EP_XFROM),
+      xTo_(DID_EP_XTO), value_(DID_EP_VALUE), params_(DID_EP_PARAMS, nullptr),
+      fixed_(DID_EP_FIXED, 0) {
     setChildrenNotOwned(true);
     for (PmWinBase* child : std::initializer_list<PmWinBase*>{
              &datasets_, &modelName_, &modelText_, &xFrom_, &xTo_, &value_, &params_, &fixed_})
@@ -72,6 +79,11 @@ Equation* EqnParamsDlg::model(int i) const {
 
 bool EqnParamsDlg::modelChanged(int i) const {
     return i >= 0 && i < static_cast<int>(changed_.size()) && changed_[static_cast<size_t>(i)];
+}
+
+bool EqnParamsDlg::isModelOf(int i, const XYBas* d) const {
+    const Equation* m = model(i);
+    return m && d && m->dataset == d && serials_[static_cast<size_t>(i)] == d->serial();
 }
 
 int EqnParamsDlg::indexOfModel(const Equation* m) const {
@@ -181,8 +193,9 @@ int EqnParamsDlg::rowCount() const {
 int EqnParamsDlg::rowOf(const Equation* m) const {
     const Experiment* e = experiment();
     if (!e || !m || !m->dataset) return -1;
+    const int i = indexOfModel(m);
     for (int row = 0; row < e->count(); ++row)
-        if (e->dataset(row) == m->dataset) return row;
+        if (isModelOf(i, e->dataset(row))) return row;
     return -1;
 }
 
@@ -191,7 +204,7 @@ Equation* EqnParamsDlg::modelOfRow(int row) {
     if (!e || row < 0 || row >= e->count()) return nullptr;
     const XYBas* d = e->dataset(row);
     for (int i = 0; i < modelCount(); ++i)
-        if (model(i)->dataset == d) return model(i);
+        if (isModelOf(i, d)) return model(i);
     // A dataset that came after the opening (an import): a clone of its model now.
     Equation* current = e->modelOf(row);
     if (!current) return nullptr;
@@ -199,6 +212,7 @@ Equation* EqnParamsDlg::modelOfRow(int row) {
     auto* clone = static_cast<Equation*>(current->clone());
     models_->insert(clone);
     changed_.push_back(false);
+    serials_.push_back(d->serial());
     return clone;
 }
 
@@ -306,7 +320,8 @@ void EqnParamsDlg::estimate(bool all) {
         ExpLock lock(expWindow());
         for (int i = 0; i < modelCount(); ++i) {
             Equation* m = model(i);
-            if ((!all && m != currentModel_) || !m->dataset) continue;
+            // A clone whose dataset has gone (its notice not taken yet) has nothing to read.
+            if ((!all && m != currentModel_) || rowOf(m) < 0) continue;
             m->estimate();
             markChanged(i);
         }
@@ -371,7 +386,7 @@ void EqnParamsDlg::takeDatasets() {
     for (int i = 0; i < modelCount(); ++i) {
         Equation* m = model(i);
         bool present = false;
-        for (int k = 0; e && k < e->count() && !present; ++k) present = e->dataset(k) == m->dataset;
+        for (int k = 0; e && k < e->count() && !present; ++k) present = isModelOf(i, e->dataset(k));
         if (!present) m->dataset = nullptr;
     }
     const bool wasBusy = busy_;
@@ -404,7 +419,7 @@ bool EqnParamsDlg::ok(int) {
             if (!changed_[static_cast<size_t>(i)] || !m->dataset) continue;
             for (int k = 0; k < e->count(); ++k) {
                 DataObject* d = e->datasetAt(k);
-                if (static_cast<XYBas*>(d) != m->dataset) continue;
+                if (!isModelOf(i, d)) continue;
                 d->models.addOrUpdate(*m);
                 wrote = true;
                 break;

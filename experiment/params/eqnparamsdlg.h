@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@ class EqnParam;
 class Equation;
 class ExpWinRec;
 class ExpWindow;
+class XYBas;
 
 // "Model Parameters", the experiment window's tool for setting up each dataset's model before a
 // fit: the x window, each parameter's start value and fixed flag, and through small modal dialogs
@@ -100,6 +102,9 @@ private:
     // Next and Previous for the list row shown.
     void enableSteps(int row);
     int indexOfModel(const Equation* m) const;
+    // Whether clone i belongs to the dataset d (by address and serial number: an address alone
+    // may be a newer dataset's once the clone's dataset was freed).
+    bool isModelOf(int i, const XYBas* d) const;
     // The list shows the row without telling the dialog.
     void selectRow(PmListBox& list, int row);
     void estimate(bool all);
@@ -108,6 +113,8 @@ private:
     void takeRectangle(int commandId);
 
     ExpWinRec* expRecord_;
+    // Of each clone's dataset when the clone was taken (filled as models_ is made: before it).
+    std::vector<uint64_t> serials_;
     std::unique_ptr<Collection> models_;
     std::vector<bool> changed_;
     Equation* currentModel_ = nullptr;

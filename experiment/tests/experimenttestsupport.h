@@ -15,6 +15,7 @@
 #include "platform/pmframewin.h"
 #include "pmframe/pmwindow.h"
 #include "pmframe/tests/windowsupport.h"
+#include "shell/expwinlist.h"
 
 #include <vector>
 
@@ -73,6 +74,12 @@ public:
     MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override {
         if (msg >= 0x3000 && msg < 0x3040) {
             log.push_back(name(msg));
+            if (msg == 0x3014 && !windows.empty()) { // UM_OTHER_WINDOWS: but the asking one
+                auto* others = new ExpWinList(false);
+                for (ExpWindowLink* w : windows)
+                    if (w != mp1) others->add(w);
+                return others;
+            }
             if (msg == 0x3012) return MRFROMLONG(windowCount); // UM_WINDOW_COUNT
             if (msg == 0x3001) closed.push_back(mp1);          // UM_WINDOW_CLOSED
             return nullptr;
@@ -117,6 +124,8 @@ public:
     std::vector<std::string> log;
     std::vector<MPARAM> closed;
     int windowCount = 1;
+    // The experiment windows UM_OTHER_WINDOWS answers from (none: it is not answered).
+    std::vector<ExpWindowLink*> windows;
 };
 
 } // namespace exptest

@@ -174,6 +174,9 @@ bool MPGenerateDlg::ok(int source) {
     }
     const bool analyses = analyses_.isChecked();
     const bool subdivide = subdivide_.isChecked();
-    plate_.withData([&] { return set_.generate(names_, analyses, subdivide, chosen); });
+    // The names are checked (and asked about) first; only the data part holds the lock, so no
+    // question waits while the plot's threads do.
+    const GeneratePlan plan = set_.planGenerate(names_, analyses, subdivide, chosen);
+    plate_.withData([&] { return set_.generate(plan); });
     return true;
 }

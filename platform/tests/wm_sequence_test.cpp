@@ -302,6 +302,59 @@ TEST_F(WmSequenceTest, MouseMessagesCarryPositionTimeAndFlags) {
     EXPECT_EQ(q.msg, WM_BUTTON1CLICK) << "a click even after a long press";
 }
 
+PFNWP pressBase = nullptr;
+// Holds the capture from a press to its release, as a push button does.
+MRESULT capturesWhilePressed(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_BUTTON1DOWN) WinSetCapture(HWND_DESKTOP, hwnd);
+    if (msg == WM_BUTTON1UP) WinSetCapture(HWND_DESKTOP, 0);
+    return pressBase(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(WmSequenceTest, MouseInputGoesWhereTheInputTakenBeforeItLeftTheCapture) {
+    HWND top = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 300, 100);
+    HWND a = makeWindow(top, WS_VISIBLE, 10, 10, 50, 50);
+    HWND b = makeWindow(top, WS_VISIBLE, 110, 10, 50, 50);
+    pressBase = WinSubclassWindow(a, capturesWhilePressed);
+    WinSubclassWindow(b, capturesWhilePressed);
+    WinSetFocus(HWND_DESKTOP, top);
+    pumpMessages();
+    clearReceived();
+
+    // A user clicks A, then B, quicker than the program takes the input: A has taken its press
+    // (and the capture) but not yet its release when the click on B comes.
+    headless().click(1, 30, 30, 1000);
+    QMSG q{};
+    ASSERT_TRUE(WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE));
+    ASSERT_EQ(q.msg, WM_BUTTON1DOWN);
+    WinDispatchMsg(0, &q);
+    ASSERT_EQ(WinQueryCapture(HWND_DESKTOP), a);
+    headless().click(1, 130, 40, 2000);
+    pumpMessages();
+
+    const std::vector<ULONG> click{WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1CLICK};
+    auto mouse = [](HWND w) {
+        std::vector<ULONG> m;
+        for (ULONG msg : messagesOf(w))
+            if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) m.push_back(msg);
+        return m;
+    };
+    EXPECT_EQ(mouse(a), click);
+    EXPECT_EQ(mouse(b), click) << "the click on B reaches B";
+    for (const Received& r : received())
+        if (r.hwnd == b && r.msg == WM_BUTTON1DOWN) {
+            EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMP(r.mp1)), 20) << "in B's coordinates";
+            EXPECT_EQ(static_cast<SHORT>(SHORT2FROMMP(r.mp1)), 30);
+        }
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
+
+    // A window disabled after the click was made, before the program took it, gets none of it.
+    clearReceived();
+    headless().click(1, 130, 40, 5000);
+    WinEnableWindow(b, FALSE);
+    pumpMessages();
+    EXPECT_TRUE(mouse(b).empty());
+}
+
 TEST_F(WmSequenceTest, KeysCarryCodePageBytesAndVirtualKeys) {
     HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 50, 50);
     WinSetFocus(HWND_DESKTOP, w);
@@ -320,6 +373,31 @@ TEST_F(WmSequenceTest, KeysCarryCodePageBytesAndVirtualKeys) {
     EXPECT_TRUE(SHORT1FROMMP(keys[2].mp1) & KC_VIRTUALKEY);
     EXPECT_EQ(CHAR3FROMMP(keys[0].mp1), 1) << "repeat count";
     EXPECT_FALSE(SHORT1FROMMP(keys[0].mp1) & KC_PREVDOWN);
+}
+
+// Keys typed ahead go to the window that has the focus when the program takes them: the second
+// key follows the focus that handling the first one moved.
+TEST_F(WmSequenceTest, KeysTypedAheadFollowTheFocusAsTheyAreTaken) {
+    HWND top = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 200, 100);
+    HWND a = makeWindow(top, WS_VISIBLE, 10, 10, 50, 50);
+    HWND b = makeWindow(top, WS_VISIBLE, 110, 10, 50, 50);
+    WinSetFocus(HWND_DESKTOP, a);
+    pumpMessages();
+    clearReceived();
+    headless().key('x');
+    headless().key('y');
+    QMSG q{};
+    ASSERT_TRUE(WinPeekMsg(0, &q, 0, WM_CHAR, WM_CHAR, PM_REMOVE));
+    EXPECT_EQ(q.hwnd, a);
+    WinSetFocus(HWND_DESKTOP, b); // what the first key did
+    std::vector<HWND> targets;
+    while (WinPeekMsg(0, &q, 0, WM_CHAR, WM_CHAR, PM_REMOVE)) targets.push_back(q.hwnd);
+    EXPECT_EQ(targets, (std::vector<HWND>{b, b, b})) << "x's release and y's press and release";
+
+    // A key for a window disabled before the program took it is not delivered.
+    headless().key('z');
+    WinEnableWindow(b, FALSE);
+    while (WinPeekMsg(0, &q, 0, WM_CHAR, WM_CHAR, PM_REMOVE)) EXPECT_NE(q.hwnd, b);
 }
 
 TEST_F(WmSequenceTest, AKeyHeldDownRepeatsWithPrevDown) {

@@ -295,6 +295,27 @@ TEST_F(WmThreadTest, EventSemaphoreIsManualReset) {
     EXPECT_EQ(DosCloseEventSem(ev), NO_ERROR);
 }
 
+std::atomic<int> slowHandled{0};
+
+// WM_USER takes a while, as a dialog placing itself does.
+MRESULT slowly(HWND, ULONG msg, MPARAM, MPARAM) {
+    if (msg != WM_USER) return nullptr;
+    std::this_thread::sleep_for(30ms);
+    ++slowHandled;
+    return nullptr;
+}
+
+// A user waiting for a window's thread sees what was posted before as handled.
+TEST_F(WmThreadTest, WaitingForAWindowsThreadWaitsForWhatWasPostedBefore) {
+    LoopThread loop(slowly);
+    slowHandled = 0;
+    for (int i = 0; i < 3; ++i) WinPostMsg(loop.hwnd(), WM_USER, nullptr, nullptr);
+    EXPECT_TRUE(headless().waitForWindowThread(loop.hwnd()));
+    EXPECT_EQ(slowHandled, 3);
+    loop.stop();
+    EXPECT_FALSE(headless().waitForWindowThread(loop.hwnd(), 200)) << "its thread has gone";
+}
+
 TEST_F(WmThreadTest, OneQueuePerThread) {
     EXPECT_EQ(WinCreateMsgQueue(WinInitialize(0), 0), 0u);
     EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_MSG_QUEUE_ALREADY_EXISTS);

@@ -116,6 +116,15 @@ protected:
                               std::chrono::seconds(20)))
             << "the frame never mapped: viewable " << viewable(frame) << ", WM_STATE "
             << wmState(frame);
+        // The manager may still place the frame it has mapped: input aimed at it before it
+        // stands still would reach what is there when the program takes it.
+        SWP last = posOf(frame);
+        for (int still = 0, round = 0; still < 3 && round < 100; ++round) {
+            pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+            const SWP now = posOf(frame);
+            still = now.x == last.x && now.y == last.y ? still + 1 : 0;
+            last = now;
+        }
         return frame;
     }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <linux/capability.h>
@@ -7,6 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -248,6 +251,41 @@ TEST_F(SettingsStore, SavesAtTheSameTimeLoseNothing) {
     ASSERT_EQ(after.origin(), SystemObj::Origin::Loaded);
     EXPECT_EQ(keysOf(after.root()).size(), static_cast<size_t>(Stores * Keys));
     EXPECT_EQ(textAt(after, 3 * 100 + Keys), std::to_string(Keys));
+}
+
+// Saves killed before their rename leave their temporaries beside the store; the next save removes
+// every one of them, and nothing else.
+TEST_F(SettingsStore, ANextSaveRemovesWhatKilledSavesLeft) {
+    writeFile(file, Golden);
+    writeFile(dir.file("other.ini.new1-0"), "another store's");
+    writeFile(dir.file("kalvor.ini.newer"), "not a temporary");
+    std::mt19937 random(26);
+    for (int kill = 0; kill < 20; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int k = 0;; ++k) {
+                SystemObj store(file.c_str());
+                store.put(900, Str(std::to_string(k).c_str()));
+                store.save();
+            }
+        }
+        ::usleep(std::uniform_int_distribution<useconds_t>(200, 3000)(random));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    // One left for certain: a save killed after it made its temporary.
+    writeFile(file + ".new" + std::to_string(::getpid() + 100000) + "-0", "torn");
+    SystemObj store(file.c_str());
+    store.put(5, Str("after"));
+    ASSERT_TRUE(store.save());
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"kalvor.ini", "kalvor.ini.newer", "other.ini.new1-0"}));
+    EXPECT_EQ(textAt(SystemObj(file.c_str()), 5), "after");
 }
 
 // Store files that cannot be read, each: an empty store reported as damaged; the file unchanged

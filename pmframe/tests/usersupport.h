@@ -17,8 +17,9 @@
 
 namespace usersupport {
 
-// The dialog of that template id once it is active, visible and holds the focus; 0 after the
-// timeout.
+// The dialog of that template id once it is active, visible and holds the focus, and its thread
+// has taken what was posted before, as a user's reaction leaves it time to (a dialog comes up
+// first and places itself afterwards: input aimed before then would miss); 0 after the timeout.
 inline HWND waitForDialog(ULONG dialogId,
                           std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
@@ -26,7 +27,8 @@ inline HWND waitForDialog(ULONG dialogId,
         const HWND active = WinQueryActiveWindow(HWND_DESKTOP);
         const HWND focus = WinQueryFocus(HWND_DESKTOP);
         if (active && WinQueryWindowUShort(active, QWS_ID) == dialogId &&
-            WinIsWindowVisible(active) && (focus == active || WinIsChild(focus, active)))
+            WinIsWindowVisible(active) && (focus == active || WinIsChild(focus, active)) &&
+            (!kvwin::headlessDriver() || kvwin::headlessDriver()->waitForWindowThread(active)))
             return active;
         DosSleep(2);
     }

@@ -46,4 +46,24 @@ TEST(EditorSession, ADatasetAddedLaterGetsItsCopyOnDemand) {
     EXPECT_EQ(editor.copyOf(later).count(), 7);
 }
 
+// A dataset made where a freed one was gets a copy of its own, not the freed one's edited copy.
+TEST(EditorSession, ADatasetMadeWhereAFreedOneWasGetsItsOwnCopy) {
+    Experiment e;
+    auto* d = rampDataset("a", 3);
+    e.insert(d);
+    UndoSession s(e, nullptr);
+    EditorSession editor(s);
+    ASSERT_TRUE(editor.copyOf(d).setValue(1, XYArrays::Y, 99.0));
+    editor.markEdited(d);
+    e.atRemove(0); // another tool frees a and makes b at its address
+    DataObject* b = remakeAtSameAddress(d);
+    b->yArray = DoubleArray(5);
+    e.insert(b);
+    editor.resync();
+    EXPECT_FALSE(editor.isEdited(b));
+    EXPECT_EQ(editor.copyOf(b).count(), 5);
+    EXPECT_EQ(editor.applyEdited(), 0);
+    EXPECT_EQ(b->count(), 5);
+}
+
 } // namespace

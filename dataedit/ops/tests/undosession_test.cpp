@@ -121,6 +121,25 @@ TEST_F(UndoSessionTest, AnotherToolsRemovalStandsAndItsDatasetLosesItsMark) {
     EXPECT_EQ(e.count(), 2);
 }
 
+// Another tool frees a changed dataset and makes a new one at the same address: the new one stands
+// for nothing, and undo leaves it as that tool made it.
+TEST_F(UndoSessionTest, ADatasetMadeWhereAFreedOneWasIsNotTakenForIt) {
+    UndoSession s(e, nullptr);
+    auto* a2 = static_cast<DataObject*>(e.dataset(1));
+    s.markChanged(a2);
+    e.atRemove(1);
+    DataObject* made = remakeAtSameAddress(a2);
+    made->yArray = DoubleArray(2);
+    e.atInsert(1, made);
+    ASSERT_EQ(static_cast<XYBas*>(made), e.dataset(1));
+    s.resync();
+    EXPECT_FALSE(s.isChanged(made));
+    EXPECT_EQ(s.openingPosition(made), -1);
+    EXPECT_FALSE(s.changedMarks().any());
+    EXPECT_FALSE(s.undo(false));
+    EXPECT_EQ(made->count(), 2);
+}
+
 TEST_F(UndoSessionTest, OkResetsOnlyTheModelsOfMarkedDatasets) {
     for (int i = 0; i < e.count(); ++i)
         static_cast<DataObject*>(e.dataset(i))->models.setFitted(true, true);

@@ -12,6 +12,7 @@
 #include "core/equation.h"
 #include "core/tests/nistproblem.h"
 #include "core/tests/nistuserpath.h"
+#include "experiment/explock.h"
 #include "experiment/expwindow.h"
 #include "experiment/fit/fitdialogtext.h"
 #include "experiment/fit/fitnlr.h"
@@ -96,6 +97,19 @@ protected:
     static bool waitReady(NLRDlg& dlg) {
         return pumpUntil([&] { return dlg.state() == NLRDlg::Ready && !dlg.busy(); });
     }
+    // Waits until a run has fitted every selected dataset and the dialog is ready again.
+    static bool runToTheEnd(NLRDlg& dlg) {
+        const HWND h = dlg.window();
+        return pumpUntil([&] {
+                   return itemText(h, DID_NLR_STATUS) ==
+                          "Fitting of selected datasets is completed.";
+               }) &&
+               waitReady(dlg);
+    }
+    // Waits until the fit dialog has gone from the window.
+    static bool toolClosed(ExpWindow& w) {
+        return pumpUntil([&] { return !w.findTool(ExpWindow::KeyFit); });
+    }
 };
 
 // NIST problems through the dialog, from both of the certificate's starts, with Max # Cycles 1000
@@ -165,10 +179,7 @@ TEST_F(FitDialog, NistFitsThroughTheDialogGiveTheCoresNumbersAndKeepThem) {
         EXPECT_FALSE(itemEnabled(h, DID_CANCEL));
         EXPECT_FALSE(itemEnabled(h, DID_NLR_MAXCYCLES));
         EXPECT_FALSE(itemEnabled(h, DID_NLR_DATASETS));
-        ASSERT_TRUE(pumpUntil([&] {
-            return itemText(h, DID_NLR_STATUS) == "Fitting of selected datasets is completed.";
-        }));
-        ASSERT_TRUE(waitReady(*dlg));
+        ASSERT_TRUE(runToTheEnd(*dlg));
 
         const std::string log = dlg->logText();
         EXPECT_NE(log.find("\nCycle "), std::string::npos);
@@ -190,7 +201,7 @@ TEST_F(FitDialog, NistFitsThroughTheDialogGiveTheCoresNumbersAndKeepThem) {
 
         type(h, DID_NLR_PVALUE, "0.99");
         send(h, DID_OK);
-        ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+        ASSERT_TRUE(toolClosed(*w));
         ASSERT_TRUE(settle(*w));
         const Equation& kept = *d->currentModel();
         const nist::Digits required = nist::requiredDigits({name, c.start});
@@ -246,17 +257,52 @@ TEST_F(FitDialog, StopThenGoGoesOnWithTheSameItemAndEndsWithTheSameFit) {
 
     send(h, DID_NLR_GO);
     EXPECT_EQ(dlg->currentItem(), item);
-    ASSERT_TRUE(pumpUntil([&] {
-        return itemText(h, DID_NLR_STATUS) == "Fitting of selected datasets is completed.";
-    }));
-    ASSERT_TRUE(waitReady(*dlg));
+    ASSERT_TRUE(runToTheEnd(*dlg));
     EXPECT_EQ(item->existingFitState()->cycles(), core.cycles() - 1);
     EXPECT_EQ(item->workingModel()->findParam("a")->value,
               reference->currentModel()->findParam("a")->value);
     EXPECT_EQ(item->workingModel()->findParam("k")->value,
               reference->currentModel()->findParam("k")->value);
     send(h, DID_CANCEL);
-    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+    ASSERT_TRUE(toolClosed(*w));
+}
+
+// A dataset tool (Normalize, Transform, ...) changes the datasets under the window's lock while a
+// run goes on: the cycle in progress ends before the tool gets the lock, and no cycle reads the
+// dataset until the tool lets go. Under the thread sanitizer the tool's writes and the cycles'
+// reads never meet.
+TEST_F(FitDialog, AToolChangingTheDatasetWaitsForTheCycleAndTheFitForTheTool) {
+    nist::Problem problem;
+    std::string error;
+    ASSERT_TRUE(nist::readProblem("MGH09", problem, error)) << error;
+    DataObject* d = nist::userDataset(problem, nist::findModel("MGH09")->text).release();
+    ASSERT_TRUE(nist::setStart(*d->currentModel(), problem, 1));
+    Experiment* e = exptest::experimentOf("/d/nist.expm", {d});
+    e->maxCycles = 1000;
+    e->epsilon = 1e-14;
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    send(h, DID_NLR_GO);
+    NLRObj* item = dlg->currentItem();
+    ASSERT_TRUE(pumpUntil([&] { return item->existingFitState()->publishedCycles() >= 2; }));
+    for (int round = 0; round < 3; ++round) {
+        ExpLock lock(w.get());
+        ASSERT_FALSE(item->existingFitState()->publishedDone());
+        const int before = item->existingFitState()->publishedCycles();
+        // What a tool does: the dataset rewritten, and put back.
+        for (int k = 0; k < 20; ++k)
+            for (int i = 0; i < d->count(); ++i) d->yArray[i] = -d->yArray[i];
+        // The dialog goes on handling the thread's codes meanwhile.
+        pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(item->existingFitState()->publishedCycles(), before) << "a cycle ran";
+    }
+    ASSERT_TRUE(pumpUntil([&] { return item->existingFitState()->publishedCycles() >= 4; }));
+    send(h, DID_NLR_GO); // Stop
+    ASSERT_TRUE(waitReady(*dlg));
+    send(h, DID_CANCEL);
+    ASSERT_TRUE(toolClosed(*w));
 }
 
 // Stop before the released thread wakes (here still in its start wait): the thread makes no cycle,
@@ -276,7 +322,7 @@ TEST_F(FitDialog, StopBeforeTheThreadWakesLeavesTheDialogIdle) {
     ASSERT_TRUE(waitReady(*dlg));
     EXPECT_EQ(cycleLines(dlg->logText()), 1);
     send(h, DID_CANCEL);
-    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+    ASSERT_TRUE(toolClosed(*w));
 }
 
 // 1 Cycle logs and shows exactly one cycle; Done after Stop keeps what the dialog showed; Cancel
@@ -306,12 +352,12 @@ TEST_F(FitDialog, OneCycleShowsOneCycleAndDoneKeepsWhatWasShownWhileCancelKeepsN
         if (done) {
             type(h, DID_NLR_PVALUE, "0.95");
             send(h, DID_OK);
-            ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+            ASSERT_TRUE(toolClosed(*w));
             EXPECT_EQ(e->datasetAt(0)->currentModel()->findParam("a")->value, shownA);
             EXPECT_TRUE(e->modified);
         } else {
             send(h, DID_CANCEL);
-            ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+            ASSERT_TRUE(toolClosed(*w));
             EXPECT_EQ(e->datasetAt(0)->currentModel()->findParam("a")->value, startA);
             EXPECT_FALSE(e->modified);
         }
@@ -340,7 +386,7 @@ TEST_F(FitDialog, AFailedCycleShowsTheAcceptedParameters) {
     // Nothing drawn from the rejected trial.
     EXPECT_FALSE(static_cast<const NLRData*>(dlg->watchWindow()->curve())->hasValues());
     send(h, DID_CANCEL);
-    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+    ASSERT_TRUE(toolClosed(*w));
 }
 
 // Go with the current item not fittable and only an earlier selected item fittable takes that
@@ -366,14 +412,11 @@ TEST_F(FitDialog, GoWithOnlyAnEarlierFittableItemFitsThatItem) {
     send(h, DID_NLR_GO);
     EXPECT_EQ(dlg->currentItem(), dlg->items().item(0));
     EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Running a");
-    ASSERT_TRUE(pumpUntil([&] {
-        return itemText(h, DID_NLR_STATUS) == "Fitting of selected datasets is completed.";
-    }));
-    ASSERT_TRUE(waitReady(*dlg));
+    ASSERT_TRUE(runToTheEnd(*dlg));
     EXPECT_FALSE(itemEnabled(h, DID_NLR_GO));
     EXPECT_FALSE(itemEnabled(h, DID_NLR_CYCLE));
     send(h, DID_CANCEL);
-    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+    ASSERT_TRUE(toolClosed(*w));
 }
 
 // A run over two selected datasets fits one after the other, each with the experiment's maximum
@@ -389,10 +432,7 @@ TEST_F(FitDialog, ARunFitsEachSelectedDatasetInTurnWithTheExperimentsMaximumCycl
     send(h, DID_NLR_ALL);
     EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Fitted: 0  Unfitted: 2  Errors: 0");
     send(h, DID_NLR_GO);
-    ASSERT_TRUE(pumpUntil([&] {
-        return itemText(h, DID_NLR_STATUS) == "Fitting of selected datasets is completed.";
-    }));
-    ASSERT_TRUE(waitReady(*dlg));
+    ASSERT_TRUE(runToTheEnd(*dlg));
     const std::string log = dlg->logText();
     EXPECT_LT(log.find("Fit of a completed."), log.find("Fit of b completed."));
     EXPECT_NE(log.find("Fit of b completed."), std::string::npos);
@@ -407,7 +447,7 @@ TEST_F(FitDialog, ARunFitsEachSelectedDatasetInTurnWithTheExperimentsMaximumCycl
     pumpWaiting();
     const double aBefore = e->datasetAt(0)->currentModel()->findParam("a")->value;
     send(h, DID_OK);
-    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+    ASSERT_TRUE(toolClosed(*w));
     EXPECT_EQ(e->datasetAt(0)->currentModel()->findParam("a")->value, aBefore);
     EXPECT_TRUE(e->datasetAt(1)->currentModel()->isFitted());
 }
@@ -450,7 +490,7 @@ TEST_F(FitDialog, InvalidPValueAndTheCloseQuestion) {
         EXPECT_EQ(e->modified != 0, c.kept);
         if (c.stays) {
             send(h, DID_CANCEL);
-            ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+            ASSERT_TRUE(toolClosed(*w));
         }
         ASSERT_TRUE(settle(*w));
     }
@@ -537,7 +577,7 @@ TEST_F(FitDialog, LongLogKeepsItsNewestLinesAndSaveLogWritesAllOfIt) {
     EXPECT_NE(itemText(h, DID_NLR_STATUS), "Log file saved.");
     EXPECT_EQ(boxTexts().size(), 1u);
     send(h, DID_CANCEL);
-    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+    ASSERT_TRUE(toolClosed(*w));
 }
 
 // Watch Fit: nothing to watch without an item; with one, a window left of the dialog and behind
@@ -607,7 +647,7 @@ TEST_F(FitDialog, WatchFitShowsTheModelAfterEachCycleAndItsCloseUnchecksTheBox) 
     ASSERT_TRUE(pumpUntil([&] { return !dlg->watchWindow(); }));
     EXPECT_EQ(LONGFROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)), 0);
     send(h, DID_CANCEL);
-    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyFit); }));
+    ASSERT_TRUE(toolClosed(*w));
 }
 
 TEST(FitParameterList, ValuesAreScientificOutsideTheFixedRange) {

@@ -348,6 +348,42 @@ TEST_F(ParamsTool, DatasetsTakenAwayOrAddedMeanwhileKeepTheirOwnModels) {
     EXPECT_NEAR(e.modelOf(2)->findParam("m")->value, 4.0, 1e-9);
 }
 
+// Another tool frees b and, before its notice, makes a dataset at b's address in b's place: b's
+// changed clone is cut, the new dataset shows its own model, and OK leaves that model alone.
+TEST_F(ParamsTool, ADatasetMadeWhereAFreedOneWasGetsItsOwnModel) {
+    auto w = openWindow();
+    Experiment& e = *w->experiment();
+    EqnParamsDlg* dlg = openTool(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    pick(h, DID_EP_DATASETS, 1);
+    type(h, DID_EP_VALUE, "9");
+    pick(h, DID_EP_DATASETS, 0); // b's edit is stored: its clone is to be written back
+    ASSERT_TRUE(dlg->modelChanged(1));
+    DataObject* made = nullptr;
+    {
+        ExpLock lock(w.get());
+        w->dataGraph()->clear();
+        auto* b = static_cast<DataObject*>(e.dataset(1));
+        e.atRemove(1);
+        made = remakeAtSameAddress(b);
+        made->name = "made";
+        e.atInsert(1, made);
+    }
+    w->noteChange(true, true);
+    ASSERT_TRUE(settle(*w));
+    EXPECT_EQ(dlg->model(1)->dataset, nullptr);
+    Equation* own = dlg->modelOfRow(1);
+    ASSERT_TRUE(own);
+    EXPECT_NE(own, dlg->model(1));
+    EXPECT_EQ(own->dataset, static_cast<XYBas*>(made));
+    send(h, DID_OK);
+    ASSERT_TRUE(closed(*w));
+    ASSERT_TRUE(settle(*w));
+    const Equation& kept = *made->currentModel();
+    for (int i = 0; i < kept.paramCount(); ++i) EXPECT_NE(kept.param(i)->value, 9.0) << i;
+}
+
 TEST_F(ParamsTool, XyTakesTheRubberBandsEndsAndBeepsWithoutOne) {
     auto w = openWindow();
     EqnParamsDlg* dlg = openTool(*w);

@@ -169,11 +169,6 @@ TEST_F(AsciiOptionsDialog, ListClicksFillTheLineFieldThatHadTheFocus) {
 }
 
 TEST_F(AsciiOptionsDialog, GenerateXEnablesItsFieldsAndOkStoresTheChoices) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under the address sanitizer a click of this journey is now and then lost on a loaded machine
-    // (the release build runs it in every test command).
-    GTEST_SKIP() << "timing-sensitive pointer journey, run in the release build";
-#endif
     AsciiLoader loader(1024);
     loader.setFile(dataFile("tabs.txt").c_str());
     loader.analyse();

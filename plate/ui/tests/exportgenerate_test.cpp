@@ -9,6 +9,8 @@
 #include "plate/ui/mpexportdlg.h"
 #include "plate/ui/mpgeneratedlg.h"
 #include "plate/ui/tests/platedlgtestsupport.h"
+#include "platform/pmdos.h"
+#include "platform/pmsem.h"
 #include "resources/platedlgres.h"
 #include "resources/plateuires.h"
 
@@ -172,6 +174,53 @@ TEST_F(GenerateExperiments, OkHandsTheAnalysesOfTheChosenTemplatesToTheMainWindo
     EXPECT_EQ(ui.opened[0]->dataset(0)->yUnit.text(), std::string("OD"));
     EXPECT_EQ(set.yUnits.text(), std::string("OD"));
     EXPECT_EQ(set.modelName.text(), std::string("old")) << "the equation was left as it was";
+}
+
+// A plate interface that notes, at every question, whether its thread holds the plate's data lock.
+class LockWatchingUi : public ScriptedPlateUi {
+public:
+    HMTX mutex = 0;
+    int asked = 0;
+    int askedUnderLock = 0;
+    bool askYesNo(const char* text) override {
+        note();
+        return ScriptedPlateUi::askYesNo(text);
+    }
+    bool confirmOverwrite(const char* path) override {
+        note();
+        return ScriptedPlateUi::confirmOverwrite(path);
+    }
+
+private:
+    void note() {
+        ++asked;
+        ULONG pid = 0, count = 0;
+        TID owner = 0;
+        if (DosQueryMutexSem(mutex, &pid, &owner, &count) == NO_ERROR && count > 0 &&
+            owner == currentThreadId())
+            ++askedUnderLock;
+    }
+};
+
+TEST_F(GenerateExperiments, NoNameQuestionWaitsUnderThePlatesDataLock) {
+    open(96);
+    markUp();
+    LockWatchingUi watching;
+    watching.mutex = expWindow->mutex();
+    watching.namesInUse = {"/data/plate96_Exp1.expm"};
+    watching.answers = {1}; // use the name again
+    const ScopedPlateUi scoped(watching);
+    {
+        User user(DLG_MPGENERATE, [](HWND d) {
+            WinSendDlgItemMsg(d, DID_GX_ANALYSES, BM_CLICK, nullptr, nullptr);
+            press(d, DID_OK);
+        });
+        command(IDM_PLATEEXP_GENERATE);
+    }
+    EXPECT_GE(watching.asked, 2) << "the name in use and the overwrite";
+    EXPECT_EQ(watching.askedUnderLock, 0);
+    ASSERT_EQ(watching.opened.size(), 1u);
+    EXPECT_EQ(watching.opened[0]->name.text(), std::string("/data/plate96_Exp1.expm"));
 }
 
 } // namespace
