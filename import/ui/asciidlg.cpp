@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "import/asciiloader.h"
+#include "import/previewline.h"
 #include "import/textlinereader.h"
 #include "platform/pmdlg.h"
 #include "platform/pmlist.h"
@@ -27,7 +28,7 @@ AsciiDlg::AsciiDlg(AsciiLoader& loader, HWND owner)
     // Whole lines: a list line is a file line, so a clicked line's index is its line number - 1.
     TextLineReader in(loader.fileName().text());
     std::string_view line;
-    while (lines_.count() < ShownLines && in.next(line)) lines_.add(Str::fromText(line).text());
+    while (lines_.count() < ShownLines && in.next(line)) lines_.add(previewLine(line).c_str());
     for (PmWinBase* child : std::initializer_list<PmWinBase*>{
              &file_, &list_, &delimiter_, &other_, &labelsLine_, &dataLine_, &columns_, &dropped_,
              &keepHeader_, &allSame_, &pairing_, &xStart_, &xDelta_})
