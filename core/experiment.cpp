@@ -16,8 +16,10 @@
 
 namespace {
 
+// The box names the file by its full path, however the caller named it.
 void showReadError(const char* path) {
-    coreUi().showError((Str("Unable to read file ") + (path ? path : "") + ".").text());
+    const Str full = path && *path ? Str::fullPath(path) : Str("");
+    coreUi().showError((Str("Unable to read file ") + full + ".").text());
 }
 
 // Old experiment files are those with the extension ".EXP" and a name of up to 8 characters.

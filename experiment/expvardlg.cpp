@@ -154,7 +154,8 @@ MRESULT ExpVarDlg::onCommand(USHORT commandId, USHORT source) {
 void ExpVarDlg::importFile(const char* path) {
     std::vector<std::string> lines;
     if (!readImportFile(path, lines)) {
-        showError(("Unable to read file " + std::string(path) + ".").c_str(), window());
+        showError(("Unable to read file " + std::string(Str::fullPath(path).text()) + ".").c_str(),
+                  window());
         return;
     }
     // The value being typed counts before the import overwrites values.

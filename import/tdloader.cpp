@@ -130,7 +130,13 @@ const char* TDLoader::errorText(int code) {
 void TDLoader::showError(int code) {
     errorFlag_ = true;
     if (errorCode_ == 0) errorCode_ = code;
-    showReaderError(errorText(code));
+    showReaderError(errorMessage(path_.text(), code).c_str());
+}
+
+std::string TDLoader::errorMessage(const char* path, int code) {
+    // An import of many files shows one box per bad file: each says which file it means.
+    if (!path || !*path) return errorText(code);
+    return std::string("File ") + Str::fullPath(path).text() + ":  " + errorText(code);
 }
 
 void TDLoader::readLine() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <string>
 
 #include "foundation/str.h"
 
@@ -54,10 +55,13 @@ public:
     // Reads the header and the data (see the class comment); true on success. A failure shows its
     // error box; header lines and units set before it stay in the dataset.
     bool readFile();
-    // Sets the sticky error flag and shows the text of code.
+    // Sets the sticky error flag and shows the message of code for this file (errorMessage).
     void showError(int code);
     // The message of an error code ("Undefined TD error." for an unknown one).
     static const char* errorText(int code);
+    // The error box's text: "File " + the file's full path + ":  " + errorText (only the text
+    // when there is no path).
+    static std::string errorMessage(const char* path, int code);
 
     // The code of the first error shown, 0 when none.
     int errorCode() const { return errorCode_; }

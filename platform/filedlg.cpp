@@ -192,6 +192,15 @@ void enterDirectory(HWND dlg, FileDlgData& d, const fs::path& dir) {
     refresh(dlg, d);
 }
 
+// The dialog puts a name or pattern into the name field selected whole, as its proposal: what the
+// user types then replaces it rather than being appended to it.
+void proposeName(HWND dlg, const std::string& text) {
+    const HWND field = WinWindowFromID(dlg, kIdName);
+    WinSetWindowText(field, text.c_str());
+    WinSendMsg(field, EM_SETSEL,
+               MPFROM2SHORT(0, static_cast<SHORT>(std::min<size_t>(text.size(), 0x7FFF))), nullptr);
+}
+
 // The name field or a chosen entry: a directory opens, a pattern filters, a name answers.
 void accept(HWND dlg, FileDlgData& d, const std::string& typed) {
     if (typed.empty()) return;
@@ -200,12 +209,13 @@ void accept(HWND dlg, FileDlgData& d, const std::string& typed) {
     p = p.lexically_normal();
     if (isDirectory(p)) {
         enterDirectory(dlg, d, p);
-        WinSetDlgItemText(dlg, kIdName, d.pattern == "*" ? "" : d.pattern.c_str());
+        proposeName(dlg, d.pattern == "*" ? "" : d.pattern);
         return;
     }
     if (hasWildcards(p.filename().string())) {
         d.pattern = p.filename().string();
         enterDirectory(dlg, d, p.parent_path());
+        proposeName(dlg, d.pattern);
         return;
     }
     const std::string full = p.string();
@@ -318,6 +328,7 @@ HWND WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild) {
                          ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP | WS_GROUP, 12, cy - 104, cx - 24,
                          22, kIdName);
     WinSendMsg(name, EM_SETTEXTLIMIT, MPFROMSHORT(static_cast<SHORT>(0x7FFF)), nullptr);
+    proposeName(dlg, nameShown);
     makeItem(dlg, WC_STATIC, "~Files:", label | WS_GROUP, 12, cy - 128, cx - 24, 18, kIdListLabel);
     makeItem(dlg, kFileListClass, "", WS_TABSTOP | WS_GROUP, 12, 52, cx - 24, cy - 184, kIdList);
     makeItem(dlg, WC_BUTTON, okText.c_str(), BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_GROUP, 12,

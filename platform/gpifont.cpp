@@ -200,10 +200,18 @@ TextLayout layoutText(cairo_scaled_font_t* font, std::string_view text) {
     // The UTF-8 to shape, and for each of its bytes the byte of the text it came from.
     std::string utf8;
     std::vector<size_t> source;
-    if (isMultiByteUtf8(text)) {
-        utf8.assign(text);
-        source.resize(text.size());
-        for (size_t i = 0; i < source.size(); ++i) source[i] = i;
+    const bool multiByte = isMultiByteUtf8(text);
+    if (multiByte) {
+        // Control codes show the code page's symbols here too, so that a tab looks the same on a
+        // line with a non-ASCII character as on a plain one (no missing-glyph box).
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (byte < 0x20 || byte == 0x7F)
+                appendUtf8(utf8, cp437GlyphToUnicode(byte));
+            else
+                utf8 += text[i];
+            source.resize(utf8.size(), i);
+        }
     } else {
         for (size_t i = 0; i < text.size(); ++i) {
             appendUtf8(utf8, cp437GlyphToUnicode(static_cast<unsigned char>(text[i])));
@@ -237,7 +245,7 @@ TextLayout layoutText(cairo_scaled_font_t* font, std::string_view text) {
         glyphOffset += clusters[c].num_glyphs;
     }
     // Continuation bytes of a UTF-8 character share its start.
-    if (source.size() == text.size())
+    if (multiByte)
         for (size_t i = 1; i < text.size(); ++i)
             if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
                 layout.charStart[i] = layout.charStart[i - 1];

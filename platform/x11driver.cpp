@@ -403,13 +403,23 @@ struct X11Driver::Impl {
         if (!order.empty()) XRestackWindows(dpy, order.data(), static_cast<int>(order.size()));
     }
 
+    // The title as a window manager shows it: _NET_WM_NAME in UTF-8, and WM_NAME for managers
+    // that read only that (Latin-1 STRING where it suffices, COMPOUND_TEXT otherwise). The text is
+    // converted as it is drawn: a Linux file name in it is UTF-8 already, other text code page 437.
     void title(HWND hwnd, const std::string& text) {
         create(hwnd);
-        std::string utf8 = cp437ToUtf8(text);
+        const std::string utf8 = displayText(text);
         XChangeProperty(dpy, windows[hwnd], netWmName, utf8String, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(utf8.data()),
                         static_cast<int>(utf8.size()));
-        XStoreName(dpy, windows[hwnd], text.c_str());
+        char* list[] = {const_cast<char*>(utf8.c_str())};
+        XTextProperty name{};
+        if (Xutf8TextListToTextProperty(dpy, list, 1, XStdICCTextStyle, &name) >= Success) {
+            XSetWMName(dpy, windows[hwnd], &name);
+            XFree(name.value);
+        } else {
+            XStoreName(dpy, windows[hwnd], text.c_str());
+        }
     }
 
     // Copies the drawn parts of a window's surface to its X window.

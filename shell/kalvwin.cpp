@@ -5,6 +5,7 @@
 
 #include "core/experiment.h"
 #include "foundation/collection.h"
+#include "foundation/filetests.h"
 #include "foundation/stringcol.h"
 #include "import/loadtypes.h"
 #include "platform/driver.h"
@@ -598,7 +599,12 @@ bool KalvWin::canClose(int reason) {
     for (ExpWindowLink* window : std::vector<ExpWindowLink*>(windows_.items()))
         if (!window->canClose(0)) return false;
     if (reason == static_cast<int>(WM_CLOSE) && settings_) {
-        settings_->rememberWindows(experimentsInPlace());
+        // An experiment never saved has no file to reopen: remembering it would only give the
+        // next start an "Unable to read file" box for it.
+        std::vector<const Experiment*> kept;
+        for (const Experiment* e : experimentsInPlace())
+            if (fileExists(e->name.text())) kept.push_back(e);
+        settings_->rememberWindows(kept);
         rememberFramePlace();
     }
     closing_ = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -193,6 +194,14 @@ TEST_F(ExperimentTest, DamagedOldFileIsRefused) {
     }
     writeWholeFile(path, oldExperimentBytes(true));
     EXPECT_EQ(Experiment::open(path.c_str(), false), nullptr);
+}
+
+// The error box names the file by its full path, also when it was asked for by a relative one.
+TEST_F(ExperimentTest, UnreadableFileIsNamedByItsFullPath) {
+    const std::string relative = "kalvor_nowhere/../kalvor_missing.expm";
+    EXPECT_EQ(Experiment::open(relative.c_str(), false), nullptr);
+    const std::string full = (std::filesystem::current_path() / "kalvor_missing.expm").string();
+    EXPECT_EQ(ui.log.back(), "showError: Unable to read file " + full + ".");
 }
 
 TEST_F(ExperimentTest, FileWithoutHeaderKeepsDefaultFitSettings) {

@@ -266,6 +266,8 @@ void ModelDlg::viewTestPlot() {
         testWindow_ = new DataWindow(&shown, window(), false);
     }
     if (DataGraph* graph = testWindow_->dataGraph()) graph->setTitle(model_.name.text());
+    // The frame is named as well: a window manager's task list and title bar show it.
+    testWindow_->setTitle(testPlotTitle(model_.name.text()).c_str());
     testWindow_->invalidate();
 }
 

@@ -22,6 +22,12 @@ public:
     static constexpr const char* ParsedText = "Parsing successful.";
     static constexpr const char* BadRangeText = "X range is invalid.";
 
+    // The test window's title: "Test Plot: " followed by the model's name ("Test Plot" alone
+    // without a name).
+    static std::string testPlotTitle(const char* modelName) {
+        return modelName && *modelName ? std::string("Test Plot: ") + modelName : "Test Plot";
+    }
+
     ModelDlg(Equation& model, HWND owner);
     // Deletes the test window.
     ~ModelDlg() override;

@@ -96,7 +96,7 @@ TEST(InstrumentRun, ReadsEveryInstrumentFormatIntoNamedDatasets) {
     EXPECT_EQ(target.dataset(97)->count(), 3);
 
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "TIMEDR marker not found.");
+    EXPECT_EQ(errors[0], "File " + dir.path("BAD.TD") + ":  TIMEDR marker not found.");
     const std::string text = log.str();
     EXPECT_NE(text.find("RUN loaded (3 data pairs).\n"), std::string::npos);
     EXPECT_NE(text.find("Unable to load dataset:  BAD.\n"), std::string::npos);

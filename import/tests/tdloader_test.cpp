@@ -291,12 +291,17 @@ TEST(TDLoader, LoadFromFiles) {
     EXPECT_TRUE(TDLoader::load(good.c_str(), dataset));
     EXPECT_DOUBLE_EQ(dataset.y(2), 3.0);
 
-    XYData missing, directory;
+    // Each box names its file by its full path, also when the file was named relatively.
+    XYData missing, directory, relative;
     EXPECT_FALSE(TDLoader::load((dir / "NONE.TD").c_str(), missing));
     EXPECT_FALSE(TDLoader::load(dir.c_str(), directory));
-    ASSERT_EQ(recorder.texts.size(), 2u);
-    EXPECT_EQ(recorder.texts[0], "File not found.");
-    EXPECT_EQ(recorder.texts[1], "File not found.");
+    EXPECT_FALSE(TDLoader::load("kalvor_td_nowhere/NONE.TD", relative));
+    ASSERT_EQ(recorder.texts.size(), 3u);
+    EXPECT_EQ(recorder.texts[0], "File " + (dir / "NONE.TD").string() + ":  File not found.");
+    EXPECT_EQ(recorder.texts[1], "File " + dir.string() + ":  File not found.");
+    EXPECT_EQ(recorder.texts[2], "File " +
+                                     (fs::current_path() / "kalvor_td_nowhere/NONE.TD").string() +
+                                     ":  File not found.");
     EXPECT_STREQ(TDLoader::errorText(2), "Bad character in date/time.");
     EXPECT_STREQ(TDLoader::errorText(99), "Undefined TD error.");
     fs::remove_all(dir);

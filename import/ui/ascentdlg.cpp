@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "import/ascentloader.h"
+#include "import/previewline.h"
 #include "import/textlinereader.h"
 #include "platform/pmdlg.h"
 #include "resources/importuiloader.h"
@@ -25,7 +26,7 @@ AscentDlg::AscentDlg(AscentLdr& loader, HWND owner)
     setChildrenNotOwned(true);
     TextLineReader in(loader.fileName().text());
     std::string_view line;
-    while (in.next(line)) lines_.add(Str::fromText(line).text());
+    while (in.next(line)) lines_.add(previewLine(line).c_str());
     for (PmWinBase* child : std::initializer_list<PmWinBase*>{
              &file_, &list_, &layout_, &order_, &headings_, &zeros_, &ignoreFirst_, &xUnits_,
              &yUnits_, &reads_, &xStart_, &xDelta_, &allSame_})

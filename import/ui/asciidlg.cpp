@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "import/asciiloader.h"
+#include "import/previewline.h"
 #include "import/textlinereader.h"
 #include "platform/pmdlg.h"
 #include "platform/pmlist.h"
@@ -30,7 +31,7 @@ AsciiDlg::AsciiDlg(AsciiLoader& loader, HWND owner)
     in.setReadLimit(XYLoader::AnalysisBytes);
     std::string_view line;
     while (lines_.count() < ShownLines && in.next(line))
-        lines_.add(Str::fromText(line.substr(0, ShownLineLength)).text());
+        lines_.add(previewLine(line.substr(0, ShownLineLength)).c_str());
     for (PmWinBase* child : std::initializer_list<PmWinBase*>{
              &file_, &list_, &delimiter_, &other_, &labelsLine_, &dataLine_, &columns_, &dropped_,
              &keepHeader_, &allSame_, &pairing_, &xStart_, &xDelta_})

@@ -213,6 +213,8 @@ MRESULT PlateWindow::onCommand(USHORT commandId, USHORT source) {
 }
 
 void PlateWindow::openTemplates() {
+    // Opening replaces the set: its unsaved changes are offered for saving first.
+    if (!querySaveTemplates()) return;
     freshExperiment();
     std::unique_ptr<MPTemplates> opened = MPTemplates::load(model_, "", false);
     if (!opened) return;

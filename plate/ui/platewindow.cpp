@@ -225,7 +225,10 @@ void PlateWindow::onPlace() {
 bool PlateWindow::querySaveTemplates(const char* question) {
     MPTemplates* set = model_.templates();
     if (!set || !set->modified) return true;
-    const int answer = plateUi().askYesNoCancel(question);
+    std::string closing = "Microtitre plate template ";
+    closing += set->fileName.length() > 0 ? set->fileName.text() : "<unnamed>";
+    closing += " has not been saved.  Save now?";
+    const int answer = plateUi().askYesNoCancel(question ? question : closing.c_str());
     if (answer < 0) return false;
     if (answer == 1) {
         freshExperiment();
@@ -239,13 +242,7 @@ bool PlateWindow::canClose(int reason) {
     // loop belong to the plate's thread.
     if (thread_ && currentThreadId() != thread_)
         return window_ && WinSendMsg(window_, UmCanClose, MPFROMLONG(reason), nullptr) != nullptr;
-    const MPTemplates* set = model_.templates();
-    if (set && set->modified) {
-        std::string question = "Microtitre plate template ";
-        question += set->fileName.length() > 0 ? set->fileName.text() : "<unnamed>";
-        question += " has not been saved.  Save now?";
-        if (!querySaveTemplates(question.c_str())) return false;
-    }
+    if (!querySaveTemplates()) return false;
     if (reason == static_cast<int>(WM_CLOSE)) return true;
     if (reason == static_cast<int>(UM_THREAD_DONE)) {
         WinPostMsg(window_, WM_QUIT, nullptr, nullptr);

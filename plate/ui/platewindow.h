@@ -141,8 +141,10 @@ private:
         withData([] { return 0; });
     }
     bool askToClose();
-    // The set's save question; false on Cancel.
-    bool querySaveTemplates(const char* question);
+    // A modified set's save question, asked before the set is closed or replaced: the given one,
+    // or without one the closing question ("... has not been saved.  Save now?"). True when there
+    // is nothing to ask, false on Cancel; Yes saves the set.
+    bool querySaveTemplates(const char* question = nullptr);
     void openTemplates();
     void saveTemplatesAs();
     void makeDefault();

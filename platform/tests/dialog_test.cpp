@@ -630,6 +630,26 @@ TEST_F(FileDialogTest, CancelLeavesTheNameAsItWas) {
     EXPECT_EQ(f.lReturn, DID_CANCEL);
 }
 
+// The proposed name (a pattern here) is selected whole: typing replaces it. So is a pattern the
+// user typed, once its listing shows.
+TEST_F(FileDialogTest, TypingReplacesTheProposedName) {
+    FILEDLG f = dialog(FDS_SAVEAS_DIALOG, (dir / "*.txt").string());
+    kvwin::scriptFileDialog([&](HWND dialog) {
+        headless().typeText("*.kvset");
+        headless().virtualKey(VK_ENTER);
+        pumpMessages();
+        EXPECT_EQ(kvui::textOf(WinWindowFromID(dialog, 102)), "*.kvset");
+        headless().typeText("out");
+        headless().virtualKey(VK_ENTER);
+        pumpMessages();
+        // Should the name not be taken, the dialog must not wait for nobody.
+        WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr);
+    });
+    EXPECT_NE(WinFileDlg(HWND_DESKTOP, 0, &f), 0u);
+    EXPECT_EQ(f.lReturn, DID_OK);
+    EXPECT_EQ(std::string(f.szFullFile), (std::filesystem::weakly_canonical(dir) / "out").string());
+}
+
 TEST_F(FileDialogTest, TypedNamesLongerThanTheOldLimitAreAnswered) {
     FILEDLG f = dialog(FDS_OPEN_DIALOG, dir.string()); // a directory alone lists everything
     const std::string longName = std::string(300, 'n') + ".dat";

@@ -309,6 +309,31 @@ TEST_F(WmX11Test, TopLevelWindowsCarryTheirTitleOwnerAndNoDecorations) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), "k \xCE\xB5 1");
     XFree(data);
 
+    // A Linux file name in a title is UTF-8 already: it reaches the manager as it is, in
+    // _NET_WM_NAME and in WM_NAME (Latin-1 where that suffices, else compound text).
+    for (const std::string title :
+         {"Plot: units_\xC2\xB5\xC2\xB0.expm", "Plot: \xE2\x82\xAC.expm"}) {
+        WinSetWindowText(owned, title.c_str());
+        x11->sync();
+        data = nullptr;
+        ASSERT_EQ(XGetWindowProperty(display, xw, XInternAtom(display, "_NET_WM_NAME", False), 0,
+                                     64, False, XInternAtom(display, "UTF8_STRING", False), &type,
+                                     &format, &count, &after, &data),
+                  Success);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), title);
+        XFree(data);
+        XTextProperty wmName{};
+        ASSERT_TRUE(XGetWMName(display, xw, &wmName));
+        char** list = nullptr;
+        int listCount = 0;
+        ASSERT_GE(Xutf8TextPropertyToTextList(display, &wmName, &list, &listCount), Success);
+        ASSERT_EQ(listCount, 1);
+        EXPECT_EQ(std::string(list[0]), title);
+        XFreeStringList(list);
+        XFree(wmName.value);
+    }
+
     ::Window transientFor = 0;
     ASSERT_TRUE(XGetTransientForHint(display, xw, &transientFor));
     EXPECT_EQ(transientFor, x11->xWindowOf(owner));

@@ -8,6 +8,7 @@
 #include "platform/pmdos.h"
 #include "pmframe/systemobj.h"
 #include "shell/exploadthread.h"
+#include "shell/expwininirec.h"
 #include "shell/tests/apptestsupport.h"
 
 namespace {
@@ -189,11 +190,15 @@ TEST_F(AppTest, WindowsOpenAtQuitAreReopenedAtTheNextStart) {
     ASSERT_NE(makeExperiment(a, true), nullptr);
     ASSERT_NE(makeExperiment(b, true), nullptr);
     runApp([&](KalvWin& main) {
-        auto* loaded = new Collection(2, 0);
+        auto* loaded = new Collection(3, 0);
         for (const auto& f : {a, b}) loaded->insert(Experiment::open(f.c_str(), false));
+        // Never saved: it has no file to reopen and is not remembered.
+        auto never = makeExperiment(dir.file("never.expm"), false);
+        never->modified = 0; // as after No to its save question
+        loaded->insert(never.release());
         WinSendMsg(main.window(), UM_OPEN_EXPERIMENTS, loaded, nullptr);
-        ASSERT_EQ(main.windows().count(), 2);
-        EXPECT_EQ(listCount(main), 2);
+        ASSERT_EQ(main.windows().count(), 3);
+        EXPECT_EQ(listCount(main), 3);
         WinSetWindowPos(main.windows().at(1)->frame(), 0, 300, 200, 400, 300, SWP_MOVE | SWP_SIZE);
         // The list shows each window's file; the first selected.
         WinSendMsg(main.window(), LM_SELECTITEM, MPFROMSHORT(0), MPFROMLONG(TRUE));
@@ -204,10 +209,13 @@ TEST_F(AppTest, WindowsOpenAtQuitAreReopenedAtTheNextStart) {
         WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
     });
     std::string during;
+    kvwin::clearMessageBoxes();
     runApp([&](KalvWin& main) {
         during = main.statusText().text();
-        EXPECT_TRUE(pumpUntil([&] { return main.windows().count() == 2; }));
+        EXPECT_TRUE(
+            pumpUntil([&] { return main.windows().count() == 2 && main.threads().count() == 0; }));
         ASSERT_EQ(main.windows().count(), 2);
+        EXPECT_TRUE(kvwin::messageBoxesShown().empty()) << kvwin::messageBoxesShown()[0].text;
         EXPECT_STREQ(main.windows().at(0)->experimentName().text(), a.c_str());
         EXPECT_STREQ(main.windows().at(1)->experimentName().text(), b.c_str());
         const SWP swp = framePos(main.windows().at(1)->frame());
@@ -304,9 +312,11 @@ TEST_F(AppTest, QuitAsksEveryWindowAndOneRefusalKeepsTheProgramRunning) {
     KalvWin::setWindowMaker(
         [&](Experiment* e, HWND client) { made.push_back(new TestExpWindow(e, client, &log)); });
     runApp([&](KalvWin& main) {
-        for (const char* name : {"/x/one.expm", "/x/two.expm", "/x/three.expm"}) {
+        for (const char* name : {"one.expm", "two.expm", "three.expm"}) {
             auto* e = new Experiment();
-            e->name = name;
+            e->name = dir.file(name).c_str();
+            // The third was never saved: it has no file.
+            if (std::string(name) != "three.expm") writeWholeFile(dir.file(name), "saved");
             WinSendMsg(main.window(), UM_OPEN_EXPERIMENT, e, nullptr);
         }
         ASSERT_EQ(main.windows().count(), 3);
@@ -329,7 +339,10 @@ TEST_F(AppTest, QuitAsksEveryWindowAndOneRefusalKeepsTheProgramRunning) {
         EXPECT_TRUE(main.canClose(static_cast<int>(WM_CLOSE)));
         EXPECT_EQ(log, (std::vector<std::string>{"one agree", "two agree", "three agree"}));
         EXPECT_TRUE(main.closing());
-        EXPECT_EQ(KalvApp::instance()->settingsRecord().windowRecords().size(), 3u);
+        // Only experiments that exist as files are remembered for the next start.
+        const auto records = KalvApp::instance()->settingsRecord().windowRecords();
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_STREQ(records[1]->fileName.text(), dir.file("two.expm").c_str());
     });
 }
 

@@ -353,6 +353,7 @@ TEST_F(BuilderWindow, TheTestPlotShowsTheModelOverTheRangeInOneWindow) {
     // The axes span the curve, not the flat points under it.
     EXPECT_NEAR(curve->yMax, 500 * (1 - std::exp(-0.5 * 9.9)), 1e-3);
     EXPECT_STREQ(graph->currentPlot->title->lineText(0).text(), "Rise");
+    EXPECT_STREQ(first->title().text(), "Test Plot: Rise") << "the frame is named too";
 
     // Another range reuses the window.
     setText(d, DID_MB_XSTOP, "4.95");

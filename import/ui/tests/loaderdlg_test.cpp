@@ -323,7 +323,7 @@ TEST_F(DataLoaderDialog, ReaderErrorsShowInTheDialogsThreadAndBadFilesAreLogged)
     const auto boxes = kvwin::messageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Kalvor Error");
-    EXPECT_EQ(boxes[0].text, "TIMEDR marker not found.");
+    EXPECT_EQ(boxes[0].text, "File " + td + ":  TIMEDR marker not found.");
     EXPECT_EQ(boxes[0].owner, d); // shown by the dialog, in the user-interface thread
     const std::string log = itemText(d, DID_LD_LOG);
     for (const char* line : {"good loaded (10000 data pairs).", "Unable to load dataset:  drive.",
@@ -366,7 +366,8 @@ TEST_F(DataLoaderDialog, ASmallRunShowsAReaderErrorAtOnce) {
     const auto boxes = kvwin::messageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Kalvor Error");
-    EXPECT_EQ(boxes[0].text, "TIMEDR marker not found.");
+    EXPECT_EQ(boxes[0].text,
+              "File " + std::string(files.textAt(1)) + ":  TIMEDR marker not found.");
     EXPECT_NE(log.str().find("Unable to load dataset:  drive."), std::string::npos);
     for (int i = 0; i < target.count(); ++i) delete target.at(i);
 }

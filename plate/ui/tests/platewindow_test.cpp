@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -496,6 +497,47 @@ TEST_F(PlateWindowTest, OpenTemplateShowsTheFilesMarkupAndABadFileChangesNothing
     EXPECT_EQ(ui.log.back(), "ask: Unable to read template file " + bad + ".  Remove file?");
     EXPECT_EQ(plate->model().well(13)->sampleNumber, 5) << "the plate is unchanged";
     EXPECT_EQ(std::string(plate->model().templates()->fileName.text()), path);
+}
+
+// Open Template replaces the set: a modified one is offered for saving first, as closing does;
+// Cancel keeps it and asks for no file.
+TEST_F(PlateWindowTest, OpenTemplateAsksBeforeReplacingAModifiedSet) {
+    open(96);
+    const std::string path = std::string(KALVOR_TEST_OUTPUT_DIR) + "/platewindow_replace.mpt";
+    plate->onCommand(IDM_PLATEOPT_VIEWTEMPLATE, CMDSRC_MENU);
+    click("B2");
+    plate->assignSample(5);
+    ASSERT_TRUE(plate->model().templateSet().saveTo(path.c_str()));
+    click("C3");
+    plate->assignSample(2);
+    plate->model().templateSet().modified = 1;
+    const std::string question =
+        "ask: Microtitre plate template " + path + " has not been saved.  Save now?";
+
+    ui.answers.push_back(-1);
+    ui.fileNames.push_back(path);
+    plate->onCommand(IDM_PLATEFILE_OPENTEMPLATE, CMDSRC_MENU);
+    ASSERT_FALSE(ui.log.empty());
+    EXPECT_EQ(ui.log.back(), question);
+    EXPECT_EQ(ui.fileNames.size(), 1u) << "Cancel asks for no file";
+    EXPECT_EQ(plate->model().well(26)->sampleNumber, 2) << "the unsaved change stays";
+    EXPECT_TRUE(plate->model().templates()->modified);
+
+    // No: the file chosen next replaces the set without saving it.
+    ui.answers.push_back(0);
+    plate->onCommand(IDM_PLATEFILE_OPENTEMPLATE, CMDSRC_MENU);
+    EXPECT_TRUE(ui.fileNames.empty());
+    EXPECT_NE(std::find(ui.log.begin(), ui.log.end(), question), ui.log.end());
+    EXPECT_EQ(plate->model().well(13)->sampleNumber, 5);
+    EXPECT_NE(plate->model().well(26)->sampleNumber, 2);
+    EXPECT_FALSE(plate->model().templates()->modified);
+
+    // An unmodified set is replaced without a question.
+    const size_t asked = ui.log.size();
+    ui.fileNames.push_back(path);
+    plate->onCommand(IDM_PLATEFILE_OPENTEMPLATE, CMDSRC_MENU);
+    for (size_t i = asked; i < ui.log.size(); ++i)
+        EXPECT_EQ(ui.log[i].rfind("ask:", 0), std::string::npos) << ui.log[i];
 }
 
 TEST_F(PlateWindowTest, ClosingAsksAboutAnUnnamedModifiedSet) {
