@@ -1,6 +1,8 @@
 // Buttons: push buttons (the default one drawn heavier), user buttons painted by their owner,
 // check boxes of two and three states and radio buttons.
 
+#include <cmath>
+
 #include "platform/ctlclasses.h"
 #include "platform/uistyle.h"
 
@@ -52,6 +54,41 @@ std::vector<HWND> radioGroup(HWND hwnd) {
     return group;
 }
 
+// A radio button's indicator, round as Presentation Manager draws it: a ring of two pixels shaded
+// as a sunken edge (dark above and to the left, light below and to the right), filled with inside,
+// and a dot of ink in the middle when checked. Drawn row by row in runs of one colour.
+void paintRadioIndicator(HPS hps, const RECTL& box, LONG inside, LONG ink, bool checked) {
+    const double r = (box.xRight - box.xLeft) / 2.0;
+    const double cx = box.xLeft + r, cy = box.yBottom + r;
+    const double dot = r * 0.45;
+    const LONG dark = kvui::sysRgb(SYSCLR_BUTTONDARK);
+    const LONG light = kvui::sysRgb(SYSCLR_BUTTONLIGHT);
+    for (LONG y = box.yBottom; y < box.yTop; ++y) {
+        LONG runStart = box.xLeft, runColour = -1;
+        auto flush = [&](LONG end) {
+            if (runColour >= 0 && end > runStart)
+                kvui::fill(hps, {runStart, y, end, y + 1}, runColour);
+        };
+        for (LONG x = box.xLeft; x < box.xRight; ++x) {
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            LONG colour = -1;
+            if (d <= r) {
+                if (d > r - 2.0)
+                    colour = dy - dx > 0 ? dark : light;
+                else
+                    colour = checked && d <= dot ? ink : inside;
+            }
+            if (colour != runColour) {
+                flush(x);
+                runStart = x;
+                runColour = colour;
+            }
+        }
+        flush(box.xRight);
+    }
+}
+
 void paintButton(HWND hwnd, ButtonState& s) {
     HPS hps = WinBeginPaint(hwnd, 0, nullptr);
     if (!hps) return;
@@ -99,18 +136,16 @@ void paintButton(HWND hwnd, ButtonState& s) {
         const LONG by = rc.yBottom + (rc.yTop - rc.yBottom - box) / 2;
         const RECTL mark{rc.xLeft, by, rc.xLeft + box, by + box};
         const LONG ink = WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWTEXT, 0);
-        kvui::fill(hps, mark,
-                   s.hilite ? WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0)
-                            : WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOW, 0));
-        kvui::edge(hps, mark, true);
+        const LONG inside = s.hilite ? WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0)
+                                     : WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOW, 0);
         if (isRadio(kind)) {
-            if (s.check) {
-                const LONG inset = box / 3;
-                kvui::fill(hps,
-                           {mark.xLeft + inset, mark.yBottom + inset, mark.xRight - inset,
-                            mark.yTop - inset},
-                           ink);
-            }
+            paintRadioIndicator(hps, mark, inside, ink, s.check != 0);
+        } else {
+            kvui::fill(hps, mark, inside);
+            kvui::edge(hps, mark, true);
+        }
+        if (isRadio(kind)) {
+            // The indicator shows the state already.
         } else if (s.check == 1) {
             // A check mark of two strokes.
             const LONG x0 = mark.xLeft + 2, y0 = mark.yBottom + box / 2;

@@ -29,11 +29,40 @@ struct EntryState {
     size_t selEnd() const { return std::max(anchor, cursor); }
 };
 
+// The margin's depth above and below the text: the full three pixels (edge and frame) where the
+// font's whole height (ascender to descender) fits inside them, else a single pixel, so that a
+// field of a template's usual height (the font's height) still shows underscores and descenders.
+LONG verticalInset(HWND hwnd, const RECTL& rc) {
+    if (!(kvui::styleOf(hwnd) & ES_MARGIN)) return 1;
+    const kvui::Font font = kvui::fontOf(hwnd);
+    return rc.yTop - rc.yBottom - 6 >= font.ascent + font.descent ? 3 : 1;
+}
+
 RECTL textArea(HWND hwnd) {
     RECTL rc{};
     WinQueryWindowRect(hwnd, &rc);
     const LONG inset = (kvui::styleOf(hwnd) & ES_MARGIN) ? 3 : 1;
-    return {rc.xLeft + inset, rc.yBottom + inset, rc.xRight - inset, rc.yTop - inset};
+    const LONG vertical = verticalInset(hwnd, rc);
+    return {rc.xLeft + inset, rc.yBottom + vertical, rc.xRight - inset, rc.yTop - vertical};
+}
+
+// The baseline of the text in the area: the font's whole height centred where it fits, else the
+// descender kept inside the area (the top of the tallest accents is what goes).
+LONG baselineIn(const RECTL& area, const kvui::Font& font) {
+    const LONG room = area.yTop - area.yBottom - (font.ascent + font.descent);
+    return area.yBottom + std::max<LONG>(room / 2, 0) + font.descent;
+}
+
+// The margin as drawn: a sunken edge with a frame inside it, or where the field is too low for
+// that, a one-pixel sunken line.
+void drawMargin(HWND hwnd, HPS hps, const RECTL& rc) {
+    if (verticalInset(hwnd, rc) == 3) {
+        kvui::edge(hps, rc, true);
+        kvui::frame(hps, {rc.xLeft + 1, rc.yBottom + 1, rc.xRight - 1, rc.yTop - 1},
+                    WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0));
+    } else {
+        kvui::edge(hps, rc, true, 1);
+    }
 }
 
 std::string shown(HWND hwnd, const EntryState& s) {
@@ -48,8 +77,8 @@ void placeCursor(HWND hwnd, EntryState& s) {
     const LONG x =
         area.xLeft + kvui::measure(hwnd, std::string_view(t).substr(s.first, s.cursor - s.first));
     const kvui::Font font = kvui::fontOf(hwnd);
-    const LONG h = std::min<LONG>(font.height, area.yTop - area.yBottom);
-    const LONG y = area.yBottom + (area.yTop - area.yBottom - h) / 2;
+    const LONG h = std::min<LONG>(font.ascent + font.descent, area.yTop - area.yBottom);
+    const LONG y = std::max(area.yBottom, baselineIn(area, font) - font.descent);
     WinCreateCursor(hwnd, x, y, s.insertMode ? 1 : 0, h, CURSOR_SOLID | CURSOR_FLASH, nullptr);
     WinShowCursor(hwnd, TRUE);
 }
@@ -123,18 +152,13 @@ void paintEntry(HWND hwnd, EntryState& s) {
     const kvui::Font font = kvui::prepare(hps, hwnd);
     const bool enabled = WinIsWindowEnabled(hwnd);
     kvui::fill(hps, rc, kvui::background(hwnd, SYSCLR_ENTRYFIELD));
-    if (kvui::styleOf(hwnd) & ES_MARGIN) {
-        kvui::edge(hps, rc, true);
-        kvui::frame(hps, {rc.xLeft + 1, rc.yBottom + 1, rc.xRight - 1, rc.yTop - 1},
-                    WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0));
-    }
+    if (kvui::styleOf(hwnd) & ES_MARGIN) drawMargin(hwnd, hps, rc);
     const RECTL area = textArea(hwnd);
     const std::string t = shown(hwnd, s);
     const std::string_view visible = std::string_view(t).substr(std::min(s.first, t.size()));
     const LONG fore = enabled ? kvui::foreground(hwnd, SYSCLR_WINDOWTEXT)
                               : WinQuerySysColor(HWND_DESKTOP, SYSCLR_DISABLEDTEXT, 0);
-    const LONG baseline =
-        area.yBottom + (area.yTop - area.yBottom - font.height) / 2 + font.descent;
+    const LONG baseline = baselineIn(area, font);
     if (s.selStart() != s.selEnd() && s.focus) {
         const size_t a = std::max(s.selStart(), s.first), b = std::max(s.selEnd(), s.first);
         const LONG x0 = area.xLeft + kvui::textWidth(hps, visible.substr(0, a - s.first));
@@ -169,11 +193,10 @@ void paintEntry(HWND hwnd, EntryState& s) {
     }
     // Text running past the right edge is cut off by the margin.
     if (kvui::styleOf(hwnd) & ES_MARGIN) {
-        kvui::fill(hps, {area.xRight, rc.yBottom + 2, rc.xRight - 2, rc.yTop - 2},
+        const LONG vertical = verticalInset(hwnd, rc);
+        kvui::fill(hps, {area.xRight, rc.yBottom + vertical, rc.xRight - 2, rc.yTop - vertical},
                    kvui::background(hwnd, SYSCLR_ENTRYFIELD));
-        kvui::frame(hps, {rc.xLeft + 1, rc.yBottom + 1, rc.xRight - 1, rc.yTop - 1},
-                    WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0));
-        kvui::edge(hps, rc, true);
+        drawMargin(hwnd, hps, rc);
     }
     WinEndPaint(hps);
 }

@@ -102,8 +102,14 @@ protected:
             ASSERT_NE(t, nullptr);
             HWND dlg = showDialog(id);
             ASSERT_NE(dlg, 0u);
+            // Every line of text shows whole, underscores and descenders included.
+            layoutcheck::fillTextControls(dlg);
+            pump();
+            WinUpdateWindow(dlg);
             const layoutcheck::PixelAt shown = shownOf(dlg);
             for (const std::string& fault : layoutcheck::checkDialog(dlg, *t, shown))
+                ADD_FAILURE() << fault;
+            for (const std::string& fault : layoutcheck::checkTextFits(dlg, *t, shown))
                 ADD_FAILURE() << fault;
             if (after) after(dlg, *t);
             WinDestroyWindow(dlg);

@@ -56,7 +56,57 @@ bool showsSomething(const ResDlgItem& item) {
     return kind != SS_BKGNDRECT && kind != SS_BKGNDFRAME;
 }
 
+// The controls that show a line of text the user types or picks: entry fields, combo boxes and
+// list boxes, visible and enabled (a disabled one draws its text in the grey of its borders).
+bool showsTextLine(HWND w) {
+    char cls[16] = {};
+    WinQueryClassName(w, sizeof cls, cls);
+    const std::string name(cls);
+    return (name == "#6" || name == "#2" || name == "#7") && WinIsWindowVisible(w) &&
+           WinIsWindowEnabled(w);
+}
+
+bool isListBox(HWND w) {
+    char cls[16] = {};
+    WinQueryClassName(w, sizeof cls, cls);
+    return std::string(cls) == "#7";
+}
+
+// Ink of the text on a light field, smoothed edges included (a thin underscore is grey).
+bool dark(ULONG rgb) {
+    return ((rgb >> 16) & 0xFF) < 0xC0 && ((rgb >> 8) & 0xFF) < 0xC0 && (rgb & 0xFF) < 0xC0;
+}
+
 } // namespace
+
+void fillTextControls(HWND dlg) {
+    for (HWND w : itemWindows(dlg)) {
+        if (!showsTextLine(w)) continue;
+        if (isListBox(w))
+            WinSendMsg(w, LM_INSERTITEM, MPFROMSHORT(LIT_END), const_cast<char*>(LowText));
+        else
+            WinSetWindowText(w, LowText);
+    }
+}
+
+std::vector<std::string> checkTextFits(HWND dlg, const ResDlgTemplate& t, const PixelAt& shown) {
+    std::vector<std::string> faults;
+    for (HWND w : itemWindows(dlg)) {
+        if (!showsTextLine(w)) continue;
+        RECTL r = rectIn(w, dlg);
+        // Inside the borders; a list's text is in its top row, a combo box's in its entry part.
+        const RECTL inner{r.xLeft + 3, r.yBottom + 2, r.xRight - 3, r.yTop - 2};
+        bool found = false;
+        for (LONG y = inner.yBottom; y < inner.yTop && !found; ++y)
+            for (LONG x = inner.xLeft; x < inner.xRight && !found; ++x) found = dark(shown(x, y));
+        if (!found)
+            faults.push_back("dialog " + std::to_string(t.resourceId) + " \"" + t.title +
+                             "\": item " + std::to_string(WinQueryWindowUShort(w, QWS_ID)) +
+                             " at " + describe(r) +
+                             " cuts off the lower part of its text (no underscore shows)");
+    }
+    return faults;
+}
 
 std::vector<std::string> checkDialog(HWND dlg, const ResDlgTemplate& t, const PixelAt& shown) {
     std::vector<std::string> faults;

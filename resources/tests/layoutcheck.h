@@ -25,4 +25,14 @@ using PixelAt = std::function<ULONG(LONG x, LONG y)>;
 // classes that are not registered are named as missing.
 std::vector<std::string> checkDialog(HWND dlg, const ResDlgTemplate& t, const PixelAt& shown);
 
+// The text that fillTextControls puts in: underscores, drawn below the baseline, so that a
+// control that cuts the text's lower part shows none of it.
+constexpr const char* LowText = "__________";
+// Puts LowText into every visible, enabled entry field and combo box of the dialog and appends it
+// to every such list box, so that checkTextFits can look for it once the dialog is painted.
+void fillTextControls(HWND dlg);
+// Checks that each control fillTextControls filled shows its text's lower part: some dark pixel
+// (the underscores) inside its borders.
+std::vector<std::string> checkTextFits(HWND dlg, const ResDlgTemplate& t, const PixelAt& shown);
+
 } // namespace layoutcheck
