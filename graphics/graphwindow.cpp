@@ -158,8 +158,15 @@ void GraphWindow::refresh() {
     mouse.eraseBox();
     selection.clear();
     showSelectionCount();
-    if (Plot* plot = currentPlot(); plot && plot->zoom.saved) plot->unzoom();
+    cancelZoom();
     invalidate();
+}
+
+void GraphWindow::cancelZoom() {
+    Plot* plot = currentPlot();
+    if (!plot || !plot->zoom.saved) return;
+    plot->unzoom();
+    if (!selection.enabled) showStatusHelp(0, nullptr);
 }
 
 bool GraphWindow::holds(const Graphic* g) const {
@@ -218,7 +225,7 @@ MRESULT GraphWindow::onChar(UCHAR repeatCount, USHORT keyFlags, USHORT character
         mouse.eraseBox();
         selection.clear();
         showSelectionCount();
-        if (Plot* plot = currentPlot(); plot && plot->zoom.saved) plot->unzoom();
+        cancelZoom();
     }
     return PmWindow::onChar(repeatCount, keyFlags, character, virtualKey);
 }

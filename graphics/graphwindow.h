@@ -92,6 +92,9 @@ public:
     void setBackColor(int index);
     // Refresh Screen: erases a rubber band, clears the selection, undoes a zoom, repaints.
     void refresh();
+    // Undoes the current plot's zoom when it holds one; with selections off (no count replaces
+    // it) the zoom's hint in the status line gives way to "Ready".
+    void cancelZoom();
     // Recolours the selection, or the graph when nothing is selected, with the dropped colour
     // (an index of this window's table); repaints.
     void dropColor(ColorDrop& drop);

@@ -90,16 +90,14 @@ MRESULT Scroller::onCreate() {
 void Scroller::setTable(TableText* table) {
     if (table != table_) delete table_;
     table_ = table;
-    if (table_) {
-        table_->recomputeTabs();
-        int longest = 0;
-        for (int i = 0; i < table_->count(); ++i)
-            if (const Str* line = table_->strAt(i)) longest = std::max(longest, line->length());
-        horizontalRange_ = longest;
-        verticalRange_ = table_->count();
-    }
+    if (table_) table_->recomputeTabs();
     horizontalOffset_ = 0;
     topLine_ = 0;
+    // The bars follow the new table at once: no resize need come to bring them up to date.
+    if (window_)
+        updateScrollBars();
+    else
+        scrollBarsOutdated_ = true;
     if (frame_) WinInvalidateRegion(frame_, 0, FALSE);
 }
 
@@ -120,7 +118,13 @@ MRESULT Scroller::onSize(SHORT, SHORT, SHORT newWidth, SHORT newHeight) {
 }
 
 void Scroller::updateScrollBars() {
-    const int32_t width = table_ ? table_->width() : 0;
+    // The widest line of the whole table, not only of the lines drawn so far; a drawn line that
+    // reached further (the font's own advances) counts too.
+    int32_t width = 0;
+    if (table_) {
+        const int32_t drawn = table_->width();
+        width = std::max(drawn, table_->widthInPixels(charWidth_));
+    }
     horizontalRange_ = std::max(0, width - clientWidth_);
     horizontalOffset_ = std::min(horizontalOffset_, horizontalRange_);
     if (horizontalBar_) {

@@ -41,7 +41,8 @@ public:
     bool create(ULONG frameFlags, ULONG frameStyle, HMODULE module) override;
 
     // Replaces the table (the old one is deleted; null shows nothing), goes back to the first line
-    // and the left edge and invalidates the frame.
+    // and the left edge, brings the scroll bars up to date (once there is a window) and
+    // invalidates the frame.
     virtual void setTable(TableText* table);
     // Called with true before the font is measured and before painting, with false afterwards;
     // nothing here (subclasses select their font).
@@ -53,8 +54,9 @@ public:
     virtual MRESULT scrollVertical(SHORT position, SHORT command);
     virtual MRESULT scrollHorizontal(SHORT position, SHORT command);
 
-    // Ranges from the table's drawn width and line count and the client size; both bars get
-    // position, range and thumb size, and are enabled only with something to scroll.
+    // Ranges from the table's width (its widest line, drawn or measured) and line count and the
+    // client size; both bars get position, range and thumb size, and are enabled only with
+    // something to scroll.
     void updateScrollBars();
 
     TableText* table() const { return table_; }

@@ -286,6 +286,31 @@ TEST_F(GraphWindowTest, CtrlRubberBandZoomsAndEscapeRestores) {
     EXPECT_FALSE(window->mouseTracker().boxShown());
 }
 
+// With selections off no count replaces the zoom's hint, which must not outlive the zoom.
+TEST_F(GraphWindowTest, CancellingAZoomWithSelectionsOffTakesItsHintAway) {
+    WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_PLOT_SELECTIONS), nullptr);
+    ASSERT_FALSE(window->selectList().enabled);
+    const Point a(150, 130), b(250, 210);
+    band(a, b, KC_CTRL);
+    ASSERT_TRUE(plot().zoom.saved);
+    EXPECT_EQ(statusText(), "Escape cancels zoom.");
+    escape();
+    EXPECT_FALSE(plot().zoom.saved);
+    EXPECT_EQ(statusText(), "Ready");
+
+    band(a, b, KC_CTRL);
+    ASSERT_EQ(statusText(), "Escape cancels zoom.");
+    WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_PLOT_REFRESH), nullptr);
+    pumpWaiting();
+    EXPECT_FALSE(plot().zoom.saved);
+    EXPECT_EQ(statusText(), "Ready");
+
+    // Escape without a zoom leaves another message alone.
+    window->showStatusHelp(0, "Something else.");
+    escape();
+    EXPECT_EQ(statusText(), "Something else.");
+}
+
 TEST_F(GraphWindowTest, AMeasuredRectangleGoesWithTheNextClickPressEscapeOrRefresh) {
     // With nothing selected, tracked or zoomed, Escape only shows the count.
     escape();

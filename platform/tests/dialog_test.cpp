@@ -570,6 +570,45 @@ TEST_F(DialogTest, DialogWithEveryControlLooksAsTheReference) {
     cairo_surface_destroy(b);
 }
 
+// The indicator stands at the left of the button, as high as it is wide, centred vertically, and
+// the label keeps a gap from it: its width is where the middle row first shows the background.
+TEST_F(DialogTest, RadioButtonsAreRoundWithADotWhenChecked) {
+    HWND dlg = open(DLG_ALL);
+    ASSERT_NE(dlg, 0u);
+    WinSendDlgItemMsg(dlg, ID_RADIO2, BM_SETCHECK, MPFROMSHORT(1), nullptr);
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, DID_OK)); // no focus frame on the radios
+    pumpMessages();
+    WinUpdateWindow(dlg);
+    const ULONG ink = static_cast<ULONG>(kvui::sysRgb(SYSCLR_WINDOWTEXT));
+    const ULONG inside = static_cast<ULONG>(kvui::sysRgb(SYSCLR_WINDOW));
+    const ULONG dark = static_cast<ULONG>(kvui::sysRgb(SYSCLR_BUTTONDARK));
+    const ULONG light = static_cast<ULONG>(kvui::sysRgb(SYSCLR_BUTTONLIGHT));
+    for (const auto& [id, checked] : {std::pair{ID_RADIO1, false}, std::pair{ID_RADIO2, true}}) {
+        SCOPED_TRACE(checked ? "checked" : "unchecked");
+        const HWND radio = WinWindowFromID(dlg, id);
+        const ULONG back = static_cast<ULONG>(kvui::background(radio));
+        RECTL rc{};
+        WinQueryWindowRect(radio, &rc);
+        const LONG middle = rc.yTop / 2;
+        LONG box = 0;
+        while (box < rc.xRight && headless().pixel(radio, box, middle) != back) ++box;
+        ASSERT_GE(box, 8);
+        ASSERT_LT(box, rc.xRight / 2);
+        const LONG by = (rc.yTop - box) / 2, top = by + box - 1, c = box / 2;
+        // Round: the corners of the indicator's square are background.
+        for (const POINTL& corner :
+             {POINTL{0, by}, POINTL{box - 1, by}, POINTL{0, top}, POINTL{box - 1, top}})
+            EXPECT_EQ(headless().pixel(radio, corner.x, corner.y), back)
+                << corner.x << "," << corner.y;
+        // A sunken ring: dark at the top, light at the bottom.
+        EXPECT_EQ(headless().pixel(radio, c, top), dark);
+        EXPECT_EQ(headless().pixel(radio, c, by), light);
+        // The dot in the middle only when checked; the inside colour around it.
+        EXPECT_EQ(headless().pixel(radio, c, by + box / 2), checked ? ink : inside);
+        EXPECT_EQ(headless().pixel(radio, 2, by + box / 2), inside) << box;
+    }
+}
+
 } // namespace
 
 namespace {

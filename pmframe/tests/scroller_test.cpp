@@ -188,10 +188,53 @@ TEST_F(ScrollerTest, ANewTableStartsAtTheTopLeft) {
     s->setTable(numberedLines(4));
     EXPECT_EQ(s->topLine(), 0);
     EXPECT_EQ(s->horizontalOffset(), 0);
-    EXPECT_EQ(s->verticalRange(), 4); // provisional until the next resize
+    EXPECT_EQ(s->verticalRange(), 0); // four lines fit
+    EXPECT_FALSE(WinIsWindowEnabled(s->verticalBar()));
     s->setTable(nullptr);
     EXPECT_EQ(s->table(), nullptr);
     pumpWaiting();
+}
+
+// A results window given a wider table while it stays the same size: the bars follow at once, the
+// horizontal one with a thumb, and a click on its right arrow scrolls.
+TEST_F(ScrollerTest, AWiderTableSetLaterBringsTheBarsUpToDate) {
+    auto s = makeScroller(numberedLines(3), 10, 300);
+    ASSERT_FALSE(WinIsWindowEnabled(s->horizontalBar()));
+    s->setTable(numberedLines(30, 200));
+    pumpWaiting();
+    SWP client{};
+    WinQueryWindowPos(s->window(), &client);
+    ASSERT_GT(s->horizontalRange(), 0);
+    EXPECT_GE(s->horizontalRange(), s->table()->widthInPixels(s->charWidth()) - client.cx);
+    EXPECT_GT(s->verticalRange(), 0);
+    EXPECT_TRUE(WinIsWindowEnabled(s->horizontalBar()));
+    EXPECT_TRUE(WinIsWindowEnabled(s->verticalBar()));
+    const MRESULT range = WinSendMsg(s->horizontalBar(), SBM_QUERYRANGE, nullptr, nullptr);
+    EXPECT_EQ(static_cast<SHORT>(SHORT2FROMMR(range)), s->horizontalRange());
+
+    // The thumb (button face) stands at the left end of the shaft, beside the arrow.
+    SWP bar{};
+    WinQueryWindowPos(s->horizontalBar(), &bar);
+    const LONG arrow = std::min<LONG>(bar.cy, bar.cx / 3);
+    const ULONG face = headless().pixel(s->horizontalBar(), arrow + 3, bar.cy / 2);
+    const ULONG shaft = headless().pixel(s->horizontalBar(), bar.cx - arrow - 3, bar.cy / 2);
+    EXPECT_NE(face, shaft);
+
+    POINTL rightArrow{bar.cx - arrow / 2, bar.cy / 2};
+    WinMapWindowPoints(s->horizontalBar(), HWND_DESKTOP, &rightArrow, 1);
+    headless().click(1, rightArrow.x, rightArrow.y);
+    pumpWaiting();
+    EXPECT_EQ(s->horizontalOffset(), s->horizontalStep());
+    EXPECT_EQ(barPos(s->horizontalBar()), s->horizontalStep());
+}
+
+// The widest line lies below the lines first shown: the bar knows it before it is ever drawn.
+TEST_F(ScrollerTest, AWideLineOutOfSightStillGivesTheBarItsRange) {
+    auto* table = numberedLines(100);
+    table->add((std::string("wide\t") + std::string(200, 'w')).c_str());
+    auto s = makeScroller(table, 20, 300);
+    EXPECT_GT(s->horizontalRange(), 0);
+    EXPECT_TRUE(WinIsWindowEnabled(s->horizontalBar()));
 }
 
 TEST_F(ScrollerTest, AFileWindowShowsTheFileAsPlainLines) {
