@@ -55,6 +55,16 @@ configure() {
 cpu_seconds() {
     awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%.0f", t }'
 }
+# The processor seconds of this shell's ended children so far, in the variable named by $1.
+# "times" must run in this shell itself: in a command substitution it would tell the
+# substitution's own (empty) children.
+children_cpu() {
+    local file
+    file=$(mktemp)
+    times >"$file"
+    printf -v "$1" '%s' "$(tail -n 1 "$file" | cpu_seconds)"
+    rm -f "$file"
+}
 
 # Runs a stage in the background: stage <name> <command...>. Its output goes to build/<name>.log;
 # build/<name>.done gets its exit status, wall-clock seconds and CPU seconds when it ends.
@@ -66,7 +76,7 @@ stage() {
         start=$SECONDS
         status=0
         "$@" >"build/$name.log" 2>&1 || status=$?
-        cpu=$(times | tail -n 1 | cpu_seconds)
+        children_cpu cpu
         echo "$status $((SECONDS - start)) $cpu" >"build/$name.done"
     ) &
     stage_pid[$name]=$!
@@ -180,9 +190,10 @@ fuzz_all() {
 
 echo "== release build"
 start=$SECONDS
+children_cpu cpu_before
 build_release
-cpu=$(times | tail -n 1 | cpu_seconds)
-echo "-- release build: $((SECONDS - start))s, ${cpu}s CPU"
+children_cpu cpu_after
+echo "-- release build: $((SECONDS - start))s, $((cpu_after - cpu_before))s CPU"
 
 stage checks build_checks
 
@@ -256,6 +267,7 @@ for run in release stress sanitize tsan; do
     failed=$((failed + f))
     skipped=$((skipped + s))
 done
-echo "-- whole run: ${SECONDS}s, $(times | tail -n 1 | cpu_seconds)s CPU"
+children_cpu cpu_all
+echo "-- whole run: ${SECONDS}s, ${cpu_all}s CPU"
 echo "kalvor: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
