@@ -28,8 +28,6 @@ std::map<HWND, DlgState>& dialogs() {
     return table;
 }
 
-constexpr LONG kBorder = 3;
-
 // The packed PRESPARAMS of a template's list.
 std::vector<BYTE> packPresParams(std::span<const ResPresParam> list) {
     if (list.empty()) return {};

@@ -235,7 +235,8 @@ struct ListBox {
         bool changed = false;
         switch (mode()) {
         case Mode::single:
-            changed = clearAllBut(i) | setSelected(i, true);
+            changed = clearAllBut(i);
+            changed = setSelected(i, true) || changed;
             anchor = i;
             break;
         case Mode::multiple:
@@ -259,7 +260,8 @@ struct ListBox {
                         changed |= setSelected(j, false);
                 changed |= selectRange(anchor, i);
             } else {
-                changed = clearAllBut(i) | setSelected(i, true);
+                changed = clearAllBut(i);
+                changed = setSelected(i, true) || changed;
                 anchor = i;
             }
             break;

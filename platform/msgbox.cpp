@@ -261,6 +261,20 @@ HWND topLevelOfWindow(HWND hwnd) {
     return 0;
 }
 
+// The active top-level window when the box opens, if it is another than the owner's frame and
+// not the box: the window the box was opened from. The box is kept in front of it, and a click
+// on it brings the box back (0: none).
+HWND openerOf(HWND box, HWND ownerTop) {
+    Lock lk(wmMutex());
+    const HWND active = activeLocked();
+    Window* a = active ? findLocked(active) : nullptr;
+    Window* b = findLocked(box);
+    if (!a || !b || a == b || a->hwnd == ownerTop || !isTopLevel(a) || !isShowingLocked(a))
+        return 0;
+    b->modalOver = a->hwnd;
+    return a->hwnd;
+}
+
 // Where a box of cx by cy goes: centred on its owner's window when that shows, else on the
 // screen; whole on the screen either way.
 POINTL boxPlace(HWND owner, LONG cx, LONG cy) {
@@ -331,6 +345,12 @@ ULONG runBox(HWND owner, const std::string& text, const std::string& title, ULON
     HWND ownerTop = topLevelOfWindow(owner);
     bool ownerWasEnabled = ownerTop && WinIsWindowEnabled(ownerTop);
     if (ownerWasEnabled) WinEnableWindow(ownerTop, FALSE);
+    // The window the box was opened from, when it is not the owner's frame (a modeless dialog
+    // of the owner's asking about one of its fields): it takes no input while the box runs
+    // either, or it could be closed under the code that waits for the answer.
+    const HWND openerTop = openerOf(hwnd, ownerTop);
+    const bool openerWasEnabled = openerTop && WinIsWindowEnabled(openerTop);
+    if (openerWasEnabled) WinEnableWindow(openerTop, FALSE);
     WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
     WinSetFocus(HWND_DESKTOP, hwnd);
     if (scripted && step.isKey)
@@ -354,16 +374,20 @@ ULONG runBox(HWND owner, const std::string& text, const std::string& title, ULON
                        ? box->answer
                        : (hasButton(box.get(), MBID_CANCEL) ? MBID_CANCEL : box->buttons[0].answer);
     if (ownerWasEnabled) WinEnableWindow(ownerTop, TRUE);
+    if (openerWasEnabled && WinIsWindow(0, openerTop)) WinEnableWindow(openerTop, TRUE);
     // A window opened while the box showed keeps the activation it took.
     const HWND active = WinQueryActiveWindow(HWND_DESKTOP);
-    const bool giveBack = !active || active == hwnd || active == ownerTop;
+    const bool giveBack =
+        !active || active == hwnd || active == ownerTop || (openerTop && active == openerTop);
     WinDestroyWindow(hwnd);
     {
         std::lock_guard<std::mutex> g(boxMutex());
         boxes().erase(hwnd);
         shown().push_back(MessageBoxRecord{owner, title, text, style, answer});
     }
-    if (giveBack && ownerTop && WinIsWindow(0, ownerTop))
+    if (giveBack && openerWasEnabled && WinIsWindow(0, openerTop))
+        WinSetActiveWindow(HWND_DESKTOP, openerTop);
+    else if (giveBack && ownerTop && WinIsWindow(0, ownerTop))
         WinSetActiveWindow(HWND_DESKTOP, ownerTop);
     if (quit) WinPostMsg(0, WM_QUIT, nullptr, nullptr); // the loop outside ends too
     return answer;

@@ -150,7 +150,10 @@ Window* modalTargetFromLocked(Window* top, int depth) {
     // A ring of owners ends somewhere.
     if (depth > 32) return nullptr;
     for (Window* c : desktopLocked()->children) {
-        if (c == top || !isShowingLocked(c) || blockedByLocked(c) != top) continue;
+        // Owned by top, or a modal window opened from it (a message box owned by top's owner).
+        if (c == top || !isShowingLocked(c) ||
+            (blockedByLocked(c) != top && c->modalOver != top->hwnd))
+            continue;
         if (isEnabledChainLocked(c)) return c;
         if (Window* t = modalTargetFromLocked(c, depth + 1)) return t;
     }

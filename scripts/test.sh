@@ -135,8 +135,11 @@ build_tsan() {
     nice -n 10 cmake --build build/tsan -j"$jobs" --target $tsan_targets
 }
 build_fuzz() {
+    # Warnings are errors in the g++ trees; clang's own set (its vectoriser's reports among them)
+    # is not held to that here.
     configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_C_COMPILER=clang -DKALVOR_FUZZ=ON -DKALVOR_BENCH=OFF -DKALVOR_TESTS=OFF \
+        -DKALVOR_WERROR=OFF \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
     nice -n 10 cmake --build build/fuzz -j"$jobs" --target kalvor_fuzz_targets
 }

@@ -138,3 +138,44 @@ TEST_F(ModalTest, AWindowOpenedDuringTheModalLoopStaysInFront) {
 }
 
 } // namespace
+
+namespace {
+
+// A message box owned by the frame but opened from a modeless window of the frame's (a tool
+// dialog refusing one of its fields): the tool takes no input while the box runs, a click on it
+// brings the box back with the alarm, and it is active again when the box ends.
+TEST_F(ModalTest, AMessageBoxBlocksTheToolItWasOpenedFromAsWellAsItsOwner) {
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU;
+    HWND toolClient = 0;
+    HWND tool = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Tool", 0, 0, 0, &toolClient);
+    WinSetOwner(tool, client);
+    WinSetWindowPos(tool, HWND_TOP, 800, 100, 300, 300,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+    pumpMessages();
+    ASSERT_EQ(WinQueryActiveWindow(HWND_DESKTOP), tool);
+    HWND seen = 0;
+    kvwin::postCall(tool, [&] {
+        pumpMessages();
+        seen = WinQueryActiveWindow(HWND_DESKTOP);
+        EXPECT_FALSE(WinIsWindowEnabled(tool));
+        EXPECT_FALSE(WinIsWindowEnabled(frame));
+        clearReceived();
+        headless().clearBeeps();
+        headless().click(1, 1000, 150); // on the tool, clear of the box
+        pumpMessages();
+        EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), seen);
+        EXPECT_EQ(headless().beeps().size(), 1u);
+        EXPECT_FALSE(receivedAny(toolClient, WM_BUTTON1DOWN));
+        headless().virtualKey(VK_ESC);
+    });
+    WinMessageBox(HWND_DESKTOP, client, "Invalid value: ", "Validation Error", 0, MB_OK | MB_ERROR);
+    pumpMessages();
+    EXPECT_NE(seen, 0u);
+    EXPECT_NE(seen, tool);
+    EXPECT_TRUE(WinIsWindowEnabled(tool));
+    EXPECT_TRUE(WinIsWindowEnabled(frame));
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), tool);
+    WinDestroyWindow(tool);
+}
+
+} // namespace
