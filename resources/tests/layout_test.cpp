@@ -12,7 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/driver.h"
 #include "platform/headless.h"
@@ -123,8 +125,17 @@ TEST_F(DialogLayout, EveryTemplateShowsWholeAndItsControlsTakeThePointer) {
     kvwin::HeadlessDriver* headless = kvwin::headlessDriver();
     ASSERT_NE(headless, nullptr);
     kvwin::desktopResized(headless->desktopSize());
-    checkAll([&](HWND dlg) {
-        return [headless, dlg](LONG x, LONG y) { return headless->pixel(dlg, x, y) & 0xFFFFFF; };
+    checkAll([&](HWND dlg) -> layoutcheck::PixelAt {
+        // The dialog's picture is taken once: the checks read many of its pixels.
+        auto image = std::make_shared<std::vector<ULONG>>();
+        LONG cx = 0, cy = 0;
+        if (!kvwin::windowImage(dlg, *image, cx, cy)) cx = cy = 0;
+        return [image, cx, cy](LONG x, LONG y) -> ULONG {
+            if (x < 0 || y < 0 || x >= cx || y >= cy) return 0;
+            return (*image)[static_cast<size_t>(cy - 1 - y) * static_cast<size_t>(cx) +
+                            static_cast<size_t>(x)] &
+                   0xFFFFFF;
+        };
     });
 }
 
