@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/compiledmodel.h"
 #include "bench/ratioreporter.h"
 #include "core/dataobject.h"
 #include "core/eqnnlr.h"
@@ -59,23 +60,8 @@ protected:
         return true;
     }
     bool evaluate(int i) override {
-        double b[4];
-        for (int j = 0; j < 4; ++j) b[j] = a()[j];
-        const double x = this->x()[i];
-        ymodData()[i] = model(x, b);
-        if (!wantsDerivatives()) return true;
-        for (int j = 0; j < 4; ++j) {
-            const double aj = b[j];
-            const double h = EqnNLR::stepFor(aj);
-            const double up = aj + h;
-            const double down = aj - h;
-            b[j] = up;
-            const double plus = model(x, b);
-            b[j] = down;
-            const double minus = model(x, b);
-            b[j] = aj;
-            dyda()[j] = (plus - minus) / (up - down);
-        }
+        ymodData()[i] =
+            compiledPoint(model, a(), this->x()[i], wantsDerivatives() ? &dyda() : nullptr);
         return true;
     }
 };
