@@ -5,11 +5,18 @@
 # Every test of the calling folder writes its results to test-results/<test name>.xml in the build
 # tree: the test script counts passed, failed and skipped cases there and shows why a case skipped.
 # kalvor_library schedules it for the end of its folder, so tests added after it are covered too.
+# Each test also gets a temporary folder of its own (TMPDIR, which gtest's TempDir() and
+# std::filesystem::temp_directory_path() follow): files a test names in the temporary folder then
+# never meet those of another test run at the same moment (the same program under two filters,
+# or the sanitizer trees' runs side by side).
 function(kalvor_test_results)
     get_property(tests DIRECTORY PROPERTY TESTS)
     foreach(test IN LISTS tests)
+        set(tmp "${CMAKE_BINARY_DIR}/tmp/${test}")
+        file(MAKE_DIRECTORY "${tmp}")
         set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
-                     "GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${test}.xml")
+                     "GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${test}.xml"
+                     "TMPDIR=${tmp}")
     endforeach()
 endfunction()
 
