@@ -21,7 +21,7 @@ using Binary = void (*)(const double*, int, const double*, int, double*, int);
     void cos##SUFFIX(const double* v, double* out, int n);                                         \
     void pow##SUFFIX(const double* a, int aStep, const double* b, int bStep, double* out, int n);
 
-// Only to be called when the processor runs AVX, and AVX-512F.
+// The Avx set only on a processor that runs AVX, the Avx512 set only on one that runs AVX-512F.
 KV_VECMATH_DECLARE(Avx)
 KV_VECMATH_DECLARE(Avx512)
 
