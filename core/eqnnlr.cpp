@@ -97,7 +97,8 @@ bool EqnNLR::evaluate(int i) {
     const bool derivatives = wantsDerivatives();
     if (i >= valuesEnd_ || (derivatives && (i < slopesBegin_ || i >= slopesEnd_))) evaluateShare(i);
     if (i >= failAt_) return false;
-    if (derivatives) {
+    // With every parameter fixed there are no slopes (and slopes_ may have no storage at all).
+    if (derivatives && nParams() > 0) {
         const double* slope = slopes_.data() + (i - slopesBegin_);
         for (int j = 0; j < nParams(); ++j) dyda()[j] = slope[j * shareRoom_];
     }

@@ -1,86 +1,22 @@
 #include "core/vecmath.h"
 
-#include <immintrin.h>
+#include <sleef.h>
 
 #include <atomic>
 
-// The library's functions used here, declared as the library exports them, each with the
-// instruction set its vectors need (the library's header declares an instruction set's functions
-// only when the whole file is compiled for it, which this one is not: each loop below asks for its
-// own). The variants without fused multiply-add compute the same bits as each other.
-extern "C" {
-__m128d Sleef_expd2_u10sse2(__m128d);
-__m128d Sleef_logd2_u10sse2(__m128d);
-__m128d Sleef_sind2_u10sse2(__m128d);
-__m128d Sleef_cosd2_u10sse2(__m128d);
-__m128d Sleef_powd2_u10sse2(__m128d, __m128d);
-__attribute__((target("sse4.1"))) __m128d Sleef_expd2_u10sse4(__m128d);
-__attribute__((target("sse4.1"))) __m128d Sleef_logd2_u10sse4(__m128d);
-__attribute__((target("sse4.1"))) __m128d Sleef_sind2_u10sse4(__m128d);
-__attribute__((target("sse4.1"))) __m128d Sleef_cosd2_u10sse4(__m128d);
-__attribute__((target("sse4.1"))) __m128d Sleef_powd2_u10sse4(__m128d, __m128d);
-__attribute__((target("avx"))) __m256d Sleef_expd4_u10avx(__m256d);
-__attribute__((target("avx"))) __m256d Sleef_logd4_u10avx(__m256d);
-__attribute__((target("avx"))) __m256d Sleef_sind4_u10avx(__m256d);
-__attribute__((target("avx"))) __m256d Sleef_cosd4_u10avx(__m256d);
-__attribute__((target("avx"))) __m256d Sleef_powd4_u10avx(__m256d, __m256d);
-__attribute__((target("avx512f"))) __m512d Sleef_expd8_u10avx512fnofma(__m512d);
-__attribute__((target("avx512f"))) __m512d Sleef_logd8_u10avx512fnofma(__m512d);
-__attribute__((target("avx512f"))) __m512d Sleef_sind8_u10avx512fnofma(__m512d);
-__attribute__((target("avx512f"))) __m512d Sleef_cosd8_u10avx512fnofma(__m512d);
-__attribute__((target("avx512f"))) __m512d Sleef_powd8_u10avx512fnofma(__m512d, __m512d);
-}
+#include "core/vecmathloops.h"
 
 namespace {
 
-using Unary = void (*)(const double*, double*, int);
-using Binary = void (*)(const double*, int, const double*, int, double*, int);
+using namespace vecmath::loops;
 
-// A function over an array, W values at a time; the last few go through a full vector of which
-// the unused lanes hold 1.0 (a value every function takes without trouble).
-#define KV_UNARY(NAME, ATTR, VEC, W, LOAD, STORE, FN)                                              \
-    ATTR void NAME(const double* v, double* out, int n) {                                          \
-        int j = 0;                                                                                 \
-        for (; j + W <= n; j += W) STORE(out + j, FN(LOAD(v + j)));                                \
-        if (j < n) {                                                                               \
-            alignas(64) double tail[W];                                                            \
-            for (int k = 0; k < W; ++k) tail[k] = j + k < n ? v[j + k] : 1.0;                      \
-            STORE(tail, FN(LOAD(tail)));                                                           \
-            for (int k = 0; j + k < n; ++k) out[j + k] = tail[k];                                  \
-        }                                                                                          \
-    }
-
-#define KV_BINARY(NAME, ATTR, VEC, W, LOAD, STORE, SET1, FN)                                       \
-    ATTR void NAME(const double* a, int aStep, const double* b, int bStep, double* out, int n) {   \
-        int j = 0;                                                                                 \
-        const VEC aAll = SET1(*a), bAll = SET1(*b);                                                \
-        for (; j + W <= n; j += W)                                                                 \
-            STORE(out + j, FN(aStep ? LOAD(a + j) : aAll, bStep ? LOAD(b + j) : bAll));            \
-        if (j < n) {                                                                               \
-            alignas(64) double ta[W], tb[W];                                                       \
-            for (int k = 0; k < W; ++k) {                                                          \
-                ta[k] = j + k < n ? a[(j + k) * aStep] : 1.0;                                      \
-                tb[k] = j + k < n ? b[(j + k) * bStep] : 1.0;                                      \
-            }                                                                                      \
-            STORE(ta, FN(LOAD(ta), LOAD(tb)));                                                     \
-            for (int k = 0; j + k < n; ++k) out[j + k] = ta[k];                                    \
-        }                                                                                          \
-    }
-
-#define KV_VARIANT(SUFFIX, ATTR, VEC, W, LOAD, STORE, SET1, LIB)                                   \
-    KV_UNARY(exp##SUFFIX, ATTR, VEC, W, LOAD, STORE, Sleef_exp##LIB)                               \
-    KV_UNARY(log##SUFFIX, ATTR, VEC, W, LOAD, STORE, Sleef_log##LIB)                               \
-    KV_UNARY(sin##SUFFIX, ATTR, VEC, W, LOAD, STORE, Sleef_sin##LIB)                               \
-    KV_UNARY(cos##SUFFIX, ATTR, VEC, W, LOAD, STORE, Sleef_cos##LIB)                               \
-    KV_BINARY(pow##SUFFIX, ATTR, VEC, W, LOAD, STORE, SET1, Sleef_pow##LIB)
-
-KV_VARIANT(Sse2, , __m128d, 2, _mm_loadu_pd, _mm_storeu_pd, _mm_set1_pd, d2_u10sse2)
-KV_VARIANT(Sse41, __attribute__((target("sse4.1"))), __m128d, 2, _mm_loadu_pd, _mm_storeu_pd,
-           _mm_set1_pd, d2_u10sse4)
-KV_VARIANT(Avx, __attribute__((target("avx"))), __m256d, 4, _mm256_loadu_pd, _mm256_storeu_pd,
-           _mm256_set1_pd, d4_u10avx)
-KV_VARIANT(Avx512, __attribute__((target("avx512f"))), __m512d, 8, _mm512_loadu_pd,
-           _mm512_storeu_pd, _mm512_set1_pd, d8_u10avx512fnofma)
+// The SSE variants are compiled here, each loop asking for its own instruction set: vectors of
+// 128 bits go to the library in registers whatever the calling file is compiled for. The wider
+// ones live in files of their own (core/vecmathloops.h says why). The variants without fused
+// multiply-add compute the same bits as each other.
+KV_VECMATH_VARIANT(Sse2, , __m128d, 2, _mm_loadu_pd, _mm_storeu_pd, _mm_set1_pd, d2_u10sse2)
+KV_VECMATH_VARIANT(Sse41, __attribute__((target("sse4.1"))), __m128d, 2, _mm_loadu_pd,
+                   _mm_storeu_pd, _mm_set1_pd, d2_u10sse4)
 
 struct Table {
     vecmath::Variant variant;
@@ -128,31 +64,26 @@ const Table& current() {
     return *table;
 }
 
-// One value through the SSE2 variant, which every x86-64 processor runs and which computes the
-// same bits as the others.
-template <__m128d (*F)(__m128d)>
-double one(double v) {
-    return _mm_cvtsd_f64(F(_mm_set1_pd(v)));
-}
-
 } // namespace
 
 namespace vecmath {
 
+// One value goes through the SSE2 variant, which every x86-64 processor runs and which computes the
+// same bits as the others.
 double exp(double v) {
-    return one<Sleef_expd2_u10sse2>(v);
+    return _mm_cvtsd_f64(Sleef_expd2_u10sse2(_mm_set1_pd(v)));
 }
 
 double log(double v) {
-    return one<Sleef_logd2_u10sse2>(v);
+    return _mm_cvtsd_f64(Sleef_logd2_u10sse2(_mm_set1_pd(v)));
 }
 
 double sin(double v) {
-    return one<Sleef_sind2_u10sse2>(v);
+    return _mm_cvtsd_f64(Sleef_sind2_u10sse2(_mm_set1_pd(v)));
 }
 
 double cos(double v) {
-    return one<Sleef_cosd2_u10sse2>(v);
+    return _mm_cvtsd_f64(Sleef_cosd2_u10sse2(_mm_set1_pd(v)));
 }
 
 double pow(double base, double exponent) {

@@ -179,12 +179,6 @@ fuzz_all() {
     local targets=()
     for target in build/fuzz/fuzz/fuzz_*; do
         [ -x "$target" ] || continue
-        # Known fault, left open: in the clang tree the block evaluation of "e^i" gives e^e at
-        # every point while the point-by-point evaluation is right (the g++ trees agree).
-        if [ "$(basename "$target")" = fuzz_expression ]; then
-            echo "$(basename "$target"): skipped (block and point evaluation of e^i differ in the clang build)"
-            continue
-        fi
         targets+=("$target")
     done
     if [ ${#targets[@]} -eq 0 ]; then

@@ -122,6 +122,31 @@ TEST(EvaluateRange, MatchesPointByPointEvaluation) {
     }
 }
 
+// Powers and functions of the point index go through the vector library's widest variant over a
+// block, its base or its exponent shared by every point or one per point, in the slot that holds
+// the index's own values.
+TEST(EvaluateRange, PowersAndFunctionsOfThePointIndexMatchPointByPoint) {
+    const char* texts[] = {
+        "e^i",
+        "i^e",
+        "2^i",
+        "e^(i*2)",
+        "(i + 1)^x",
+        "a^(i/9)",
+        "(i + 1)^b",
+        "i^2.5 - i^a",
+        "(x + 20)^(i/50)",
+        "exp(i/10) - exp(x)",
+        "sin(i) + cos(i/3) - sin(x)",
+        "log(i + 1) + log(x + 9)",
+    };
+    for (const char* text : texts) {
+        expectSameAsPointByPoint(text, 0, 199, 0);
+        expectSameAsPointByPoint(text, 7, 7, 0);
+        expectSameAsPointByPoint(text, 3, 130, 0);
+    }
+}
+
 TEST(EvaluateRange, StopsAtTheFirstFailingPoint) {
     expectSameAsPointByPoint("1/x", 0, 199, 1);          // x is 0 at point 70
     expectSameAsPointByPoint("a + 1/X", 10, 150, 1);     // the same through the foreign node

@@ -105,17 +105,25 @@ TEST(VecMath, PowerOfArraysAndOfOneValue) {
         if (std::fabs(reference) > 1e300L || std::fabs(reference) < 1e-300L) continue;
         EXPECT_LE(ulps(vecmath::pow(b, e), reference), 1.0) << b << "^" << e;
     }
-    // Per point, or one base or one exponent for all, the same bits as one at a time.
-    std::vector<double> out(n), uniformBase(n), uniformExponent(n);
-    vecmath::pow(bases.data(), 1, exponents.data(), 1, out.data(), n);
-    const double base = 1.7, exponent = -2.5;
-    vecmath::pow(&base, 0, exponents.data(), 1, uniformBase.data(), n);
-    vecmath::pow(bases.data(), 1, &exponent, 0, uniformExponent.data(), n);
-    for (int j = 0; j < n; ++j) {
-        ASSERT_TRUE(sameBits(out[j], vecmath::pow(bases[j], exponents[j])));
-        ASSERT_TRUE(sameBits(uniformBase[j], vecmath::pow(base, exponents[j])));
-        ASSERT_TRUE(sameBits(uniformExponent[j], vecmath::pow(bases[j], exponent)));
+    // Per point, or one base or one exponent for all, the same bits as one at a time, with each
+    // instruction set the processor runs.
+    const vecmath::Variant used = vecmath::variant();
+    for (vecmath::Variant v : {vecmath::Variant::Sse2, vecmath::Variant::Sse41,
+                               vecmath::Variant::Avx, vecmath::Variant::Avx512}) {
+        if (!vecmath::useVariant(v)) continue;
+        SCOPED_TRACE(vecmath::variantName(v));
+        std::vector<double> out(n), uniformBase(n), uniformExponent(n);
+        vecmath::pow(bases.data(), 1, exponents.data(), 1, out.data(), n);
+        const double base = 1.7, exponent = -2.5;
+        vecmath::pow(&base, 0, exponents.data(), 1, uniformBase.data(), n);
+        vecmath::pow(bases.data(), 1, &exponent, 0, uniformExponent.data(), n);
+        for (int j = 0; j < n; ++j) {
+            ASSERT_TRUE(sameBits(out[j], vecmath::pow(bases[j], exponents[j])));
+            ASSERT_TRUE(sameBits(uniformBase[j], vecmath::pow(base, exponents[j])));
+            ASSERT_TRUE(sameBits(uniformExponent[j], vecmath::pow(bases[j], exponent)));
+        }
     }
+    vecmath::useVariant(used);
 }
 
 // The values at the edges are the C library's.
