@@ -436,20 +436,21 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
     if (pfnDlgProc) WinSubclassWindow(dlg, pfnDlgProc);
     const MRESULT focusSet = WinSendMsg(dlg, WM_INITDLG, nullptr, pCreateParams);
     if (!WinIsWindow(0, dlg)) return 0;
+    if (t->style & WS_VISIBLE) WinShowWindow(dlg, TRUE);
     if (!focusSet) {
-        // The first tab stop takes the focus when the dialog shows.
-        HWND first = enumItem(dlg, 0, EDI_FIRSTTABITEM);
-        if (first) {
-            if (t->style & WS_VISIBLE) {
-                WinShowWindow(dlg, TRUE);
-                WinSetFocus(HWND_DESKTOP, first);
-            } else {
-                kvwin::Lock lk(kvwin::wmMutex());
-                if (kvwin::Window* w = kvwin::findLocked(dlg)) w->lastFocus = first;
+        // The first tab stop takes the focus, and with it the dialog the activation. A dialog
+        // still hidden takes them when it first shows (placed first, or run by WinProcessDlg):
+        // shown, it is the active window, as one loaded visible is at once.
+        const HWND first = enumItem(dlg, 0, EDI_FIRSTTABITEM);
+        if (WinIsWindowVisible(dlg)) {
+            WinSetFocus(HWND_DESKTOP, first ? first : dlg);
+        } else {
+            kvwin::Lock lk(kvwin::wmMutex());
+            if (kvwin::Window* w = kvwin::findLocked(dlg)) {
+                if (first) w->lastFocus = first;
+                w->activateOnShow = true;
             }
         }
-    } else if (t->style & WS_VISIBLE) {
-        WinShowWindow(dlg, TRUE);
     }
     if (missingClass) kvwin::setError(PMERR_INVALID_CLASS);
     return dlg;

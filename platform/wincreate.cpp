@@ -88,6 +88,9 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
         if (isTopLevel(w)) {
             ensureSurfaceLocked(w);
             driver().topLevelAdded(hwnd);
+            // The host names the window from the start (a message box is never given its text
+            // again).
+            if (!w->text.empty()) driver().titleChanged(hwnd, w->text);
         }
     }
     CREATESTRUCT cs{pPresParams, pCtlData, id,      hwndInsertBehind, hwndOwner, cy,        cx,

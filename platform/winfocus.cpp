@@ -34,6 +34,7 @@ BOOL setFocusTo(HWND newFocus) {
             }
             newActive = top->hwnd;
             top->lastFocus = newFocus;
+            top->activateOnShow = false; // activated already
             raiseLocked(top);
         }
         oldFocus = focusHwnd;

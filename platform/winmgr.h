@@ -121,6 +121,9 @@ struct Window {
     bool updateDisabled = false;
     HWND lastFocus = 0; // top-level windows: the focus to give back on activation
     HWND modalOver = 0; // a modal dialog owned by no window: the frame it was opened from
+    // A dialog loaded hidden: the focus WinLoadDlg would have given it waits for its first
+    // showing, which activates it.
+    bool activateOnShow = false;
     bool pointerTransparent = false;     // answers HT_TRANSPARENT everywhere (see below)
     std::shared_ptr<TopSurface> surface; // top-level windows only
 };

@@ -111,7 +111,17 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
         WinSendMsg(hwnd, WM_WINDOWPOSCHANGED, pair, MPFROMLONG(static_cast<LONG>(changed)));
     if (changed & (SWP_SHOW | SWP_HIDE))
         WinSendMsg(hwnd, WM_SHOW, MPFROMSHORT((changed & SWP_SHOW) ? TRUE : FALSE), nullptr);
-    if (want.fl & SWP_ACTIVATE)
+    bool activate = (want.fl & SWP_ACTIVATE) != 0;
+    if (changed & SWP_SHOW) {
+        // A dialog loaded hidden takes the activation when it first shows (see WinLoadDlg).
+        Lock lk(wmMutex());
+        Window* w = findLocked(hwnd);
+        if (w && w->activateOnShow && isTopLevel(w) && isShowingLocked(w)) {
+            w->activateOnShow = false;
+            if (!(want.fl & SWP_DEACTIVATE)) activate = true;
+        }
+    }
+    if (activate)
         WinSetActiveWindow(HWND_DESKTOP, hwnd);
     else if ((want.fl & SWP_DEACTIVATE) && WinQueryActiveWindow(HWND_DESKTOP) == hwnd)
         WinSetFocus(HWND_DESKTOP, 0);

@@ -93,12 +93,22 @@ struct X11Driver::Impl {
     // when a new window maps or asks for the focus, and lets the window have it when it is not
     // older than what the user did elsewhere.
     Time lastUserTime = CurrentTime;
-    // The places the program gave its windows, until the server reports them (or the manager
-    // had its time to answer): reports of other places before that are older than the request,
-    // from a manager still placing the window it has just mapped, and must not move the frame
-    // back.
+    // The places the program gave its windows, until the manager had its time to answer:
+    // reports of other places meanwhile are older than the request, or come from a manager still
+    // placing the window it has just mapped (openbox shows it at the asked place, then in its
+    // frame at the screen's corner, then where asked again), and must not move the frame there.
+    // A report of the asked place does not end the wait: the manager may not be done yet.
     static constexpr std::chrono::milliseconds kPlaceAskedFor{1500};
     std::map<HWND, std::chrono::steady_clock::time_point> placeAsked;
+    // The program's places, counted per window as it asks for them (the count travels with the
+    // request). A report of the host goes to the window's thread as a call; when it runs there,
+    // a place asked for after the report was taken is newer and holds: the call does nothing.
+    struct PlaceCounts {
+        std::mutex m;
+        std::map<HWND, std::pair<uint64_t, SWP>> asked; // the count and the last place asked
+    };
+    std::shared_ptr<PlaceCounts> placeCounts = std::make_shared<PlaceCounts>();
+    std::map<HWND, uint64_t> placedCount; // display thread: the count of the request placed last
 
     void markDirty(HWND hwnd, const RECTL& part) {
         std::lock_guard<std::mutex> g(m);
@@ -163,6 +173,7 @@ struct X11Driver::Impl {
         windows.erase(it);
         placed.erase(hwnd);
         placeAsked.erase(hwnd);
+        placedCount.erase(hwnd);
         iconic.erase(hwnd);
         transientFor.erase(hwnd);
         forgetHostFrame(hwnd);
@@ -209,18 +220,22 @@ struct X11Driver::Impl {
         SWP& p = placed[hwnd];
         const LONG cx = static_cast<LONG>(width), cy = static_cast<LONG>(height);
         const LONG x = rx, y = size.cy - ry - cy;
-        const bool asked = placeAsked.count(hwnd) != 0;
-        if (cx == p.cx && cy == p.cy && x == p.x && y == p.y) {
-            placeAsked.erase(hwnd);
-            return;
+        if (cx == p.cx && cy == p.cy && x == p.x && y == p.y) return;
+        if (auto a = placeAsked.find(hwnd); a != placeAsked.end()) {
+            if (std::chrono::steady_clock::now() - a->second < kPlaceAskedFor) return;
+            placeAsked.erase(a);
         }
-        if (asked && std::chrono::steady_clock::now() - placeAsked[hwnd] < kPlaceAskedFor) return;
-        placeAsked.erase(hwnd);
         p.x = x;
         p.y = y;
         p.cx = cx;
         p.cy = cy;
-        postCall(hwnd, [hwnd, x, y, cx, cy] {
+        const uint64_t count = placedCount[hwnd];
+        postCall(hwnd, [hwnd, x, y, cx, cy, count, counts = placeCounts] {
+            {
+                std::lock_guard<std::mutex> g(counts->m);
+                auto it = counts->asked.find(hwnd);
+                if (it != counts->asked.end() && it->second.first != count) return;
+            }
             WinSetWindowPos(hwnd, 0, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
         });
     }
@@ -318,8 +333,9 @@ struct X11Driver::Impl {
         focusAskedAt = std::chrono::steady_clock::now();
     }
 
-    void place(HWND hwnd, const SWP& s, bool visible) {
+    void place(HWND hwnd, const SWP& s, bool visible, uint64_t count) {
         create(hwnd);
+        placedCount[hwnd] = count;
         XWindow w = windows[hwnd];
         SWP& p = placed[hwnd];
         bool wasMapped = (p.fl & SWP_SHOW) != 0;
@@ -921,11 +937,26 @@ void X11Driver::topLevelAdded(HWND hwnd) {
 }
 
 void X11Driver::topLevelRemoved(HWND hwnd) {
+    {
+        std::lock_guard<std::mutex> g(impl_->placeCounts->m);
+        impl_->placeCounts->asked.erase(hwnd);
+    }
     impl_->ask([this, hwnd] { impl_->destroy(hwnd); });
 }
 
 void X11Driver::topLevelChanged(HWND hwnd, const SWP& swp, bool visible) {
-    impl_->ask([this, hwnd, swp, visible] { impl_->place(hwnd, swp, visible); });
+    uint64_t count = 0;
+    {
+        std::lock_guard<std::mutex> g(impl_->placeCounts->m);
+        auto& [n, last] = impl_->placeCounts->asked[hwnd];
+        if (n == 0 || swp.x != last.x || swp.y != last.y || swp.cx != last.cx ||
+            swp.cy != last.cy) {
+            ++n;
+            last = swp;
+        }
+        count = n;
+    }
+    impl_->ask([this, hwnd, swp, visible, count] { impl_->place(hwnd, swp, visible, count); });
 }
 
 void X11Driver::topLevelActivated(HWND hwnd) {

@@ -29,8 +29,15 @@ void KvDialog::setUp() {
 }
 
 KvDialog::~KvDialog() {
-    PmWinBase* target = ownerObject_ ? ownerObject_ : PmApp::mainWindow();
+    PmWinBase* target = ownerObject_ ? liveOwnerObject() : PmApp::mainWindow();
     if (target) target->showStatusHelp(0, nullptr);
+}
+
+PmWinBase* KvDialog::liveOwnerObject() const {
+    // The owner may go first (a tool closed while a dialog it opened is still there): its window
+    // is asked again rather than the pointer kept from the start trusted.
+    if (!ownerObject_ || !WinIsWindow(0, ownerWindow_)) return nullptr;
+    return objectOf(ownerWindow_) == ownerObject_ ? ownerObject_ : nullptr;
 }
 
 bool KvDialog::showStatusHelp(int itemId, const char* text) {
@@ -41,7 +48,10 @@ bool KvDialog::showStatusHelp(int itemId, const char* text) {
     const LONG length = WinLoadString(
         PmApp::hab(), NULLHANDLE, static_cast<ULONG>(itemId + HelpOffset), sizeof buffer, buffer);
     const char* help = length > 0 ? buffer : nullptr;
-    if (ownerObject_) return ownerObject_->showStatusHelp(0, help);
+    if (ownerObject_) {
+        PmWinBase* owner = liveOwnerObject();
+        return owner ? owner->showStatusHelp(0, help) : false;
+    }
     return PmWindowCol::showStatusHelp(itemId, nullptr);
 }
 

@@ -44,6 +44,8 @@ protected:
 
 private:
     void setUp();
+    // The owner object while its window still holds it; null once the owner has gone.
+    PmWinBase* liveOwnerObject() const;
 
     PmWinBase* ownerObject_ = nullptr;
     int lastHelpId_ = 0;

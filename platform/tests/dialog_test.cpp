@@ -97,6 +97,50 @@ TEST_F(DialogTest, ItemsExistAtInitAndTheFirstTabStopTakesTheFocus) {
     EXPECT_EQ(area.xRight, frame.xRight);
 }
 
+// A dialog loaded hidden from its owner's frame, as a modeless tool is: it leaves the owner
+// active until it shows, then takes the activation and its first tab stop the keys, however it is
+// shown (a place with SWP_SHOW, WinShowWindow); SWP_DEACTIVATE leaves the owner active.
+TEST_F(DialogTest, AHiddenDialogTakesTheActivationWhenItFirstShows) {
+    struct Case {
+        const char* name;
+        ULONG fl;
+        bool active;
+    };
+    for (const Case c :
+         {Case{"place and show", SWP_MOVE | SWP_SHOW, true}, Case{"show", SWP_SHOW, true},
+          Case{"show without activation", SWP_SHOW | SWP_DEACTIVATE, false}}) {
+        SCOPED_TRACE(c.name);
+        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU;
+        HWND client = 0;
+        HWND frame =
+            WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Owner", 0, 0, 0, &client);
+        WinSetWindowPos(frame, HWND_TOP, 50, 50, 400, 300,
+                        SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+        HWND dlg = WinLoadDlg(HWND_DESKTOP, client, loggingDlgProc, 0, DLG_PROMPT, nullptr);
+        ASSERT_NE(dlg, 0u);
+        pumpMessages();
+        EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+        WinSetWindowPos(dlg, 0, 300, 40, 0, 0, c.fl);
+        pumpMessages();
+        EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), c.active ? dlg : frame);
+        if (c.active) {
+            EXPECT_EQ(focusId(), 10002u);
+            type('a');
+            char text[8] = {};
+            WinQueryDlgItemText(dlg, 10002, sizeof text, text);
+            EXPECT_STREQ(text, "a");
+        }
+        // Shown again later, it takes nothing: the activation went with the first showing.
+        WinSetActiveWindow(HWND_DESKTOP, frame);
+        WinShowWindow(dlg, FALSE);
+        WinShowWindow(dlg, TRUE);
+        pumpMessages();
+        EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+        WinDestroyWindow(dlg);
+        WinDestroyWindow(frame);
+    }
+}
+
 TEST_F(DialogTest, MissingTemplateGivesDidErrorWithTheErrorSet) {
     WinGetLastError(0);
     EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, loggingDlgProc, 0, 4242, nullptr), DID_ERROR);

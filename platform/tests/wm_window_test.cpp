@@ -212,6 +212,11 @@ TEST_F(WmWindowTest, TextGoesThroughWindowParams) {
     EXPECT_EQ(WinQueryWindowText(w, sizeof small, small), 3);
     EXPECT_STREQ(small, "Kal");
     EXPECT_EQ(headless().title(w), "Kalvor \xEE") << "top-level titles reach the backend";
+    // A text given at creation names the window too (a message box is given none later).
+    HWND named = WinCreateWindow(HWND_DESKTOP, kRecorder, "Kalvor Message", 0, 0, 0, 5, 5, 0,
+                                 HWND_TOP, 0, nullptr, nullptr);
+    EXPECT_EQ(headless().title(named), "Kalvor Message");
+    WinDestroyWindow(named);
 }
 
 TEST_F(WmWindowTest, PresentationParametersInheritFromOwner) {

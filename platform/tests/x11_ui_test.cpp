@@ -1,9 +1,10 @@
-// A frame window with an action bar and a modal dialog on a real display (an Xvfb in CI), driven
-// by pointer input faked through the X server; skipped without DISPLAY.
+// A frame window with an action bar, modal and modeless dialogs on a real display (an Xvfb in
+// CI), driven by pointer and key input faked through the X server; skipped without DISPLAY.
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "platform/pmdlg.h"
@@ -15,6 +16,7 @@
 // Last: Xlib's macros clash with names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -164,6 +166,62 @@ TEST_F(X11UiTest, AClickReachesTheControlsInsideAGroupBox) {
         })) << id;
     }
     WinDestroyWindow(dlg);
+}
+
+} // namespace
+
+namespace {
+
+// A modeless dialog owned by a frame's client, loaded hidden and shown where it is placed, as an
+// experiment window's tools open: on a display without a window manager it opens active, the
+// server gives it the keyboard, and keys typed reach its first tab stop.
+TEST_F(X11UiTest, AModelessDialogOpensActiveAndTakesTheKeys) {
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;
+    HWND client = 0;
+    HWND frame =
+        WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Owner", 0, 0, MENU_MAIN, &client);
+    ASSERT_NE(frame, 0u);
+    WinSetWindowPos(frame, HWND_TOP, 80, 120, 500, 400,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+    auto hasXFocus = [&](HWND hwnd) {
+        x11->sync();
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return focus != 0 && focus == x11->xWindowOf(hwnd);
+    };
+    ASSERT_TRUE(pumpUntil([&] { return viewable(frame) && hasXFocus(frame); }))
+        << "the frame never had the keyboard";
+
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, client, WinDefDlgProc, 0, DLG_PROMPT, nullptr);
+    ASSERT_NE(dlg, 0u);
+    SWP d{};
+    WinQueryWindowPos(dlg, &d);
+    WinSetWindowPos(dlg, 0, 700, 40, d.cx, d.cy, SWP_SHOW | SWP_MOVE | SWP_SIZE);
+    EXPECT_TRUE(pumpUntil([&] {
+        return viewable(dlg) && WinQueryActiveWindow(HWND_DESKTOP) == dlg && hasXFocus(dlg);
+    })) << "active "
+        << WinQueryActiveWindow(HWND_DESKTOP) << " (dialog " << dlg << "), X focus "
+        << hasXFocus(dlg);
+    // Some time for a late focus report of the server to take the activation back.
+    pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), dlg);
+
+    for (KeySym sym : {KeySym{XK_a}, KeySym{XK_b}}) {
+        const KeyCode code = XKeysymToKeycode(display, sym);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+    }
+    XSync(display, False);
+    char text[16] = {};
+    EXPECT_TRUE(pumpUntil([&] {
+        WinQueryDlgItemText(dlg, 10002, sizeof text, text);
+        return std::string(text) == "ab";
+    })) << "the entry field holds \""
+        << text << "\"";
+    WinDestroyWindow(dlg);
+    WinDestroyWindow(frame);
+    x11->sync();
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/pmdlg.h"
 #include "platform/pmframewin.h"
+#include "platform/tests/data/testres.h"
 #include "platform/tests/x11_fixture.h"
 #include "platform/tests/x11_modal.h"
 #include "platform/winmgr.h"
@@ -339,6 +341,80 @@ TEST_F(X11WmTest, APlaceGivenRightAfterShowingHolds) {
         EXPECT_EQ(x, want.x) << "round " << round << ": the server shows it elsewhere";
         WinDestroyWindow(frame);
     }
+}
+
+// A dialog centred over its owner as it shows (loaded at its template's place, shown, then moved
+// by its placing, or moved before it shows), and one the manager still holds in its frame at the
+// screen's corner when the program moves it: each stays where the program put it, on the server
+// and in the layer, and its position hints name that place.
+TEST_F(X11WmTest, ADialogCentredAsItShowsStaysWhereItWasPut) {
+    HWND owner = makeFrame(100, 150, 800, 600);
+    enum Round { MovedAfterShowing, MovedBeforeShowing, MovedWhileTheManagerHoldsIt };
+    for (Round round : {MovedAfterShowing, MovedBeforeShowing, MovedWhileTheManagerHoldsIt}) {
+        SCOPED_TRACE(round);
+        HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, WinDefDlgProc, 0, DLG_PROMPT, nullptr);
+        ASSERT_NE(dlg, 0u);
+        SWP d = posOf(dlg);
+        const SWP want{0, 100 + (800 - d.cx) / 2, 150 + (600 - d.cy) / 2, d.cx, d.cy, 0, 0, 0, 0};
+        auto centre = [&] { WinSetWindowPos(dlg, 0, want.x, want.y, d.cx, d.cy, SWP_MOVE); };
+        const ::Window xw = x11->xWindowOf(dlg);
+        auto onServer = [&] {
+            x11->sync();
+            int x = 0, y = 0;
+            ::Window child = 0;
+            XTranslateCoordinates(display, xw, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+            return POINTL{x, screenCy - y - d.cy};
+        };
+        if (round == MovedBeforeShowing) centre();
+        WinShowWindow(dlg, TRUE);
+        if (round == MovedAfterShowing) centre();
+        if (round == MovedWhileTheManagerHoldsIt) {
+            ASSERT_TRUE(pumpUntil(
+                [&] {
+                    return viewable(dlg) && wmState(dlg) == NormalState && onServer().x == d.x &&
+                           onServer().y == d.y;
+                },
+                std::chrono::seconds(20)));
+            // The manager's frame at the corner of the screen, reported before the program
+            // moves the dialog and heard by the layer only after it.
+            ::Window rootOut = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            XQueryTree(display, xw, &rootOut, &parent, &children, &count);
+            if (children) XFree(children);
+            if (parent == rootOut) GTEST_SKIP() << "the manager does not reparent";
+            // A manager still settling the window may put its frame back: the move is asked
+            // again until the server shows it. The program's queue is not read meanwhile.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            bool moved = false;
+            while (!moved && std::chrono::steady_clock::now() < deadline) {
+                XMoveWindow(display, parent, 0, 0);
+                XSync(display, False);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                moved = onServer().x != d.x;
+            }
+            ASSERT_TRUE(moved) << "the server did not move the manager's frame";
+            for (int i = 0; i < 3; ++i) x11->sync();
+            centre();
+        }
+        ASSERT_TRUE(pumpUntil([&] { return viewable(dlg) && wmState(dlg) == NormalState; },
+                              std::chrono::seconds(20)));
+        // Long enough for every report of the manager's first placing to arrive.
+        pumpUntil([] { return false; }, std::chrono::seconds(2));
+        const SWP now = posOf(dlg);
+        EXPECT_EQ(now.x, want.x);
+        EXPECT_EQ(now.y, want.y);
+        const POINTL shown = onServer();
+        EXPECT_EQ(shown.x, want.x) << "the server shows it elsewhere";
+        EXPECT_EQ(shown.y, want.y) << "the server shows it elsewhere";
+        XSizeHints hints{};
+        long supplied = 0;
+        ASSERT_TRUE(XGetWMNormalHints(display, xw, &hints, &supplied));
+        EXPECT_TRUE(hints.flags & PPosition);
+        EXPECT_EQ(hints.x, want.x);
+        EXPECT_EQ(hints.y, screenCy - want.y - want.cy);
+        WinDestroyWindow(dlg);
+    }
+    WinDestroyWindow(owner);
 }
 
 // Clicks on the window a modal dialog or message box blocks: the modal window stays in front on

@@ -2,6 +2,7 @@
 // when the dialog goes, the caption, enabling items, and the tool dialogs of experiment windows
 // (placement at the desktop's corner and the end reported through their record).
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +89,19 @@ TEST_F(KvDialogTest, PointerMovesShowEachControlsHelpOncePerChangeOfControl) {
     }
     // The dialog going clears the owner's line.
     EXPECT_EQ(owner.calls, (std::vector<StatusRecorder::Call>{{0, std::nullopt}}));
+}
+
+// The owner goes first (a tool closed while a dialog it opened is still there): the dialog's help
+// and its end tell nobody, and the freed owner is not touched.
+TEST_F(KvDialogTest, AnOwnerGoneFirstIsToldNothing) {
+    auto owner = std::make_unique<StatusRecorder>();
+    ASSERT_NE(createFor(*owner, HWND_DESKTOP, 0, WS_VISIBLE), 0u);
+    auto dlg = std::make_unique<KvDialog>(DLG_KV_HELP, owner->window(), nullptr);
+    ASSERT_TRUE(dlg->create(0, 0, 0));
+    pumpWaiting();
+    owner.reset();
+    EXPECT_FALSE(dlg->showStatusHelp(ID_HELP_A, nullptr));
+    dlg.reset();
 }
 
 TEST_F(KvDialogTest, WithoutOwnerObjectTheDialogsOwnStatusChainShowsTheHelp) {
