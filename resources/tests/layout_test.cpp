@@ -93,9 +93,10 @@ protected:
     }
     void TearDown() override { pump(); }
 
-    // Checks every template with the screen read by shownOf(dialog).
+    // Checks every template with the screen read by shownOf(dialog); asShown(dialog, template)
+    // sees each dialog as the program first shows it, before the check fills its text controls.
     void checkAll(const std::function<layoutcheck::PixelAt(HWND)>& shownOf,
-                  const std::function<void(HWND, const ResDlgTemplate&)>& after = {}) {
+                  const std::function<void(HWND, const ResDlgTemplate&)>& asShown = {}) {
         const std::vector<ULONG> ids = resDialogIds(NULLHANDLE);
         ASSERT_FALSE(ids.empty());
         for (ULONG id : ids) {
@@ -104,6 +105,11 @@ protected:
             ASSERT_NE(t, nullptr);
             HWND dlg = showDialog(id);
             ASSERT_NE(dlg, 0u);
+            if (asShown) {
+                pump();
+                WinUpdateWindow(dlg);
+                asShown(dlg, *t);
+            }
             // Every line of text shows whole, underscores and descenders included.
             layoutcheck::fillTextControls(dlg);
             pump();
@@ -113,7 +119,6 @@ protected:
                 ADD_FAILURE() << fault;
             for (const std::string& fault : layoutcheck::checkTextFits(dlg, *t, shown))
                 ADD_FAILURE() << fault;
-            if (after) after(dlg, *t);
             WinDestroyWindow(dlg);
             pump();
         }
@@ -228,9 +233,12 @@ TEST_F(DialogLayoutX11, EveryTemplateShowsWholeAndItsControlsTakeThePointer) {
                        0xFFFFFFul;
             };
         },
-        [&](HWND, const ResDlgTemplate& t) {
-            if (!images.empty() && images.back())
-                savePng(images.back(), (shots / (fileNameOf(t) + ".png")).string());
+        // The picture shows the dialog as a user first sees it, without the check's filling.
+        [&](HWND dlg, const ResDlgTemplate& t) {
+            XImage* img = screenOf(dlg);
+            if (!img) return;
+            savePng(img, (shots / (fileNameOf(t) + ".png")).string());
+            XDestroyImage(img);
         });
     for (XImage* img : images)
         if (img) XDestroyImage(img);
