@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/coreclasses.h"
@@ -128,27 +129,30 @@ bool settle(ExpWindow& w) {
     return false;
 }
 
-void send(HWND dialog, USHORT id) {
-    onUiThread([&] { WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(id), nullptr); });
+// One step of the user's on the user-interface thread, then what it posted.
+template <class F>
+void userStep(F&& f) {
+    onUiThread(std::forward<F>(f));
     pumpWaiting();
+}
+
+void send(HWND dialog, USHORT id) {
+    userStep([&] { WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(id), nullptr); });
 }
 
 void type(HWND dialog, ULONG id, const char* text) {
-    onUiThread([&] { WinSetWindowText(WinWindowFromID(dialog, id), text); });
-    pumpWaiting();
+    userStep([&] { WinSetWindowText(WinWindowFromID(dialog, id), text); });
 }
 
 void click(HWND dialog, ULONG id) {
-    onUiThread([&] { WinSendMsg(WinWindowFromID(dialog, id), BM_CLICK, nullptr, nullptr); });
-    pumpWaiting();
+    userStep([&] { WinSendMsg(WinWindowFromID(dialog, id), BM_CLICK, nullptr, nullptr); });
 }
 
 void choose(HWND dialog, ULONG listId, int line) {
-    onUiThread([&] {
+    userStep([&] {
         WinSendMsg(WinWindowFromID(dialog, listId), LM_SELECTITEM, MPFROMSHORT(line),
                    MPFROMSHORT(TRUE));
     });
-    pumpWaiting();
 }
 
 // A decay with noise; x stored, with a jitter that keeps it from being evenly spaced.
@@ -187,8 +191,7 @@ ExpWindow& window() {
 }
 
 HWND openTool(ExpWindow& w, USHORT command, int key) {
-    onUiThread([&] { w.onCommand(command, 0); });
-    pumpWaiting();
+    userStep([&] { w.onCommand(command, 0); });
     ExpWinRec* record = w.findTool(key);
     return record && record->tool() ? record->tool()->window() : NULLHANDLE;
 }
@@ -204,107 +207,106 @@ std::map<std::string, Stretch>& longestOf() {
     return m;
 }
 
+// A tool as the benchmark drives it: its Data menu command, its key among the window's tools,
+// and the user's steps once it is open.
+struct ToolCase {
+    const char* name;
+    USHORT command;
+    int key;
+    std::function<void(HWND)> steps;
+};
+
 // One tool's run: open, the user's steps, settle; then Cancel (not timed).
-void toolRun(benchmark::State& state, const char* name, USHORT command, int key,
-             const std::function<void(HWND)>& steps) {
+void toolRun(benchmark::State& state, const ToolCase& tool) {
     ExpWindow& w = window();
     const int before = w.experiment()->count();
     for (auto _ : state) {
         longestStretch() = Stretch{};
-        const HWND h = openTool(w, command, key);
+        const HWND h = openTool(w, tool.command, tool.key);
         if (!h) {
             state.SkipWithError("the tool did not open");
             break;
         }
-        steps(h);
+        tool.steps(h);
         settle(w);
         state.PauseTiming();
         if (!w.experiment()->modified) state.SkipWithError("the tool changed nothing");
-        Stretch& longest = longestOf()[name];
+        Stretch& longest = longestOf()[tool.name];
         longest.busy = std::max(longest.busy, longestStretch().busy);
         longest.wall = std::max(longest.wall, longestStretch().wall);
-        closeTool(w, h, key);
+        closeTool(w, h, tool.key);
         if (w.experiment()->count() != before) state.SkipWithError("Cancel did not restore");
         state.ResumeTiming();
     }
-    state.counters["busy_ms"] = longestOf()[name].busy * 1000;
-    state.counters["wall_ms"] = longestOf()[name].wall * 1000;
+    state.counters["busy_ms"] = longestOf()[tool.name].busy * 1000;
+    state.counters["wall_ms"] = longestOf()[tool.name].wall * 1000;
 }
 
-void BM_Normalize(benchmark::State& state) {
-    toolRun(state, "BM_Normalize", IDM_DATA_NORMALIZE, ExpWindow::KeyNormalize, [](HWND h) {
-        send(h, DID_UD_ALL);
-        send(h, DID_NM_CALCULATE);
-        send(h, DID_UD_APPLY);
-    });
-}
-
-void BM_Shift(benchmark::State& state) {
-    toolRun(state, "BM_Shift", IDM_DATA_SHIFT, ExpWindow::KeyShift, [](HWND h) {
-        send(h, DID_UD_ALL);
-        type(h, DID_SH_Y0, "1");
-        send(h, DID_UD_APPLY);
-    });
-}
-
-void BM_LevelTrim(benchmark::State& state) {
-    toolRun(state, "BM_LevelTrim", IDM_DATA_LEVELTRIM, ExpWindow::KeyLevelTrim, [](HWND h) {
-        send(h, DID_UD_ALL);
-        type(h, DID_LT_XSTART, "100");
-        type(h, DID_LT_XSTOP, "200");
-        send(h, DID_LT_TRIM);
-    });
-}
-
-void BM_SumAverage(benchmark::State& state) {
-    toolRun(state, "BM_SumAverage", IDM_DATA_AVERAGESUM, ExpWindow::KeyAverageSum, [](HWND h) {
-        send(h, DID_UD_ALL);
-        click(h, DID_AS_NEW);
-        // Kept: the combined datasets stay.
-        if (WinSendMsg(WinWindowFromID(h, DID_AS_DELETE), BM_QUERYCHECK, nullptr, nullptr))
-            click(h, DID_AS_DELETE);
-        type(h, DID_AS_NAME, "average");
-        send(h, DID_UD_APPLY);
-    });
-}
-
-void BM_Transform(benchmark::State& state) {
-    toolRun(state, "BM_Transform", IDM_DATA_TRANSFORMS, ExpWindow::KeyTransform, [](HWND h) {
-        for (int i = 0; i < kDatasets; ++i) choose(h, DID_TF_SOURCES, i);
-        type(h, DID_TF_EXPRESSION, "y = y/(1 + 0.001*x)");
-        send(h, DID_TF_PARSE);
-        send(h, DID_UD_APPLY);
-    });
-}
-
-void BM_Constrain(benchmark::State& state) {
-    toolRun(state, "BM_Constrain", IDM_DATA_CONSTRAIN, ExpWindow::KeyConstrain, [](HWND h) {
-        send(h, DID_UD_ALL);
-        type(h, DID_CN_XMIN, "50");
-        type(h, DID_CN_XMAX, "900");
-        type(h, DID_CN_YMIN, "-10");
-        type(h, DID_CN_YMAX, "10");
-        send(h, DID_UD_APPLY);
-    });
-}
-
-void BM_Cull(benchmark::State& state) {
-    toolRun(state, "BM_Cull", IDM_DATA_CULL, ExpWindow::KeyCull, [](HWND h) {
-        send(h, DID_UD_ALL);
-        WinSendMsg(WinWindowFromID(h, DID_CU_FACTOR), SPBM_SETCURRENTVALUE, MPFROMLONG(2), nullptr);
-        send(h, DID_UD_APPLY);
-    });
-}
-
-// The error bar tool assigns to one target at a time: each of the 100 chosen in turn.
-void BM_ErrorBars(benchmark::State& state) {
-    toolRun(state, "BM_ErrorBars", IDM_DATA_ASSIGNERRORS, ExpWindow::KeyErrorBars, [](HWND h) {
-        type(h, DID_EB_EXPRESSION, "0.05*y");
-        for (int i = 0; i < kDatasets; ++i) {
-            choose(h, DID_EB_TARGETS, i);
-            send(h, DID_EB_USEEXPR);
-        }
-    });
+const std::vector<ToolCase>& toolCases() {
+    static const std::vector<ToolCase> cases = {
+        {"BM_Normalize", IDM_DATA_NORMALIZE, ExpWindow::KeyNormalize,
+         [](HWND h) {
+             send(h, DID_UD_ALL);
+             send(h, DID_NM_CALCULATE);
+             send(h, DID_UD_APPLY);
+         }},
+        {"BM_Shift", IDM_DATA_SHIFT, ExpWindow::KeyShift,
+         [](HWND h) {
+             send(h, DID_UD_ALL);
+             type(h, DID_SH_Y0, "1");
+             send(h, DID_UD_APPLY);
+         }},
+        {"BM_LevelTrim", IDM_DATA_LEVELTRIM, ExpWindow::KeyLevelTrim,
+         [](HWND h) {
+             send(h, DID_UD_ALL);
+             type(h, DID_LT_XSTART, "100");
+             type(h, DID_LT_XSTOP, "200");
+             send(h, DID_LT_TRIM);
+         }},
+        {"BM_SumAverage", IDM_DATA_AVERAGESUM, ExpWindow::KeyAverageSum,
+         [](HWND h) {
+             send(h, DID_UD_ALL);
+             click(h, DID_AS_NEW);
+             // Kept: the combined datasets stay.
+             if (WinSendMsg(WinWindowFromID(h, DID_AS_DELETE), BM_QUERYCHECK, nullptr, nullptr))
+                 click(h, DID_AS_DELETE);
+             type(h, DID_AS_NAME, "average");
+             send(h, DID_UD_APPLY);
+         }},
+        {"BM_Transform", IDM_DATA_TRANSFORMS, ExpWindow::KeyTransform,
+         [](HWND h) {
+             for (int i = 0; i < kDatasets; ++i) choose(h, DID_TF_SOURCES, i);
+             type(h, DID_TF_EXPRESSION, "y = y/(1 + 0.001*x)");
+             send(h, DID_TF_PARSE);
+             send(h, DID_UD_APPLY);
+         }},
+        {"BM_Constrain", IDM_DATA_CONSTRAIN, ExpWindow::KeyConstrain,
+         [](HWND h) {
+             send(h, DID_UD_ALL);
+             type(h, DID_CN_XMIN, "50");
+             type(h, DID_CN_XMAX, "900");
+             type(h, DID_CN_YMIN, "-10");
+             type(h, DID_CN_YMAX, "10");
+             send(h, DID_UD_APPLY);
+         }},
+        {"BM_Cull", IDM_DATA_CULL, ExpWindow::KeyCull,
+         [](HWND h) {
+             send(h, DID_UD_ALL);
+             WinSendMsg(WinWindowFromID(h, DID_CU_FACTOR), SPBM_SETCURRENTVALUE, MPFROMLONG(2),
+                        nullptr);
+             send(h, DID_UD_APPLY);
+         }},
+        // The error bar tool assigns to one target at a time: each of the 100 chosen in turn.
+        {"BM_ErrorBars", IDM_DATA_ASSIGNERRORS, ExpWindow::KeyErrorBars,
+         [](HWND h) {
+             type(h, DID_EB_EXPRESSION, "0.05*y");
+             for (int i = 0; i < kDatasets; ++i) {
+                 choose(h, DID_EB_TARGETS, i);
+                 send(h, DID_EB_USEEXPR);
+             }
+         }},
+    };
+    return cases;
 }
 
 // The floor: the undo copy of every x and y array, and one pass of arithmetic with a division
@@ -366,26 +368,22 @@ void BM_PlainLoopNoAllocation(benchmark::State& state) {
     }
 }
 
-const char* const kTools[] = {"BM_Normalize", "BM_Shift",     "BM_LevelTrim", "BM_SumAverage",
-                              "BM_Transform", "BM_Constrain", "BM_Cull",      "BM_ErrorBars"};
-
 } // namespace
 
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainLoopNoAllocation)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Normalize)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Shift)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LevelTrim)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SumAverage)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Transform)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Constrain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Cull)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ErrorBars)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+    // The tools after the two floors, in the table's order.
+    for (const ToolCase& tool : toolCases())
+        benchmark::RegisterBenchmark(tool.name,
+                                     [&tool](benchmark::State& state) { toolRun(state, tool); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     RatioReporter reporter;
     if (!reporter.run(argc, argv)) return 1;
-    for (const char* tool : kTools) {
+    for (const ToolCase& entry : toolCases()) {
+        const char* tool = entry.name;
         const std::string label = std::string(tool + 3) + " / plain loop";
         reporter.printRatio(label.c_str(), tool, "BM_PlainLoop", "<= 5");
         const std::string bare = std::string(tool + 3) + " / plain loop without allocation";

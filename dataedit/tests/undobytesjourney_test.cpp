@@ -9,6 +9,7 @@
 #include "core/tests/coretestsupport.h"
 #include "dataedit/datatools.h"
 #include "dataedit/errbardlg.h"
+#include "dataedit/ops/tests/edittestsupport.h"
 #include "dataedit/transformdlg.h"
 #include "dataedit/xyeditordlg.h"
 #include "experiment/expwindow.h"
@@ -73,11 +74,7 @@ protected:
         Experiment& e = *window->experiment();
         EXPECT_EQ(e.modified, 0);
         ASSERT_TRUE(e.save());
-        const std::string now = readWholeFile(e.name.text());
-        size_t at = 0;
-        while (at < now.size() && at < original.size() && now[at] == original[at]) ++at;
-        EXPECT_TRUE(now == original) << "first difference at byte " << at << " of " << now.size()
-                                     << " / " << original.size();
+        EXPECT_TRUE(holdsBytes(e.name.text(), original));
     }
     static void type(HWND dialog, ULONG id, const char* text) {
         WinSetWindowText(WinWindowFromID(dialog, id), text);

@@ -3,6 +3,7 @@
 // Experiment windows on the headless backend: a message queue on the test thread, experiments of
 // generated datasets, and waits that pump messages until a condition holds.
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -53,9 +54,12 @@ inline Experiment* experimentOf(const char* name, std::initializer_list<DataObje
 }
 
 // Waits until the window has no job left and nothing is waiting in the queue (a paint may start
-// a draw thread, a finished job may post a paint).
-inline bool settle(PmWindow& w) {
-    for (int round = 0; round < 1000; ++round) {
+// a draw thread, a finished job may post a paint). False when that has not come within the time:
+// a window that keeps starting jobs fails its test rather than holding the run for minutes.
+inline bool settle(PmWindow& w, std::chrono::seconds within = std::chrono::seconds(120)) {
+    const auto end = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < end) {
+        // A single job gets pumpUntil's time.
         if (!pumpUntil([&] { return w.threads().count() == 0; })) return false;
         if (pumpWaiting() == 0 && w.threads().count() == 0) return true;
     }

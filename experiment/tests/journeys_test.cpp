@@ -419,22 +419,37 @@ TEST_F(JourneyTest, DefineAsksToCloseThenReplacesTheWindowsExperimentWithTheRead
     EXPECT_EQ(w.dataGraph()->datasets().count(), 1);
 }
 
-TEST_F(JourneyTest, DefineThroughADataLoaderWaitsForItThenReplacesAfterTheDefinition) {
-    // A large run: the command answers the Data-Loader, which delivers later (asking for the
-    // definition first) and then reports its end.
+// File > Define answered by a Data-Loader (a large run), which delivers later and then reports
+// its end.
+class DataLoaderJourney : public JourneyTest {
+protected:
     struct Loader : PmWinBase {
         bool canClose(int) override { return ended; }
         bool ended = false;
     };
+    void TearDown() override {
+        window.reset();
+        JourneyTest::TearDown();
+    }
+    // A window on "first" (one dataset), settled, whose File > Define has started the loader.
+    void defineThroughLoader() {
+        first = experimentOf(dir.file("first.expm").c_str(),
+                             {generated("a", 5, [](int i) { return i; })});
+        window = std::make_unique<ExpWindow>(first, 0);
+        ASSERT_TRUE(settle(*window));
+        command(*window, IDM_FILE_DEFINE);
+        ASSERT_NE(loader, nullptr);
+    }
     Loader* loader = nullptr;
-    ScopedImportCommands installed(
-        {[&](HWND) -> PmWinBase* { return loader = new Loader(); }, nullptr});
-    auto* first =
-        experimentOf(dir.file("first.expm").c_str(), {generated("a", 5, [](int i) { return i; })});
-    ExpWindow w(first, 0);
-    ASSERT_TRUE(settle(w));
-    command(w, IDM_FILE_DEFINE);
-    ASSERT_NE(loader, nullptr);
+    ScopedImportCommands installed{
+        {[this](HWND) -> PmWinBase* { return loader = new Loader(); }, nullptr}};
+    Experiment* first = nullptr;
+    std::unique_ptr<ExpWindow> window;
+};
+
+TEST_F(DataLoaderJourney, DefineThroughADataLoaderWaitsForItThenReplacesAfterTheDefinition) {
+    ASSERT_NO_FATAL_FAILURE(defineThroughLoader());
+    ExpWindow& w = *window;
     // While it reads, the experiment it replaces is left alone and the window stays.
     EXPECT_TRUE(w.replacing());
     clearBeepLog();
@@ -462,17 +477,11 @@ TEST_F(JourneyTest, DefineThroughADataLoaderWaitsForItThenReplacesAfterTheDefini
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Experiment renamed has changed.  Save now?"});
 }
 
-TEST_F(JourneyTest, ADataLoaderThatDeliversNothingGivesTheWindowItsCommandsBack) {
-    struct Loader : PmWinBase {};
-    Loader* loader = nullptr;
-    ScopedImportCommands installed(
-        {[&](HWND) -> PmWinBase* { return loader = new Loader(); }, nullptr});
-    auto* first =
-        experimentOf(dir.file("first.expm").c_str(), {generated("a", 5, [](int i) { return i; })});
-    ExpWindow w(first, 0);
-    ASSERT_TRUE(settle(w));
-    command(w, IDM_FILE_DEFINE);
+TEST_F(DataLoaderJourney, ADataLoaderThatDeliversNothingGivesTheWindowItsCommandsBack) {
+    ASSERT_NO_FATAL_FAILURE(defineThroughLoader());
+    ExpWindow& w = *window;
     ASSERT_TRUE(w.replacing());
+    loader->ended = true;
     WinPostMsg(w.window(), UM_CHILD_CLOSED, loader, nullptr);
     ASSERT_TRUE(settle(w));
     EXPECT_FALSE(w.replacing());

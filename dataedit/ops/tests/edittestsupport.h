@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/experiment.h"
@@ -41,4 +44,14 @@ inline Bitlist bitsOf(std::initializer_list<int> bits, int n = 64) {
     Bitlist b(static_cast<uint32_t>(n));
     for (int i : bits) b.set(static_cast<uint32_t>(i));
     return b;
+}
+
+// Whether the file holds exactly the bytes; else where the two first part.
+inline ::testing::AssertionResult holdsBytes(const std::string& path, const std::string& bytes) {
+    const std::string now = readWholeFile(path);
+    if (now == bytes) return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < now.size() && at < bytes.size() && now[at] == bytes[at]) ++at;
+    return ::testing::AssertionFailure()
+           << "first difference at byte " << at << " of " << now.size() << " / " << bytes.size();
 }

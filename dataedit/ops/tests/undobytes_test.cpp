@@ -66,11 +66,7 @@ protected:
         }
         EXPECT_EQ(e.modified, 0);
         ASSERT_TRUE(e.save());
-        const std::string now = readWholeFile(e.name.text());
-        size_t at = 0;
-        while (at < now.size() && at < original.size() && now[at] == original[at]) ++at;
-        EXPECT_TRUE(now == original) << "first difference at byte " << at << " of " << now.size()
-                                     << " / " << original.size();
+        EXPECT_TRUE(holdsBytes(e.name.text(), original));
     }
 
     std::vector<XYBas*> all() const {

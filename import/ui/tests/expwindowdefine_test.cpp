@@ -3,21 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/coreui.h"
 #include "core/experiment.h"
 #include "experiment/expwindow.h"
 #include "experiment/tests/experimenttestsupport.h"
-#include "import/importui.h"
-#include "import/instrumentreaders.h"
-#include "import/loadtypes.h"
-#include "import/ui/importcommands.h"
-#include "import/ui/importwindows.h"
 #include "import/ui/loaderdlg.h"
-#include "platform/headless.h"
+#include "import/ui/tests/importruntest.h"
 #include "platform/pmwin.h"
 #include "pmframe/kvfiledialog.h"
 #include "pmframe/tests/usersupport.h"
@@ -29,30 +23,16 @@ using exptest::experimentOf;
 using exptest::generated;
 using exptest::settle;
 
-class DefineInExperimentWindow : public windowsupport::WindowTest {
+class DefineInExperimentWindow : public importtest::ImportRunTest {
 protected:
+    DefineInExperimentWindow() : ImportRunTest("expwindowdefine") {}
     void SetUp() override {
-        WindowTest::SetUp();
-        ensureCoreStartup();
-        registerInstrumentReaders();
-        installImportWindows();
-        kvwin::clearMessageBoxes();
-        types_ = std::make_unique<LoadTypes>((dir_.path().string() + "/kalvor").c_str(),
-                                             (dir_.path().string() + "/").c_str());
-        setImportFileTypes(types_.get());
+        ImportRunTest::SetUp();
         previous_ = ExpWindow::setImportCommands({defineExperiment, importDataFiles});
     }
     void TearDown() override {
         ExpWindow::setImportCommands(std::move(previous_));
-        setImportFileTypes(nullptr);
-        removeImportWindows();
-        WindowTest::TearDown();
-    }
-    // A tab-separated file of lines "i  2i  3i": two datasets of that many points.
-    std::string columns(const std::string& name, int lines) {
-        std::ofstream out(dir_.file(name.c_str()));
-        for (int i = 0; i < lines; ++i) out << i << '\t' << 2 * i << '\t' << 3 * i << '\n';
-        return dir_.file(name.c_str());
+        ImportRunTest::TearDown();
     }
     // File > Define while the user takes every file of the directory.
     void define(ExpWindow& w) {
@@ -64,10 +44,6 @@ protected:
         windowsupport::pumpWaiting();
     }
 
-    ScratchDir dir_{"expwindowdefine"};
-    std::unique_ptr<LoadTypes> types_;
-    ScriptedImportUi importUi_;
-    ScopedImportUi installedImportUi_{importUi_};
     ScriptedCoreUi coreUi_;
     ScopedCoreUi installedCoreUi_{coreUi_};
     ExpWindow::ImportCommands previous_;

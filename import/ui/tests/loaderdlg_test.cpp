@@ -17,11 +17,9 @@
 #include "import/asciiloader.h"
 #include "import/dataloader.h"
 #include "import/importui.h"
-#include "import/instrumentreaders.h"
-#include "import/loadtypes.h"
 #include "import/ui/importcommands.h"
-#include "import/ui/importwindows.h"
 #include "import/ui/loaderthread.h"
+#include "import/ui/tests/importruntest.h"
 #include "platform/headless.h"
 #include "platform/pmdlg.h"
 #include "platform/pmframewin.h"
@@ -85,40 +83,18 @@ public:
     bool closed = false;
 };
 
-// A data directory in the build tree with the program's type table, and an owner window.
-class DataLoaderDialog : public windowsupport::WindowTest {
+// A scratch data directory with the program's type table, and an owner window.
+class DataLoaderDialog : public importtest::ImportRunTest {
 protected:
+    DataLoaderDialog() : ImportRunTest("loaderdlg") {}
     void SetUp() override {
-        WindowTest::SetUp();
-        ensureCoreStartup();
-        registerInstrumentReaders();
-        installImportWindows();
-        kvwin::clearMessageBoxes();
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        types_ = std::make_unique<LoadTypes>((dir_ + "/kalvor").c_str(), (dir_ + "/").c_str());
-        setImportFileTypes(types_.get());
+        ImportRunTest::SetUp();
         ownerWindow_ = windowsupport::createFor(owner_, HWND_DESKTOP);
     }
     void TearDown() override {
         owner_.dialogs.deleteAll();
         WinDestroyWindow(ownerWindow_);
-        setImportFileTypes(nullptr);
-        removeImportWindows();
-        WindowTest::TearDown();
-        std::filesystem::remove_all(dir_);
-    }
-    // A tab-separated file of lines "i  2i  3i": two datasets of that many points.
-    std::string columns(const std::string& name, int lines) {
-        const std::string path = dir_ + "/" + name;
-        std::ofstream out(path);
-        for (int i = 0; i < lines; ++i) out << i << '\t' << 2 * i << '\t' << 3 * i << '\n';
-        return path;
-    }
-    std::string file(const std::string& name, const std::string& bytes) {
-        const std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        ImportRunTest::TearDown();
     }
     // Starts a run of the files as the commands do after the chooser.
     LoaderDialog* start(const std::vector<std::string>& paths, bool define) {
@@ -133,10 +109,6 @@ protected:
         return pumpUntil([this] { return owner_.closed; });
     }
 
-    std::string dir_ = std::string(KALVOR_TEST_OUTPUT_DIR) + "/loaderdlg";
-    std::unique_ptr<LoadTypes> types_;
-    ScriptedImportUi ui_;
-    ScopedImportUi installed_{ui_};
     Owner owner_;
     HWND ownerWindow_ = 0;
 };
@@ -164,7 +136,7 @@ TEST_F(DataLoaderDialog, ReadsInItsThreadShowsProgressPausesAndDeliversAnExperim
         totalBar.push_back(dialog->totalBar().percent());
         return WinIsWindowEnabled(WinWindowFromID(d, DID_LD_CONTINUE)) != FALSE;
     }));
-    EXPECT_EQ(ui_.log, std::vector<std::string>{"asciiOptions: " + big});
+    EXPECT_EQ(importUi_.log, std::vector<std::string>{"asciiOptions: " + big});
     EXPECT_TRUE(
         std::any_of(fileBar.begin(), fileBar.end(), [](int p) { return p > 0 && p < 100; }));
     EXPECT_TRUE(std::is_sorted(totalBar.begin(), totalBar.end()));
@@ -180,7 +152,7 @@ TEST_F(DataLoaderDialog, ReadsInItsThreadShowsProgressPausesAndDeliversAnExperim
     ASSERT_TRUE(waitClosed());
     ASSERT_NE(owner_.experiment, nullptr);
     EXPECT_TRUE(owner_.defineFirst);
-    EXPECT_EQ(std::string(owner_.experiment->name.text()), dir_ + "/big.expm");
+    EXPECT_EQ(std::string(owner_.experiment->name.text()), dir_.file("big.expm"));
     ASSERT_EQ(owner_.experiment->count(), 2);
     EXPECT_EQ(static_cast<XYBas*>(owner_.experiment->at(1))->count(), 300000);
     EXPECT_EQ(owner_.dialogs.count(), 0);
@@ -192,9 +164,9 @@ TEST_F(DataLoaderDialog, ImportHandsTheDatasetsToTheOwnerWithoutPause) {
     start({a, b}, false);
     ASSERT_TRUE(waitClosed());
     // All files same (one type): one options question.
-    EXPECT_EQ(ui_.log.size(), 1u);
+    EXPECT_EQ(importUi_.log.size(), 1u);
     EXPECT_EQ(owner_.imported,
-              (std::vector<std::string>{a, dir_ + "/a_1.asc", b, dir_ + "/b_1.asc"}));
+              (std::vector<std::string>{a, dir_.file("a_1.asc"), b, dir_.file("b_1.asc")}));
 }
 
 TEST_F(DataLoaderDialog, CancelIsFinalWhereverItComes) {
@@ -205,20 +177,20 @@ TEST_F(DataLoaderDialog, CancelIsFinalWhereverItComes) {
         LoaderDialog* dialog = start({a, b}, true);
         press(dialog->window(), DID_LD_CANCEL);
         ASSERT_TRUE(waitClosed());
-        EXPECT_TRUE(ui_.log.empty());
+        EXPECT_TRUE(importUi_.log.empty());
     }
     owner_.closed = false;
     {
         // While a code is being handled (the options of the first file are up): no question
         // for the second file after it.
         LoaderDialog* dialog = start({a, b}, true);
-        ui_.optionsAnswers.push_back([dialog](AsciiLoader& loader) {
+        importUi_.optionsAnswers.push_back([dialog](AsciiLoader& loader) {
             loader.setAllFilesSame(false);
             WinSendMsg(dialog->window(), WM_COMMAND, MPFROMSHORT(DID_LD_CANCEL), nullptr);
             return true;
         });
         ASSERT_TRUE(waitClosed());
-        EXPECT_EQ(ui_.log.size(), 1u);
+        EXPECT_EQ(importUi_.log.size(), 1u);
     }
     owner_.closed = false;
     {
@@ -274,32 +246,32 @@ TEST_F(DataLoaderDialog, DeclinedOptionsAskWhetherToCancelAll) {
     };
     {
         // No: the second file is skipped and logged, the others load.
-        ui_.optionsAnswers = {accept, decline, accept};
+        importUi_.optionsAnswers = {accept, decline, accept};
         kvwin::scriptMessageBoxAnswer(MBID_NO);
         start({a, b, c}, false);
         ASSERT_TRUE(waitClosed());
         EXPECT_EQ(owner_.imported,
-                  (std::vector<std::string>{a, dir_ + "/a_1.asc", c, dir_ + "/c_1.asc"}));
+                  (std::vector<std::string>{a, dir_.file("a_1.asc"), c, dir_.file("c_1.asc")}));
         const auto boxes = kvwin::messageBoxesShown();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, "Cancel all imports?");
     }
     owner_.closed = false;
     owner_.imported.clear();
-    ui_.log.clear();
+    importUi_.log.clear();
     {
         // Yes: nothing more is asked or loaded.
-        ui_.optionsAnswers = {accept, decline, accept};
+        importUi_.optionsAnswers = {accept, decline, accept};
         kvwin::scriptMessageBoxAnswer(MBID_YES);
         start({a, b, c}, false);
         ASSERT_TRUE(waitClosed());
-        EXPECT_EQ(ui_.log.size(), 2u);
+        EXPECT_EQ(importUi_.log.size(), 2u);
         EXPECT_TRUE(owner_.imported.empty());
     }
     owner_.closed = false;
     {
         // The only file declined: nothing to load, the dialog closes.
-        ui_.optionsAnswers = {decline};
+        importUi_.optionsAnswers = {decline};
         start({a}, true);
         ASSERT_TRUE(waitClosed());
         EXPECT_EQ(owner_.experiment, nullptr);
@@ -312,7 +284,7 @@ TEST_F(DataLoaderDialog, ReaderErrorsShowInTheDialogsThreadAndBadFilesAreLogged)
     const std::string good = columns("good.asc", 10000);
     const std::string td = file("drive.td", timeDrive);
     const std::string garbage = file("garbage.asc", std::string("\x01\x02\xff\xfe", 4));
-    const std::string plate = dir_ + "/plate.plt";
+    const std::string plate = dir_.file("plate.plt");
     std::filesystem::copy_file(std::string(KALVOR_IMPORT_DATA_DIR) + "/columns_kinetic.plt", plate);
     kvwin::scriptMessageBoxAnswer(MBID_OK);
     usersupport::User plateOptions(DLG_ASCENT, [](HWND o) { press(o, DID_OK); });
