@@ -6,8 +6,11 @@
 #include "foundation/filetests.h"
 
 namespace {
-constexpr std::size_t BlockSize = 1 << 20;
-}
+// Large enough that reading costs few calls, small enough to stay in the processor's cache while
+// its lines are parsed, and below the size at which the allocator maps fresh pages for every
+// reader (which a virtual machine pays for page by page).
+constexpr std::size_t BlockSize = 1 << 17;
+} // namespace
 
 TextLineReader::TextLineReader(const char* path) {
     // fileExists refuses directories, which an ifstream would open and then fail to read.
