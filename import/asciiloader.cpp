@@ -255,7 +255,8 @@ bool AsciiLoader::readFile() {
         }
     }
     skipToData();
-    const bool complete = readDataLines();
+    bool complete = readDataLines();
+    if (refuseLongLine()) complete = false;
     close();
     if (!complete) {
         freeAll();

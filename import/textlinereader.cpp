@@ -55,6 +55,9 @@ bool TextLineReader::fill() {
     if (want < size_ / 2) {
         std::size_t grown = size_ * 2;
         if (limit_ >= 0) grown = std::min(grown, end_ + static_cast<std::size_t>(limit_ - filled_));
+        // One byte beyond the longest line taken shows that a line is too long: no more room.
+        if (lineLimit_ >= 0)
+            grown = std::min(grown, std::max(size_, static_cast<std::size_t>(lineLimit_) + 1));
         if (grown > size_ && !growBuffer(grown)) {
             // No memory for a longer line: what was read ends the file.
             eof_ = true;
@@ -74,22 +77,32 @@ bool TextLineReader::fill() {
 }
 
 bool TextLineReader::next(std::string_view& line) {
-    if (!open_) return false;
+    if (!open_ || tooLong_) return false;
     std::size_t searchFrom = begin_;
     for (;;) {
         const char* start = buffer_.get() + searchFrom;
         const auto* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - searchFrom));
         if (nl) {
             const std::size_t lineEnd = static_cast<std::size_t>(nl - buffer_.get());
+            // Refused wherever it lies, not only where it outgrows the buffer.
+            if (lineLimit_ >= 0 && static_cast<int64_t>(lineEnd - begin_) > lineLimit_) {
+                tooLong_ = true;
+                return false;
+            }
             std::size_t textEnd = lineEnd;
             while (textEnd > begin_ && buffer_.get()[textEnd - 1] == '\r') --textEnd;
             line = std::string_view(buffer_.get() + begin_, textEnd - begin_);
             advance(lineEnd + 1 - begin_);
             begin_ = lineEnd + 1;
             lastUnterminated_ = false;
+            ++lines_;
             return true;
         }
         const std::size_t scanned = end_ - begin_;
+        if (lineLimit_ >= 0 && static_cast<int64_t>(scanned) > lineLimit_) {
+            tooLong_ = true;
+            return false;
+        }
         if (stop_ && stop_->load(std::memory_order_relaxed)) return false;
         if (!fill()) break;
         searchFrom = begin_ + scanned;
@@ -102,11 +115,12 @@ bool TextLineReader::next(std::string_view& line) {
     advance(end_ - begin_);
     begin_ = end_;
     lastUnterminated_ = true;
+    ++lines_;
     return true;
 }
 
 bool TextLineReader::atEnd() {
-    if (!open_) return true;
+    if (!open_ || tooLong_) return true;
     if (begin_ < end_) return false;
     if (eof_) return true;
     // Nothing buffered: the end shows only when a read finds no more bytes.
@@ -122,6 +136,8 @@ void TextLineReader::rewind() {
     filled_ = 0;
     eof_ = false;
     lastUnterminated_ = false;
+    tooLong_ = false;
+    lines_ = 0;
     position_.store(0, std::memory_order_relaxed);
 }
 

@@ -11,8 +11,8 @@
 
 // Reads a text file line by line, whatever machine wrote it: a line ends at LF, carriage returns
 // at its end are dropped, and a last line without a line end is still a line. Lines are never
-// split, however long. The file is read in large blocks, so that scanning a big file costs little
-// more than reading its bytes.
+// split (only refused beyond a limit that is set). The file is read in large blocks, so that
+// scanning a big file costs little more than reading its bytes.
 class TextLineReader {
 public:
     // Opens the file for reading; a file that cannot be opened (or a directory) yields no lines.
@@ -38,6 +38,15 @@ public:
     // as if the file ended there, a line cut by the bound being a last line without a line end.
     // Looking at the start of a file this way costs the same however large the file is.
     void setReadLimit(int64_t bytes);
+    // Refuses lines of more than bytes (their line end not counted; negative: no bound): at such a
+    // line next answers false, as at the end of the file, and lineTooLong turns true, so that a
+    // file that is one enormous line is never held whole. The reader then holds at most about the
+    // bound.
+    void setLineLimit(int64_t bytes) { lineLimit_ = bytes < 0 ? -1 : bytes; }
+    // Whether the reading stopped at a line longer than the line limit (until rewind).
+    bool lineTooLong() const { return tooLong_; }
+    // The lines handed out since the start (or the last rewind).
+    int64_t linesRead() const { return lines_; }
     // Bytes consumed so far (the end of the last line handed out); readable from other threads.
     int64_t position() const { return position_.load(std::memory_order_relaxed); }
 
@@ -61,10 +70,13 @@ private:
     std::unique_ptr<char, FreeBytes> buffer_;
     std::size_t size_ = 0; // bytes of buffer_
     bool growBuffer(std::size_t bytes);
-    std::size_t begin_ = 0; // first unread byte in buffer_
-    std::size_t end_ = 0;   // one past the last valid byte in buffer_
-    int64_t filled_ = 0;    // bytes read from the file into buffer_ so far
-    int64_t limit_ = -1;    // the most bytes to read; negative without a bound
+    std::size_t begin_ = 0;  // first unread byte in buffer_
+    std::size_t end_ = 0;    // one past the last valid byte in buffer_
+    int64_t filled_ = 0;     // bytes read from the file into buffer_ so far
+    int64_t limit_ = -1;     // the most bytes to read; negative without a bound
+    int64_t lineLimit_ = -1; // the longest line taken; negative without a bound
+    bool tooLong_ = false;
+    int64_t lines_ = 0;
     const std::atomic<bool>* stop_ = nullptr;
     std::atomic<int64_t> position_{0};
 };
