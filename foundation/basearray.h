@@ -378,13 +378,6 @@ void BaseArray<T>::assign(const T* data, int n) {
         adopt(std::move(copied), n); // empty after a failed allocation
         return;
     }
-    if (n > 0 && data && n != count_) {
-        // A new block that is written at once need not be zeroed first.
-        auto block = newBlockUnset(n);
-        if (block) std::memcpy(block.get(), data, bytesOf(n));
-        adopt(std::move(block), n); // empty after a failed allocation
-        return;
-    }
     if (!setSize(n)) return;
     if (count_ > 0 && data) std::memmove(data_.get(), data, bytesOf(count_));
 }

@@ -76,7 +76,7 @@ bool TextLineReader::fill() {
     return got > 0;
 }
 
-bool TextLineReader::next(std::string_view& line) {
+bool TextLineReader::nextFromFile(std::string_view& line) {
     if (!open_ || tooLong_) return false;
     std::size_t searchFrom = begin_;
     for (;;) {
@@ -144,14 +144,6 @@ void TextLineReader::rewind() {
 void TextLineReader::setReadLimit(int64_t bytes) {
     limit_ = bytes < 0 ? -1 : bytes;
     if (limit_ >= 0 && filled_ >= limit_) eof_ = true;
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    std::size_t b = 0;
-    std::size_t e = text.size();
-    while (b < e && text[b] == ' ') ++b;
-    while (e > b && text[e - 1] == ' ') --e;
-    return text.substr(b, e - b);
 }
 
 int64_t countLineEnds(const char* path, int64_t from) {

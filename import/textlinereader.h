@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -24,7 +25,25 @@ public:
     bool isOpen() const { return open_; }
     // The next line without its line end; the view stays valid until the next call. False at the
     // end of the file.
-    bool next(std::string_view& line);
+    bool next(std::string_view& line) {
+        // The common case inline: a whole line already in the buffer.
+        if (begin_ < end_ && !tooLong_) {
+            const char* const start = buffer_.get() + begin_;
+            const auto* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+            if (nl && (lineLimit_ < 0 || nl - start <= lineLimit_)) {
+                const char* textEnd = nl;
+                while (textEnd > start && textEnd[-1] == '\r') --textEnd;
+                line = std::string_view(start, static_cast<std::size_t>(textEnd - start));
+                const auto used = static_cast<std::size_t>(nl + 1 - start);
+                advance(used);
+                begin_ += used;
+                lastUnterminated_ = false;
+                ++lines_;
+                return true;
+            }
+        }
+        return nextFromFile(line);
+    }
     // Whether the last line handed out was ended by the end of the file rather than a line end.
     bool lastLineUnterminated() const { return lastUnterminated_; }
     // Whether every line has been handed out.
@@ -51,6 +70,8 @@ public:
     int64_t position() const { return position_.load(std::memory_order_relaxed); }
 
 private:
+    // next, when the buffer holds no whole line: reads on (or refuses a line that is too long).
+    bool nextFromFile(std::string_view& line);
     bool fill();
     // Moves the position on; only this reader's thread writes it, so no locked addition is needed.
     void advance(std::size_t bytes) {
@@ -85,4 +106,10 @@ private:
 int64_t countLineEnds(const char* path, int64_t from);
 
 // Without leading and trailing blanks (' ' only; tabs stay).
-std::string_view trimBlanks(std::string_view text);
+inline std::string_view trimBlanks(std::string_view text) {
+    std::size_t b = 0;
+    std::size_t e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    return text.substr(b, e - b);
+}
