@@ -1,6 +1,8 @@
 // Reading a delimited file of 1,000,000 lines of three columns (about 40 MB) into datasets,
 // beside the floor: reading the same file's bytes and converting its numbers with
-// std::from_chars alone. The figures are the ratio of the two times, and the peak memory of one
+// std::from_chars alone (also beside that floor converting plain decimals first as the import
+// does, which shows what the import costs beyond reading and converting). The figures are the
+// ratio of the two times, and the peak memory of one
 // import against the numbers' own size (8 bytes each). The whole import through DataLoader::run
 // is timed too: bench/import_numpy.py compares it with numpy.loadtxt on the same file, which it
 // names in KALVOR_IMPORT_FILE.
@@ -27,6 +29,7 @@
 #include "foundation/stringcol.h"
 #include "import/asciiloader.h"
 #include "import/dataloader.h"
+#include "import/numberfield.h"
 #include "ratioreporter.h"
 
 namespace {
@@ -67,7 +70,9 @@ struct RemoveAtExit {
     }
 } removeAtExit;
 
-// The floor: the bytes read in blocks and every number converted by std::from_chars.
+// The floor: the bytes read in blocks and every number converted by std::from_chars (with
+// quick, plain decimals first converted as the import converts them: readShortDecimal).
+template <bool Quick = false>
 double readAndConvert(const std::string& path) {
     std::vector<char> block(1 << 20);
     {
@@ -84,8 +89,11 @@ double readAndConvert(const std::string& path) {
             const char* lastLine = p;
             while (p < end) {
                 double v = 0.0;
-                auto [next, ec] = std::from_chars(p, end, v);
-                if (ec != std::errc()) ++next;
+                const char* next = nullptr;
+                if (!Quick || !readShortDecimal(p, end, v, next)) {
+                    const auto [general, ec] = std::from_chars(p, end, v);
+                    next = ec != std::errc() ? general + 1 : general;
+                }
                 sum += v;
                 p = next;
                 while (p < end && (*p == ',' || *p == '\r' || *p == '\n')) {
@@ -106,6 +114,16 @@ void BM_FloorReadAndConvert(benchmark::State& state) {
                             static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 BENCHMARK(BM_FloorReadAndConvert)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same floor converting plain decimals as the import does: what is left of the import beyond
+// reading and converting.
+void BM_FloorReadAndConvertQuick(benchmark::State& state) {
+    const std::string& path = dataPath();
+    for (auto _ : state) benchmark::DoNotOptimize(readAndConvert<true>(path));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_FloorReadAndConvertQuick)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The floor with the numbers kept: the same, every value stored in one array per column (sized
 // once, as the loader sizes its columns). Where first touches of fresh memory are costly (virtual
@@ -273,6 +291,8 @@ int main(int argc, char** argv) {
         std::printf("delimited import / read and parse floor, taken in turn (median of %zu "
                     "pairs): %.2f (goal <= 1.5)\n",
                     pairRatios.size(), median(pairRatios));
+    reporter.printRatio("delimited import / the floor converting plain decimals as the import does",
+                        "BM_DelimitedFileToDatasets", "BM_FloorReadAndConvertQuick");
     reporter.printRatio("delimited import / floor keeping the numbers",
                         "BM_DelimitedFileToDatasets", "BM_FloorReadConvertAndStore");
     const double raw = double{Lines} * Columns * sizeof(double);

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/transformer.h"
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
@@ -13,6 +17,57 @@
 const double XYBas::InitialRange = std::nextafter(1.0e30, 0.0);
 
 namespace {
+
+// The range of values[1..n) as floats, folded into lo and hi as the point-by-point loop of
+// updateRange folds it (w > hi ? w : hi, w < lo ? w : lo: a NaN never enters), in four lanes at
+// a time so that a large dataset is not held up by one chain of comparisons. Lanes can differ
+// from the single loop only in which of two equal values wins, which shows only for zeros of
+// either sign: a range ending in a zero is left to the single loop (false, lo and hi unchanged).
+bool foldRangeInLanes(const double* values, int n, double& lo, double& hi) {
+#if defined(__SSE2__)
+    if (n < 64) return false;
+    __m128d hiA = _mm_set1_pd(hi);
+    __m128d hiB = hiA;
+    __m128d loA = _mm_set1_pd(lo);
+    __m128d loB = loA;
+    // _mm_max_pd (w, h) is w > h ? w : h, and _mm_min_pd (w, l) is w < l ? w : l, NaNs included;
+    // the conversion to float and back rounds as static_cast<float> does.
+    const auto asFloat = [](__m128d v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); };
+    int i = 1;
+    for (; i + 4 <= n; i += 4) {
+        const __m128d a = asFloat(_mm_loadu_pd(values + i));
+        const __m128d b = asFloat(_mm_loadu_pd(values + i + 2));
+        hiA = _mm_max_pd(a, hiA);
+        hiB = _mm_max_pd(b, hiB);
+        loA = _mm_min_pd(a, loA);
+        loB = _mm_min_pd(b, loB);
+    }
+    double lanes[4];
+    double l = lo;
+    double h = hi;
+    _mm_storeu_pd(lanes, hiA);
+    _mm_storeu_pd(lanes + 2, hiB);
+    for (double w : lanes) h = w > h ? w : h;
+    _mm_storeu_pd(lanes, loA);
+    _mm_storeu_pd(lanes + 2, loB);
+    for (double w : lanes) l = w < l ? w : l;
+    for (; i < n; ++i) {
+        const double w = static_cast<float>(values[i]);
+        h = w > h ? w : h;
+        l = w < l ? w : l;
+    }
+    if (l == 0.0 || h == 0.0) return false;
+    lo = l;
+    hi = h;
+    return true;
+#else
+    (void)values;
+    (void)n;
+    (void)lo;
+    (void)hi;
+    return false;
+#endif
+}
 
 // An array read from a file must not be shorter than the points it describes.
 bool fitsPoints(const DoubleArray& a, int count, bool mayBeLonger) {
@@ -180,6 +235,7 @@ void XYBas::updateRange() {
     // Stored values are read straight from their array (a large dataset is ranged as it is
     // imported); the selections keep a NaN out of the range as the comparisons below do.
     if (const double* stored = n > 1 ? storedY(0, n) : nullptr) {
+        if (foldRangeInLanes(stored, n, yMin, yMax)) return;
         double lo = yMin;
         double hi = yMax;
         for (int i = 1; i < n; ++i) {

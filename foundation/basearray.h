@@ -102,6 +102,11 @@ concept BitFlags = requires(const F& flags, unsigned i) {
 // virtual machine is most of the cost of filling fresh memory. Nothing for a smaller block.
 void adviseLargeBlock(void* block, std::size_t bytes);
 inline constexpr std::size_t LargeBlockBytes = std::size_t{2} << 20;
+// An uninitialised block of at least LargeBlockBytes from the C allocator (std::free releases it),
+// starting on a large-page boundary and advised as adviseLargeBlock does, so that every page of it
+// can be a large one: an unaligned block is written with small pages at both of its ends, up to
+// 4 MB at one page fault per 4 KB. Null when it cannot be had.
+void* allocateLargeBlock(std::size_t bytes);
 
 // One array design over the element type T: a count and a heap block of exactly count elements.
 // New elements are 0, element access is not checked, and operations report failure by their
@@ -267,6 +272,14 @@ protected:
         if (block) adviseLargeBlock(block.get(), bytesOf(n));
         return block;
     }
+    // A block of n > 0 elements left unset, for elements that are written at once; a large one
+    // starts on a large-page boundary. Null when it cannot be had.
+    static Block newBlockUnset(int n) {
+        if (n <= 0) return nullptr;
+        const std::size_t bytes = bytesOf(n);
+        return Block(static_cast<T*>(bytes >= LargeBlockBytes ? allocateLargeBlock(bytes)
+                                                              : std::malloc(bytes)));
+    }
     // Takes over a block of n elements (null when n is 0).
     void adopt(Block block, int n) {
         data_ = std::move(block);
@@ -306,6 +319,14 @@ bool BaseArray<T>::resizeUnset(int n) {
     if (n < 0) return false;
     if (n == 0) {
         adopt(nullptr, 0);
+        return true;
+    }
+    if (n > old && bytesOf(n) >= LargeBlockBytes && bytesOf(old) < LargeBlockBytes) {
+        // Growing into a large block: a fresh aligned one, the few old elements copied over.
+        auto large = newBlockUnset(n);
+        if (!large) return false;
+        if (old > 0) std::memcpy(large.get(), data_.get(), bytesOf(old));
+        adopt(std::move(large), n);
         return true;
     }
     // realloc keeps the elements; a large block is remapped rather than copied.
@@ -352,7 +373,7 @@ void BaseArray<T>::assign(const T* data, int n) {
     if (n > 0 && data && data_ && !before(data, data_.get()) &&
         before(data, data_.get() + count_)) {
         // The source lies in this array's own block, which setSize may free.
-        auto copied = newBlock(n);
+        auto copied = newBlockUnset(n);
         if (copied) std::memcpy(copied.get(), data, bytesOf(n));
         adopt(std::move(copied), n); // empty after a failed allocation
         return;

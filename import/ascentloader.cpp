@@ -250,9 +250,9 @@ bool AscentLdr::readFile() {
         rows = static_cast<int>(table.size()) / columns;
     }
     notePosition();
-    const bool wasCancelled = cancelled();
+    const bool stopped = cancelled() || refuseLongLine();
     close();
-    if (wasCancelled) return false;
+    if (stopped) return false;
 
     for (int w = 0; w < columns; ++w) {
         auto* column = new ArrObj(w + 1, '\t');

@@ -154,8 +154,12 @@ bool readPlainField(const char*& p, const char* end, char delimiter, double& val
     if (digits == end || *digits < '0' || *digits > '9') return false;
     if (digits[0] == '0' && digits + 1 < end && (digits[1] == 'x' || digits[1] == 'X'))
         return false;
-    const auto [stop, ec] = std::from_chars(p, end, value);
-    if (ec != std::errc()) return false;
+    const char* stop = nullptr;
+    if (!readShortDecimal(p, end, value, stop)) {
+        const auto [general, ec] = std::from_chars(p, end, value);
+        if (ec != std::errc()) return false;
+        stop = general;
+    }
     if (stop == end) {
         p = end;
         return true;
@@ -255,7 +259,8 @@ bool AsciiLoader::readFile() {
         }
     }
     skipToData();
-    const bool complete = readDataLines();
+    bool complete = readDataLines();
+    if (refuseLongLine()) complete = false;
     close();
     if (!complete) {
         freeAll();

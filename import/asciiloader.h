@@ -51,8 +51,9 @@ struct AsciiOptions {
 // its own) and the base of the AB2, Tutsim and plate-reader loaders. Analysis guesses where the
 // numbers begin, the delimiter and the number of columns; the options dialog lets the user
 // correct them; reading collects each column in an ArrObj; the columns are then paired into
-// datasets. Lines are read whole however long, and an empty field leaves its row out of the
-// datasets that use its column rather than shifting the column's later values.
+// datasets. Lines are read whole up to XYLoader::LineBytes (a longer one refuses the file with a
+// message), and an empty field leaves its row out of the datasets that use its column rather
+// than shifting the column's later values.
 class AsciiLoader : public XYLoader {
 public:
     // Not ready until the options are confirmed.

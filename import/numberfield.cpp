@@ -39,6 +39,10 @@ double fieldValue(std::string_view field, std::size_t& used) {
     if (digits + 1 < end && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
         return viaStrtod(field, used);
     double value = 0.0;
+    if (const char* plainEnd = nullptr; readShortDecimal(p, end, value, plainEnd)) {
+        used = static_cast<std::size_t>(plainEnd - begin);
+        return value;
+    }
     const auto [stop, ec] = std::from_chars(p, end, value, std::chars_format::general);
     if (ec == std::errc()) {
         used = static_cast<std::size_t>(stop - begin);

@@ -6,8 +6,11 @@
 #include "foundation/filetests.h"
 
 namespace {
-constexpr std::size_t BlockSize = 1 << 20;
-}
+// Large enough that reading costs few calls, small enough to stay in the processor's cache while
+// its lines are parsed, and below the size at which the allocator maps fresh pages for every
+// reader (which a virtual machine pays for page by page).
+constexpr std::size_t BlockSize = 1 << 17;
+} // namespace
 
 TextLineReader::TextLineReader(const char* path) {
     // fileExists refuses directories, which an ifstream would open and then fail to read.
@@ -52,6 +55,9 @@ bool TextLineReader::fill() {
     if (want < size_ / 2) {
         std::size_t grown = size_ * 2;
         if (limit_ >= 0) grown = std::min(grown, end_ + static_cast<std::size_t>(limit_ - filled_));
+        // One byte beyond the longest line taken shows that a line is too long: no more room.
+        if (lineLimit_ >= 0)
+            grown = std::min(grown, std::max(size_, static_cast<std::size_t>(lineLimit_) + 1));
         if (grown > size_ && !growBuffer(grown)) {
             // No memory for a longer line: what was read ends the file.
             eof_ = true;
@@ -70,23 +76,33 @@ bool TextLineReader::fill() {
     return got > 0;
 }
 
-bool TextLineReader::next(std::string_view& line) {
-    if (!open_) return false;
+bool TextLineReader::nextFromFile(std::string_view& line) {
+    if (!open_ || tooLong_) return false;
     std::size_t searchFrom = begin_;
     for (;;) {
         const char* start = buffer_.get() + searchFrom;
         const auto* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - searchFrom));
         if (nl) {
             const std::size_t lineEnd = static_cast<std::size_t>(nl - buffer_.get());
+            // Refused wherever it lies, not only where it outgrows the buffer.
+            if (lineLimit_ >= 0 && static_cast<int64_t>(lineEnd - begin_) > lineLimit_) {
+                tooLong_ = true;
+                return false;
+            }
             std::size_t textEnd = lineEnd;
             while (textEnd > begin_ && buffer_.get()[textEnd - 1] == '\r') --textEnd;
             line = std::string_view(buffer_.get() + begin_, textEnd - begin_);
             advance(lineEnd + 1 - begin_);
             begin_ = lineEnd + 1;
             lastUnterminated_ = false;
+            ++lines_;
             return true;
         }
         const std::size_t scanned = end_ - begin_;
+        if (lineLimit_ >= 0 && static_cast<int64_t>(scanned) > lineLimit_) {
+            tooLong_ = true;
+            return false;
+        }
         if (stop_ && stop_->load(std::memory_order_relaxed)) return false;
         if (!fill()) break;
         searchFrom = begin_ + scanned;
@@ -99,11 +115,12 @@ bool TextLineReader::next(std::string_view& line) {
     advance(end_ - begin_);
     begin_ = end_;
     lastUnterminated_ = true;
+    ++lines_;
     return true;
 }
 
 bool TextLineReader::atEnd() {
-    if (!open_) return true;
+    if (!open_ || tooLong_) return true;
     if (begin_ < end_) return false;
     if (eof_) return true;
     // Nothing buffered: the end shows only when a read finds no more bytes.
@@ -119,20 +136,14 @@ void TextLineReader::rewind() {
     filled_ = 0;
     eof_ = false;
     lastUnterminated_ = false;
+    tooLong_ = false;
+    lines_ = 0;
     position_.store(0, std::memory_order_relaxed);
 }
 
 void TextLineReader::setReadLimit(int64_t bytes) {
     limit_ = bytes < 0 ? -1 : bytes;
     if (limit_ >= 0 && filled_ >= limit_) eof_ = true;
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    std::size_t b = 0;
-    std::size_t e = text.size();
-    while (b < e && text[b] == ' ') ++b;
-    while (e > b && text[e - 1] == ' ') --e;
-    return text.substr(b, e - b);
 }
 
 int64_t countLineEnds(const char* path, int64_t from) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -11,8 +12,8 @@
 
 // Reads a text file line by line, whatever machine wrote it: a line ends at LF, carriage returns
 // at its end are dropped, and a last line without a line end is still a line. Lines are never
-// split, however long. The file is read in large blocks, so that scanning a big file costs little
-// more than reading its bytes.
+// split (only refused beyond a limit that is set). The file is read in large blocks, so that
+// scanning a big file costs little more than reading its bytes.
 class TextLineReader {
 public:
     // Opens the file for reading; a file that cannot be opened (or a directory) yields no lines.
@@ -24,7 +25,25 @@ public:
     bool isOpen() const { return open_; }
     // The next line without its line end; the view stays valid until the next call. False at the
     // end of the file.
-    bool next(std::string_view& line);
+    bool next(std::string_view& line) {
+        // The common case inline: a whole line already in the buffer.
+        if (begin_ < end_ && !tooLong_) {
+            const char* const start = buffer_.get() + begin_;
+            const auto* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+            if (nl && (lineLimit_ < 0 || nl - start <= lineLimit_)) {
+                const char* textEnd = nl;
+                while (textEnd > start && textEnd[-1] == '\r') --textEnd;
+                line = std::string_view(start, static_cast<std::size_t>(textEnd - start));
+                const auto used = static_cast<std::size_t>(nl + 1 - start);
+                advance(used);
+                begin_ += used;
+                lastUnterminated_ = false;
+                ++lines_;
+                return true;
+            }
+        }
+        return nextFromFile(line);
+    }
     // Whether the last line handed out was ended by the end of the file rather than a line end.
     bool lastLineUnterminated() const { return lastUnterminated_; }
     // Whether every line has been handed out.
@@ -38,10 +57,21 @@ public:
     // as if the file ended there, a line cut by the bound being a last line without a line end.
     // Looking at the start of a file this way costs the same however large the file is.
     void setReadLimit(int64_t bytes);
+    // Refuses lines of more than bytes (their line end not counted; negative: no bound): at such a
+    // line next answers false, as at the end of the file, and lineTooLong turns true, so that a
+    // file that is one enormous line is never held whole. The reader then holds at most about the
+    // bound.
+    void setLineLimit(int64_t bytes) { lineLimit_ = bytes < 0 ? -1 : bytes; }
+    // Whether the reading stopped at a line longer than the line limit (until rewind).
+    bool lineTooLong() const { return tooLong_; }
+    // The lines handed out since the start (or the last rewind).
+    int64_t linesRead() const { return lines_; }
     // Bytes consumed so far (the end of the last line handed out); readable from other threads.
     int64_t position() const { return position_.load(std::memory_order_relaxed); }
 
 private:
+    // next, when the buffer holds no whole line: reads on (or refuses a line that is too long).
+    bool nextFromFile(std::string_view& line);
     bool fill();
     // Moves the position on; only this reader's thread writes it, so no locked addition is needed.
     void advance(std::size_t bytes) {
@@ -61,10 +91,13 @@ private:
     std::unique_ptr<char, FreeBytes> buffer_;
     std::size_t size_ = 0; // bytes of buffer_
     bool growBuffer(std::size_t bytes);
-    std::size_t begin_ = 0; // first unread byte in buffer_
-    std::size_t end_ = 0;   // one past the last valid byte in buffer_
-    int64_t filled_ = 0;    // bytes read from the file into buffer_ so far
-    int64_t limit_ = -1;    // the most bytes to read; negative without a bound
+    std::size_t begin_ = 0;  // first unread byte in buffer_
+    std::size_t end_ = 0;    // one past the last valid byte in buffer_
+    int64_t filled_ = 0;     // bytes read from the file into buffer_ so far
+    int64_t limit_ = -1;     // the most bytes to read; negative without a bound
+    int64_t lineLimit_ = -1; // the longest line taken; negative without a bound
+    bool tooLong_ = false;
+    int64_t lines_ = 0;
     const std::atomic<bool>* stop_ = nullptr;
     std::atomic<int64_t> position_{0};
 };
@@ -73,4 +106,10 @@ private:
 int64_t countLineEnds(const char* path, int64_t from);
 
 // Without leading and trailing blanks (' ' only; tabs stay).
-std::string_view trimBlanks(std::string_view text);
+inline std::string_view trimBlanks(std::string_view text) {
+    std::size_t b = 0;
+    std::size_t e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    return text.substr(b, e - b);
+}

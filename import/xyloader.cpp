@@ -2,8 +2,10 @@
 
 #include "core/xybas.h"
 #include "foundation/filetests.h"
+#include "import/readererrors.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 std::atomic<DatasetFileReader> timeDrive{nullptr};
@@ -60,6 +62,7 @@ bool XYLoader::open() {
         return true;
     }
     stream_ = std::make_unique<TextLineReader>(fileName_.text());
+    stream_->setLineLimit(LineBytes);
     // Cancel stops the reading even inside a line that takes long to gather.
     stream_->setStopFlag(&cancel_);
     readPosition_.store(0);
@@ -70,6 +73,15 @@ bool XYLoader::open() {
 bool XYLoader::openStart() {
     open();
     stream_->setReadLimit(AnalysisBytes);
+    return true;
+}
+
+bool XYLoader::refuseLongLine() {
+    if (!stream_ || !stream_->lineTooLong()) return false;
+    std::string text = std::string("File ") + Str::fullPath(fileName_.text()).text() + ":  Line " +
+                       std::to_string(stream_->linesRead() + 1) + " is longer than " +
+                       std::to_string(LineBytes >> 20) + " MB; the file is not read.";
+    showReaderError(text.c_str());
     return true;
 }
 

@@ -58,6 +58,9 @@ public:
     // at, so that analysing a file takes the same time and memory however large it is.
     bool openStart();
     static constexpr int64_t AnalysisBytes = int64_t{4} << 20;
+    // The longest line the readers take (what analysis can see of a line): a file with a longer
+    // line is refused with a message rather than held whole.
+    static constexpr int64_t LineBytes = AnalysisBytes;
     // Deletes the stream.
     void close();
     // The file's size, the bytes read so far and their per cent (100 for an empty file); false
@@ -80,6 +83,9 @@ public:
 protected:
     // The open stream, or null.
     TextLineReader* stream() { return stream_.get(); }
+    // When the stream stopped at a line longer than LineBytes: shows the reader error that says
+    // so (naming the file and the line) and answers true.
+    bool refuseLongLine();
     // Publishes the stream's read position to progress (which may run on another thread).
     void notePosition() {
         if (stream_) readPosition_.store(stream_->position(), std::memory_order_relaxed);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/tests/recordbytes.h"
 #include "core/transformer.h"
@@ -391,6 +394,49 @@ TEST(Dataset, UpdateRangeKeepsTheFirstValueExactAndRoundsTheOthers) {
     const DoubleArray single(1, one);
     d.setData(nullptr, &single);
     EXPECT_EQ(d.yMin, 0.1);
+}
+
+// A large dataset is ranged in lanes; its range must be the point-by-point fold's to the bit,
+// NaNs, infinities, values beyond float range and zeros of both signs included.
+TEST(Dataset, UpdateRangeOfALargeDatasetIsThatOfThePointByPointFold) {
+    const auto fold = [](const std::vector<double>& v, double& lo, double& hi) {
+        lo = hi = v[0];
+        for (std::size_t i = 1; i < v.size(); ++i) {
+            const double w = static_cast<float>(v[i]);
+            hi = w > hi ? w : hi;
+            lo = w < lo ? w : lo;
+        }
+    };
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    std::vector<std::vector<double>> cases;
+    for (int n : {63, 64, 65, 67, 1000}) {
+        std::vector<double> v(n);
+        for (int i = 0; i < n; ++i) v[i] = std::sin(i * 1.7) * 1e3 + (i % 7 == 3 ? nan : 0.0);
+        cases.push_back(v);
+        v[0] = nan; // a NaN first value stays the range
+        cases.push_back(v);
+        v[0] = 1.0;
+        v[n / 2] = 1e300; // beyond float range: infinity
+        v[n / 3] = -inf;
+        cases.push_back(v);
+        for (double& w : v) w = -std::fabs(w) - 1.0; // the largest value a zero of either sign
+        v[6] = -0.0; // the earlier zero wins; in lanes the later one comes first
+        v[9] = 0.0;
+        cases.push_back(v);
+        std::swap(v[6], v[9]);
+        cases.push_back(v);
+    }
+    for (const auto& v : cases) {
+        XYData d;
+        const DoubleArray y(static_cast<int>(v.size()), v.data());
+        d.setData(nullptr, &y);
+        double lo = 0.0;
+        double hi = 0.0;
+        fold(v, lo, hi);
+        EXPECT_EQ(std::bit_cast<uint64_t>(d.yMin), std::bit_cast<uint64_t>(lo)) << v.size();
+        EXPECT_EQ(std::bit_cast<uint64_t>(d.yMax), std::bit_cast<uint64_t>(hi)) << v.size();
+    }
 }
 
 struct IndexCase {

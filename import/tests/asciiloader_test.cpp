@@ -12,6 +12,7 @@
 #include "core/xybas.h"
 #include "foundation/typedarrays.h"
 #include "import/ab2loader.h"
+#include "import/readererrors.h"
 #include "import/tutsimloader.h"
 #include "testfiles.h"
 
@@ -156,6 +157,44 @@ TEST(AsciiAnalysis, ReadsOnlyTheStartOfAFile) {
     loader.setFile(dir.write("late.txt", text).c_str());
     loader.analyse();
     EXPECT_EQ(loader.options.columns, 0);
+}
+
+TEST(AsciiReading, ALineBeyondTheBoundIsRefusedWithoutBeingHeld) {
+    ScratchDir dir;
+    constexpr int64_t Bound = XYLoader::LineBytes;
+    std::string numbers;
+    for (int i = 0; i < 10; ++i) numbers += "1,2\n";
+    struct Case {
+        std::string text;
+        const char* line;
+    };
+    // One line of zeros eight times the bound; a long line after ten lines of numbers.
+    const Case cases[] = {
+        {std::string(8 * Bound, '0'), "Line 1 "},
+        {numbers + std::string(2 * Bound, '7') + "\n3,4\n", "Line 11 "},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.write("long.txt", c.text);
+        std::vector<std::string> errors;
+        const ReaderErrorHandler previous =
+            setReaderErrorHandler([&](const char* text) { errors.emplace_back(text); });
+        AsciiLoader loader(1024);
+        loader.setFile(path.c_str());
+        const PeakMemory peak;
+        loader.analyse();
+        EXPECT_FALSE(loader.readFile());
+        setReaderErrorHandler(previous);
+        EXPECT_EQ(loader.count(), 0);
+        if (peak.rise() >= 0) {
+            EXPECT_LT(peak.rise(), 5 * Bound);
+        }
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
+        EXPECT_NE(
+            errors[0].find(std::string(c.line) + "is longer than 4 MB; the file is not read."),
+            std::string::npos)
+            << errors[0];
+    }
 }
 
 TEST(AsciiAnalysis, CountsColumnsOfADelimiter) {

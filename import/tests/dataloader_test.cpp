@@ -148,6 +148,8 @@ public:
     ScanningLoader() : AsciiLoader(1024) {}
     void scan() {
         open();
+        // The whole file, however long its lines: only the position counts here.
+        stream()->setLineLimit(-1);
         std::string_view line;
         while (stream()->next(line)) {
         }

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "foundation/clocale.h"
 #include "foundation/tests/germanlocale.h"
@@ -81,6 +83,69 @@ TEST(FieldValue, RandomTextsMatchTheStandardConversion) {
         for (int i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
         ASSERT_TRUE(sameValue(fieldValue(text), reference(text))) << '"' << text << '"';
     }
+}
+
+// The quick conversion of plain decimals gives std::from_chars's value and end to the bit
+// wherever it answers, and answers for the forms data files are written in.
+TEST(ShortDecimal, AgreesWithTheGeneralConversion) {
+    std::mt19937_64 random(2024);
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "0.0",
+                                      "-0.000000",
+                                      "00012",
+                                      "5.",
+                                      "1.5.2",
+                                      "1e5",
+                                      "2.5E-3",
+                                      "12abc",
+                                      ".5",
+                                      "-",
+                                      "9007199254740992",
+                                      "9007199254740993",
+                                      "0.1",
+                                      "1.7976931348623157",
+                                      "1234567890123456789",
+                                      "12345678901234567890",
+                                      "0.0000000000000000000001",
+                                      "0.00000000000000000000001",
+                                      "1,2",
+                                      "3;4",
+                                      "5\t6"};
+    char text[64];
+    for (int n = 0; n < 300000; ++n) {
+        const double v =
+            std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 80)) *
+            ((random() & 1) ? -1 : 1);
+        std::snprintf(text, sizeof text, "%.*f", static_cast<int>(random() % 24), v);
+        texts.emplace_back(text);
+        // Digit strings of every length with the point anywhere.
+        std::string digits;
+        const int length = 1 + static_cast<int>(random() % 24);
+        for (int i = 0; i < length; ++i) digits += static_cast<char>('0' + random() % 10);
+        if (random() % 3) digits.insert(random() % digits.size() + 1, ".");
+        texts.push_back(digits);
+    }
+    int quick = 0;
+    for (const std::string& t : texts) {
+        const char* begin = t.data();
+        const char* end = begin + t.size();
+        double value = 0.0;
+        const char* stop = nullptr;
+        if (!readShortDecimal(begin, end, value, stop)) continue;
+        ++quick;
+        double expected = 0.0;
+        const auto [expectedStop, ec] = std::from_chars(begin, end, expected);
+        ASSERT_EQ(ec, std::errc()) << t;
+        ASSERT_EQ(stop, expectedStop) << t;
+        ASSERT_TRUE(sameValue(value, expected)) << t;
+    }
+    EXPECT_GT(quick, 300000);
+    // The forms of a data file: fixed decimals of a few digits either side of the point.
+    double value = 0.0;
+    const char* stop = nullptr;
+    for (const char* t : {"-352.334470334", "0.001000", "71.764008613", "1234.5", "7"})
+        EXPECT_TRUE(readShortDecimal(t, t + std::strlen(t), value, stop)) << t;
 }
 
 } // namespace

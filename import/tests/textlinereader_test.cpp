@@ -69,6 +69,41 @@ TEST(TextLineReader, ABoundReadsOnlyTheStartOfTheFile) {
     EXPECT_EQ(line, "z");
 }
 
+TEST(TextLineReader, ALineLimitRefusesLongerLinesWhereverTheyLie) {
+    ScratchDir dir;
+    struct Case {
+        int64_t limit;
+        std::string text;
+        int taken; // lines handed out before the refusal
+    };
+    // Limits beyond a read block and within one; the long line first, after others, last
+    // without a line end.
+    const Case cases[] = {
+        {300000, std::string(300000, 'a') + "\n" + std::string(300001, 'b') + "\r\nlast\n", 1},
+        {300000, "one\r\ntwo\n" + std::string(300001, 'b') + "\nlast\n", 2},
+        {300000, std::string(300001, 'b'), 0},
+        {3, "abc\nabcd\nab\n", 1},
+    };
+    for (const Case& c : cases) {
+        TextLineReader in(dir.write("limit", c.text).c_str());
+        in.setLineLimit(c.limit);
+        std::string_view line;
+        int taken = 0;
+        while (in.next(line)) {
+            EXPECT_LE(static_cast<int64_t>(line.size()), c.limit);
+            ++taken;
+        }
+        EXPECT_EQ(taken, c.taken) << c.limit;
+        EXPECT_TRUE(in.lineTooLong());
+        EXPECT_EQ(in.linesRead(), c.taken);
+        EXPECT_FALSE(in.next(line));
+        EXPECT_TRUE(in.atEnd());
+        in.rewind();
+        EXPECT_FALSE(in.lineTooLong());
+        EXPECT_EQ(in.linesRead(), 0);
+    }
+}
+
 TEST(TextLineReader, AStopFlagEndsTheReadingInsideALine) {
     ScratchDir dir;
     const std::string path = dir.write("stop", "x\n" + std::string(3 << 20, 'a') + "\n");
