@@ -180,7 +180,7 @@ int ExpWindow::notImplemented() {
     return 0;
 }
 
-bool ExpWindow::prepareClose() {
+bool ExpWindow::prepareClose(bool waitForEndingTools) {
     // A job still at work (not the drawing of the plot, which is stopped) refuses at once,
     // before any question: a save question now would race the job on the same file.
     DrawThread* drawer = nullptr;
@@ -189,7 +189,16 @@ bool ExpWindow::prepareClose() {
     bool jobs = false;
     for (int i = 0; i < threads_.count(); ++i) {
         Thread* thread = threads_.at(i);
-        if (thread && thread != drawer && !thread->isDone()) jobs = true;
+        if (!thread || thread == drawer || thread->isDone()) continue;
+        // A tool on a thread of its own (the plate) that has just agreed to end is not a refusal
+        // when the whole program or every window closes: its end is waited for, and the close
+        // goes on to the experiment's own question.
+        auto* tool = dynamic_cast<PmThread*>(thread);
+        if (waitForEndingTools && tool && tool->ending()) {
+            tool->joinServingSends();
+            continue;
+        }
+        jobs = true;
     }
     if (jobs || !dialogs_.canCloseAll()) {
         showStatusHelp(0, BusyText);
@@ -214,7 +223,7 @@ bool ExpWindow::prepareClose() {
 }
 
 bool ExpWindow::canClose(int reason) {
-    if (!prepareClose()) return false;
+    if (!prepareClose(reason == 0)) return false;
     if (reason == 0) return true;
     postClosed(mainClient_, this);
     return false;

@@ -83,8 +83,9 @@ public:
     void onPlace() override;
     // A help id without text shows its string resource; no text at all shows "Ready".
     bool showStatusHelp(int helpId, const char* text) override;
-    // prepareClose; reason 0 then answers true, any other posts UM_WINDOW_CLOSED and answers
-    // false (the main window deletes the window).
+    // prepareClose; reason 0 (the main window closes it: Quit, Close All) waits for a plate
+    // that agreed to end and then answers true; any other reason posts UM_WINDOW_CLOSED and
+    // answers false (the main window deletes the window).
     bool canClose(int reason) override;
     void onInitMenu(USHORT menuId, HWND menu) override;
     // The completion of a job, then the menu states follow.
@@ -123,8 +124,10 @@ public:
     void startRefresh();
     // A beep and "Not implemented."; 0.
     int notImplemented();
-    // The save question, the tools (closed from the last), the jobs: true when the window may go.
-    bool prepareClose();
+    // The jobs, the tools (closed from the last), the save question: true when the window may go.
+    // A window thread that agreed to end (the plate's) refuses the close unless
+    // waitForEndingTools, when its end is waited for instead.
+    bool prepareClose(bool waitForEndingTools = false);
     // The new experiment in place of the old one (deleted), keeping its own modified mark; with
     // ask, only after prepareClose.
     bool replaceExperiment(Experiment* experiment, bool ask);

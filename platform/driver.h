@@ -37,9 +37,13 @@ public:
     // A top-level window shows as a pop-up (menus, drop-down lists): never managed by the host,
     // never clipped by its owner. Call before it is first shown.
     virtual void topLevelIsPopup(HWND, bool) {}
-    // The user started moving (direction 8) or sizing (0-7: top-left, top, top-right, right,
-    // bottom-right, bottom, bottom-left, left) a top-level window with button 1 at pt (screen).
-    // True when the host does it; false: the caller tracks the pointer itself.
+    // Whether the host moves and sizes top-level windows for the user (beginMoveResize).
+    virtual bool hostMovesWindows() const { return false; }
+    // The user is dragging button 1 to move (direction 8) or size (0-7: top-left, top, top-right,
+    // right, bottom-right, bottom, bottom-left, left) a top-level window; the drag began at pt
+    // (screen). True when the host takes it over; false: the caller tracks the pointer itself.
+    // The host is asked only while button 1 is down: a release it never sees would leave its
+    // move following the pointer.
     virtual bool beginMoveResize(HWND, int /*direction*/, POINTL /*pt*/) { return false; }
     // Mouse capture moved to hwnd (0: released).
     virtual void captureChanged(HWND) {}

@@ -1,7 +1,10 @@
-// Moving and sizing a frame by the pointer when the host does not do it: the press on the title
-// bar or the sizing border captures the pointer, each move places the frame, the release ends.
+// Moving and sizing a frame by the pointer: the press on the title bar or the sizing border
+// captures the pointer. Where the host does not move windows, each move places the frame and the
+// release ends. Where it does, the press only waits: a drag past the motion threshold hands the
+// move to the host while the button is still down, and a release before that is a click.
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -13,10 +16,14 @@ namespace kvwin {
 namespace {
 
 struct Drag {
+    // Own: the layer places the frame; Waiting: a press the host may take over once it drags;
+    // Host: handed to the host (kept in case the host drops it, until the next press).
+    enum class Stage { Own, Waiting, Host };
     int direction = -1; // 0-7 from the top-left clockwise: sizing; 8: moving
     HWND captured = 0;  // the window that holds the pointer: the title bar or the frame
     POINTL from{};      // where the press was, on the screen
     SWP start{};        // the frame then
+    Stage stage = Stage::Own;
 };
 
 std::mutex& dragMutex() {
@@ -90,20 +97,78 @@ void keepTitleReachable(SWP& s) {
 bool frameDragStart(HWND frame, HWND captured, int direction, POINTL screen) {
     if (direction < 0 || direction > 8) return false;
     if (WinQueryWindowULong(frame, QWL_STYLE) & (WS_MINIMIZED | WS_MAXIMIZED)) return false;
-    {
-        Lock lk(wmMutex());
-        if (driver().beginMoveResize(frame, direction, screen)) return true;
-    }
     Drag d{direction, captured, screen, {}};
     if (!WinQueryWindowPos(frame, &d.start)) return false;
+    {
+        Lock lk(wmMutex());
+        if (driver().hostMovesWindows()) d.stage = Drag::Stage::Waiting;
+    }
     {
         std::lock_guard<std::mutex> g(dragMutex());
         drags()[frame] = d;
     }
     WinSetCapture(HWND_DESKTOP, captured);
-    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, pointerFor(direction), FALSE));
+    if (d.stage == Drag::Stage::Own)
+        WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, pointerFor(direction), FALSE));
     return true;
 }
+
+namespace {
+
+void storeDrag(HWND frame, const Drag& d) {
+    std::lock_guard<std::mutex> g(dragMutex());
+    drags()[frame] = d;
+}
+
+void forgetDrag(HWND frame) {
+    std::lock_guard<std::mutex> g(dragMutex());
+    drags().erase(frame);
+}
+
+// The frame where the pointer is now, for the drag.
+void placeAtPointer(HWND frame, const Drag& d) {
+    POINTL pt{};
+    WinQueryPointerPos(HWND_DESKTOP, &pt);
+    const SWP s = dragPlace(d, pt);
+    WinSetWindowPos(frame, 0, s.x, s.y, s.cx, s.cy, SWP_MOVE | SWP_SIZE);
+}
+
+// A press waiting for the host: a click ends it; a drag past the motion threshold is handed to
+// the host while the button is still down, and otherwise (the release is already on its way
+// here, or the host declines) goes on as the layer's own, which that release ends.
+bool waitingDragMouse(HWND frame, Drag d, ULONG msg) {
+    if (msg == WM_BUTTON1UP || WinQueryCapture(HWND_DESKTOP) != d.captured) {
+        frameDragEnd(frame);
+        return true;
+    }
+    if (msg != WM_MOUSEMOVE) return msg == WM_BUTTON1DOWN;
+    POINTL pt{};
+    WinQueryPointerPos(HWND_DESKTOP, &pt);
+    if (std::abs(pt.x - d.from.x) < WinQuerySysValue(HWND_DESKTOP, SV_CXMOTIONSTART) &&
+        std::abs(pt.y - d.from.y) < WinQuerySysValue(HWND_DESKTOP, SV_CYMOTIONSTART))
+        return true;
+    d.stage = Drag::Stage::Own;
+    storeDrag(frame, d);
+    if (WinGetKeyState(HWND_DESKTOP, VK_BUTTON1) & 0x8000) {
+        // The host needs the pointer: the layer lets it go first.
+        frameDragEnd(frame);
+        d.stage = Drag::Stage::Host;
+        storeDrag(frame, d);
+        bool handed = false;
+        {
+            Lock lk(wmMutex());
+            handed = driver().beginMoveResize(frame, d.direction, d.from);
+        }
+        if (handed) return true;
+        d.stage = Drag::Stage::Own;
+        storeDrag(frame, d);
+        WinSetCapture(HWND_DESKTOP, d.captured);
+    }
+    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, pointerFor(d.direction), FALSE));
+    return frameDragMouse(frame, msg);
+}
+
+} // namespace
 
 bool frameDragMouse(HWND frame, ULONG msg) {
     Drag d;
@@ -112,6 +177,12 @@ bool frameDragMouse(HWND frame, ULONG msg) {
         auto it = drags().find(frame);
         if (it == drags().end()) return false;
         d = it->second;
+    }
+    if (d.stage == Drag::Stage::Waiting) return waitingDragMouse(frame, d, msg);
+    if (d.stage == Drag::Stage::Host) {
+        // The host's move ended under its own grab: a new press starts afresh.
+        if (msg == WM_BUTTON1DOWN) forgetDrag(frame);
+        return false;
     }
     if (msg != WM_MOUSEMOVE && msg != WM_BUTTON1UP) return msg == WM_BUTTON1DOWN;
     // The pointer as it is now: moves queued behind this one need not be replayed.
@@ -126,6 +197,20 @@ bool frameDragMouse(HWND frame, ULONG msg) {
                       WinQuerySysPointer(HWND_DESKTOP, pointerFor(d.direction), FALSE));
     }
     return true;
+}
+
+void hostMoveDropped(HWND frame) {
+    postCall(frame, [frame] {
+        Drag d;
+        {
+            std::lock_guard<std::mutex> g(dragMutex());
+            auto it = drags().find(frame);
+            if (it == drags().end() || it->second.stage != Drag::Stage::Host) return;
+            d = it->second;
+            drags().erase(it);
+        }
+        placeAtPointer(frame, d);
+    });
 }
 
 void frameDragEnd(HWND frame) {

@@ -22,6 +22,8 @@ struct ButtonState {
 
 POINTL pointer{0, 0};
 ButtonState buttons[3];
+// The window each button's last press went to as it was taken from a queue.
+HWND pressTaken[3] = {0, 0, 0};
 std::map<LONG, bool> keysDown;
 std::map<LONG, bool> scansDown;
 
@@ -68,6 +70,13 @@ Window* routeInputLocked(QueuedMsg& m) {
     }
     POINTL local{};
     Window* w = mouseTargetLocked(m.at, &local);
+    for (int b = 0; b < 3; ++b) {
+        // A click belongs to the window that took its press: when that window has gone from
+        // under the pointer meanwhile (a menu closed by the release), the window now there
+        // took no press and gets no click.
+        if (m.msg == kDown[b] || m.msg == kDbl[b]) pressTaken[b] = w ? w->hwnd : 0;
+        if (m.msg == kClick[b] && (!w || w->hwnd != pressTaken[b])) return nullptr;
+    }
     if (!w) return nullptr;
     m.hwnd = w->hwnd;
     m.mp1 = packPoint(local);
@@ -138,6 +147,7 @@ void inputMouseButton(int button, bool down, POINTL pt, ULONG time, USHORT kc) {
 void resetInputState() {
     Lock lk(wmMutex());
     for (ButtonState& s : buttons) s = ButtonState{};
+    for (HWND& taken : pressTaken) taken = 0;
     keysDown.clear();
     scansDown.clear();
 }

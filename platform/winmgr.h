@@ -227,6 +227,10 @@ void hostActivated(HWND top);
 // The host asked a top-level window to close: WM_CLOSE is posted to it, or, when it is disabled,
 // its modal window comes to the front with the alarm (lock not held).
 void hostClose(HWND top);
+// The host was asked to move or size a frame (Driver::beginMoveResize) but the button went up
+// before it took the pointer: the frame's thread places the frame where the drag ended (lock not
+// held; frametrack.cpp).
+void hostMoveDropped(HWND frame);
 
 // ---- Timers (wintimer.cpp) ----
 void stopWindowTimersLocked(HWND hwnd, ThreadQueue* q);

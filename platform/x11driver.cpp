@@ -89,6 +89,9 @@ struct X11Driver::Impl {
     HPOINTER pointer = 0;    // the shape last set
     bool pointerSet = false; // until then windows keep the server's cursor
     HWND grabbed = 0;
+    // The window whose move or size the manager was asked for last, until the next press.
+    HWND hostDrag = 0;
+    static constexpr long MoveResizeCancel = 11; // _NET_WM_MOVERESIZE_CANCEL
     // The time of the user's last key or button: the manager compares it with its own record
     // when a new window maps or asks for the focus, and lets the window have it when it is not
     // older than what the user did elsewhere.
@@ -465,6 +468,21 @@ struct X11Driver::Impl {
         }
     }
 
+    // _NET_WM_MOVERESIZE for the window, at pt (screen, PM coordinates), with button 1.
+    void sendMoveResize(XWindow w, POINTL pt, long direction) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = w;
+        ev.xclient.message_type = moveResize;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = pt.x;
+        ev.xclient.data.l[1] = size.cy - 1 - pt.y;
+        ev.xclient.data.l[2] = direction;
+        ev.xclient.data.l[3] = Button1;
+        ev.xclient.data.l[4] = 1; // a normal application
+        XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    }
+
     void grab(HWND hwnd) {
         HWND top = topOf(hwnd);
         if (hwnd && windows.count(top)) {
@@ -679,6 +697,14 @@ struct X11Driver::Impl {
             if (ev.type == ButtonPress) {
                 focusAsked = 0;
                 lastUserTime = ev.xbutton.time;
+                hostDrag = 0;
+            } else if (b == Button1 && hostDrag) {
+                // The manager had not taken the pointer when the button went up: the move it
+                // may start now would follow the pointer with no button held.
+                if (auto it = windows.find(hostDrag); it != windows.end())
+                    sendMoveResize(it->second, POINTL{0, 0}, MoveResizeCancel);
+                hostMoveDropped(hostDrag);
+                hostDrag = 0;
             }
             inputMouseButton(map[b], ev.type == ButtonPress,
                              screenPoint(ev.xbutton.x_root, ev.xbutton.y_root),
@@ -994,6 +1020,10 @@ void X11Driver::topLevelIsPopup(HWND hwnd, bool popup) {
     });
 }
 
+bool X11Driver::hostMovesWindows() const {
+    return impl_->hostMovesWindows;
+}
+
 bool X11Driver::beginMoveResize(HWND hwnd, int direction, POINTL pt) {
     if (direction < 0 || direction > 8 || !impl_->hostMovesWindows) return false;
     impl_->ask([this, hwnd, direction, pt] {
@@ -1001,18 +1031,18 @@ bool X11Driver::beginMoveResize(HWND hwnd, int direction, POINTL pt) {
         if (it == impl_->windows.end()) return;
         XUngrabPointer(impl_->dpy, CurrentTime); // the host needs the pointer
         impl_->grabbed = 0;
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = it->second;
-        ev.xclient.message_type = impl_->moveResize;
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = pt.x;
-        ev.xclient.data.l[1] = impl_->size.cy - 1 - pt.y;
-        ev.xclient.data.l[2] = direction;
-        ev.xclient.data.l[3] = Button1;
-        ev.xclient.data.l[4] = 1; // a normal application
-        XSendEvent(impl_->dpy, impl_->root, False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+        // A button already up would never end the manager's move: the layer places the window
+        // where the drag ended instead.
+        XWindow rootOut = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        if (!XQueryPointer(impl_->dpy, impl_->root, &rootOut, &child, &rx, &ry, &wx, &wy, &mask) ||
+            !(mask & Button1Mask)) {
+            hostMoveDropped(hwnd);
+            return;
+        }
+        impl_->sendMoveResize(it->second, pt, direction);
+        impl_->hostDrag = hwnd;
     });
     return true;
 }

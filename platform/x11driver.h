@@ -27,7 +27,12 @@ public:
     void titleChanged(HWND hwnd, const std::string& title) override;
     void present(HWND hwnd, const RECTL& rect) override;
     void topLevelIsPopup(HWND hwnd, bool popup) override;
-    // Asks the host window manager (_NET_WM_MOVERESIZE).
+    // A window manager that takes _NET_WM_MOVERESIZE runs.
+    bool hostMovesWindows() const override;
+    // Asks the host window manager (_NET_WM_MOVERESIZE) when button 1 is still down then; a
+    // release that reaches the program afterwards (the manager had not taken the pointer yet)
+    // calls the request off (_NET_WM_MOVERESIZE_CANCEL). Either way a drag the manager did not
+    // take goes back to the layer (hostMoveDropped).
     bool beginMoveResize(HWND hwnd, int direction, POINTL pt) override;
     void captureChanged(HWND hwnd) override;
     void pointerChanged(HPOINTER hptr) override;

@@ -6,6 +6,12 @@
 #include "pmframe/pmmessages.h"
 #include "pmframe/pmwinbase.h"
 
+namespace {
+
+thread_local PmThread* runningThread = nullptr;
+
+} // namespace
+
 PmWinBase* PmThreadApp::createMainWindow() {
     return thread_.makeWindowInThread();
 }
@@ -21,6 +27,7 @@ PmThread::~PmThread() {
 }
 
 int32_t PmThread::run() {
+    runningThread = this;
     auto* app = new PmThreadApp(*this);
     {
         std::lock_guard<std::mutex> lock(appMutex_);
@@ -46,6 +53,7 @@ void PmThread::finish() {
         }
     }
     delete app;
+    runningThread = nullptr;
     Thread::finish();
 }
 
@@ -72,9 +80,19 @@ PmWinBase* PmThread::makeWindowInThread() {
     return made;
 }
 
+PmThread* PmThread::current() {
+    return runningThread;
+}
+
+void PmThread::endLoop() {
+    ending_.store(true, std::memory_order_release);
+    WinPostMsg(0, WM_QUIT, nullptr, nullptr); // this thread's queue
+}
+
 void PmThread::onStopRequested() {
     std::lock_guard<std::mutex> lock(appMutex_);
     stopRequested_ = true;
+    ending_.store(true, std::memory_order_release);
     if (windowMade_ && app_) WinPostQueueMsg(app_->messageQueue(), WM_QUIT, nullptr, nullptr);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -48,6 +49,14 @@ public:
     // The handle of that window (0 without one), read while the application cannot go: another
     // thread may post to it.
     HWND windowHandle();
+    // Called in the thread by its window when it agrees to end (its answer to UM_THREAD_DONE):
+    // WM_QUIT goes to the thread's queue, and the thread counts as ending from now on.
+    void endLoop();
+    // Whether the thread's loop was told to end (endLoop, or a stop): it ends on its own soon, so
+    // an owner that must not go on without it may wait for it (joinServingSends).
+    bool ending() const { return ending_.load(std::memory_order_acquire); }
+    // The PmThread whose loop runs in the calling thread, or null.
+    static PmThread* current();
 
 protected:
     // Ends the thread's message loop (at once when it runs, else as soon as the window is made).
@@ -67,5 +76,6 @@ private:
     // A stop was asked for; the window was made (the thread's queue exists).
     bool stopRequested_ = false;
     bool windowMade_ = false;
+    std::atomic<bool> ending_{false};
     std::condition_variable askingEnded_;
 };

@@ -17,6 +17,7 @@
 #include "platform/pmstyles.h"
 #include "platform/pmwin.h"
 #include "platform/resource.h"
+#include "pmframe/pmthread.h"
 #include "resources/kalvormsgs.h"
 #include "resources/plateuires.h"
 #include "shell/templaterec.h"
@@ -245,7 +246,11 @@ bool PlateWindow::canClose(int reason) {
     if (!querySaveTemplates()) return false;
     if (reason == static_cast<int>(WM_CLOSE)) return true;
     if (reason == static_cast<int>(UM_THREAD_DONE)) {
-        WinPostMsg(window_, WM_QUIT, nullptr, nullptr);
+        // The loop ends; the thread tells whoever asked that it is ending, not refusing.
+        if (PmThread* thread = PmThread::current())
+            thread->endLoop();
+        else
+            WinPostMsg(window_, WM_QUIT, nullptr, nullptr);
         return false;
     }
     status("Unknown close-request.");

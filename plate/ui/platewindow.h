@@ -50,8 +50,9 @@ public:
     void onPlace() override;
     // A modified template set asks "Microtitre plate template <name> has not been saved.  Save
     // now?" (Cancel: false). Then WM_CLOSE: true; UM_THREAD_DONE: the thread's loop is ended
-    // (WM_QUIT) and false; any other reason: "Unknown close-request." and false. Asked from
-    // another thread (the experiment window's), the question is sent to the plate's own thread.
+    // (PmThread::endLoop, so that the asker knows it ends) and false; any other reason: "Unknown
+    // close-request." and false. Asked from another thread (the experiment window's), the question
+    // is sent to the plate's own thread.
     bool canClose(int reason) override;
     void onInitMenu(USHORT menuId, HWND menu) override;
     // A help id without text (a highlighted menu item) shows its string resource.

@@ -1,5 +1,6 @@
 // Message sequences: for each action, the messages the windows get, in order.
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <thread>
@@ -353,6 +354,44 @@ TEST_F(WmSequenceTest, MouseInputGoesWhereTheInputTakenBeforeItLeftTheCapture) {
     WinEnableWindow(b, FALSE);
     pumpMessages();
     EXPECT_TRUE(mouse(b).empty());
+}
+
+PFNWP hideBase = nullptr;
+// Goes away when button 1 is released on it, as a menu does when its item is chosen.
+MRESULT hidesOnRelease(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_BUTTON1UP) WinShowWindow(hwnd, FALSE);
+    return hideBase(hwnd, msg, mp1, mp2);
+}
+
+// A click on a window that goes away with the release, taken after it went: the window beneath,
+// which took no press, gets no click.
+TEST_F(WmSequenceTest, AClickGoesOnlyToTheWindowThatTookItsPress) {
+    HWND top = makeWindow(HWND_DESKTOP, WS_VISIBLE, 0, 0, 300, 100);
+    HWND beneath = makeWindow(top, WS_VISIBLE, 10, 10, 200, 80);
+    HWND menu = makeWindow(top, WS_VISIBLE, 10, 10, 100, 50);
+    WinSetWindowPos(menu, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    hideBase = WinSubclassWindow(menu, hidesOnRelease);
+    pumpMessages();
+    clearReceived();
+
+    headless().click(1, 30, 30, 1000);
+    pumpMessages();
+    auto mouse = [](HWND w) {
+        std::vector<ULONG> m;
+        for (ULONG msg : messagesOf(w))
+            if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) m.push_back(msg);
+        return m;
+    };
+    EXPECT_EQ(mouse(menu), (std::vector<ULONG>{WM_BUTTON1DOWN, WM_BUTTON1UP}));
+    const std::vector<ULONG> got = mouse(beneath);
+    EXPECT_EQ(std::find(got.begin(), got.end(), WM_BUTTON1CLICK), got.end())
+        << "the window beneath took a click whose press it never had";
+
+    // The next click there is its own.
+    clearReceived();
+    headless().click(1, 30, 30, 3000);
+    pumpMessages();
+    EXPECT_EQ(mouse(beneath), (std::vector<ULONG>{WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1CLICK}));
 }
 
 TEST_F(WmSequenceTest, KeysCarryCodePageBytesAndVirtualKeys) {

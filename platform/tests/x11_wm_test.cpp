@@ -157,6 +157,48 @@ protected:
         WinQueryWindowPos(hwnd, &s);
         return s;
     }
+
+    // The pointer to (x, y) on the screen, in PM coordinates.
+    void pointerTo(LONG x, LONG y) {
+        XTestFakeMotionEvent(display, -1, static_cast<int>(x), static_cast<int>(screenCy - 1 - y),
+                             CurrentTime);
+        XSync(display, False);
+    }
+    void button1(bool down) {
+        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+        XSync(display, False);
+    }
+    void pumpFor(std::chrono::milliseconds time) {
+        pumpUntil([] { return false; }, time);
+    }
+    // A point on the frame's title bar, on the screen.
+    POINTL onTitle(HWND frame) {
+        POINTL p{40, 10};
+        WinMapWindowPoints(WinWindowFromID(frame, FID_TITLEBAR), HWND_DESKTOP, &p, 1);
+        return p;
+    }
+    // Whether nobody holds the pointer: a move the manager runs holds it until it ends.
+    bool pointerFree() {
+        x11->sync();
+        const int grabbed =
+            XGrabPointer(display, DefaultRootWindow(display), False, PointerMotionMask,
+                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        if (grabbed == GrabSuccess) XUngrabPointer(display, CurrentTime);
+        XSync(display, False);
+        return grabbed == GrabSuccess;
+    }
+    // The pointer wanders over the screen for a while: the frame must stay where it is.
+    void wanderAndExpectStill(HWND frame, const char* after) {
+        const SWP before = posOf(frame);
+        for (int step = 0; step < 8; ++step) {
+            pointerTo(600 + step * 20, 300 + step * 15);
+            pumpFor(std::chrono::milliseconds(60));
+        }
+        pumpFor(std::chrono::milliseconds(300));
+        EXPECT_EQ(posOf(frame).x, before.x) << "the frame follows the pointer " << after;
+        EXPECT_EQ(posOf(frame).y, before.y) << "the frame follows the pointer " << after;
+        EXPECT_TRUE(pointerFree()) << "a move still holds the pointer " << after;
+    }
 };
 
 TEST_F(X11WmTest, MinimisedFrameIsIconifiedAndRestoredThroughTheManager) {
@@ -191,17 +233,9 @@ TEST_F(X11WmTest, MinimisedFrameIsIconifiedAndRestoredThroughTheManager) {
 TEST_F(X11WmTest, TitleBarDragIsLeftToTheManager) {
     HWND frame = makeFrame(100, 200, 400, 300);
     const SWP before = posOf(frame);
-    HWND title = WinWindowFromID(frame, FID_TITLEBAR);
-    POINTL p{40, 10};
-    WinMapWindowPoints(title, HWND_DESKTOP, &p, 1);
-    auto pointerTo = [&](LONG x, LONG y) {
-        XTestFakeMotionEvent(display, -1, static_cast<int>(x), static_cast<int>(screenCy - 1 - y),
-                             CurrentTime);
-        XSync(display, False);
-    };
+    const POINTL p = onTitle(frame);
     pointerTo(p.x, p.y);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XSync(display, False);
+    button1(true);
     // The manager takes the pointer once it has the request.
     for (int step = 1; step <= 10; ++step) {
         pumpUntil([] { return false; }, std::chrono::milliseconds(30));
@@ -216,12 +250,65 @@ TEST_F(X11WmTest, TitleBarDragIsLeftToTheManager) {
         pumpUntil([] { return false; }, std::chrono::milliseconds(30));
         pointerTo(p.x + 150 + stir, p.y - 50);
     }
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
+    button1(false);
     EXPECT_TRUE(
         pumpUntil([&] { return posOf(frame).x >= before.x + 75; }, std::chrono::seconds(20)))
         << "the frame did not move: at " << posOf(frame).x;
     EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u); // the layer did not track it as well
+    // The release ended the move.
+    pumpFor(std::chrono::milliseconds(300));
+    wanderAndExpectStill(frame, "after the release");
+    WinDestroyWindow(frame);
+}
+
+// A click on the title bar (a press and a release without a drag) moves nothing, neither then
+// nor when the pointer moves on; and the title bar still takes a double click.
+TEST_F(X11WmTest, AClickOnTheTitleBarStartsNoMove) {
+    HWND frame = makeFrame(100, 200, 400, 300);
+    const SWP before = posOf(frame);
+    const POINTL p = onTitle(frame);
+    // A quick click (the release comes before the program has seen the press), and one held.
+    for (const int heldMs : {0, 150}) {
+        pointerTo(p.x, p.y);
+        pumpFor(std::chrono::milliseconds(100));
+        button1(true);
+        pumpFor(std::chrono::milliseconds(heldMs));
+        button1(false);
+        pumpFor(std::chrono::milliseconds(300));
+        wanderAndExpectStill(frame, heldMs ? "after a held click" : "after a quick click");
+        EXPECT_EQ(posOf(frame).x, before.x);
+        EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
+    }
+
+    pointerTo(p.x, p.y);
+    pumpFor(std::chrono::milliseconds(100));
+    for (int i = 0; i < 2; ++i) {
+        button1(true);
+        button1(false);
+    }
+    EXPECT_TRUE(
+        pumpUntil([&] { return (WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED) != 0; },
+                  std::chrono::seconds(10)))
+        << "the double click did not reach the title bar";
+    WinDestroyWindow(frame);
+}
+
+// A drag whose release comes before the program has seen the move (the press, the move and the
+// release at once): the frame ends where the drag ended, and nothing follows the pointer after.
+TEST_F(X11WmTest, AQuickDragEndsAtItsRelease) {
+    HWND frame = makeFrame(100, 200, 400, 300);
+    const SWP before = posOf(frame);
+    const POINTL p = onTitle(frame);
+    pointerTo(p.x, p.y);
+    pumpFor(std::chrono::milliseconds(100));
+    button1(true);
+    pointerTo(p.x + 90, p.y - 40);
+    button1(false);
+    EXPECT_TRUE(pumpUntil(
+        [&] { return posOf(frame).x == before.x + 90 && posOf(frame).y == before.y - 40; },
+        std::chrono::seconds(10)))
+        << "the frame is at " << posOf(frame).x << "," << posOf(frame).y;
+    wanderAndExpectStill(frame, "after a quick drag");
     WinDestroyWindow(frame);
 }
 

@@ -289,6 +289,52 @@ TEST_F(ThreadTest, TheCloseQuestionMayNeedTheThreadWhileItFinishes) {
     EXPECT_TRUE(window_->canClose(WM_CLOSE));
 }
 
+// A thread window that, asked from the owner's thread, answers in its own thread: it ends its
+// loop through its thread when it agrees to close, and refuses (as a Cancel does) otherwise.
+class EndingWindow : public PmWindowCol {
+public:
+    static std::atomic<bool> agrees;
+    EndingWindow() { setPreviousProc(WinDefWindowProc); }
+    MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override {
+        if (msg != WM_USER + 2) return PmWindowCol::windowProc(msg, mp1, mp2);
+        if (agrees) PmThread::current()->endLoop();
+        return nullptr;
+    }
+    bool canClose(int reason) override {
+        if (reason == static_cast<int>(UM_THREAD_DONE)) WinSendMsg(window_, WM_USER + 2, 0, 0);
+        return false;
+    }
+};
+std::atomic<bool> EndingWindow::agrees{false};
+
+PmWinBase* makeEndingWindow(void*) {
+    auto* w = new EndingWindow;
+    createFor(*w, HWND_OBJECT);
+    return w;
+}
+
+// The owner can tell a thread window that refused from one that is ending, and may wait for the
+// end of the latter.
+TEST_F(ThreadTest, AThreadWindowThatAgreesToEndIsEndingAndMayBeWaitedFor) {
+    EndingWindow::agrees = false;
+    auto* t = new PmThread("Plate", 0, 0, nullptr, makeEndingWindow);
+    window_->startThread(t);
+    ASSERT_TRUE(pumpUntil([&] { return t->window() != nullptr; }));
+    EXPECT_EQ(PmThread::current(), nullptr) << "no thread window loop runs here";
+    EXPECT_FALSE(t->isDone());
+    EXPECT_FALSE(t->ending());
+    EXPECT_NE(t->window(), nullptr) << "a refusal keeps the loop running";
+
+    EndingWindow::agrees = true;
+    EXPECT_FALSE(t->isDone());
+    EXPECT_TRUE(t->ending());
+    t->joinServingSends();
+    EXPECT_TRUE(t->doneFlag());
+    EXPECT_EQ(t->window(), nullptr);
+    EXPECT_TRUE(window_->canClose(WM_CLOSE)) << "a thread that ended is done";
+    ASSERT_TRUE(pumpUntil([&] { return window_->threads().count() == 0; }));
+}
+
 TEST_F(ThreadTest, AWindowThatGoesEndsTheLoopOfItsThreadWindows) {
     ThreadWindow::destroyed = false;
     auto* t = new PmThread("Plate", 0, 0, nullptr, makeThreadWindow);

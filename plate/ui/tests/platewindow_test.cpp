@@ -558,7 +558,7 @@ TEST_F(PlateWindowTest, ClosingAsksAboutAnUnnamedModifiedSet) {
 }
 
 // The experiment window's command opens each plate on a thread of its own; the window refuses
-// its first close while a plate is open, and the plate ends when asked.
+// its first close from the frame while a plate is open, and the plate ends when asked.
 TEST_F(PlateWindowTest, TheCommandOpensAPlateOnItsOwnThread) {
     setDataToolMaker(IDM_SPECIAL_MICROPLATE, &PlateWindow::makeTool, ExpWindow::KeyPlate);
     expWindow = std::make_unique<ExpWindow>(plateExperiment(95), 0);
@@ -581,7 +581,7 @@ TEST_F(PlateWindowTest, TheCommandOpensAPlateOnItsOwnThread) {
         return std::string(title) == "Microplate Template:  /DATA/PLATE96.EXPM *";
     }));
 
-    EXPECT_FALSE(expWindow->canClose(0));
+    EXPECT_FALSE(expWindow->canClose(WM_CLOSE));
     EXPECT_EQ(statusOf(*expWindow), "Cannot close window while background processes are active.");
     ASSERT_TRUE(pumpUntil([&] { return expWindow->threads().count() == 0; }));
     expWindow->experiment()->modified = 0;
@@ -615,9 +615,9 @@ TEST_F(PlateWindowTest, ToolsReplaceDatasetsWhileThePlateRepaintsOnItsThread) {
         pumpWaiting();
     }
     expWindow->experiment()->modified = 0;
-    EXPECT_FALSE(expWindow->canClose(0));
-    ASSERT_TRUE(pumpUntil([&] { return expWindow->threads().count() == 0; }));
+    // The main window's close (reason 0) waits for the plate it ends.
     EXPECT_TRUE(expWindow->canClose(0));
+    ASSERT_TRUE(pumpUntil([&] { return expWindow->threads().count() == 0; }));
     setDataToolMaker(IDM_SPECIAL_MICROPLATE, nullptr, 0);
 }
 
