@@ -23,10 +23,12 @@ kalvor_ensure_display || echo "test: no X display could be started; the X11 test
 
 jobs=$(nproc)
 # The suites whose tests start threads, with the repeats each gets in the stress stage: fifty
-# shuffled runs where a run takes seconds, fewer where it takes minutes. A test that passes only
+# shuffled runs where a run takes seconds, fewer where it takes ten seconds or more (the frames
+# under a window manager wait that long for the manager's late moves). A test that passes only
 # alone, or a rare hang or race, fails there; gtest prints the seed that shows it again.
 stress_groups=(
-    "50 ^(kv_platform|kv_pmframe|kv_shell|kv_core|kv_fit|kv_builder|kv_import_ui)(_x11|_x11_wm)?$"
+    "50 ^(kv_platform|kv_pmframe|kv_shell|kv_core|kv_fit|kv_builder|kv_import_ui)(_x11)?$"
+    "20 ^kv_platform_x11_wm$"
     "10 ^(kv_fitui|kv_params|kv_plate_ui)$"
     "5 ^(kv_experiment|kv_dataedit)$"
 )
@@ -116,14 +118,17 @@ count() {
     bash scripts/testcount.sh "$2" "$3" | tee "build/$1-count.log"
 }
 
+# Debug information as line tables only in every tree, enough for a failure's stack: full
+# information made the release tree's objects four times the size and each compile a tenth longer.
 build_release() {
-    configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
     cmake --build build/release -j"$jobs" --target kalvor_tests
 }
 
 # The trees of the checking builds, in the background and at a lower priority than the tests
-# (which then keep their timing): debug information as line tables only, enough for the
-# sanitizers' stacks.
+# (which then keep their timing).
 build_sanitize() {
     configure build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKALVOR_SANITIZE=ON -DKALVOR_BENCH=OFF \
         -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
@@ -207,13 +212,23 @@ count release build/release build/release.log
 
 # Each case is counted once in the stress stage: it passes when it passed in every repeat (a
 # program whose repeats failed counts as a failure even when its last repeat passed).
+# The groups run side by side, and so do the window suites, each on an X server of its own: the
+# suites mostly wait (for a thread, a window manager, a timer), so the stage takes about as long as
+# its slowest suite and little processor time.
 stress() {
-    for group in "${stress_groups[@]}"; do
+    local i pids=()
+    for i in "${!stress_groups[@]}"; do
+        local group=${stress_groups[$i]}
         local repeats=${group%% *} suites=${group#* }
-        echo "-- $repeats shuffled runs: $suites"
-        (cd build/release && GTEST_REPEAT=$repeats GTEST_SHUFFLE=1 \
-            ctest --output-on-failure --timeout "$timeout" -j"$jobs" -R "$suites") || true
+        (
+            echo "-- $repeats shuffled runs: $suites"
+            cd build/release && GTEST_REPEAT=$repeats GTEST_SHUFFLE=1 \
+                ctest --output-on-failure --timeout "$timeout" -j"$jobs" -R "$suites" || true
+        ) >"build/stress-$i.log" 2>&1 &
+        pids+=($!)
     done
+    wait "${pids[@]}" || true
+    for i in "${!stress_groups[@]}"; do cat "build/stress-$i.log"; done
 }
 rm -rf build/release/test-results
 stage stress stress
