@@ -94,9 +94,18 @@ int DataObject::lastIndex(int mode) const {
 
 bool DataObject::isValid(int i) const {
     if (i < 0 || i >= count()) return false;
+    return isValidWithin(i, validBounds());
+}
+
+XYBas::ValidBounds DataObject::validBounds() const {
     const Equation& m = *currentModel();
-    if (m.text.isEmpty()) return true;
-    return indexOf(m.xFrom, false) <= i && i <= indexOf(m.xTo, false) && !omittedAt(i);
+    if (m.text.isEmpty()) return {0, count() - 1, true};
+    return {indexOf(m.xFrom, false), indexOf(m.xTo, false), false};
+}
+
+bool DataObject::isValidWithin(int i, const ValidBounds& b) const {
+    if (i < 0 || i >= count() || i < b.first || i > b.last) return false;
+    return b.everyPoint || !omittedAt(i);
 }
 
 bool DataObject::shiftOrigin(unsigned axes, float newX0, float newY0) {

@@ -46,6 +46,9 @@ public:
     int lastIndex(int mode) const override;
     // Inside the points, and (for a model with a text) inside its x window and in no omitted range.
     bool isValid(int i) const override;
+    // The model's window as indexes (found once), and the omitted ranges checked per point.
+    ValidBounds validBounds() const override;
+    bool isValidWithin(int i, const ValidBounds& b) const override;
     XYBas* newEmpty() const override { return new DataObject(); }
     // An x move also drops the omitted ranges and gives every model its default window again.
     bool shiftOrigin(unsigned axes, float newX0, float newY0) override;

@@ -136,8 +136,9 @@ bool XYBas::meanAndSD(double& mean, double& sd, bool useX) const {
     double sum = 0, sumsq = 0;
     const int from = firstIndex(RANGE_NOT_OMITTED);
     const int to = lastIndex(RANGE_NOT_OMITTED);
+    const ValidBounds bounds = validBounds();
     for (int i = from; i <= to; ++i) {
-        if (!isValid(i)) continue;
+        if (!isValidWithin(i, bounds)) continue;
         const double v = useX ? x(i) : y(i);
         ++n;
         sum += v;

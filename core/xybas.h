@@ -118,6 +118,18 @@ public:
     virtual int lastIndex(int mode) const;
     // True when 0 <= i < count.
     virtual bool isValid(int i) const;
+    // What isValid confines points to before looking at each one, found once for a walk over many
+    // points: isValidWithin(i, validBounds()) answers isValid(i) without searching again (a
+    // dataset with stored x finds its model window by a scan of x). Here 0..count-1.
+    struct ValidBounds {
+        int first = 0;
+        int last = -1;
+        bool everyPoint = true; // no per-point exclusion applies
+    };
+    virtual ValidBounds validBounds() const { return {0, count() - 1, true}; }
+    virtual bool isValidWithin(int i, const ValidBounds& b) const {
+        return i >= 0 && i < count() && b.first <= i && i <= b.last;
+    }
     // A new empty dataset of the kind derived data are built in; the caller owns it.
     virtual XYBas* newEmpty() const { return new XYBas(); }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "core/eqnparam.h"
 #include "core/equation.h"
@@ -148,4 +149,49 @@ TEST(DataObjectTest, ReservedReferencesAreDroppedAndWrittenEmpty) {
     again.version = 10;
     back.write(again);
     EXPECT_EQ(again.bytes(), bytes);
+}
+
+// The mean over the model's window and outside the omitted ranges, as isValid tells point by
+// point; and the same over 300,000 points with stored x, where asking isValid for its window at
+// every point took minutes (the window is found by a scan of x).
+TEST(DataObjectTest, MeanAndSdCountExactlyThePointsIsValidAdmits) {
+    struct Case {
+        double from, to;
+        float omitLo, omitHi;
+    };
+    for (const Case c : {Case{0, 5, 9, 9}, Case{1, 4, 9, 9}, Case{1, 4, 2, 3}, Case{4, 1, 9, 9},
+                         Case{-3, 2.5, 0, 0}}) {
+        auto d = sixPoints();
+        d->currentModel()->xFrom = c.from;
+        d->currentModel()->xTo = c.to;
+        d->omitted.addRange(c.omitLo, c.omitHi);
+        double sum = 0;
+        int n = 0;
+        for (int i = 0; i < d->count(); ++i) {
+            if (d->isValid(i)) sum += d->y(i), ++n;
+        }
+        double mean = -1, sd = -1;
+        EXPECT_EQ(d->meanAndSD(mean, sd, false), n > 0) << c.from << ".." << c.to;
+        if (n > 0) {
+            EXPECT_DOUBLE_EQ(mean, sum / n) << c.from << ".." << c.to;
+        }
+    }
+
+    const int n = 300000;
+    std::vector<double> xs(n), ys(n);
+    for (int i = 0; i < n; ++i) xs[i] = 0.5 * i + (i % 3) * 0.01, ys[i] = i % 7;
+    auto big = std::make_unique<DataObject>();
+    big->xArray = DoubleArray(n, xs.data());
+    big->yArray = DoubleArray(n, ys.data());
+    big->updateRange();
+    big->currentModel()->text = "y = m*x + b";
+    big->currentModel()->xFrom = xs[1000];
+    big->currentModel()->xTo = xs[n - 1001];
+    double mean = 0, sd = 0;
+    ASSERT_TRUE(big->meanAndSD(mean, sd, false));
+    // The window's ends as indexOf finds them (within its tolerance of x).
+    const int lo = big->indexOf(xs[1000], false), hi = big->indexOf(xs[n - 1001], false);
+    double sum = 0;
+    for (int i = lo; i <= hi; ++i) sum += ys[i];
+    EXPECT_DOUBLE_EQ(mean, sum / (hi - lo + 1));
 }
