@@ -27,13 +27,18 @@ PmThread::~PmThread() {
 }
 
 int32_t PmThread::run() {
+    // Run in the caller's thread (no threads allowed), the loop must not leave its object behind
+    // as the caller's current one once it has ended: the object is deleted soon after.
+    PmThread* const outer = runningThread;
     runningThread = this;
     auto* app = new PmThreadApp(*this);
     {
         std::lock_guard<std::mutex> lock(appMutex_);
         app_ = app;
     }
-    return app->run();
+    const int32_t result = app->run();
+    runningThread = outer;
+    return result;
 }
 
 void PmThread::finish() {

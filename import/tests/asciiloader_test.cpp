@@ -109,9 +109,25 @@ TEST(AsciiAnalysis, EdgeCasesOfTheSearch) {
 
 // The peak of resident memory above what was resident when it was reset; -1 when the system
 // does not let it be reset.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool CheckingAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool CheckingAllocator = true;
+#else
+constexpr bool CheckingAllocator = false;
+#endif
+#else
+constexpr bool CheckingAllocator = false;
+#endif
+
+// The rise of the process's resident memory from its making to the moment asked (-1 where the
+// system cannot tell, or where the address sanitizer's quarantine keeps freed blocks resident
+// and its shadow memory grows with every block: the release tests hold the bound).
 class PeakMemory {
 public:
     PeakMemory() {
+        if (CheckingAllocator) return;
         std::ofstream clear("/proc/self/clear_refs");
         clear << "5";
         clear.flush();

@@ -282,14 +282,20 @@ TEST_F(X11WmTest, AClickOnTheTitleBarStartsNoMove) {
 
     pointerTo(p.x, p.y);
     pumpFor(std::chrono::milliseconds(100));
-    for (int i = 0; i < 2; ++i) {
-        button1(true);
-        button1(false);
+    // A loaded server may space the two clicks of a pair past the double-click time: a second
+    // pair, well apart from the first, is tried before the test gives up.
+    bool maximized = false;
+    for (int pair = 0; pair < 2 && !maximized; ++pair) {
+        pumpFor(std::chrono::milliseconds(pair * 1000));
+        for (int i = 0; i < 2; ++i) {
+            button1(true);
+            button1(false);
+        }
+        maximized =
+            pumpUntil([&] { return (WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED) != 0; },
+                      std::chrono::seconds(5));
     }
-    EXPECT_TRUE(
-        pumpUntil([&] { return (WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED) != 0; },
-                  std::chrono::seconds(10)))
-        << "the double click did not reach the title bar";
+    EXPECT_TRUE(maximized) << "the double click did not reach the title bar";
     WinDestroyWindow(frame);
 }
 

@@ -384,6 +384,7 @@ TEST_F(ThreadTest, WithoutThreadsAThreadWindowRunsInlineAndLeavesTheCallersQueue
     window_->startThread(new PmThread("Plate", 0, 0, nullptr, makeQuittingWindow));
     EXPECT_EQ(QuittingWindow::createdIn.load(), currentThreadId());
     EXPECT_EQ(window_->threads().count(), 0);
+    EXPECT_EQ(PmThread::current(), nullptr) << "the ended loop's object is not left current here";
     // The caller's queue still works.
     EXPECT_TRUE(WinPostMsg(0, WM_USER + 3, nullptr, nullptr));
     QMSG q{};
