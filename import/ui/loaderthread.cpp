@@ -31,6 +31,11 @@ void LoaderThread::handOver(USHORT code) {
 
 int32_t LoaderThread::run() {
     errorWindow = dialog_;
+    // The dialog's first release (its UM_LOADER_BEGIN) is taken before anything is handed over:
+    // reset blind, it was lost or left standing depending on which thread came first, and when
+    // left standing the first hand-over went on at once, analysing a file again while the dialog
+    // configured it.
+    DosWaitEventSem(semaphore_, SEM_INDEFINITE_WAIT);
     ULONG posts = 0;
     DosResetEventSem(semaphore_, &posts);
     index_.store(0);

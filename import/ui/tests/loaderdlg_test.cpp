@@ -22,6 +22,7 @@
 #include "import/ui/tests/importruntest.h"
 #include "platform/headless.h"
 #include "platform/pmdlg.h"
+#include "platform/pmdos.h"
 #include "platform/pmframewin.h"
 #include "platform/pmwin.h"
 #include "pmframe/kvfiledialog.h"
@@ -230,6 +231,36 @@ TEST_F(DataLoaderDialog, CancelWithAFileDoneStillQueuedLetsTheThreadGoAndDeliver
     ASSERT_TRUE(waitClosed());
     EXPECT_EQ(owner_.deliveries, 0);
     EXPECT_EQ(owner_.experiment, nullptr);
+}
+
+// A window too busy to take its first message before the thread has started: the thread still
+// goes in step with the dialog, each file configured once, none analysed while it is configured.
+TEST_F(DataLoaderDialog, AThreadStartedBeforeTheFirstMessageStaysInStep) {
+    const std::vector<std::string> files = {columns("a.asc", 10000), columns("b.asc", 10000),
+                                            columns("c.asc", 10000)};
+    int asked = 0;
+    int handedOverMeanwhile = 0;
+    HWND dialog = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        importUi_.optionsAnswers.push_back([&, this](AsciiLoader& loader) {
+            loader.setAllFilesSame(false);
+            // A user takes a while over the first file's options; the thread waits meanwhile.
+            if (asked++ == 0) {
+                DosSleep(Thread::StartDelayMs);
+                QMSG q{};
+                if (WinPeekMsg(hab_, &q, dialog, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) &&
+                    SHORT1FROMMP(q.mp1) == UM_LOADER_CONFIGURE)
+                    ++handedOverMeanwhile;
+            }
+            return true;
+        });
+    }
+    dialog = start(files, false)->window();
+    DosSleep(3 * Thread::StartDelayMs);
+    ASSERT_TRUE(waitClosed());
+    EXPECT_EQ(handedOverMeanwhile, 0) << "the thread went on while the first file was configured";
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(owner_.deliveries, 1);
 }
 
 TEST_F(DataLoaderDialog, DeclinedOptionsAskWhetherToCancelAll) {
