@@ -21,6 +21,7 @@
 #include "pmframe/pmclasses.h"
 #include "pmframe/programfiles.h"
 #include "pmframe/tests/usersupport.h"
+#include "programrun.h"
 #include "resources/expdialogs.h"
 #include "shell/exploadthread.h"
 #include "shell/kalvapp.h"
@@ -29,22 +30,6 @@
 namespace {
 
 using namespace exptest;
-
-// One start of the program whose script runs once the main window exists; the loop then ends.
-class ProgramRun : public KalvApp {
-public:
-    using Script = std::function<void(KalvWin&)>;
-    ProgramRun(char** argv, Script script) : KalvApp(1, argv), script_(std::move(script)) {}
-    PmWinBase* createMainWindow() override {
-        PmWinBase* main = KalvApp::createMainWindow();
-        if (main && script_) script_(*static_cast<KalvWin*>(main));
-        WinPostQueueMsg(messageQueue(), WM_QUIT, nullptr, nullptr);
-        return main;
-    }
-
-private:
-    Script script_;
-};
 
 class ProgramTest : public ::testing::Test {
 protected:

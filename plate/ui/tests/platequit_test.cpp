@@ -14,6 +14,7 @@
 #include "experiment/datatoolmakers.h"
 #include "experiment/expwindow.h"
 #include "experiment/tests/experimenttestsupport.h"
+#include "experiment/tests/programrun.h"
 #include "graphics/rect.h"
 #include "plate/mptemplates.h"
 #include "plate/ui/platewindow.h"
@@ -31,6 +32,7 @@
 
 namespace {
 
+using exptest::ProgramRun;
 using exptest::pumpUntil;
 
 constexpr const char* TemplateQuestion =
@@ -42,22 +44,6 @@ PmWinBase* changedPlate(ExpWinRec* record) {
     plate->model().templateSet().modified = 1;
     return plate;
 }
-
-// One start of the program whose script runs once the main window exists; the loop then ends.
-class ProgramRun : public KalvApp {
-public:
-    using Script = std::function<void(KalvWin&)>;
-    ProgramRun(char** argv, Script script) : KalvApp(1, argv), script_(std::move(script)) {}
-    PmWinBase* createMainWindow() override {
-        PmWinBase* main = KalvApp::createMainWindow();
-        if (main && script_) script_(*static_cast<KalvWin*>(main));
-        WinPostQueueMsg(messageQueue(), WM_QUIT, nullptr, nullptr);
-        return main;
-    }
-
-private:
-    Script script_;
-};
 
 class PlateQuitTest : public ::testing::Test {
 protected:
