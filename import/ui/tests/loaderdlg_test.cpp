@@ -215,12 +215,9 @@ TEST_F(DataLoaderDialog, CancelWithAFileDoneStillQueuedLetsTheThreadGoAndDeliver
     const std::string b = columns("b.asc", 100000);
     LoaderDialog* dialog = start({a, b}, true);
     const HWND d = dialog->window();
-    ASSERT_TRUE(pumpUntil([&] {
-        int32_t size = 0;
-        int32_t position = 0;
-        uint16_t percent = 0;
-        return dialog->run().progress(size, position, percent);
-    }));
+    // Up to the start of the loading pass (the dialog names the file being loaded): from then on
+    // the thread reads the first file without the dialog.
+    ASSERT_TRUE(pumpUntil([&] { return itemText(d, DID_LD_LOADING).rfind("Loading ", 0) == 0; }));
     // Nothing is dispatched until the thread has read the first file and posted its code.
     QMSG q{};
     ASSERT_TRUE(usersupport::waitUntil([&] {
