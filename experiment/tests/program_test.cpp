@@ -31,39 +31,8 @@ namespace {
 
 using namespace exptest;
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public ProgramRunTest {
 protected:
-    void SetUp() override {
-        setenv("KALVOR_HEADLESS", "1", 1);
-        if (auto* h = kvwin::headlessDriver()) h->setDesktopSize(SIZEL{1024, 768});
-        addPmClassRegistration(registerRectClass);
-        removeProgramFiles();
-        KalvWin::setWindowMaker([](Experiment* e, HWND main) { new ExpWindow(e, main); });
-    }
-    void TearDown() override {
-        KalvWin::setWindowMaker(nullptr);
-        removeProgramFiles();
-        // The application's end frees the class registry.
-        registerLibraryClasses();
-        KalvApp::registerClasses();
-        registerRectClass();
-    }
-    static std::string programDir() {
-        return filesDirectoryFor(std::filesystem::path(executablePath("")).parent_path().string());
-    }
-    static void removeProgramFiles() {
-        const std::string settings =
-            programDir() + std::filesystem::path(executablePath("")).filename().string() + ".ini";
-        for (const std::string& f :
-             {settings, settings + ".tmp", settings + ".bad", programDir() + "kvfiles.history"})
-            std::filesystem::remove(f);
-    }
-    void run(const ProgramRun::Script& script) {
-        std::string path = executablePath("kalvor");
-        char* argv[] = {path.data(), nullptr};
-        ProgramRun app(argv, script);
-        app.run();
-    }
     static ExpWindow* onlyWindow(KalvWin& main) {
         return main.windows().count() == 1 ? dynamic_cast<ExpWindow*>(main.windows().at(0))
                                            : nullptr;

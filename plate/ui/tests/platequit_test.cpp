@@ -32,7 +32,7 @@
 
 namespace {
 
-using exptest::ProgramRun;
+using exptest::ProgramRunTest;
 using exptest::pumpUntil;
 
 constexpr const char* TemplateQuestion =
@@ -45,14 +45,10 @@ PmWinBase* changedPlate(ExpWinRec* record) {
     return plate;
 }
 
-class PlateQuitTest : public ::testing::Test {
+class PlateQuitTest : public ProgramRunTest {
 protected:
     void SetUp() override {
-        setenv("KALVOR_HEADLESS", "1", 1);
-        if (auto* h = kvwin::headlessDriver()) h->setDesktopSize(SIZEL{1024, 768});
-        addPmClassRegistration(registerRectClass);
-        removeProgramFiles();
-        KalvWin::setWindowMaker([](Experiment* e, HWND main) { new ExpWindow(e, main); });
+        ProgramRunTest::SetUp();
         setDataToolMaker(IDM_SPECIAL_MICROPLATE, &changedPlate, ExpWindow::KeyPlate);
         previousUi_ = setPlateUi(&windowsUi_);
         kvwin::clearMessageBoxes();
@@ -60,29 +56,8 @@ protected:
     void TearDown() override {
         setPlateUi(previousUi_);
         setDataToolMaker(IDM_SPECIAL_MICROPLATE, nullptr, 0);
-        KalvWin::setWindowMaker(nullptr);
         kvwin::clearMessageBoxes();
-        removeProgramFiles();
-        // The application's end frees the class registry.
-        registerLibraryClasses();
-        KalvApp::registerClasses();
-        registerRectClass();
-    }
-    static std::string programDir() {
-        return filesDirectoryFor(std::filesystem::path(executablePath("")).parent_path().string());
-    }
-    static void removeProgramFiles() {
-        const std::string settings =
-            programDir() + std::filesystem::path(executablePath("")).filename().string() + ".ini";
-        for (const std::string& f :
-             {settings, settings + ".tmp", settings + ".bad", programDir() + "kvfiles.history"})
-            std::filesystem::remove(f);
-    }
-    void run(const ProgramRun::Script& script) {
-        std::string path = executablePath("kalvor");
-        char* argv[] = {path.data(), nullptr};
-        ProgramRun app(argv, script);
-        app.run();
+        ProgramRunTest::TearDown();
     }
 
     // An experiment window of twelve datasets (changed and never saved when modified) with its
