@@ -15,24 +15,9 @@
 #include "pmframe/programfiles.h"
 #include "shell/kalvapp.h"
 #include "shell/kalvwin.h"
+#include "shell/tests/apptestsupport.h"
 
 namespace exptest {
-
-// One start of the program whose script runs once the main window exists; the loop then ends.
-class ProgramRun : public KalvApp {
-public:
-    using Script = std::function<void(KalvWin&)>;
-    ProgramRun(char** argv, Script script) : KalvApp(1, argv), script_(std::move(script)) {}
-    PmWinBase* createMainWindow() override {
-        PmWinBase* main = KalvApp::createMainWindow();
-        if (main && script_) script_(*static_cast<KalvWin*>(main));
-        WinPostQueueMsg(messageQueue(), WM_QUIT, nullptr, nullptr);
-        return main;
-    }
-
-private:
-    Script script_;
-};
 
 // A test that starts the program headless: no settings or history of an earlier run, the
 // experiment windows made by the experiment library, the class registry set up again afterwards.
@@ -63,10 +48,9 @@ protected:
              {settings, settings + ".tmp", settings + ".bad", programDir() + "kvfiles.history"})
             std::filesystem::remove(f);
     }
-    void run(const ProgramRun::Script& script) {
-        std::string path = executablePath("kalvor");
-        char* argv[] = {path.data(), nullptr};
-        ProgramRun app(argv, script);
+    // One start of the program whose script runs once the main window exists; the loop then ends.
+    void run(const ScriptedApp::Script& script) {
+        ScriptedApp app({executablePath("kalvor")}, script);
         app.run();
     }
 };
