@@ -4,6 +4,7 @@
 #include "core/xybas.h"
 #include "experiment/datagraph.h"
 #include "experiment/dataplot.h"
+#include "experiment/experimentorempty.h"
 #include "experiment/explock.h"
 #include "experiment/expwindow.h"
 #include "experiment/expwinrec.h"
@@ -15,11 +16,6 @@
 namespace {
 
 constexpr int SymbolCount = 11;
-
-const Experiment& experimentOrEmpty(const Experiment* e) {
-    static const Experiment empty;
-    return e ? *e : empty;
-}
 
 // The window's colour table; an empty one first takes the presentation space's default colours,
 // as the window's own painting does.

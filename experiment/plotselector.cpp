@@ -2,6 +2,7 @@
 
 #include "core/experiment.h"
 #include "core/xybas.h"
+#include "experiment/experimentorempty.h"
 #include "experiment/explock.h"
 #include "experiment/expwindow.h"
 #include "experiment/expwinrec.h"
@@ -29,11 +30,6 @@ Bitlist bitsOf(const std::vector<bool>& flags) {
     for (std::size_t i = 0; i < flags.size(); ++i)
         if (flags[i]) bits.set(static_cast<uint32_t>(i));
     return bits;
-}
-
-const Experiment& experimentOrEmpty(const Experiment* e) {
-    static const Experiment empty;
-    return e ? *e : empty;
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::mutex handlerMutex;
+std::mutex optionsHandlerMutex;
 PlateOptionsHandler optionsHandler;
 
 bool beginsWith(std::string_view text, char c) {
@@ -74,7 +74,7 @@ int longestRun(std::string_view text, char c) {
 }
 
 PlateOptionsHandler setPlateOptionsHandler(PlateOptionsHandler handler) {
-    std::lock_guard lock(handlerMutex);
+    std::lock_guard lock(optionsHandlerMutex);
     return std::exchange(optionsHandler, std::move(handler));
 }
 
@@ -157,7 +157,7 @@ void AscentLdr::analyse() {
 bool AscentLdr::optionsDialog() {
     PlateOptionsHandler handler;
     {
-        std::lock_guard lock(handlerMutex);
+        std::lock_guard lock(optionsHandlerMutex);
         handler = optionsHandler;
     }
     return handler ? handler(*this) : true;

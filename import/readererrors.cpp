@@ -7,20 +7,20 @@
 
 namespace {
 
-std::mutex handlerMutex;
+std::mutex errorHandlerMutex;
 ReaderErrorHandler installedHandler;
 
 } // namespace
 
 ReaderErrorHandler setReaderErrorHandler(ReaderErrorHandler handler) {
-    std::lock_guard lock(handlerMutex);
+    std::lock_guard lock(errorHandlerMutex);
     return std::exchange(installedHandler, std::move(handler));
 }
 
 void showReaderError(const char* text) {
     ReaderErrorHandler handler;
     {
-        std::lock_guard lock(handlerMutex);
+        std::lock_guard lock(errorHandlerMutex);
         handler = installedHandler;
     }
     if (handler) {

@@ -16,6 +16,7 @@
 #include "pmframe/thread.h"
 #include "resources/kalvormsgs.h"
 #include "resources/kalvorres.h"
+#include "shell/desktoprect.h"
 #include "shell/kalvwin.h"
 #include "shell/settingsrecord.h"
 #include "shell/shellclasses.h"
@@ -42,12 +43,6 @@ std::string recordBytes(const KalvInis& record) {
     ObjMStream stream;
     record.write(stream);
     return stream.bytes();
-}
-
-WindowRect desktopRect() {
-    RECTL r{};
-    WinQueryWindowRect(HWND_DESKTOP, &r);
-    return {r.xLeft, r.yBottom, r.xRight, r.yTop};
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "resources/kalvorres.h"
 #include "shell/arrange.h"
 #include "shell/commandshell.h"
+#include "shell/desktoprect.h"
 #include "shell/exploadthread.h"
 #include "shell/kalvinis.h"
 #include "shell/shelltexts.h"
@@ -530,16 +531,6 @@ std::vector<HWND> KalvWin::allWindows() const {
     for (ExpWindowLink* window : windows_.items()) window->collectWindows(frames, true);
     return frames;
 }
-
-namespace {
-
-WindowRect desktopRect() {
-    RECTL r{};
-    WinQueryWindowRect(HWND_DESKTOP, &r);
-    return {r.xLeft, r.yBottom, r.xRight, r.yTop};
-}
-
-} // namespace
 
 void KalvWin::cascade() {
     const int step = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) +

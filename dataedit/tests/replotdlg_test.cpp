@@ -11,6 +11,7 @@
 
 namespace {
 
+using dialogtest::click;
 using dialogtest::itemEnabled;
 using dialogtest::press;
 using exptest::settle;
@@ -34,10 +35,6 @@ std::vector<std::string> listTexts(HWND dialog, ULONG id) {
 LONG listSelection(HWND dialog, ULONG id) {
     return LONGFROMMR(
         WinSendDlgItemMsg(dialog, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr));
-}
-
-void click(HWND dialog, ULONG id) {
-    WinSendMsg(WinWindowFromID(dialog, id), BM_CLICK, nullptr, nullptr);
 }
 
 std::vector<std::pair<double, double>> pointsOf(const XYBas& d) {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/xybas.h"
+#include "dataedit/ops/tests/edittestsupport.h"
 #include "dataedit/resdlg.h"
 #include "dataedit/resthread.h"
 #include "dataedit/tests/replotressupport.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+using dialogtest::click;
 using dialogtest::itemEnabled;
 using dialogtest::itemText;
 using dialogtest::press;
@@ -25,16 +27,6 @@ using replotres::fittedLine;
 using replotres::TestMain;
 using usersupport::User;
 using usersupport::waitUntil;
-
-std::vector<double> ysOf(const XYBas& d) {
-    std::vector<double> v;
-    for (int i = 0; i < d.count(); ++i) v.push_back(d.y(i));
-    return v;
-}
-
-void click(HWND dialog, ULONG id) {
-    WinSendMsg(WinWindowFromID(dialog, id), BM_CLICK, nullptr, nullptr);
-}
 
 class ResidualJourney : public replotres::ReplotResTest {
 protected:

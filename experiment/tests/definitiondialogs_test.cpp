@@ -15,7 +15,6 @@
 namespace {
 
 using dialogtest::DialogTest;
-using dialogtest::experimentOf;
 using dialogtest::itemEnabled;
 using dialogtest::itemText;
 using dialogtest::press;
@@ -35,7 +34,7 @@ int32_t okThenCancelOnBox(KvDialog& dlg, ULONG templateId) {
 
 TEST_F(DefinitionDialogs, NameNotesAndVariableReachTheExperimentOnOk) {
     ScratchDir dir("expdef");
-    auto e = experimentOf(dir.file("data.expm"), {"a", "b"});
+    auto e = dialogtest::experimentOf(dir.file("data.expm"), {"a", "b"});
     ExpDefDlg dlg(*e);
     dlg.name().setText("renamed.txt");
     dlg.variable().setText("conc");
@@ -63,7 +62,7 @@ TEST_F(DefinitionDialogs, RefusalsKeepTheDialogAndTheExperiment) {
     } cases[] = {{"", "A file name is required."},
                  {"taken", "File " + dir.file("taken.expm") + " exists.  OK to overwrite?"}};
     for (const Case& c : cases) {
-        auto e = experimentOf(dir.file("data.expm"), {"a"});
+        auto e = dialogtest::experimentOf(dir.file("data.expm"), {"a"});
         ExpDefDlg dlg(*e);
         dlg.name().setText(c.name);
         kvwin::scriptMessageBoxAnswer(MBID_NO);
@@ -72,7 +71,7 @@ TEST_F(DefinitionDialogs, RefusalsKeepTheDialogAndTheExperiment) {
         EXPECT_EQ(std::string(e->name.text()), dir.file("data.expm"));
     }
     // The own name in other letters asks nothing.
-    auto e = experimentOf(dir.file("data.expm"), {"a"});
+    auto e = dialogtest::experimentOf(dir.file("data.expm"), {"a"});
     ExpDefDlg dlg(*e);
     dlg.name().setText("DATA");
     {
@@ -83,7 +82,7 @@ TEST_F(DefinitionDialogs, RefusalsKeepTheDialogAndTheExperiment) {
 }
 
 TEST_F(DefinitionDialogs, DeletingModels) {
-    auto single = experimentOf("/d/data.expm", {"a"});
+    auto single = dialogtest::experimentOf("/d/data.expm", {"a"});
     {
         ExpDefDlg dlg(*single);
         kvwin::scriptMessageBoxAnswer(MBID_OK);
@@ -97,7 +96,7 @@ TEST_F(DefinitionDialogs, DeletingModels) {
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Cannot delete last model."});
 
     // A model of the experiment asks first; on Yes every dataset drops it.
-    auto e = experimentOf("/d/data.expm", {"a", "b"});
+    auto e = dialogtest::experimentOf("/d/data.expm", {"a", "b"});
     e->selectModelByText("lin", "y = p1*x");
     ASSERT_EQ(e->datasetAt(0)->models.count(), 2);
     ExpDefDlg dlg(*e);

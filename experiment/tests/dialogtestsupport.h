@@ -11,6 +11,7 @@
 #include "core/experiment.h"
 #include "core/tests/coretestsupport.h"
 #include "platform/headless.h"
+#include "platform/pmdlg.h"
 #include "platform/pmdos.h"
 #include "platform/pmframewin.h"
 #include "platform/pmwin.h"
@@ -25,17 +26,18 @@ inline std::string windowText(HWND hwnd) {
     return buffer;
 }
 
-inline std::string itemText(HWND dialog, ULONG id) {
-    return windowText(WinWindowFromID(dialog, id));
-}
+using usersupport::itemText;
 
 inline bool itemEnabled(HWND dialog, ULONG id) {
     return WinIsWindowEnabled(WinWindowFromID(dialog, id));
 }
 
 // Posts the command to the dialog (a button pressed).
-inline void press(HWND dialog, USHORT id) {
-    WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(id), nullptr);
+using usersupport::press;
+
+// A click on the dialog's button, handled before the call ends (BM_CLICK).
+inline void click(HWND dialog, ULONG id) {
+    WinSendMsg(WinWindowFromID(dialog, id), BM_CLICK, nullptr, nullptr);
 }
 
 // Sends the command to a modeless dialog of the test's own thread (handled before the call ends).

@@ -20,7 +20,6 @@
 namespace {
 
 using dialogtest::DialogTest;
-using dialogtest::experimentOf;
 using dialogtest::itemEnabled;
 using dialogtest::itemText;
 using dialogtest::press;
@@ -35,7 +34,7 @@ std::string order(const Experiment& e) {
 class ModalDialogs : public DialogTest {};
 
 TEST_F(ModalDialogs, SortByNameTwiceEndsTheSecondAsCancel) {
-    auto e = experimentOf("/d/s.expm", {"c", "a", "b"});
+    auto e = dialogtest::experimentOf("/d/s.expm", {"c", "a", "b"});
     for (int round = 0; round < 2; ++round) {
         SortDlg dlg(*e);
         int32_t answer = 0;
@@ -50,7 +49,7 @@ TEST_F(ModalDialogs, SortByNameTwiceEndsTheSecondAsCancel) {
 }
 
 TEST_F(ModalDialogs, SortByTheThirdParameterStoresItsCodeAndPresetsIt) {
-    auto e = experimentOf("/d/s.expm", {"a", "b"});
+    auto e = dialogtest::experimentOf("/d/s.expm", {"a", "b"});
     e->selectModelByText("quad", "y = p1 + p2*x + p3*x*x");
     ASSERT_GE(e->modelOf(0)->paramCount(), 3);
     {
@@ -72,7 +71,7 @@ TEST_F(ModalDialogs, SortByTheThirdParameterStoresItsCodeAndPresetsIt) {
 }
 
 TEST_F(ModalDialogs, SortByAParameterOfAModelWithoutParametersIsRefused) {
-    auto e = experimentOf("/d/s.expm", {"b", "a"});
+    auto e = dialogtest::experimentOf("/d/s.expm", {"b", "a"});
     e->selectModelByText("flat", "y = 1");
     ASSERT_EQ(e->modelOf(0)->paramCount(), 0);
     SortDlg dlg(*e);
@@ -92,7 +91,7 @@ TEST_F(ModalDialogs, SortByAParameterOfAModelWithoutParametersIsRefused) {
 }
 
 TEST_F(ModalDialogs, EnterInTheVariableDialogMovesToTheNextDatasetAndBeepsOnTheLast) {
-    auto e = experimentOf("/d/v.expm", {"a", "b"});
+    auto e = dialogtest::experimentOf("/d/v.expm", {"a", "b"});
     ExpVarDlg dlg(*e);
     dlg.sortOnValue().setMask(0);
     {
@@ -121,7 +120,7 @@ TEST_F(ModalDialogs, EnterInTheVariableDialogMovesToTheNextDatasetAndBeepsOnTheL
 }
 
 TEST_F(ModalDialogs, GenerateGivesTheDilutionSeriesAndOkSortsOnIt) {
-    auto e = experimentOf("/d/v.expm", {"a", "b", "c", "d", "e"});
+    auto e = dialogtest::experimentOf("/d/v.expm", {"a", "b", "c", "d", "e"});
     ExpVarDlg dlg(*e);
     {
         User user(DLG_EXPVAR, [](HWND d) {
@@ -139,7 +138,7 @@ TEST_F(ModalDialogs, GenerateGivesTheDilutionSeriesAndOkSortsOnIt) {
 }
 
 TEST_F(ModalDialogs, AClearedNumberOfTheVariableDialogIsRefusedNotReadAsZero) {
-    auto e = experimentOf("/d/v.expm", {"a", "b"});
+    auto e = dialogtest::experimentOf("/d/v.expm", {"a", "b"});
     e->datasetAt(0)->variable = 4;
     ExpVarDlg dlg(*e);
     kvwin::scriptMessageBoxAnswer(MBID_OK);
@@ -169,7 +168,7 @@ TEST_F(ModalDialogs, ImportReadsLinesAndRefusesLettersOrBinary) {
     writeWholeFile(dir.file("letters.txt"), "1\r\nabc\r\n");
     writeWholeFile(dir.file("binary.txt"), std::string("\x01\x00\xff\x12", 4));
     for (const char* bad : {"letters.txt", "binary.txt"}) {
-        auto e = experimentOf("/d/v.expm", {"a", "b"});
+        auto e = dialogtest::experimentOf("/d/v.expm", {"a", "b"});
         ExpVarDlg dlg(*e);
         kvwin::scriptFileDialog(true, dir.file(bad));
         kvwin::scriptMessageBoxAnswer(MBID_OK);
@@ -187,7 +186,7 @@ TEST_F(ModalDialogs, ImportReadsLinesAndRefusesLettersOrBinary) {
         EXPECT_EQ(e->datasetAt(1)->variable, 0.0);
     }
 
-    auto e = experimentOf("/d/v.expm", {"a", "b", "c"});
+    auto e = dialogtest::experimentOf("/d/v.expm", {"a", "b", "c"});
     e->datasetAt(1)->variable = 9;
     ExpVarDlg dlg(*e);
     dlg.sortOnValue().setMask(0);
@@ -208,7 +207,7 @@ TEST_F(ModalDialogs, ImportReadsLinesAndRefusesLettersOrBinary) {
 
 TEST_F(ModalDialogs, ParameterExportWritesTheDelimitedTableBesideTheExperiment) {
     ScratchDir dir("prmexport");
-    auto e = experimentOf(dir.file("kin.expm"), {"a", "b"});
+    auto e = dialogtest::experimentOf(dir.file("kin.expm"), {"a", "b"});
     PrmExprtDlg dlg(*e);
     dlg.delimiter().setChecked(DelimOther);
     {
@@ -238,7 +237,7 @@ TEST_F(ModalDialogs, ExportRefusalsKeepTheDialogOpen) {
         {"/tmp/kin.expm", "", DelimOther, NoDelimiterText},
     };
     for (const Case& c : cases) {
-        auto e = experimentOf(c.experiment, {"a"});
+        auto e = dialogtest::experimentOf(c.experiment, {"a"});
         PrmExprtDlg dlg(*e);
         dlg.delimiter().setChecked(c.delimiter);
         dlg.otherDelimiter().setText(c.other);
@@ -258,7 +257,7 @@ TEST_F(ModalDialogs, ExportRefusalsKeepTheDialogOpen) {
 }
 
 TEST_F(ModalDialogs, ExportTargetsEnableOk) {
-    auto e = experimentOf("/tmp/kin.expm", {"a"});
+    auto e = dialogtest::experimentOf("/tmp/kin.expm", {"a"});
     PrmExprtDlg dlg(*e);
     dlg.destination().setMask(0);
     User user(DLG_PRMEXPORT, [](HWND d) {
@@ -279,7 +278,7 @@ TEST_F(ModalDialogs, ExportTargetsEnableOk) {
 
 TEST_F(ModalDialogs, DataExportWritesQuotedColumnsOrReportsTheFailedWrite) {
     ScratchDir dir("export");
-    auto e = experimentOf(dir.file("kin.expm"), {"a", "b"});
+    auto e = dialogtest::experimentOf(dir.file("kin.expm"), {"a", "b"});
     {
         ExportDlg dlg(*e);
         dlg.delimiter().setChecked(DelimQuoted);
@@ -292,7 +291,7 @@ TEST_F(ModalDialogs, DataExportWritesQuotedColumnsOrReportsTheFailedWrite) {
     const std::string text = readWholeFile(dir.file("kin.asc"));
     EXPECT_TRUE(text.starts_with("\"X0\"\"a\"")) << text;
 
-    auto lost = experimentOf("/nonexistent-kalvor-dir/kin.expm", {"a"});
+    auto lost = dialogtest::experimentOf("/nonexistent-kalvor-dir/kin.expm", {"a"});
     ExportDlg dlg(*lost);
     kvwin::scriptMessageBoxAnswer(MBID_OK);
     {
@@ -304,7 +303,7 @@ TEST_F(ModalDialogs, DataExportWritesQuotedColumnsOrReportsTheFailedWrite) {
 }
 
 TEST_F(ModalDialogs, DatasetSelectorShowsAndWritesTheSelection) {
-    auto e = experimentOf("/d/x.expm", {"a", "b", "c"});
+    auto e = dialogtest::experimentOf("/d/x.expm", {"a", "b", "c"});
     Bitlist chosen(3);
     chosen.set(1);
     {

@@ -6,14 +6,9 @@
 #include "foundation/bitlist.h"
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
+#include "foundation/tests/bytes.h"
 
 namespace {
-
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s += static_cast<char>(b);
-    return s;
-}
 
 // Bitlist(95) with bits 0, 9 and 95 set: id 20, N 95, then 12 bytes.
 const std::string Golden95 =

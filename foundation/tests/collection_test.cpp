@@ -9,6 +9,7 @@
 #include "foundation/collection.h"
 #include "foundation/objstream.h"
 #include "foundation/sortedcollection.h"
+#include "foundation/tests/bytes.h"
 
 namespace {
 
@@ -61,12 +62,6 @@ struct NumSorted : SortedCollection {
 struct TextCollection : Collection {
     bool acceptsItem(const BaseObj& item) const override { return item.classId() == 21; }
 };
-
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s += static_cast<char>(b);
-    return s;
-}
 
 // A default collection (limit 10, step 0, flags 0) holding null, "ab" and "c", tagged.
 const std::string GoldenCollection =

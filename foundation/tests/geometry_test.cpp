@@ -9,6 +9,7 @@
 #include "foundation/objstream.h"
 #include "foundation/point.h"
 #include "foundation/pointarray.h"
+#include "foundation/tests/bytes.h"
 
 // Readable failure messages.
 void PrintTo(const Point& p, std::ostream* os) {
@@ -19,12 +20,6 @@ void PrintTo(const GrRect& r, std::ostream* os) {
 }
 
 namespace {
-
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s += static_cast<char>(b);
-    return s;
-}
 
 // Point (3, -2); GrRect (1, 2) to (4, 6); PointArray of (1, 2) and (-1, 0): tagged records.
 const std::string GoldenPoint = bytes({0x19, 0, 0, 0, 3, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF});

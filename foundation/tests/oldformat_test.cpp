@@ -7,15 +7,10 @@
 #include "foundation/objstream.h"
 #include "foundation/oldformat.h"
 #include "foundation/stringcol.h"
+#include "foundation/tests/bytes.h"
 #include "foundation/typedarrays.h"
 
 namespace {
-
-std::string bytes(std::initializer_list<int> values) {
-    std::string out;
-    for (int v : values) out.push_back(static_cast<char>(v));
-    return out;
-}
 
 std::string floatBytes(float f) {
     std::string out(4, '\0');

@@ -10,14 +10,9 @@
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
 #include "foundation/str.h"
+#include "foundation/tests/bytes.h"
 
 namespace {
-
-std::string bytes(std::initializer_list<int> values) {
-    std::string out;
-    for (int v : values) out.push_back(static_cast<char>(v));
-    return out;
-}
 
 class StrStreamTest : public ::testing::Test {
 protected:

@@ -14,16 +14,11 @@
 #include "foundation/collection.h"
 #include "foundation/objstream.h"
 #include "foundation/stringcol.h"
+#include "foundation/tests/bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string bytes(std::initializer_list<int> values) {
-    std::string out;
-    for (int v : values) out.push_back(static_cast<char>(v));
-    return out;
-}
 
 std::vector<std::string> linesOf(const Stringcol& c) {
     std::vector<std::string> out;

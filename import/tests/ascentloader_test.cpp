@@ -197,7 +197,7 @@ TEST(AscentLdr, SingleReadDropsRunsOfZerosAndKeepsTheirX) {
 }
 
 TEST(AscentLdr, BadFilesGiveNoDatasetsAndNoCrash) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     struct Case {
         const char* name;
         std::string bytes;
@@ -234,7 +234,7 @@ TEST(AscentLdr, CancelledOptionsReadNothing) {
 
 TEST(AscentLdr, InAnImportRun) {
     registerInstrumentReaders();
-    ScratchDir dir;
+    ImportScratchDir dir;
     // Without a type table every file is code 0; the run here gives the plate file code 17
     // through a factory check instead: the plate loader is what the run makes for 17.
     std::unique_ptr<XYLoader> made(makeLoader(AscentLdr::TypeCode));
@@ -243,7 +243,7 @@ TEST(AscentLdr, InAnImportRun) {
 }
 
 TEST(AscentLdr, PlateRowsTakeTheLeadingNumberOfEachField) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     // Row A: an empty field, "12abc", a "+" and blanks; rows B to H short or empty.
     std::string text = "A\t\t12abc\t +3.5\t7\r\n";
     for (char row = 'B'; row <= 'H'; ++row) text += std::string(1, row) + "\t1\r\n";

@@ -80,7 +80,7 @@ TEST(AsciiAnalysis, FindsDataLabelsAndDelimiter) {
 }
 
 TEST(AsciiAnalysis, EdgeCasesOfTheSearch) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     AsciiLoader loader(1024);
     // Six empty lines: the data start at line 1.
     loader.setFile(dir.write("e", "\n\n\n\n\n\n1,2\n").c_str());
@@ -148,7 +148,7 @@ private:
 };
 
 TEST(AsciiAnalysis, ReadsOnlyTheStartOfAFile) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     constexpr int64_t Bound = XYLoader::AnalysisBytes;
     // One line of zeros eight times the bound: one column of numbers, found without holding the
     // line.
@@ -176,7 +176,7 @@ TEST(AsciiAnalysis, ReadsOnlyTheStartOfAFile) {
 }
 
 TEST(AsciiReading, ALineBeyondTheBoundIsRefusedWithoutBeingHeld) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     constexpr int64_t Bound = XYLoader::LineBytes;
     std::string numbers;
     for (int i = 0; i < 10; ++i) numbers += "1,2\n";
@@ -253,7 +253,7 @@ TEST(AsciiReading, LabelledFileGivesNamedDatasetsWithHeader) {
 
 TEST(AsciiReading, TheProgramsOwnExportKeepsItsColumnNames) {
     // The export's form: labels, a line of dashes under them, then the numbers.
-    ScratchDir dir;
+    ImportScratchDir dir;
     AsciiLoader loader(1024);
     loader.setFile(dir.write("export.asc", "X0,first,X1,second,\n"
                                            "--,-----,--,------,\n"
@@ -333,7 +333,7 @@ TEST(AsciiReading, EmptyFieldsKeepRowsAligned) {
 }
 
 TEST(AsciiReading, LongLinesAreReadWhole) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     // A 96-column plate line is far longer than 1023 characters.
     std::string text;
     for (int row = 0; row < 8; ++row) {
@@ -366,7 +366,7 @@ TEST(AsciiReading, ColumnsHoldTheValuesOfTheCutFields) {
         {';', "1;2;\n;;3\n4;5;6;7\n"},
         {'.', "1.5.2\n3.25\n"},
     };
-    ScratchDir dir;
+    ImportScratchDir dir;
     int n = 0;
     for (const Case& c : cases) {
         const std::string path = dir.write("cut" + std::to_string(++n) + ".txt", c.lines);
@@ -420,7 +420,7 @@ TEST(AsciiReading, ColumnsHoldTheValuesOfTheCutFields) {
 // Each dataset of one X column and many Y columns has the X values, the last one taking them over
 // from the column.
 TEST(AsciiReading, EveryDatasetOfOneXHasItsValues) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     std::string text;
     for (int i = 0; i < 5000; ++i)
         text += std::to_string(i * i) + "," + std::to_string(i) + "," + std::to_string(-i) + "\n";
@@ -525,7 +525,7 @@ TEST(TutsimReading, TitlesNameTheColumns) {
 }
 
 TEST(MalformedFiles, GiveNoDatasetAndNoCrash) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     const std::string paths[] = {dataFile("garbage.bin"), dataFile("empty.txt"), dir.dir(),
                                  dir.path("missing.txt")};
     for (const std::string& path : paths) {

@@ -18,11 +18,6 @@
 namespace {
 
 // Datasets the run inserts; deleted with the collection.
-struct Target : Collection {
-    BaseObj* clone() const override { return nullptr; }
-    DataObject* dataset(int i) const { return static_cast<DataObject*>(at(i)); }
-};
-
 std::string lines(const std::ostringstream& log) {
     return log.str();
 }
@@ -38,11 +33,11 @@ protected:
         return list;
     }
 
-    ScratchDir dir;
+    ImportScratchDir dir;
     LoadTypes types;
     ScriptedImportUi ui;
     ScopedImportUi guard;
-    Target target;
+    LoadTarget target;
     std::ostringstream log;
 };
 
@@ -177,7 +172,7 @@ TEST_F(ImportRun, ProgressOfLargeAndEmptyFiles) {
     EXPECT_EQ(size, 50'000'000);
     EXPECT_EQ(position, 50'000'000);
     EXPECT_EQ(percent, 100);
-    Target none;
+    LoadTarget none;
     const Stringcol noFiles;
     DataLoader run(noFiles, none, nullptr, &types);
     EXPECT_FALSE(run.progress(size, position, percent));

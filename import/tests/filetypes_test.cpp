@@ -59,7 +59,7 @@ TEST_F(FileTypes, ParsesTableLines) {
 }
 
 TEST_F(FileTypes, MissingTableIsWrittenWithTheDefaults) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     const std::string path = dir.path("LOADTYPES.EXT");
     FTypeList list(path.c_str());
     ASSERT_EQ(list.count(), 7);
@@ -72,7 +72,7 @@ TEST_F(FileTypes, MissingTableIsWrittenWithTheDefaults) {
 }
 
 TEST_F(FileTypes, ReadsWholeLinesAndSkipsEmptyOnes) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     // An empty line, CR LF ends, a line far over 254 characters, a last line without a line end.
     const std::string longExtension(300, 'L');
     const std::string table =
@@ -96,7 +96,7 @@ TEST_F(FileTypes, ReadsWholeLinesAndSkipsEmptyOnes) {
 }
 
 TEST_F(FileTypes, RecreatesAMissingTableFromTheCodesLastRead) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     FTypeList first(dir.write("A.EXT", "1024; 1; TXT; Ascii\n1024; 0; CSV; Ascii\n").c_str());
     const std::string missing = dir.path("B.EXT");
     FTypeList second(missing.c_str());
@@ -104,7 +104,7 @@ TEST_F(FileTypes, RecreatesAMissingTableFromTheCodesLastRead) {
 }
 
 TEST_F(FileTypes, DetectsTypesByExtensionThenByFirstLine) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     FTypeList list(dir.write("LOADTYPES.EXT", "11; 1; TD; PETD\n15; 0; VRQ; Ascii\n"
                                               "12; 1; TXT; PESP\n1024; 1; TXT; Ascii\n"
                                               "1024; 1; ; Ascii\n")
@@ -150,7 +150,7 @@ TEST_F(FileTypes, DefaultListAndNames) {
 }
 
 TEST_F(FileTypes, LoadTypesKeepsItsPathsAndStreams) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     LoadTypes types((dir.dir() + "/kalvor").c_str(), "/data/");
     EXPECT_EQ(std::string(types.typeTablePath().text()), dir.dir() + "/LOADTYPES.EXT");
     types.setDataPath("/work/runs/day1.asc");

@@ -52,7 +52,7 @@ TEST(FTypeEdits, AddsNewAsciiExtensionsAndRemovesOnlyThose) {
 }
 
 TEST(FTypeEdits, AFailedTableWriteIsReported) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     FTypeList list = defaultList();
     EXPECT_TRUE(list.writeFile(dir.path("LOADTYPES.EXT").c_str()));
     EXPECT_FALSE(list.writeFile(dir.path("no/such/LOADTYPES.EXT").c_str()));

@@ -18,11 +18,6 @@
 
 namespace {
 
-struct Target : Collection {
-    BaseObj* clone() const override { return nullptr; }
-    DataObject* dataset(int i) const { return static_cast<DataObject*>(at(i)); }
-};
-
 // A time-drive file of three 16-bit big-endian values 1, 2, 3 (scale 2, x from 5 in steps of 1).
 std::string timeDriveBytes(const char* timedr = "TIMEDR") {
     std::string out;
@@ -50,7 +45,7 @@ std::string timeDriveBytes(const char* timedr = "TIMEDR") {
 
 TEST(InstrumentRun, ReadsEveryInstrumentFormatIntoNamedDatasets) {
     registerInstrumentReaders();
-    ScratchDir dir;
+    ImportScratchDir dir;
     dir.write("LOADTYPES.EXT", "11; 1; TD; PETD\n17; 1; PLT; Ascent\n15; 1; RW2; Ascii\n");
     LoadTypes types((dir.dir() + "/kalvor").c_str(), dir.dir().c_str());
     std::vector<std::string> errors;
@@ -65,7 +60,7 @@ TEST(InstrumentRun, ReadsEveryInstrumentFormatIntoNamedDatasets) {
     std::filesystem::copy_file(dataFile("columns_kinetic.plt"), plate);
     files.add(plate.c_str());
 
-    Target target;
+    LoadTarget target;
     std::ostringstream log;
     {
         DataLoader run(files, target, &log, &types);

@@ -7,26 +7,29 @@
 
 #include <unistd.h>
 
+#include "core/dataobject.h"
+#include "foundation/collection.h"
+
 // A fixture file of the import tests.
 inline std::string dataFile(const char* name) {
     return std::string(KALVOR_TEST_DATA_DIR) + "/" + name;
 }
 
 // A directory of its own for the files a test writes; removed with the object.
-class ScratchDir {
+class ImportScratchDir {
 public:
-    ScratchDir() {
+    ImportScratchDir() {
         static int serial = 0;
         path_ = std::filesystem::temp_directory_path() /
                 ("kv_import_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
         std::filesystem::create_directories(path_);
     }
-    ~ScratchDir() {
+    ~ImportScratchDir() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
+    ImportScratchDir(const ImportScratchDir&) = delete;
+    ImportScratchDir& operator=(const ImportScratchDir&) = delete;
 
     // Writes the bytes to the named file and answers its path.
     std::string write(const std::string& name, std::string_view bytes) const {
@@ -40,4 +43,10 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// A collection the readers load their datasets into.
+struct LoadTarget : Collection {
+    BaseObj* clone() const override { return nullptr; }
+    DataObject* dataset(int i) const { return static_cast<DataObject*>(at(i)); }
 };

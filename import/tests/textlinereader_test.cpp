@@ -22,7 +22,7 @@ std::vector<std::string> allLines(const std::string& path, bool* unterminated = 
 }
 
 TEST(TextLineReader, StripsCarriageReturnsAndKeepsAnUnendedLastLine) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     bool unterminated = false;
     EXPECT_EQ(allLines(dir.write("a", "one\r\ntwo\r\r\n\nthree"), &unterminated),
               (std::vector<std::string>{"one", "two", "", "three"}));
@@ -34,7 +34,7 @@ TEST(TextLineReader, StripsCarriageReturnsAndKeepsAnUnendedLastLine) {
 }
 
 TEST(TextLineReader, NeverSplitsALongLine) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     // Longer than a read block, so the line crosses block boundaries.
     const std::string longLine(3 * 1024 * 1024 + 17, 'a');
     const auto lines = allLines(dir.write("long", "x\n" + longLine + "\r\ny"));
@@ -44,7 +44,7 @@ TEST(TextLineReader, NeverSplitsALongLine) {
 }
 
 TEST(TextLineReader, ABoundReadsOnlyTheStartOfTheFile) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     const std::string path =
         dir.write("bounded", "one\ntwo\n" + std::string(3 << 20, 'a') + "\nz\n");
     TextLineReader in(path.c_str());
@@ -70,7 +70,7 @@ TEST(TextLineReader, ABoundReadsOnlyTheStartOfTheFile) {
 }
 
 TEST(TextLineReader, ALineLimitRefusesLongerLinesWhereverTheyLie) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     struct Case {
         int64_t limit;
         std::string text;
@@ -105,7 +105,7 @@ TEST(TextLineReader, ALineLimitRefusesLongerLinesWhereverTheyLie) {
 }
 
 TEST(TextLineReader, AStopFlagEndsTheReadingInsideALine) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     const std::string path = dir.write("stop", "x\n" + std::string(3 << 20, 'a') + "\n");
     std::atomic<bool> stop{false};
     TextLineReader in(path.c_str());
@@ -118,7 +118,7 @@ TEST(TextLineReader, AStopFlagEndsTheReadingInsideALine) {
 }
 
 TEST(TextLineReader, MissingFilesAndDirectoriesGiveNoLines) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     TextLineReader missing(dir.path("none").c_str());
     EXPECT_FALSE(missing.isOpen());
     std::string_view line;
@@ -129,7 +129,7 @@ TEST(TextLineReader, MissingFilesAndDirectoriesGiveNoLines) {
 }
 
 TEST(TextLineReader, RewindsAndCountsPosition) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     TextLineReader in(dir.write("p", "ab\r\ncd\nef").c_str());
     std::string_view line;
     ASSERT_TRUE(in.next(line));

@@ -12,12 +12,6 @@ namespace {
 
 constexpr ULONG kFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX;
 
-SWP posOf(HWND hwnd) {
-    SWP s{};
-    WinQueryWindowPos(hwnd, &s);
-    return s;
-}
-
 // The centre of a window on the screen.
 POINTL centreOf(HWND hwnd) {
     SWP s = posOf(hwnd);

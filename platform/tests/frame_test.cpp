@@ -27,12 +27,6 @@ protected:
     }
 };
 
-SWP posOf(HWND hwnd) {
-    SWP s{};
-    WinQueryWindowPos(hwnd, &s);
-    return s;
-}
-
 TEST_F(FrameTest, StandardWindowLaysOutItsControlsAroundTheClient) {
     HWND client = 0;
     HWND frame = makeFrame(kStdFlags, &client);

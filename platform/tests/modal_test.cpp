@@ -11,8 +11,8 @@
 
 namespace {
 
-// Whether a stands above b among the desktop's children.
-bool above(HWND a, HWND b) {
+// Whether a stands above b among the desktop's children, shown or hidden.
+bool aboveAmongAll(HWND a, HWND b) {
     HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
     bool found = false, result = false;
     while (HWND h = WinGetNextWindow(e)) {
@@ -83,10 +83,10 @@ TEST_F(ModalTest, TheBlockedFrameRefusesInputAndBringsTheModalWindowBack) {
             seen = modal;
             ASSERT_NE(modal, frame);
             EXPECT_FALSE(WinIsWindowEnabled(frame));
-            EXPECT_TRUE(above(modal, frame));
+            EXPECT_TRUE(aboveAmongAll(modal, frame));
             // Raising the frame takes the modal window along above it.
             WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
-            EXPECT_TRUE(above(modal, frame));
+            EXPECT_TRUE(aboveAmongAll(modal, frame));
             // Another window takes the activation; then the user clicks the frame, clear of the
             // modal window.
             HWND other = makeWindow(HWND_DESKTOP, WS_VISIBLE, 800, 50, 100, 100);
@@ -96,7 +96,7 @@ TEST_F(ModalTest, TheBlockedFrameRefusesInputAndBringsTheModalWindowBack) {
             headless().click(1, 700, 600); // the client, clear of the modal window
             pumpMessages();
             EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), modal);
-            EXPECT_TRUE(above(modal, other));
+            EXPECT_TRUE(aboveAmongAll(modal, other));
             EXPECT_EQ(headless().beeps().size(), 1u);
             EXPECT_FALSE(receivedAny(client, WM_BUTTON1DOWN));
             // The host gives the frame the keyboard, or asks it to close: the modal window
@@ -132,7 +132,7 @@ TEST_F(ModalTest, AWindowOpenedDuringTheModalLoopStaysInFront) {
             WinPostMsg(modal, WM_CLOSE, nullptr, nullptr);
         });
         EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), opened);
-        EXPECT_TRUE(above(opened, frame));
+        EXPECT_TRUE(aboveAmongAll(opened, frame));
         WinDestroyWindow(opened);
     }
 }

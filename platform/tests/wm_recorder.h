@@ -42,6 +42,13 @@ int pumpMessages();
 HWND makeWindow(HWND parent, ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND owner = 0,
                 ULONG id = 0, const char* cls = nullptr);
 
+// Where a window stands (WinQueryWindowPos).
+inline SWP posOf(HWND hwnd) {
+    SWP s{};
+    WinQueryWindowPos(hwnd, &s);
+    return s;
+}
+
 class WmTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -15,6 +15,7 @@
 #include "pmframe/pmspinbutton.h"
 #include "pmframe/pmtext.h"
 #include "pmframe/tests/controlsupport.h"
+#include "pmframe/tests/resourcebitmaps.h"
 #include "pmframe/tests/testsupport.h"
 
 namespace {
@@ -269,26 +270,6 @@ public:
             return button->drawItem(static_cast<USERBUTTON*>(PVOIDFROMMP(mp2)));
         return TestDialog::onControl(id, code, mp2);
     }
-};
-
-// A loader of the test's own in place of the layer's: it reads the same bitmap resources and
-// counts the loads.
-struct ResourceBitmaps {
-    int loads = 0;
-    testsupport::TempDir dir{"bitmaps"};
-    ResourceBitmaps() {
-        gpiSetBitmapLoader([this](HMODULE module, ULONG id, LONG cx, LONG cy) -> HBITMAP {
-            const ResImage* image = resFindImage(module, ResImageKind::Bitmap, id);
-            if (!image) return NULLHANDLE;
-            ++loads;
-            const std::string file = dir.file("bitmap.png");
-            testsupport::writeFile(
-                file,
-                std::string(reinterpret_cast<const char*>(image->png.data()), image->png.size()));
-            return gpiBitmapFromPng(file, cx, cy);
-        });
-    }
-    ~ResourceBitmaps() { gpiSetBitmapLoader(nullptr); }
 };
 
 TEST_F(ControlsTest, ABitmapButtonLoadsItsBitmapOnceAndDrawsIt) {

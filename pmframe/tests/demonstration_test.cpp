@@ -32,6 +32,7 @@
 #include "pmframe/pmwindow.h"
 #include "pmframe/statusbar.h"
 #include "pmframe/tests/data/kvdialogs_testres.h"
+#include "pmframe/tests/resourcebitmaps.h"
 #include "pmframe/tests/testsupport.h"
 #include "pmframe/tests/usersupport.h"
 #include "pmframe/tests/windowsupport.h"
@@ -49,21 +50,6 @@ constexpr USHORT kShowDialog = 0x7F01;
 
 // Nothing installs the layer's bitmap loader yet: the demonstration reads the bitmap resources
 // itself, through a file (the layer makes bitmaps from PNG files).
-struct ResourceBitmaps {
-    TempDir dir{"demo_bitmaps"};
-    ResourceBitmaps() {
-        gpiSetBitmapLoader([this](HMODULE module, ULONG id, LONG cx, LONG cy) -> HBITMAP {
-            const ResImage* image = resFindImage(module, ResImageKind::Bitmap, id);
-            if (!image) return NULLHANDLE;
-            const std::string file = dir.file("bitmap.png");
-            writeFile(file, std::string(reinterpret_cast<const char*>(image->png.data()),
-                                        image->png.size()));
-            return gpiBitmapFromPng(file, cx, cy);
-        });
-    }
-    ~ResourceBitmaps() { gpiSetBitmapLoader(nullptr); }
-};
-
 // A value set of eight colours.
 class Colours : public ValueSet {
 public:

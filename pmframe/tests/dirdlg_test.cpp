@@ -8,23 +8,19 @@
 #include "platform/pmdlg.h"
 #include "platform/pmlist.h"
 #include "pmframe/dirdlg.h"
+#include "pmframe/tests/controlsupport.h"
 #include "pmframe/tests/testsupport.h"
 #include "pmframe/tests/usersupport.h"
 #include "pmframe/tests/windowsupport.h"
 
 namespace {
 
+using controlsupport::windowText;
 using testsupport::TempDir;
 using usersupport::type;
 using usersupport::User;
 using windowsupport::pumpWaiting;
 using windowsupport::WindowTest;
-
-std::string windowText(HWND hwnd) {
-    char buffer[300] = {};
-    WinQueryWindowText(hwnd, sizeof buffer, buffer);
-    return buffer;
-}
 
 class DirDlgTest : public WindowTest {
 protected:

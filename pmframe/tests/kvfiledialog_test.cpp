@@ -15,6 +15,8 @@
 #include "pmframe/tests/usersupport.h"
 #include "pmframe/tests/windowsupport.h"
 
+using usersupport::itemText;
+
 namespace {
 
 using testsupport::readFile;
@@ -36,12 +38,6 @@ std::vector<std::string> texts(const Stringcol* list) {
     std::vector<std::string> out;
     for (int i = 0; list && i < list->count(); ++i) out.emplace_back(list->textAt(i));
     return out;
-}
-
-std::string itemText(HWND dialog, ULONG id) {
-    char buffer[256] = {};
-    WinQueryWindowText(WinWindowFromID(dialog, id), sizeof buffer, buffer);
-    return buffer;
 }
 
 // A data directory (A.ASC, B.TD, C.TXT and a subdirectory "sub" holding D.ASC), the recent

@@ -21,15 +21,11 @@ namespace {
 using windowsupport::pumpWaiting;
 using windowsupport::WindowTest;
 
-kvwin::HeadlessDriver& headless() {
-    return *kvwin::headlessDriver();
-}
-
 class MessageBoxesTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        headless().setDesktopSize(SIZEL{1024, 768});
+        kvwin::headlessDriver()->setDesktopSize(SIZEL{1024, 768});
         kvwin::clearMessageBoxes();
         kvwin::clearFileDialogsShown();
         owner_.reset(new PmWindow("KvMsgOwner", "Owner"));

@@ -18,10 +18,6 @@ namespace {
 using windowsupport::pumpWaiting;
 using windowsupport::WindowTest;
 
-kvwin::HeadlessDriver& headless() {
-    return *kvwin::headlessDriver();
-}
-
 TableText* numberedLines(int count, int width = 10) {
     auto* table = new TableText();
     for (int i = 0; i < count; ++i) {
@@ -44,7 +40,7 @@ class ScrollerTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        headless().setDesktopSize(SIZEL{1024, 768});
+        kvwin::headlessDriver()->setDesktopSize(SIZEL{1024, 768});
     }
     // A shown scroller whose client holds exactly `lines` line extents (plus a few pixels).
     std::unique_ptr<Scroller> makeScroller(TableText* table, int lines, LONG width = 400) {
@@ -68,7 +64,7 @@ TEST_F(ScrollerTest, MeasuresItsFontAndKeepsItsColoursAndBars) {
     EXPECT_NE(s->verticalBar(), 0u);
     EXPECT_NE(s->horizontalBar(), 0u);
     // Yellow text on dark blue.
-    EXPECT_EQ(headless().pixel(s->window(), 2, 2), 0x000080u);
+    EXPECT_EQ(kvwin::headlessDriver()->pixel(s->window(), 2, 2), 0x000080u);
 }
 
 TEST_F(ScrollerTest, ATableThatFitsDisablesBothBars) {
@@ -88,7 +84,7 @@ TEST_F(ScrollerTest, AWindowWithoutTablePaintsOnlyItsBackground) {
     SWP client{};
     WinQueryWindowPos(s->window(), &client);
     for (LONG y = 0; y < client.cy; y += 7)
-        ASSERT_EQ(headless().pixel(s->window(), client.cx / 2, y), 0x000080u) << y;
+        ASSERT_EQ(kvwin::headlessDriver()->pixel(s->window(), client.cx / 2, y), 0x000080u) << y;
 }
 
 TEST_F(ScrollerTest, PagesAreAsHighAsTheWindowAndStopAtTheLastPage) {
@@ -216,13 +212,14 @@ TEST_F(ScrollerTest, AWiderTableSetLaterBringsTheBarsUpToDate) {
     SWP bar{};
     WinQueryWindowPos(s->horizontalBar(), &bar);
     const LONG arrow = std::min<LONG>(bar.cy, bar.cx / 3);
-    const ULONG face = headless().pixel(s->horizontalBar(), arrow + 3, bar.cy / 2);
-    const ULONG shaft = headless().pixel(s->horizontalBar(), bar.cx - arrow - 3, bar.cy / 2);
+    const ULONG face = kvwin::headlessDriver()->pixel(s->horizontalBar(), arrow + 3, bar.cy / 2);
+    const ULONG shaft =
+        kvwin::headlessDriver()->pixel(s->horizontalBar(), bar.cx - arrow - 3, bar.cy / 2);
     EXPECT_NE(face, shaft);
 
     POINTL rightArrow{bar.cx - arrow / 2, bar.cy / 2};
     WinMapWindowPoints(s->horizontalBar(), HWND_DESKTOP, &rightArrow, 1);
-    headless().click(1, rightArrow.x, rightArrow.y);
+    kvwin::headlessDriver()->click(1, rightArrow.x, rightArrow.y);
     pumpWaiting();
     EXPECT_EQ(s->horizontalOffset(), s->horizontalStep());
     EXPECT_EQ(barPos(s->horizontalBar()), s->horizontalStep());
@@ -265,7 +262,7 @@ TEST_F(ScrollerTest, AFileWindowShowsTheFileAsPlainLines) {
     pumpWaiting();
     EXPECT_EQ(w->topLine(), 2);
     const std::string shot = std::string(KALVOR_TEST_OUTPUT_DIR) + "/filewindow.png";
-    EXPECT_TRUE(headless().savePng(w->frame(), shot));
+    EXPECT_TRUE(kvwin::headlessDriver()->savePng(w->frame(), shot));
 
     // A file that cannot be read shows an empty window.
     std::unique_ptr<FileWindow> missing(openFileWindow(dir.file("missing.txt").c_str()));

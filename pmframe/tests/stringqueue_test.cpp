@@ -21,13 +21,13 @@ std::vector<std::string> entries(const StringQueue& queue) {
     return out;
 }
 
-std::string lines(const std::vector<std::string>& texts) {
+std::string linesOf(const std::vector<std::string>& texts) {
     std::string out;
     for (const auto& t : texts) out += t + "\n";
     return out;
 }
 
-std::vector<std::string> numbered(int n) {
+std::vector<std::string> numberedPaths(int n) {
     std::vector<std::string> out;
     for (int i = 1; i <= n; ++i) out.push_back("/data/dir" + std::to_string(i) + "/");
     return out;
@@ -36,7 +36,7 @@ std::vector<std::string> numbered(int n) {
 TEST(StringQueueTest, AFullQueueDropsItsLastEntryAndANewPathGoesFirst) {
     TempDir dir("queue_full");
     const std::string file = dir.file("kalvor.paths");
-    writeFile(file, lines(numbered(15)));
+    writeFile(file, linesOf(numberedPaths(15)));
     {
         StringQueue queue(file.c_str());
         ASSERT_EQ(queue.count(), 15);
@@ -45,15 +45,15 @@ TEST(StringQueueTest, AFullQueueDropsItsLastEntryAndANewPathGoesFirst) {
         EXPECT_STREQ(queue.at(0)->text(), "/data/new/");
         EXPECT_STREQ(queue.at(14)->text(), "/data/dir14/");
     }
-    std::vector<std::string> expected = numbered(14);
+    std::vector<std::string> expected = numberedPaths(14);
     expected.insert(expected.begin(), "/data/new/");
-    EXPECT_EQ(readFile(file), lines(expected));
+    EXPECT_EQ(readFile(file), linesOf(expected));
 }
 
 TEST(StringQueueTest, APathListedInAnotherCaseMovesToTheFrontWithoutDuplicate) {
     TempDir dir("queue_case");
     const std::string file = dir.file("kalvor.paths");
-    writeFile(file, lines(numbered(15)));
+    writeFile(file, linesOf(numberedPaths(15)));
     StringQueue queue(file.c_str());
     queue.insert(new Str("/DATA/DIR7/")); // the collection's insertion is the push
     EXPECT_EQ(queue.count(), 15);
@@ -76,7 +76,7 @@ TEST(StringQueueTest, BlankLinesAreDroppedOnReadingAndWriting) {
         {"no line end", "/a/", {"/a/"}},
         {"empty file", "", {}},
         // Only the first 15 lines are read, blank ones among them.
-        {"more than 15", "\n" + lines(numbered(20)), numbered(14)},
+        {"more than 15", "\n" + linesOf(numberedPaths(20)), numberedPaths(14)},
         // A long path stays one entry.
         {"long path", "/" + std::string(300, 'x') + "/\n", {"/" + std::string(300, 'x') + "/"}},
     };
@@ -88,7 +88,7 @@ TEST(StringQueueTest, BlankLinesAreDroppedOnReadingAndWriting) {
             StringQueue queue(file.c_str());
             EXPECT_EQ(entries(queue), c.expected) << c.name;
         }
-        EXPECT_EQ(readFile(file), lines(c.expected)) << c.name;
+        EXPECT_EQ(readFile(file), linesOf(c.expected)) << c.name;
     }
 }
 
@@ -100,12 +100,12 @@ TEST(StringQueueTest, AddRecentPathCreatesTheFileBesideTheProgramAndKeepsAtMost1
         StringQueue missing;
         EXPECT_EQ(missing.count(), 0);
     }
-    for (const auto& path : numbered(20)) addRecentPath(path.c_str());
+    for (const auto& path : numberedPaths(20)) addRecentPath(path.c_str());
     addRecentPath("");
     addRecentPath(nullptr);
     std::vector<std::string> expected;
     for (int i = 20; i > 5; --i) expected.push_back("/data/dir" + std::to_string(i) + "/");
-    EXPECT_EQ(readFile(dir.file("kalvor.paths")), lines(expected));
+    EXPECT_EQ(readFile(dir.file("kalvor.paths")), linesOf(expected));
     setProgramTextDirectory(nullptr);
 }
 

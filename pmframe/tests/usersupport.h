@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -56,6 +57,18 @@ inline void keys(std::initializer_list<USHORT> virtualKeys) {
 
 inline void type(std::string_view text) {
     input().typeText(text);
+}
+
+// The text of a dialog's control.
+inline std::string itemText(HWND dialog, ULONG id) {
+    char buffer[4096] = {};
+    WinQueryWindowText(WinWindowFromID(dialog, id), sizeof buffer, buffer);
+    return buffer;
+}
+
+// A push of the dialog's button (or menu item) of that id, as its WM_COMMAND.
+inline void press(HWND dialog, USHORT id) {
+    WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(id), nullptr);
 }
 
 // Runs the actions with the dialog once it is up; joined when the user goes.

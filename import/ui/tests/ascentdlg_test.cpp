@@ -10,6 +10,7 @@
 #include "import/ascentloader.h"
 #include "import/dataloader.h"
 #include "import/ui/importwindows.h"
+#include "import/ui/tests/readerdata.h"
 #include "platform/headless.h"
 #include "platform/pmdlg.h"
 #include "platform/pmframewin.h"
@@ -18,15 +19,12 @@
 #include "pmframe/tests/windowsupport.h"
 #include "resources/importuiloader.h"
 
+using usersupport::itemText;
+using usersupport::press;
+
 namespace {
 
 using usersupport::User;
-
-std::string itemText(HWND dialog, ULONG id) {
-    char buffer[512] = {};
-    WinQueryWindowText(WinWindowFromID(dialog, id), sizeof buffer, buffer);
-    return buffer;
-}
 
 bool checked(HWND dialog, ULONG id) {
     return WinSendDlgItemMsg(dialog, id, BM_QUERYCHECK, nullptr, nullptr) != nullptr;
@@ -38,14 +36,6 @@ bool enabled(HWND dialog, ULONG id) {
 
 void click(HWND dialog, USHORT id) {
     WinPostMsg(WinWindowFromID(dialog, id), BM_CLICK, nullptr, nullptr);
-}
-
-void press(HWND dialog, USHORT id) {
-    WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(id), nullptr);
-}
-
-std::string dataFile(const char* name) {
-    return std::string(KALVOR_IMPORT_DATA_DIR) + "/" + name;
 }
 
 struct Target : Collection {
@@ -60,7 +50,7 @@ class AscentOptions : public windowsupport::WindowTest {
 protected:
     // The loader analysed on a file of the readers' tests.
     void analyse(const char* name) {
-        loader_.setFile(dataFile(name).c_str());
+        loader_.setFile(readerDataFile(name).c_str());
         loader_.analyse();
     }
     AscentLdr loader_;
@@ -99,7 +89,7 @@ TEST_F(AscentOptions, ShowsTheGuessedLayoutAndTheZeroOptionFollowsIt) {
         AscentDlg dialog(loader_);
         EXPECT_EQ(dialog.runModal(), static_cast<int32_t>(DID_CANCEL));
     }
-    EXPECT_EQ(seen.file, "File: " + dataFile("columns_kinetic.plt"));
+    EXPECT_EQ(seen.file, "File: " + readerDataFile("columns_kinetic.plt"));
     EXPECT_TRUE(seen.columns);
     EXPECT_TRUE(seen.headings);
     EXPECT_TRUE(seen.kinetic);
@@ -119,7 +109,7 @@ TEST_F(AscentOptions, ShowsTheGuessedLayoutAndTheZeroOptionFollowsIt) {
 TEST_F(AscentOptions, OkReadsTheFileWithTheOptionsShown) {
     installImportWindows();
     Stringcol files;
-    files.add(dataFile("columns_kinetic.plt").c_str());
+    files.add(readerDataFile("columns_kinetic.plt").c_str());
     Target target;
     {
         // The user ticks "delete all-zero datasets." (the file does not suggest it).

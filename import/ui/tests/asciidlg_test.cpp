@@ -7,6 +7,7 @@
 #include "import/asciiloader.h"
 #include "import/importui.h"
 #include "import/tests/testfiles.h"
+#include "import/ui/tests/readerdata.h"
 #include "import/ui/windowimportui.h"
 #include "platform/headless.h"
 #include "platform/pmdlg.h"
@@ -17,6 +18,9 @@
 #include "pmframe/tests/windowsupport.h"
 #include "resources/importui.h"
 
+using usersupport::itemText;
+using usersupport::press;
+
 namespace {
 
 using usersupport::input;
@@ -24,21 +28,6 @@ using usersupport::keys;
 using usersupport::type;
 using usersupport::User;
 using usersupport::waitUntil;
-
-std::string itemText(HWND dialog, ULONG id) {
-    char buffer[512] = {};
-    WinQueryWindowText(WinWindowFromID(dialog, id), sizeof buffer, buffer);
-    return buffer;
-}
-
-// A fixture file of the readers' tests.
-std::string dataFile(const char* name) {
-    return std::string(KALVOR_IMPORT_DATA_DIR) + "/" + name;
-}
-
-void press(HWND dialog, USHORT id) {
-    WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(id), nullptr);
-}
 
 void clickOn(HWND window) {
     SWP swp{};
@@ -105,7 +94,7 @@ TEST_F(AsciiOptionsDialog, ShowsTheAnalysisOfTheProjectsFiles) {
     };
     for (const Case& c : cases) {
         AsciiLoader loader(1024);
-        loader.setFile(dataFile(c.file).c_str());
+        loader.setFile(readerDataFile(c.file).c_str());
         loader.analyse();
         const AsciiOptions before = loader.options;
         Shown shown;
@@ -122,13 +111,13 @@ TEST_F(AsciiOptionsDialog, ShowsTheAnalysisOfTheProjectsFiles) {
         expected.lines = shown.lines; // checked below against the file
         EXPECT_EQ(shown, expected) << c.file;
         EXPECT_GT(shown.lines, 0) << c.file;
-        EXPECT_EQ(fileLine, "ASCII File " + dataFile(c.file)) << c.file;
+        EXPECT_EQ(fileLine, "ASCII File " + readerDataFile(c.file)) << c.file;
         EXPECT_EQ(loader.options.columns, before.columns);
     }
 }
 
 // A long label line above numbers: the list keeps one line per file line.
-std::string longLabelFile(ScratchDir& dir) {
+std::string longLabelFile(ImportScratchDir& dir) {
     std::string text = "title\n";
     text += "time," + std::string(300, 'a') + ",b\n";
     for (int i = 0; i < 8; ++i) text += std::to_string(i) + ",1,2\n";
@@ -136,7 +125,7 @@ std::string longLabelFile(ScratchDir& dir) {
 }
 
 TEST_F(AsciiOptionsDialog, ListClicksFillTheLineFieldThatHadTheFocus) {
-    ScratchDir dir;
+    ImportScratchDir dir;
     AsciiLoader loader(1024);
     loader.setFile(longLabelFile(dir).c_str());
     loader.analyse();
@@ -170,7 +159,7 @@ TEST_F(AsciiOptionsDialog, ListClicksFillTheLineFieldThatHadTheFocus) {
 
 TEST_F(AsciiOptionsDialog, GenerateXEnablesItsFieldsAndOkStoresTheChoices) {
     AsciiLoader loader(1024);
-    loader.setFile(dataFile("tabs.txt").c_str());
+    loader.setFile(readerDataFile("tabs.txt").c_str());
     loader.analyse();
     loader.setFileCount(3);
     bool startBefore = true, startAfter = false, allSameEnabled = false, moreEnabled = true;
@@ -215,7 +204,7 @@ TEST_F(AsciiOptionsDialog, GenerateXEnablesItsFieldsAndOkStoresTheChoices) {
 
 TEST_F(AsciiOptionsDialog, AllFilesSameIsOffForALoaderOutsideARun) {
     AsciiLoader loader(1024);
-    loader.setFile(dataFile("tabs.txt").c_str());
+    loader.setFile(readerDataFile("tabs.txt").c_str());
     loader.analyse();
     bool enabled = true;
     {

@@ -26,13 +26,11 @@
 #include "resources/importui.h"
 #include "resources/kalvormsgs.h"
 
+using usersupport::press;
+
 namespace {
 
 using usersupport::User;
-
-void press(HWND dialog, USHORT id) {
-    WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(id), nullptr);
-}
 
 // The main window's part in a Define: it answers whether a name is free and takes the
 // experiment (or, for an Import, the datasets).

@@ -33,19 +33,12 @@
 #include "resources/importuiloader.h"
 #include "resources/kalvormsgs.h"
 
+using usersupport::itemText;
+using usersupport::press;
+
 namespace {
 
 using windowsupport::pumpUntil;
-
-std::string itemText(HWND dialog, ULONG id) {
-    char buffer[4096] = {};
-    WinQueryWindowText(WinWindowFromID(dialog, id), sizeof buffer, buffer);
-    return buffer;
-}
-
-void press(HWND window, USHORT id) {
-    WinPostMsg(window, WM_COMMAND, MPFROMSHORT(id), nullptr);
-}
 
 // The owner of the runs: it takes the experiment or the datasets and keeps the dialogs it is
 // given until their UM_CHILD_CLOSED.

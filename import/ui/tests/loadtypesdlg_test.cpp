@@ -18,6 +18,9 @@
 #include "pmframe/tests/windowsupport.h"
 #include "resources/importui.h"
 
+using usersupport::itemText;
+using usersupport::press;
+
 namespace {
 
 using usersupport::input;
@@ -31,16 +34,6 @@ std::string fileText(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-std::string itemText(HWND dialog, ULONG id) {
-    char buffer[256] = {};
-    WinQueryWindowText(WinWindowFromID(dialog, id), sizeof buffer, buffer);
-    return buffer;
-}
-
-void press(HWND dialog, USHORT id) {
-    WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(id), nullptr);
 }
 
 // A click in the middle of the dialog's extension field, which then holds the typed text.
@@ -90,7 +83,7 @@ protected:
         return texts;
     }
 
-    ScratchDir dir_;
+    ImportScratchDir dir_;
     std::unique_ptr<LoadTypes> types_;
     std::string original_;
 };
