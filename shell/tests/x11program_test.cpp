@@ -88,8 +88,6 @@ TEST(ProgramX11, TheMainWindowAppearsOnTheDisplayAndClosesCleanly) {
         main = findNamed(dpy, DefaultRootWindow(dpy), "Kalvor");
     }
     ASSERT_NE(main, 0u) << "no window named Kalvor";
-    // Time to draw the menu, the list and the status line.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
     XWindowAttributes attributes{};
     XGetWindowAttributes(dpy, main, &attributes);
@@ -100,12 +98,18 @@ TEST(ProgramX11, TheMainWindowAppearsOnTheDisplayAndClosesCleanly) {
     EXPECT_NEAR(attributes.width, 1066, 2);
     EXPECT_NEAR(attributes.height, 853, 2);
 
+    // The empty window list is blue in the middle of the window once the program has drawn it
+    // (seconds under the thread sanitizer on a busy machine).
     XImage* image = nullptr;
-    ASSERT_TRUE(
-        saveScreen(dpy, std::string(KALVOR_TEST_OUTPUT_DIR) + "/kalvor_x11_screen.png", image));
-    // The empty window list is blue in the middle of the window.
-    const unsigned long middle =
-        XGetPixel(image, x + attributes.width / 2, y + attributes.height / 2) & 0xFFFFFF;
+    unsigned long middle = 0;
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (image) XDestroyImage(image);
+        ASSERT_TRUE(
+            saveScreen(dpy, std::string(KALVOR_TEST_OUTPUT_DIR) + "/kalvor_x11_screen.png", image));
+        middle = XGetPixel(image, x + attributes.width / 2, y + attributes.height / 2) & 0xFFFFFF;
+        if ((middle & 0xFF) == 0xFF && ((middle >> 16) & 0xFF) < 0x40) break;
+    }
     EXPECT_EQ(middle & 0xFF, 0xFFu) << std::hex << middle;
     EXPECT_LT((middle >> 16) & 0xFF, 0x40u) << std::hex << middle;
     XDestroyImage(image);
