@@ -89,27 +89,27 @@ TEST(ProgramX11, TheMainWindowAppearsOnTheDisplayAndClosesCleanly) {
     }
     ASSERT_NE(main, 0u) << "no window named Kalvor";
 
+    // The first start: the screen divided by 1.2, centred (1280 x 1024 gives 1066 x 853), and
+    // the empty window list blue in the middle of the window, once the program has placed and
+    // drawn it (seconds under the thread sanitizer on a busy machine).
     XWindowAttributes attributes{};
-    XGetWindowAttributes(dpy, main, &attributes);
-    int x = 0, y = 0;
-    Window ignored = 0;
-    XTranslateCoordinates(dpy, main, DefaultRootWindow(dpy), 0, 0, &x, &y, &ignored);
-    // The first start: the screen divided by 1.2, centred (1280 x 1024 gives 1066 x 853).
-    EXPECT_NEAR(attributes.width, 1066, 2);
-    EXPECT_NEAR(attributes.height, 853, 2);
-
-    // The empty window list is blue in the middle of the window once the program has drawn it
-    // (seconds under the thread sanitizer on a busy machine).
     XImage* image = nullptr;
     unsigned long middle = 0;
     for (int i = 0; i < 100; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        XGetWindowAttributes(dpy, main, &attributes);
+        int x = 0, y = 0;
+        Window ignored = 0;
+        XTranslateCoordinates(dpy, main, DefaultRootWindow(dpy), 0, 0, &x, &y, &ignored);
         if (image) XDestroyImage(image);
         ASSERT_TRUE(
             saveScreen(dpy, std::string(KALVOR_TEST_OUTPUT_DIR) + "/kalvor_x11_screen.png", image));
         middle = XGetPixel(image, x + attributes.width / 2, y + attributes.height / 2) & 0xFFFFFF;
-        if ((middle & 0xFF) == 0xFF && ((middle >> 16) & 0xFF) < 0x40) break;
+        if (attributes.width > 1 && (middle & 0xFF) == 0xFF && ((middle >> 16) & 0xFF) < 0x40)
+            break;
     }
+    EXPECT_NEAR(attributes.width, 1066, 2);
+    EXPECT_NEAR(attributes.height, 853, 2);
     EXPECT_EQ(middle & 0xFF, 0xFFu) << std::hex << middle;
     EXPECT_LT((middle >> 16) & 0xFF, 0x40u) << std::hex << middle;
     XDestroyImage(image);
