@@ -1,6 +1,9 @@
 // Enabling, focus, activation and capture. There is one focus in the system; the active window
 // is the top-level window that holds it.
 
+#include <atomic>
+#include <cstdint>
+
 #include "platform/driver.h"
 #include "platform/winmgr.h"
 
@@ -9,6 +12,9 @@ namespace {
 
 HWND focusHwnd = 0;
 HWND activeHwnd = 0;
+// How many times the active window has changed: a host's report of an activation is older than
+// the program's own choice when the count moved on after the report arrived.
+std::atomic<uint64_t> activations{0};
 HWND captureHwnd = 0;
 
 bool inside(Window* w, HWND ancestor) {
@@ -42,7 +48,10 @@ BOOL setFocusTo(HWND newFocus) {
         if (oldFocus == newFocus && oldActive == newActive) return TRUE;
         focusHwnd = newFocus;
         activeHwnd = newActive;
-        if (oldActive != newActive) driver().topLevelActivated(newActive);
+        if (oldActive != newActive) {
+            activations.fetch_add(1, std::memory_order_relaxed);
+            driver().topLevelActivated(newActive);
+        }
     }
     if (oldFocus && oldFocus != newFocus) {
         WinSendMsg(oldFocus, WM_SETFOCUS, MPFROMHWND(newFocus), MPFROMSHORT(FALSE));
@@ -182,9 +191,14 @@ bool refusedClickLocked(POINTL pt) {
     return true;
 }
 
-void hostActivated(HWND hwnd) {
+uint64_t activationCount() {
+    return activations.load(std::memory_order_relaxed);
+}
+
+void hostActivated(HWND hwnd, uint64_t seenActivations) {
     {
         Lock lk(wmMutex());
+        if (activations.load(std::memory_order_relaxed) != seenActivations) return;
         Window* w = findLocked(hwnd);
         if (!w || !isTopLevel(w) || (activeHwnd == hwnd && isEnabledChainLocked(w))) return;
     }

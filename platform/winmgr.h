@@ -220,10 +220,14 @@ Window* modalTargetLocked(Window* top);
 // is activated and the alarm sounds, as Presentation Manager answers a click on a frame disabled
 // by a modal dialog. False when pt is on no such window.
 bool refusedClickLocked(POINTL pt);
+// How many times the active window has changed so far (any thread).
+uint64_t activationCount();
 // The host gave a top-level window the keyboard (a click under a window manager, a task bar): it
-// becomes active (its modal window does when it is disabled; see WinSetActiveWindow). Lock not
-// held.
-void hostActivated(HWND top);
+// becomes active (its modal window does when it is disabled; see WinSetActiveWindow). The report
+// is dropped when the program changed the active window after it arrived (seenActivations, the
+// count then): it is older than the program's choice, such as a manager's focus falling back to
+// a dialog's owner while the dialog's work opens a new window. Lock not held.
+void hostActivated(HWND top, uint64_t seenActivations);
 // The host asked a top-level window to close: WM_CLOSE is posted to it, or, when it is disabled,
 // its modal window comes to the front with the alarm (lock not held).
 void hostClose(HWND top);

@@ -733,7 +733,10 @@ struct X11Driver::Impl {
                 break;
             }
             focusAsked = 0;
-            if (hwnd) postCall(hwnd, [hwnd] { hostActivated(hwnd); });
+            if (hwnd) {
+                const uint64_t seen = activationCount();
+                postCall(hwnd, [hwnd, seen] { hostActivated(hwnd, seen); });
+            }
             break;
         case MapNotify:
             // The manager mapped an iconified frame's window again: the user restored it.

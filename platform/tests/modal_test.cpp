@@ -102,7 +102,7 @@ TEST_F(ModalTest, TheBlockedFrameRefusesInputAndBringsTheModalWindowBack) {
             // The host gives the frame the keyboard, or asks it to close: the modal window
             // takes the one, and the other is refused with the alarm.
             WinSetActiveWindow(HWND_DESKTOP, other);
-            kvwin::hostActivated(frame);
+            kvwin::hostActivated(frame, kvwin::activationCount());
             EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), modal);
             kvwin::hostClose(frame);
             pumpMessages();
@@ -135,6 +135,28 @@ TEST_F(ModalTest, AWindowOpenedDuringTheModalLoopStaysInFront) {
         EXPECT_TRUE(aboveAmongAll(opened, frame));
         WinDestroyWindow(opened);
     }
+}
+
+// The host's report that the frame has the keyboard (its manager's focus falling back to the
+// frame as a dialog goes) arrives, and the dialog's work opens a new window before the report is
+// handled: the report is older than the program's choice, and the new window stays in front. A
+// report that no activation overtook still activates the frame.
+TEST_F(ModalTest, AHostActivationOvertakenByTheProgramsOwnDoesNothing) {
+    WinSetActiveWindow(HWND_DESKTOP, frame);
+    const uint64_t reportSeen = kvwin::activationCount();
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
+    HWND c = 0;
+    HWND opened = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "New", 0, 0, 0, &c);
+    WinSetWindowPos(opened, HWND_TOP, 100, 100, 300, 200,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+    kvwin::hostActivated(frame, reportSeen);
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), opened);
+    EXPECT_TRUE(aboveAmongAll(opened, frame));
+
+    kvwin::hostActivated(frame, kvwin::activationCount());
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+    EXPECT_TRUE(aboveAmongAll(frame, opened));
+    WinDestroyWindow(opened);
 }
 
 } // namespace
