@@ -992,9 +992,16 @@ void X11Driver::topLevelActivated(HWND hwnd) {
     if (!hwnd) return;
     impl_->ask([this, hwnd] {
         impl_->active = hwnd;
-        auto it = impl_->windows.find(hwnd);
-        if (it == impl_->windows.end() || !(impl_->placed[hwnd].fl & SWP_SHOW)) return;
-        impl_->askFocus(it->second);
+        if (!(impl_->placed[hwnd].fl & SWP_SHOW)) {
+            // Not shown yet: it asks for the focus when it maps. Until then the host's reports of
+            // focus on other windows are older than this choice (a manager's focus falling back
+            // to the owner of a dialog that just went, while the dialog's work opens this one).
+            impl_->create(hwnd);
+            impl_->focusAsked = impl_->windows[hwnd];
+            impl_->focusAskedAt = std::chrono::steady_clock::now();
+            return;
+        }
+        impl_->askFocus(impl_->windows[hwnd]);
     });
 }
 

@@ -401,6 +401,43 @@ TEST_F(X11WmTest, ANewWindowOpensInFrontAndActive) {
     WinDestroyWindow(first);
 }
 
+// The work of a dialog that went opens a new window, activated before it shows, while the
+// manager hands the keyboard back to the window under the dialog: that report is older than the
+// program's choice, and the new window shows in front and active.
+TEST_F(X11WmTest, AWindowActivatedBeforeItShowsIsNotOvertakenByTheManagersFallback) {
+    HWND main = makeFrame(100, 200, 500, 400);
+    HWND dialog = makeFrame(200, 300, 200, 150);
+    auto hasXFocus = [&](HWND hwnd) {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return focus == x11->xWindowOf(hwnd);
+    };
+    WinDestroyWindow(dialog);
+    ASSERT_TRUE(pumpUntil([&] { return hasXFocus(main); }, std::chrono::seconds(10)));
+    pumpFor(std::chrono::milliseconds(200));
+
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
+    HWND c = 0;
+    HWND opened = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Opened", 0, 0, 0, &c);
+    WinSetWindowPos(opened, HWND_TOP, 150, 250, 400, 300,
+                    SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_ACTIVATE);
+    // The manager focuses the window under the dialog again (as openbox does when the pointer
+    // enters it) before the new window maps.
+    XSetInputFocus(display, None, RevertToNone, CurrentTime);
+    XSetInputFocus(display, x11->xWindowOf(main), RevertToParent, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WinShowWindow(opened, TRUE);
+    EXPECT_TRUE(pumpUntil([&] { return hasXFocus(opened); }, std::chrono::seconds(10)))
+        << "the keyboard stayed with the window under the dialog";
+    pumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), opened);
+    EXPECT_GT(rootIndex(opened), rootIndex(main)) << "the new window opened behind";
+    WinDestroyWindow(opened);
+    WinDestroyWindow(main);
+}
+
 // A window shown and moved or sized at once, as a dialog placed after it shows or a window
 // made the whole desktop's size: the manager, still placing it where it first showed, must not
 // take it back there.
