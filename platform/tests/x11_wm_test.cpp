@@ -130,6 +130,14 @@ protected:
         return frame;
     }
 
+    // Whether the server's keyboard focus is on the window.
+    bool hasXFocus(HWND hwnd) {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return focus == x11->xWindowOf(hwnd);
+    }
+
     // The place of the window's manager frame among the root's children, bottom first (-1:
     // none).
     int rootIndex(HWND hwnd) {
@@ -386,12 +394,6 @@ TEST_F(X11WmTest, ANewWindowOpensInFrontAndActive) {
     XSync(display, False);
     pumpUntil([] { return false; }, std::chrono::milliseconds(300));
     HWND second = makeFrame(150, 250, 400, 300);
-    auto hasXFocus = [&](HWND hwnd) {
-        ::Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focus, &revert);
-        return focus == x11->xWindowOf(hwnd);
-    };
     EXPECT_TRUE(pumpUntil([&] { return hasXFocus(second); }, std::chrono::seconds(10)))
         << "the manager kept the keyboard on the window before";
     EXPECT_TRUE(pumpUntil([&] { return rootIndex(second) > rootIndex(first); }))
@@ -407,12 +409,6 @@ TEST_F(X11WmTest, ANewWindowOpensInFrontAndActive) {
 TEST_F(X11WmTest, AWindowActivatedBeforeItShowsIsNotOvertakenByTheManagersFallback) {
     HWND main = makeFrame(100, 200, 500, 400);
     HWND dialog = makeFrame(200, 300, 200, 150);
-    auto hasXFocus = [&](HWND hwnd) {
-        ::Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focus, &revert);
-        return focus == x11->xWindowOf(hwnd);
-    };
     WinDestroyWindow(dialog);
     ASSERT_TRUE(pumpUntil([&] { return hasXFocus(main); }, std::chrono::seconds(10)));
     pumpFor(std::chrono::milliseconds(200));
