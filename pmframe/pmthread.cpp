@@ -58,7 +58,6 @@ void PmThread::finish() {
         }
     }
     delete app;
-    runningThread = nullptr;
     Thread::finish();
 }
 

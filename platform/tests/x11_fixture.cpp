@@ -55,4 +55,12 @@ bool X11Test::viewable(HWND hwnd) {
     return xw && XGetWindowAttributes(display, xw, &a) && a.map_state == IsViewable;
 }
 
+bool X11Test::hasXFocus(HWND hwnd) {
+    x11->sync();
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus != 0 && focus == x11->xWindowOf(hwnd);
+}
+
 } // namespace wmtest

@@ -28,6 +28,8 @@ protected:
                    std::chrono::milliseconds limit = std::chrono::seconds(5));
     // Whether the server shows the window.
     bool viewable(HWND hwnd);
+    // Whether the server's keyboard focus is on the window.
+    bool hasXFocus(HWND hwnd);
 
     kvwin::X11Driver* x11 = nullptr;
     // A connection of the test's own, to read back and to fake input.

@@ -155,12 +155,8 @@ TEST_F(X11FrameTest, FrameFocusedWhileHiddenStaysActiveAndOnTopWhenShown) {
     WinSetWindowPos(frame, 0, 100, 100, 600, 500, SWP_MOVE | SWP_SIZE);
     WinSetFocus(HWND_DESKTOP, client);
     WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_SHOW);
-    ASSERT_TRUE(pumpUntil([&] {
-        ::Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focus, &revert);
-        return viewable(frame) && focus == x11->xWindowOf(frame);
-    })) << "the shown frame never got the X focus";
+    ASSERT_TRUE(pumpUntil([&] { return viewable(frame) && hasXFocus(frame); }))
+        << "the shown frame never got the X focus";
     // Every focus report the server sent so far has reached the queue; the queue is emptied.
     x11->sync();
     x11->sync();

@@ -186,12 +186,7 @@ TEST_F(X11KeysTest, AltAndAMnemonicOpenThePullDownOverAListBoxClient) {
     WinSetFocus(HWND_DESKTOP, client);
     ASSERT_TRUE(pumpUntil([&] { return viewable(frame); }));
     // The server gives the keyboard to the window the layer activated.
-    ASSERT_TRUE(pumpUntil([&] {
-        ::Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focus, &revert);
-        return focus == x11->xWindowOf(frame);
-    }));
+    ASSERT_TRUE(pumpUntil([&] { return hasXFocus(frame); }));
     HWND bar = WinWindowFromID(frame, FID_MENU);
     MENUITEM item{};
     WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(IDM_FILE, FALSE), &item);

@@ -183,13 +183,6 @@ TEST_F(X11UiTest, AModelessDialogOpensActiveAndTakesTheKeys) {
     ASSERT_NE(frame, 0u);
     WinSetWindowPos(frame, HWND_TOP, 80, 120, 500, 400,
                     SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
-    auto hasXFocus = [&](HWND hwnd) {
-        x11->sync();
-        ::Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focus, &revert);
-        return focus != 0 && focus == x11->xWindowOf(hwnd);
-    };
     ASSERT_TRUE(pumpUntil([&] { return viewable(frame) && hasXFocus(frame); }))
         << "the frame never had the keyboard";
 

@@ -130,14 +130,6 @@ protected:
         return frame;
     }
 
-    // Whether the server's keyboard focus is on the window.
-    bool hasXFocus(HWND hwnd) {
-        ::Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focus, &revert);
-        return focus == x11->xWindowOf(hwnd);
-    }
-
     // The place of the window's manager frame among the root's children, bottom first (-1:
     // none).
     int rootIndex(HWND hwnd) {
@@ -158,12 +150,6 @@ protected:
             if (children) XFree(children);
         }
         return index;
-    }
-
-    SWP posOf(HWND hwnd) {
-        SWP s{};
-        WinQueryWindowPos(hwnd, &s);
-        return s;
     }
 
     // The pointer to (x, y) on the screen, in PM coordinates.
