@@ -125,8 +125,9 @@ TEST_F(ModelBuilder, ATypedModelIsParsedTakenAndAddedToTheLibrary) {
             press(d, DID_MB_FUNCLABEL);
             waitUntil([d] { return WinQueryFocus(HWND_DESKTOP) == item(d, DID_MB_FUNCTION); });
             keys({VK_END, VK_SPACE});
+            // View and OK go off one after the other: both are waited for.
             EXPECT_TRUE(waitUntil([d] { return !itemEnabled(d, DID_MB_VIEW); }));
-            EXPECT_FALSE(itemEnabled(d, DID_OK));
+            EXPECT_TRUE(waitUntil([d] { return !itemEnabled(d, DID_OK); }));
             keys({VK_BACKSPACE});
             press(d, DID_MB_PARSE);
             ASSERT_TRUE(waitUntil([d] { return parsedOk(d); }));
