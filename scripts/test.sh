@@ -273,12 +273,19 @@ fuzzed=0
 fuzz_failed=0
 fuzz_skipped=0
 if [ "$fuzz_seconds" != "0" ]; then
-    finish fuzz-build "fuzz build" || failed_builds=$((failed_builds + 1))
+    fuzz_built=1
+    finish fuzz-build "fuzz build" || { failed_builds=$((failed_builds + 1)); fuzz_built=0; }
     finish fuzz "fuzz targets (${fuzz_seconds}s each, ${fuzz_input_seconds}s at most an input)" ||
         true
     fuzzed=$(grep -c ': passed$' build/fuzz.log || true)
     fuzz_failed=$(grep -c ': FAILED$' build/fuzz.log || true)
     fuzz_skipped=$(grep -c ': skipped (' build/fuzz.log || true)
+    # A fuzz tree that built but gave no target a run has fuzzed nothing: that fails once, as a
+    # build that failed does (which has counted already).
+    if [ "$fuzz_built" -eq 1 ] && [ $((fuzzed + fuzz_failed + fuzz_skipped)) -eq 0 ]; then
+        echo "-- fuzz: no fuzz target ran; counted as one failure"
+        fuzz_failed=1
+    fi
 fi
 wait "${stage_pid[checks]}" || true
 
