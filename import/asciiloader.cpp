@@ -247,6 +247,10 @@ bool AsciiLoader::readFile() {
         return false;
     }
     const int32_t columns = std::max(options.columns, 0);
+    if (refuseTooManyDatasets(columns, datasetsOf(columns))) {
+        close();
+        return false;
+    }
     for (int32_t c = 1; c <= columns; ++c) insert(new ArrObj(c, options.delimiter));
 
     if (options.labelsLine > 0) {
@@ -295,6 +299,17 @@ void AsciiLoader::columnsOf(int i, int& xColumn, int& yColumn) const {
         xColumn = 0;
         yColumn = i + 1;
         break;
+    }
+}
+
+int64_t AsciiLoader::datasetsOf(int64_t columns) const {
+    switch (options.pairing) {
+    case PAIR_XY_PAIRS:
+        return columns / 2;
+    case PAIR_ALL_Y_GENERATE_X:
+        return columns;
+    default:
+        return std::max<int64_t>(columns - 1, 0);
     }
 }
 

@@ -69,7 +69,8 @@ public:
     bool hasDataset(int index) override;
     // Fills the dataset from its columns; true when both its x and its y are usable.
     bool readDataset(XYBas& dataset, int index) override;
-    // Reads the file into the columns; false when the file cannot be read, has no columns or the
+    // Reads the file into the columns; false when the file cannot be read, has no columns, has
+    // more than XYLoader::MaxDatasets datasets (refused with a message before any is made) or the
     // reading was cancelled.
     bool readFile() override;
     // The options dialog (through the import's window interface); true on OK.
@@ -86,6 +87,8 @@ public:
                               int32_t& columns);
     // The X and Y column numbers (from 0) of dataset i; X is -1 when it is generated.
     void columnsOf(int i, int& xColumn, int& yColumn) const;
+    // The number of datasets the pairing makes of that many columns.
+    int64_t datasetsOf(int64_t columns) const;
     // Whether column c (from 0) is an X column of the pairing.
     bool isXColumn(int c) const;
     // Column c (from 0), or null.

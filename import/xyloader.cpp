@@ -76,12 +76,24 @@ bool XYLoader::openStart() {
     return true;
 }
 
+void XYLoader::showFileError(const std::string& text) const {
+    const std::string message =
+        std::string("File ") + Str::fullPath(fileName_.text()).text() + ":  " + text;
+    showReaderError(message.c_str());
+}
+
 bool XYLoader::refuseLongLine() {
     if (!stream_ || !stream_->lineTooLong()) return false;
-    std::string text = std::string("File ") + Str::fullPath(fileName_.text()).text() + ":  Line " +
-                       std::to_string(stream_->linesRead() + 1) + " is longer than " +
-                       std::to_string(LineBytes >> 20) + " MB; the file is not read.";
-    showReaderError(text.c_str());
+    showFileError("Line " + std::to_string(stream_->linesRead() + 1) + " is longer than " +
+                  std::to_string(LineBytes >> 20) + " MB; the file is not read.");
+    return true;
+}
+
+bool XYLoader::refuseTooManyDatasets(int64_t columns, int64_t datasets) {
+    if (datasets <= MaxDatasets) return false;
+    showFileError("Its " + std::to_string(columns) + " columns would make " +
+                  std::to_string(datasets) + " datasets; one file may give at most " +
+                  std::to_string(MaxDatasets) + ", so the file is not read.");
     return true;
 }
 

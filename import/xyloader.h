@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "foundation/collection.h"
 #include "foundation/str.h"
@@ -61,6 +62,12 @@ public:
     // The longest line the readers take (what analysis can see of a line): a file with a longer
     // line is refused with a message rather than held whole.
     static constexpr int64_t LineBytes = AnalysisBytes;
+    // The most datasets one file may give: far more than the widest plate-reader export (a
+    // 1536-well plate, one column a well, or two wavelengths of it), and few enough that what they
+    // take before any value (a few kilobytes each with their column) stays within tens of
+    // megabytes. A file whose columns would make more is refused with a message before any
+    // column is made.
+    static constexpr int64_t MaxDatasets = 10000;
     // Deletes the stream.
     void close();
     // The file's size, the bytes read so far and their per cent (100 for an empty file); false
@@ -86,6 +93,9 @@ protected:
     // When the stream stopped at a line longer than LineBytes: shows the reader error that says
     // so (naming the file and the line) and answers true.
     bool refuseLongLine();
+    // When datasets (what the file's columns would make) is above MaxDatasets: shows the reader
+    // error that says so (naming the file) and answers true.
+    bool refuseTooManyDatasets(int64_t columns, int64_t datasets);
     // Publishes the stream's read position to progress (which may run on another thread).
     void notePosition() {
         if (stream_) readPosition_.store(stream_->position(), std::memory_order_relaxed);
@@ -95,6 +105,9 @@ protected:
     bool ready_ = true;
 
 private:
+    // Shows the reader error "File <full path>:  <text>".
+    void showFileError(const std::string& text) const;
+
     Str fileName_;
     bool allFilesSame_ = false;
     std::atomic<bool> cancel_{false};

@@ -160,19 +160,24 @@ build_checks() {
 }
 
 # One fuzz target for fuzz_seconds: prints "<name>: passed" or "<name>: FAILED", then its log's
-# end. Undefined behaviour is fatal in this build, and so is an input that runs too long.
+# end. Undefined behaviour is fatal in this build, and so is an input that runs too long. The
+# target starts from its seeds (fuzz/seeds/<reader>) and mutates with the tokens of its dictionary
+# (fuzz/dictionaries/<reader>.dict), when it has them.
 fuzz_one() {
-    local target=$1 name corpus seeds
+    local target=$1 name reader corpus seeds dictionary
     name=$(basename "$target")
+    reader=${name#fuzz_}
     corpus="build/fuzz/corpus-$name"
     mkdir -p "$corpus"
-    seeds="$root/fuzz/seeds/${name#fuzz_}"
-    local dirs=("$corpus")
+    seeds="$root/fuzz/seeds/$reader"
+    dictionary="$root/fuzz/dictionaries/$reader.dict"
+    local dirs=("$corpus") options=()
     if [ -d "$seeds" ]; then dirs+=("$seeds"); fi
+    if [ -f "$dictionary" ]; then options+=(-dict="$dictionary"); fi
     local verdict=passed
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 nice -n 5 "$target" \
         -max_total_time="$fuzz_seconds" -timeout="$fuzz_input_seconds" -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="build/fuzz/$name-" "${dirs[@]}" \
+        -print_final_stats=1 -artifact_prefix="build/fuzz/$name-" "${options[@]}" "${dirs[@]}" \
         >"build/fuzz/$name.log" 2>&1 || verdict=FAILED
     {
         echo "-- $name: $verdict"
@@ -268,12 +273,19 @@ fuzzed=0
 fuzz_failed=0
 fuzz_skipped=0
 if [ "$fuzz_seconds" != "0" ]; then
-    finish fuzz-build "fuzz build" || failed_builds=$((failed_builds + 1))
+    fuzz_built=1
+    finish fuzz-build "fuzz build" || { failed_builds=$((failed_builds + 1)); fuzz_built=0; }
     finish fuzz "fuzz targets (${fuzz_seconds}s each, ${fuzz_input_seconds}s at most an input)" ||
         true
     fuzzed=$(grep -c ': passed$' build/fuzz.log || true)
     fuzz_failed=$(grep -c ': FAILED$' build/fuzz.log || true)
     fuzz_skipped=$(grep -c ': skipped (' build/fuzz.log || true)
+    # A fuzz tree that built but gave no target a run has fuzzed nothing: that fails once, as a
+    # build that failed does (which has counted already).
+    if [ "$fuzz_built" -eq 1 ] && [ $((fuzzed + fuzz_failed + fuzz_skipped)) -eq 0 ]; then
+        echo "-- fuzz: no fuzz target ran; counted as one failure"
+        fuzz_failed=1
+    fi
 fi
 wait "${stage_pid[checks]}" || true
 

@@ -191,26 +191,112 @@ TEST(AsciiReading, ALineBeyondTheBoundIsRefusedWithoutBeingHeld) {
     };
     for (const Case& c : cases) {
         const std::string path = dir.write("long.txt", c.text);
-        std::vector<std::string> errors;
-        const ReaderErrorHandler previous =
-            setReaderErrorHandler([&](const char* text) { errors.emplace_back(text); });
+        ErrorRecorder errors;
         AsciiLoader loader(1024);
         loader.setFile(path.c_str());
         const PeakMemory peak;
         loader.analyse();
         EXPECT_FALSE(loader.readFile());
-        setReaderErrorHandler(previous);
         EXPECT_EQ(loader.count(), 0);
         if (peak.rise() >= 0) {
             EXPECT_LT(peak.rise(), 5 * Bound);
         }
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
-        EXPECT_NE(
-            errors[0].find(std::string(c.line) + "is longer than 4 MB; the file is not read."),
-            std::string::npos)
-            << errors[0];
+        ASSERT_EQ(errors.texts.size(), 1u);
+        EXPECT_NE(errors.texts[0].find(path), std::string::npos) << errors.texts[0];
+        EXPECT_NE(errors.texts[0].find(std::string(c.line) +
+                                       "is longer than 4 MB; the file is not read."),
+                  std::string::npos)
+            << errors.texts[0];
     }
+}
+
+// One line of numbers separated by commas.
+std::string commaLine(int64_t fields) {
+    std::string line;
+    line.reserve(static_cast<std::size_t>(fields) * 4);
+    for (int64_t i = 0; i < fields; ++i) line += i ? ",1.5" : "1.5";
+    return line + "\n";
+}
+
+TEST(AsciiReading, AFileOfTooManyDatasetsIsRefusedBeforeItsColumnsAreMade) {
+    ImportScratchDir dir;
+    // A line of 3.9 MB, within the line bound: 1022362 columns, 1022361 datasets of one point.
+    const std::string path = dir.write("wide.csv", commaLine(1022362));
+    AsciiLoader loader(1024);
+    loader.setFile(path.c_str());
+    loader.analyse();
+    ASSERT_EQ(loader.options.columns, 1022362);
+    ErrorRecorder errors;
+    const PeakMemory peak;
+    EXPECT_FALSE(loader.readFile());
+    EXPECT_EQ(loader.count(), 0);
+    EXPECT_FALSE(loader.hasDataset(0));
+    if (peak.rise() >= 0) {
+        EXPECT_LT(peak.rise(), 2 * XYLoader::LineBytes);
+    }
+    ASSERT_EQ(errors.texts.size(), 1u);
+    EXPECT_EQ(errors.texts[0], "File " + path +
+                                   ":  Its 1022362 columns would make 1022361 datasets; one file "
+                                   "may give at most 10000, so the file is not read.");
+
+    // Fewer columns chosen in the options read the start of the line.
+    loader.options.columns = 101;
+    ASSERT_TRUE(loader.readFile());
+    EXPECT_TRUE(loader.hasDataset(99));
+    EXPECT_FALSE(loader.hasDataset(100));
+    EXPECT_EQ(errors.texts.size(), 1u);
+}
+
+TEST(AsciiReading, TheBoundOfDatasetsCountsThemByThePairing) {
+    ImportScratchDir dir;
+    constexpr int64_t Most = XYLoader::MaxDatasets;
+    struct Case {
+        ColumnPairing pairing;
+        int64_t columns;
+        bool read;
+    };
+    const Case cases[] = {
+        {PAIR_ONE_X_MANY_Y, Most + 1, true}, {PAIR_ONE_X_MANY_Y, Most + 2, false},
+        {PAIR_XY_PAIRS, 2 * Most + 1, true}, {PAIR_XY_PAIRS, 2 * Most + 2, false},
+        {PAIR_ALL_Y_GENERATE_X, Most, true}, {PAIR_ALL_Y_GENERATE_X, Most + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pairing) + ", " + std::to_string(c.columns) + " columns");
+        const std::string line = commaLine(c.columns);
+        AsciiLoader loader(1024);
+        loader.setFile(dir.write("edge.csv", line + line).c_str());
+        loader.analyse();
+        loader.options.pairing = c.pairing;
+        ErrorRecorder errors;
+        EXPECT_EQ(loader.readFile(), c.read);
+        EXPECT_EQ(loader.hasDataset(Most - 1), c.read);
+        EXPECT_FALSE(loader.hasDataset(Most));
+        EXPECT_EQ(errors.texts.size(), c.read ? 0u : 1u);
+    }
+}
+
+TEST(AsciiReading, AWidePlateReaderFileStillLoads) {
+    // A kinetic read of a 1536-well plate: a time column and a column a well, 40 reads.
+    ImportScratchDir dir;
+    constexpr int wells = 1536;
+    std::string text = "Time";
+    for (int w = 1; w <= wells; ++w) text += "\tW" + std::to_string(w);
+    text += "\n";
+    for (int read = 0; read < 40; ++read) {
+        text += std::to_string(read * 30);
+        for (int w = 1; w <= wells; ++w) text += "\t" + std::to_string(w + read * 0.25);
+        text += "\n";
+    }
+    AsciiLoader loader(1024);
+    ErrorRecorder errors;
+    const auto sets = readAll(loader, dir.write("plate1536.txt", text));
+    ASSERT_EQ(sets.size(), static_cast<std::size_t>(wells));
+    EXPECT_TRUE(errors.texts.empty());
+    const XYData& last = *sets.back();
+    EXPECT_STREQ(last.yUnit.text(), "W1536");
+    EXPECT_EQ(last.count(), 40);
+    EXPECT_EQ(last.x(39), 39 * 30.0);
+    EXPECT_EQ(ys(last)[39], 1536 + 39 * 0.25);
 }
 
 TEST(AsciiAnalysis, CountsColumnsOfADelimiter) {

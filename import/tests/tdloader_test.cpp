@@ -13,21 +13,9 @@
 #include "core/xybas.h"
 #include "import/readererrors.h"
 #include "import/tdloader.h"
+#include "testfiles.h"
 
 namespace {
-
-// Records the error boxes shown while it lives.
-class ErrorRecorder {
-public:
-    ErrorRecorder() {
-        previous_ = setReaderErrorHandler([this](const char* text) { texts.emplace_back(text); });
-    }
-    ~ErrorRecorder() { setReaderErrorHandler(previous_); }
-    std::vector<std::string> texts;
-
-private:
-    ReaderErrorHandler previous_;
-};
 
 // A time-drive file: 54 header lines (the markers and numbers filled in, the rest numbered text)
 // with a chosen line end, then the raw data bytes.

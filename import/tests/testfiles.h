@@ -4,11 +4,13 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
 #include "core/dataobject.h"
 #include "foundation/collection.h"
+#include "import/readererrors.h"
 
 // A fixture file of the import tests.
 inline std::string dataFile(const char* name) {
@@ -49,4 +51,20 @@ private:
 struct LoadTarget : Collection {
     BaseObj* clone() const override { return nullptr; }
     DataObject* dataset(int i) const { return static_cast<DataObject*>(at(i)); }
+};
+
+// Records the reader errors shown while it lives.
+class ErrorRecorder {
+public:
+    ErrorRecorder() {
+        previous_ = setReaderErrorHandler([this](const char* text) { texts.emplace_back(text); });
+    }
+    ~ErrorRecorder() { setReaderErrorHandler(previous_); }
+    ErrorRecorder(const ErrorRecorder&) = delete;
+    ErrorRecorder& operator=(const ErrorRecorder&) = delete;
+
+    std::vector<std::string> texts;
+
+private:
+    ReaderErrorHandler previous_;
 };

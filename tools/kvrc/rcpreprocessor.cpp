@@ -15,6 +15,9 @@ namespace {
 constexpr size_t maxIncludeDepth = 32;
 // Names defined by names in many layers can grow a line beyond any use; a script stops there.
 constexpr size_t maxExpanded = 100000;
+// Names defined as nothing can multiply without growing the line; the replacements of one name
+// of the script are bounded too (far above a long chain of names, each defined by the next).
+constexpr size_t maxReplaced = 1000000;
 
 bool readFile(const fs::path& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
@@ -81,13 +84,19 @@ bool Preprocessor::active() const {
 Token Preprocessor::next() {
     for (;;) {
         Token t;
-        std::shared_ptr<const std::vector<std::string>> within;
-        if (!pending_.empty()) {
-            t = std::move(pending_.back().token);
-            within = std::move(pending_.back().within);
-            pending_.pop_back();
+        if (!expansions_.empty()) {
+            Expansion& inner = expansions_.back();
+            if (inner.read == inner.macro->body.size()) {
+                inner.macro->expanding = false;
+                expansions_.pop_back();
+                continue;
+            }
+            t = inner.macro->body[inner.read++];
+            // The replacement reads as if written where the script's name was used.
+            t.file = use_.file;
+            t.line = use_.line;
+            t.lineStart = false;
         } else {
-            expanded_ = 0;
             if (files_.empty()) {
                 Token end = last_;
                 end.kind = TokenKind::End;
@@ -113,34 +122,43 @@ Token Preprocessor::next() {
             if (!active()) continue;
         }
         if (t.kind == TokenKind::Identifier) {
-            auto macro = macros_.find(t.text);
-            if (macro != macros_.end()) {
+            auto found = macros_.find(t.text);
+            if (found != macros_.end()) {
+                Macro& macro = found->second;
                 // As in C, a name is not replaced within its own replacement; there it could only
                 // stand for itself, which a resource script has no use for.
-                if (within && std::find(within->begin(), within->end(), t.text) != within->end())
+                if (macro.expanding) {
+                    abandonExpansion();
                     fail(t, "'" + t.text + "' is defined in terms of itself");
-                const std::vector<Token>& body = macro->second.body;
-                expanded_ += body.size();
-                if (expanded_ > maxExpanded)
-                    fail(t, "'" + t.text + "' expands to more than " + std::to_string(maxExpanded) +
-                                " tokens");
-                auto names = std::make_shared<std::vector<std::string>>();
-                if (within) *names = *within;
-                names->push_back(t.text);
-                // The replacement reads as if written where the name was used.
-                for (auto it = body.rbegin(); it != body.rend(); ++it) {
-                    Token copy = *it;
-                    copy.file = t.file;
-                    copy.line = t.line;
-                    copy.lineStart = false;
-                    pending_.push_back({std::move(copy), names});
                 }
+                if (expansions_.empty()) {
+                    use_ = t;
+                    produced_ = 0;
+                    replaced_ = 0;
+                }
+                if (++replaced_ > maxReplaced) {
+                    abandonExpansion();
+                    fail(use_, "'" + use_.text + "' takes more than " +
+                                   std::to_string(maxReplaced) + " replacements to expand");
+                }
+                macro.expanding = true;
+                expansions_.push_back({&macro, 0});
                 continue;
             }
+        }
+        if (!expansions_.empty() && ++produced_ > maxExpanded) {
+            abandonExpansion();
+            fail(use_, "'" + use_.text + "' expands to more than " + std::to_string(maxExpanded) +
+                           " tokens");
         }
         last_ = t;
         return t;
     }
+}
+
+void Preprocessor::abandonExpansion() {
+    for (const Expansion& expansion : expansions_) expansion.macro->expanding = false;
+    expansions_.clear();
 }
 
 std::vector<Token> Preprocessor::restOfDirective(Lexer& lexer) {

@@ -42,6 +42,15 @@ private:
         std::vector<Token> body;
         std::string file;
         int line;
+        bool expanding = false; // its replacement is being read: its name there is a cycle
+    };
+    // A replacement being read: the macro and the number of its tokens read so far. It stays until
+    // the token after its last is asked for: the replacement of its last token still counts as
+    // inside it (so a cycle through it is found), and a chain of names, each defined by the next,
+    // costs one step a link.
+    struct Expansion {
+        Macro* macro;
+        size_t read;
     };
 
     void push(const std::string& name, std::string text);
@@ -49,18 +58,19 @@ private:
     std::vector<Token> restOfDirective(Lexer& lexer);
     bool active() const;
     [[noreturn]] void fail(const Token& at, const std::string& message) const;
+    // Ends the replacements being read (before a fault in them is reported).
+    void abandonExpansion();
 
     std::vector<std::filesystem::path> includeDirs_;
     std::vector<std::unique_ptr<Lexer>> files_;
     std::map<std::string, Macro> macros_;
-    // A token of a replacement, with the names whose replacement it came from: one of those names
-    // in it is not replaced again (the script is refused, as a name defined in terms of itself).
-    struct Pending {
-        Token token;
-        std::shared_ptr<const std::vector<std::string>> within;
-    };
-    std::vector<Pending> pending_; // expanded macro tokens, the next one last
-    size_t expanded_ = 0;          // tokens replaced in since the script's last own token
+    // The replacements being read, the innermost last; empty while the script's own tokens are.
+    std::vector<Expansion> expansions_;
+    // The script's own name whose replacement is being read: its tokens read as if written there,
+    // and the bounds of a replacement are counted for it.
+    Token use_;
+    size_t produced_ = 0; // tokens of use_'s replacement handed out
+    size_t replaced_ = 0; // names replaced on the way
     Token last_;
     mutable std::vector<std::filesystem::path> dependencies_;
 };

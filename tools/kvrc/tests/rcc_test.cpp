@@ -146,7 +146,13 @@ TEST_F(Scratch, MalformedScriptsNameTheLineAndTheFault) {
          "#define A10 A9 A9\n#define A11 A10 A10\n#define A12 A11 A11\n#define A13 A12 A12\n"
          "#define A14 A13 A13\n#define A15 A14 A14\n#define A16 A15 A15\n#define A17 A16 A16\n"
          "#define A18 A17 A17\nSTRINGTABLE\nBEGIN\n A18 \"x\"\nEND\n",
-         "21: 'A1' expands to more than 100000 tokens"},
+         "21: 'A18' expands to more than 100000 tokens"},
+        // Names defined as nothing multiply without growing the line.
+        {"#define E0\n#define E1 E0 E0 E0 E0\n#define E2 E1 E1 E1 E1\n#define E3 E2 E2 E2 E2\n"
+         "#define E4 E3 E3 E3 E3\n#define E5 E4 E4 E4 E4\n#define E6 E5 E5 E5 E5\n"
+         "#define E7 E6 E6 E6 E6\n#define E8 E7 E7 E7 E7\n#define E9 E8 E8 E8 E8\n"
+         "#define E10 E9 E9 E9 E9\nSTRINGTABLE\nBEGIN\n 1 E10 \"x\"\nEND\n",
+         "14: 'E10' takes more than 1000000 replacements to expand"},
         // Values beyond 64 bits are faults, not wrapped numbers.
         {"STRINGTABLE\nBEGIN\n 4294967295 * 4294967295 \"a\"\nEND\n",
          "3: the value at '*' does not fit in 64 bits"},
@@ -185,6 +191,21 @@ TEST_F(Scratch, HostileInputIsAFaultNotACrash) {
               "1: cannot find the include file '" + longName + "'");
     EXPECT_EQ(errorOf("BITMAP 1 \"" + longName + "\"\n"),
               "1: cannot find the file '" + longName + "'");
+}
+
+TEST_F(Scratch, ALongChainOfNamesExpandsToItsEnd) {
+    // Each name is defined by the next: 100000 replacements for the one token at the end
+    // (bench/rc_macros measures how the time grows with the chain).
+    constexpr int links = 100000;
+    std::string script;
+    for (int i = 1; i <= links; ++i)
+        script += "#define A" + std::to_string(i) + " A" + std::to_string(i + 1) + "\n";
+    script += "#define A" + std::to_string(links + 1) + " 7\nSTRINGTABLE\nBEGIN\n A1 \"x\"\n";
+    script += " A" + std::to_string(links / 2) + " + 1 \"y\"\nEND\n";
+    Script s = compile(script);
+    ASSERT_EQ(s.strings.size(), 2u);
+    EXPECT_EQ(s.strings[0].id, 7);
+    EXPECT_EQ(s.strings[1].id, 8);
 }
 
 TEST_F(Scratch, ErrorsInHeadersNameTheHeader) {
