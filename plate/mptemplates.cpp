@@ -6,6 +6,7 @@
 #include "core/dataobject.h"
 #include "core/eqncollection.h"
 #include "core/experiment.h"
+#include "foundation/atomicfile.h"
 #include "foundation/fileheader.h"
 #include "foundation/objstream.h"
 #include "foundation/tabletext.h"
@@ -13,7 +14,6 @@
 #include "plate/platemodel.h"
 #include "plate/plateui.h"
 #include "plate/resulttable.h"
-#include "shell/atomicfile.h"
 
 namespace {
 // The smallest stored template: its collection record without items.
