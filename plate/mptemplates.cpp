@@ -325,18 +325,11 @@ TableText* MPTemplates::resultTable() const {
 bool MPTemplates::exportResults(const char* path) const {
     std::unique_ptr<TableText> table(resultTable());
     bool ok = false;
-    if (table) {
-        Str temporary(path);
-        temporary.append(".tmp");
-        if (FILE* f = std::fopen(temporary.text(), "w")) {
-            ok = true;
-            for (int j = 0; j < table->count(); ++j)
-                ok = ok && std::fprintf(f, "%s\n", table->textAt(j)) >= 0;
-            ok = std::fclose(f) == 0 && ok;
-            ok = ok && std::rename(temporary.text(), path) == 0;
-            if (!ok) std::remove(temporary.text());
-        }
-    }
+    if (table)
+        ok = writeFileAtomically(path, [&table](ObjFStream& file) {
+            table->writeLines(file.stream());
+            return true;
+        });
     if (!ok) plateUi().showError(unableToSave(path).text());
     return ok;
 }
