@@ -1,13 +1,12 @@
 #include "core/experiment.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "core/dataobject.h"
+#include "foundation/atomicfile.h"
 #include "foundation/classregistry.h"
 #include "foundation/fileheader.h"
-#include "foundation/filesync.h"
 #include "foundation/filetests.h"
 #include "foundation/objstream.h"
 #include "foundation/oldformat.h"
@@ -55,6 +54,8 @@ BaseObj* Experiment::newFromStream(ObjStream& s) {
 }
 
 Experiment* Experiment::open(const char* path, bool readOnly) {
+    // What saves of this file killed before their rename left beside it goes before it is read.
+    if (path) removeLeftTemporaries(path);
     if (!path || !fileExists(path)) {
         showReadError(path);
         return nullptr;
@@ -109,30 +110,13 @@ bool Experiment::save() {
 
 bool Experiment::saveFile() {
     if (name.isEmpty()) return false;
-    // The old file stays whole until the new one is complete.
-    const Str temporary = name + ".tmp";
-    bool written = false;
-    bool created = false;
-    {
-        ObjFStream file(temporary.text(), std::ios::in | std::ios::out | std::ios::trunc);
-        created = file.isOpen();
-        if (created) {
-            writeFileHeader(file);
-            file.writeObject(this);
-            file.stream().flush();
-            written = file.ok();
-            file.close();
-            written = written && !file.stream().fail();
-        }
-    }
-    // On the disk before the rename, so that a power cut cannot leave an empty file in its place.
-    if (written && syncFileToDisk(temporary.text()) &&
-        std::rename(temporary.text(), name.text()) == 0) {
-        modified = 0;
+    const bool saved = writeFileAtomically(name.text(), [this](ObjFStream& file) {
+        writeFileHeader(file);
+        file.writeObject(this);
         return true;
-    }
-    if (created) std::remove(temporary.text());
-    return false;
+    });
+    if (saved) modified = 0;
+    return saved;
 }
 
 bool Experiment::importOld(const char* path) {

@@ -35,7 +35,8 @@ public:
 
     // Opens an ".expm" file, or imports an old ".EXP" file (one whose name without directory and
     // extension has fewer than 9 characters). Anything but a whole, readable experiment shows
-    // "Unable to read file <path>." and answers null. The caller owns the result.
+    // "Unable to read file <path>." and answers null. The caller owns the result. The temporaries
+    // that saves of the file killed before their rename left beside it are removed first.
     static Experiment* open(const char* path, bool readOnly);
     // The "Open an Experiment" dialog for one file, then open; null when cancelled or unreadable.
     static Experiment* openDialog();
@@ -43,10 +44,11 @@ public:
     // when none opened.
     static Collection* openDialogMulti();
 
-    // Writes the ".expm" file under the experiment's name: into a temporary file beside it (the
-    // name plus ".tmp", written over when a killed save left it), forced to the disk, which then
-    // replaces the old file. Only a complete write clears the modified mark. False when the
-    // file could not be written (the old file is then untouched).
+    // Writes the ".expm" file under the experiment's name with writeFileAtomically: into a
+    // temporary file of this save's own beside it, forced to the disk, which then replaces the
+    // old file, so that another program saving the same file at once cannot spoil either save.
+    // Only a complete write clears the modified mark. False when the file could not be written
+    // (the old file is then untouched).
     bool save();
     // As save without taking the window's rectangle: for a worker thread, whose caller took it
     // in the window's thread first.

@@ -1,14 +1,13 @@
 #include "experiment/exptext.h"
 
-#include <cstdio>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "core/experiment.h"
 #include "experiment/explock.h"
 #include "experiment/expwindow.h"
 #include "experiment/expwinrec.h"
+#include "foundation/atomicfile.h"
+#include "foundation/objstream.h"
 #include "foundation/tabletext.h"
 #include "platform/pmdos.h"
 #include "platform/pmframewin.h"
@@ -46,23 +45,10 @@ std::string clipboardText(const TableText& text) {
 }
 
 bool writeTextFile(const TableText& text, const char* path) {
-    if (!path || !*path) return false;
-    const std::string temporary = std::string(path) + ".tmp";
-    bool written = false;
-    {
-        std::ofstream file(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (file) {
-            for (int i = 0; i < text.count(); ++i) {
-                if (const char* line = text.textAt(i)) file << line;
-                file << '\n';
-            }
-            file.flush();
-            written = static_cast<bool>(file);
-        }
-    }
-    if (written && std::rename(temporary.c_str(), path) == 0) return true;
-    std::remove(temporary.c_str());
-    return false;
+    return writeFileAtomically(path, [&text](ObjFStream& file) {
+        text.writeLines(file.stream());
+        return true;
+    });
 }
 
 Str ExpText::titleFor(int key, const char* title) {

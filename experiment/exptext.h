@@ -52,6 +52,6 @@ private:
 // three bytes a line beyond the text, so a zero ends the last line). Empty for a text without
 // lines.
 std::string clipboardText(const TableText& text);
-// Writes the lines, each followed by a newline, to a new file replacing path; a temporary file
-// left by a failed write is removed. False when the file could not be written.
+// Writes the lines, each followed by a newline, to a new file replacing path whole
+// (writeFileAtomically). False, with the old file untouched, when it could not be written.
 bool writeTextFile(const TableText& text, const char* path);

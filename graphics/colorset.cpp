@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "foundation/atomicfile.h"
+#include "foundation/objstream.h"
 #include "graphics/colortable.h"
 
 ColorSet::ColorSet(const ColorTable& table) {
@@ -11,17 +13,15 @@ ColorSet::ColorSet(const ColorTable& table) {
 }
 
 bool ColorSet::save(const char* path) const {
-    if (!path) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
     char bytes[FileBytes];
     for (int i = 0; i < Count; ++i) {
         const auto v = static_cast<uint32_t>(colors[static_cast<std::size_t>(i)]) & 0xFFFFFFu;
         for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<char>((v >> (8 * b)) & 0xFF);
     }
-    out.write(bytes, FileBytes);
-    out.flush();
-    return static_cast<bool>(out);
+    return writeFileAtomically(path, [&bytes](ObjFStream& file) {
+        file.stream().write(bytes, FileBytes);
+        return true;
+    });
 }
 
 bool ColorSet::load(const char* path) {

@@ -20,8 +20,9 @@ public:
     // The first min(16, entries) colours of the table; the others 0.
     explicit ColorSet(const ColorTable& table);
 
-    // Writes the 64 bytes (the file created or truncated); false when the file cannot be
-    // created or fully written.
+    // Writes the 64 bytes to a new file replacing path whole (writeFileAtomically), so that a
+    // save killed or failing midway leaves the old file as it was; false when the file cannot be
+    // written.
     bool save(const char* path) const;
     // Reads the first 64 bytes; false (nothing changed) when the file cannot be opened or is
     // shorter. The unused top byte of each word is dropped.

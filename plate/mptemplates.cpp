@@ -6,6 +6,7 @@
 #include "core/dataobject.h"
 #include "core/eqncollection.h"
 #include "core/experiment.h"
+#include "foundation/atomicfile.h"
 #include "foundation/fileheader.h"
 #include "foundation/objstream.h"
 #include "foundation/tabletext.h"
@@ -13,7 +14,6 @@
 #include "plate/platemodel.h"
 #include "plate/plateui.h"
 #include "plate/resulttable.h"
-#include "shell/atomicfile.h"
 
 namespace {
 // The smallest stored template: its collection record without items.
@@ -325,18 +325,11 @@ TableText* MPTemplates::resultTable() const {
 bool MPTemplates::exportResults(const char* path) const {
     std::unique_ptr<TableText> table(resultTable());
     bool ok = false;
-    if (table) {
-        Str temporary(path);
-        temporary.append(".tmp");
-        if (FILE* f = std::fopen(temporary.text(), "w")) {
-            ok = true;
-            for (int j = 0; j < table->count(); ++j)
-                ok = ok && std::fprintf(f, "%s\n", table->textAt(j)) >= 0;
-            ok = std::fclose(f) == 0 && ok;
-            ok = ok && std::rename(temporary.text(), path) == 0;
-            if (!ok) std::remove(temporary.text());
-        }
-    }
+    if (table)
+        ok = writeFileAtomically(path, [&table](ObjFStream& file) {
+            table->writeLines(file.stream());
+            return true;
+        });
     if (!ok) plateUi().showError(unableToSave(path).text());
     return ok;
 }

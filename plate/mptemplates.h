@@ -99,8 +99,8 @@ public:
     // The tables of every template under the set's mask and treatment (new, the caller owns
     // it); null without templates.
     TableText* resultTable() const;
-    // Writes the table as text lines to path; the user is told "Unable to save file <path>."
-    // when that fails.
+    // Writes the table as text lines to a new file replacing path whole (writeFileAtomically);
+    // the user is told "Unable to save file <path>." when that fails.
     bool exportResults(const char* path) const;
 
     // times copies of template index, one beside the other (direction 1 columns, 2 rows); a copy

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/ctlclasses.h"
+#include "platform/dirsearch.h"
 #include "platform/headless.h"
 #include "platform/uistyle.h"
 #include "platform/wildcard.h"
@@ -161,24 +162,22 @@ bool isDirectory(const fs::path& p) {
     return fs::is_directory(p, ec);
 }
 
+// Every directory, then the files the pattern matches: those a search for normal files finds, so
+// hidden ones (such as the temporaries of saves under way) and devices are left out.
 void listDirectory(FileDlgData& d) {
-    std::vector<std::string> dirs, files;
+    std::vector<std::string> dirs;
     std::error_code ec;
     for (fs::directory_iterator it(d.directory, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
         std::error_code sec;
-        if (it->is_directory(sec))
-            dirs.push_back(name + "/");
-        else if (wildcardMatch(d.pattern, name))
-            files.push_back(name);
+        if (it->is_directory(sec)) dirs.push_back(it->path().filename().string() + "/");
     }
     std::sort(dirs.begin(), dirs.end());
-    std::sort(files.begin(), files.end());
     d.entries.clear();
     if (d.directory.has_parent_path() && d.directory != d.directory.root_path())
         d.entries.push_back("../");
     d.entries.insert(d.entries.end(), dirs.begin(), dirs.end());
-    d.entries.insert(d.entries.end(), files.begin(), files.end());
+    for (const DirEntry& file : searchDirectory((d.directory / d.pattern).string(), 0))
+        d.entries.push_back(file.name);
 }
 
 void refresh(HWND dlg, FileDlgData& d) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/atomicfile.h"
 #include "foundation/classregistry.h"
 #include "pmframe/libraryclasses.h"
 #include "pmframe/programfiles.h"
@@ -115,6 +116,7 @@ Str OS2App::programFile(const char* name) const {
 
 void OS2App::openSettings(const char* fileName) {
     const Str name = fileName ? Str(fileName) : settingsFileName();
+    removeLeftTemporariesIn(name.directory().text());
     store() = std::make_unique<SystemObj>(name.text());
 }
 

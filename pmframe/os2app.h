@@ -60,7 +60,9 @@ public:
     Str programFile(const char* name) const;
 
     // Builds the settings store from fileName (settingsFileName when null) and makes it the
-    // process-wide store, replacing (and saving) an earlier one. Called once by the application.
+    // process-wide store, replacing (and saving) an earlier one. Called once by the application,
+    // as it starts. The temporaries that saves killed before their rename left in the store's
+    // directory, where the program keeps its files, are removed first.
     void openSettings(const char* fileName);
     // The process-wide settings store, or null.
     static SystemObj* settings();

@@ -1,10 +1,9 @@
 #include "pmframe/programtextfile.h"
 
-#include <cstdio>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
+#include "foundation/atomicfile.h"
+#include "foundation/objstream.h"
 #include "foundation/stringcol.h"
 #include "pmframe/os2app.h"
 #include "pmframe/programfiles.h"
@@ -35,26 +34,8 @@ void setProgramTextDirectory(const char* directory) {
 }
 
 bool rewriteTextFile(const char* fileName, const Stringcol& lines) {
-    if (!fileName || !*fileName) return false;
-    const std::string target = fileName;
-    const std::string temporary = target + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        for (int i = 0; i < lines.count(); ++i) {
-            if (const char* text = lines.textAt(i)) out << text;
-            out << '\n';
-        }
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return writeFileAtomically(fileName, [&lines](ObjFStream& file) {
+        lines.writeLines(file.stream());
+        return true;
+    });
 }

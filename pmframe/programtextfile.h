@@ -15,6 +15,6 @@ Str programTextFile(const char* name);
 // program's own.
 void setProgramTextDirectory(const char* directory);
 
-// Replaces the file with the lines, each ended by a line end: written to a temporary file beside
-// it, then renamed over it. False, with the old file unchanged, when that fails.
+// Replaces the file with the lines, each ended by a line end, through writeFileAtomically. False,
+// with the old file unchanged, when that fails.
 bool rewriteTextFile(const char* fileName, const Stringcol& lines);

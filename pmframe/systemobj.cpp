@@ -2,44 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
-#include "foundation/filesync.h"
+#include "foundation/atomicfile.h"
 #include "foundation/filetests.h"
 #include "foundation/objstream.h"
 
 namespace {
-
-// Creates a new, empty file beside target under a name of its own (the target's name and a
-// suffix); answers the name, or an empty text when none could be made. The new file takes the
-// target's permissions when the target exists, so that a save does not change who may read it;
-// its owner may always read and write it (a store the owner could not read is saved readable).
-std::string createTemporaryBeside(const std::string& target) {
-    struct stat old {};
-    const bool hadTarget = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name =
-            target + ".new" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return {};
-        }
-        if (hadTarget) (void)::fchmod(fd, (old.st_mode & 07777) | S_IRUSR | S_IWUSR);
-        ::close(fd);
-        return name;
-    }
-    return {};
-}
 
 bool isRegularFile(const std::string& name) {
     struct stat info {};
@@ -84,42 +58,6 @@ public:
 private:
     int fd_ = -1;
 };
-
-// Whether name is a temporary of createTemporaryBeside for the target's file name base
-// (base.new<pid>-<attempt>); *pid gets its process.
-bool isTemporaryOf(const std::string& name, const std::string& base, long* pid) {
-    const std::string prefix = base + ".new";
-    if (name.compare(0, prefix.size(), prefix) != 0) return false;
-    const char* p = name.c_str() + prefix.size();
-    char* end = nullptr;
-    errno = 0;
-    *pid = std::strtol(p, &end, 10);
-    if (end == p || *end != '-' || errno != 0) return false;
-    p = end + 1;
-    (void)std::strtol(p, &end, 10);
-    return end != p && *end == '\0';
-}
-
-// Removes the temporaries that saves of the target killed before their rename left beside it.
-// Under the directory lock every one is left over (each save makes and renames its own under
-// the lock); without the lock only those of processes that have ended.
-void removeLeftTemporaries(const std::string& target, bool locked) {
-    const std::string::size_type slash = target.rfind('/');
-    const std::string dir =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
-    std::vector<std::string> left;
-    while (const dirent* entry = ::readdir(d)) {
-        long pid = 0;
-        if (!isTemporaryOf(entry->d_name, base, &pid)) continue;
-        const bool ended = pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-        if (locked || ended) left.push_back(dir + "/" + entry->d_name);
-    }
-    ::closedir(d);
-    for (const std::string& name : left) std::remove(name.c_str());
-}
 
 // The chain the file holds now into chain; false when there is no readable store file.
 bool readStoreFile(const std::string& name, SysObj& chain) {
@@ -195,7 +133,7 @@ bool SystemObj::save() {
     // under the lock, this store's own changes go over what the file holds now, so that
     // neither run undoes the other's.
     const DirectoryLock lock(name);
-    removeLeftTemporaries(name, lock.held());
+    removeLeftTemporaries(name);
     SysObj current;
     const bool merging = readStoreFile(name, current);
     if (merging)
@@ -203,37 +141,19 @@ bool SystemObj::save() {
             if (const std::unique_ptr<BaseObj> object = root_.get(key)) current.put(key, *object);
     const SysObj& chain = merging ? current : root_;
 
-    const std::string temporary = createTemporaryBeside(name);
-    if (temporary.empty()) return false;
-
-    bool written = false;
-    {
-        ObjFStream file(temporary.c_str(), std::ios::in | std::ios::out | std::ios::trunc);
-        if (file.isOpen()) {
-            chain.write(file);
-            file.stream().flush();
-            written = file.ok();
-            file.close();
-            written = written && !file.stream().fail();
-        }
-    }
-    if (!written || !syncFileToDisk(temporary.c_str())) {
-        std::remove(temporary.c_str());
-        return false;
-    }
+    FileReplacement replacement(name);
+    const bool written = replacement.write([&chain](ObjFStream& file) {
+        chain.write(file);
+        return true;
+    });
+    if (!written || !replacement.syncToDisk()) return false;
     // A damaged store file may still hold settings worth recovering: it goes aside, once.
     if (!merging && damaged() && !damagedFileKept_ && isRegularFile(name)) {
         const std::string kept = keptCopyName().text();
-        if (std::rename(name.c_str(), kept.c_str()) != 0) {
-            std::remove(temporary.c_str());
-            return false;
-        }
+        if (std::rename(name.c_str(), kept.c_str()) != 0) return false;
         damagedFileKept_ = true;
     }
-    if (std::rename(temporary.c_str(), name.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
+    if (!replacement.commit()) return false;
     changed_ = false;
     changedKeys_.clear();
     return true;

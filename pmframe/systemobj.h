@@ -17,9 +17,9 @@
 // learns it from damaged() and can show damageReport(). The damaged file stays as it is until the
 // store is next saved, which first moves it aside to keptCopyName() so that nothing of it is lost.
 //
-// Saving writes a temporary file beside the store file and renames it over the old one, so that a
-// failed or interrupted save leaves the previous file whole; the temporaries that killed saves
-// left behind are removed by the next save. Two runs of the program may share
+// Saving replaces the store file whole (FileReplacement), so that a failed or interrupted save
+// leaves the previous file whole; the temporaries that killed saves left behind are removed by
+// the next save (and when the program opens its settings). Two runs of the program may share
 // the file: a save takes an advisory lock on the file's directory, reads the file as it is now
 // and writes the keys put in this store since its last save over it, so that one run's save does
 // not undo what another saved meanwhile (for a key both changed, the later save wins).

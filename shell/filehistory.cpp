@@ -4,9 +4,9 @@
 #include <string>
 #include <strings.h>
 
+#include "foundation/atomicfile.h"
 #include "foundation/filetests.h"
 #include "foundation/objstream.h"
-#include "shell/atomicfile.h"
 
 ExpmFileHistory::ExpmFileHistory(const char* historyFile, int capacity, int baseId)
     : MenuList(capacity, baseId), historyFile_(historyFile ? historyFile : "") {}

@@ -1,9 +1,9 @@
 #include "shell/windowset.h"
 
+#include "foundation/atomicfile.h"
 #include "foundation/collection.h"
 #include "foundation/objstream.h"
 #include "foundation/stringcol.h"
-#include "shell/atomicfile.h"
 #include "shell/exploadwork.h"
 #include "shell/expwininirec.h"
 

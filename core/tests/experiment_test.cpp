@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/coreui.h"
 #include "core/dataobject.h"
@@ -17,6 +20,8 @@
 #include "foundation/objstream.h"
 #include "foundation/stringcol.h"
 #include "foundation/tabletext.h"
+#include "foundation/tests/childprocess.h"
+#include "foundation/tests/dirnames.h"
 
 namespace {
 
@@ -140,12 +145,8 @@ TEST_F(ExperimentTest, SaveLoadSaveGivesIdenticalBytes) {
     EXPECT_EQ(loaded->pValue, 0.99);
     EXPECT_EQ(loaded->sortKey, -2);
     EXPECT_EQ(loaded->windowRect, (WindowRect{10, 20, 630, 470}));
-
-    // A save killed before its rename left its temporary: the next save writes over it.
-    writeWholeFile(path + ".tmp", "torn");
     ASSERT_TRUE(loaded->save());
     EXPECT_EQ(readWholeFile(path), first);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
 TEST_F(ExperimentTest, OldExperimentFileIsImportedAndNamedForANewFile) {
@@ -299,19 +300,81 @@ TEST_F(ExperimentTest, SaveQuestionFollowsTheScript) {
     EXPECT_EQ(ui.log.back(), "askYesNoCancel: Experiment <new> has changed.  Save now?");
 }
 
-TEST_F(ExperimentTest, FailedSaveLeavesTheOldFileAndTheMark) {
+// A save that fails midway (the disk full after a few bytes) answers false and keeps the mark; a
+// save killed midway leaves a temporary that goes when the file is next opened. The old file
+// stays whole through both.
+TEST_F(ExperimentTest, ASaveFailedOrKilledMidwayLeavesTheOldFileWhole) {
     const std::string path = dir.file("kept.expm");
     auto e = sample(path);
     ASSERT_TRUE(e->save());
     const std::string before = readWholeFile(path);
-    // The temporary file cannot be made where a directory of its name stands.
-    std::filesystem::create_directory(path + ".tmp");
     e->modified = 1;
     e->description = "changed";
-    EXPECT_FALSE(e->save());
-    EXPECT_EQ(e->modified, 1);
+    const childprocess::Ending failed = childprocess::runWithFileSizeLimit(100, false, [&] {
+        const bool saved = e->save();
+        return saved ? 1 : (e->modified == 1 ? 0 : 2);
+    });
+    EXPECT_EQ(failed.status, 0);
     EXPECT_EQ(readWholeFile(path), before);
-    EXPECT_TRUE(std::filesystem::is_directory(path + ".tmp")); // not ours to remove
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"kept.expm"});
+
+    const childprocess::Ending killed =
+        childprocess::runWithFileSizeLimit(100, true, [&] { return e->save() ? 1 : 0; });
+    EXPECT_EQ(killed.signal, SIGXFSZ);
+    EXPECT_EQ(readWholeFile(path), before);
+    EXPECT_EQ(namesIn(dir.path()).size(), 2u);
+    std::unique_ptr<Experiment> opened(Experiment::open(path.c_str(), false));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"kept.expm"});
+}
+
+// Two programs saving one experiment side by side, each its own datasets, while a third reads
+// it: every save answers true, and every read finds the whole file of one of them.
+TEST_F(ExperimentTest, TwoProgramsSavingOneExperimentSideBySideLeaveItWhole) {
+    constexpr int Saves = 40, Datasets = 200;
+    const std::string path = dir.file("shared.expm");
+    const auto experimentOf = [&](const std::string& writer) {
+        auto e = std::make_unique<Experiment>();
+        e->name = path.c_str();
+        for (int i = 0; i < Datasets; ++i) {
+            DataObject* d = makeDataset((writer + std::to_string(i)).c_str(), {}, {});
+            std::vector<double> x(50), y(50);
+            for (int k = 0; k < 50; ++k) x[k] = y[k] = k + i;
+            d->xArray = DoubleArray(50, x.data());
+            d->yArray = DoubleArray(50, y.data());
+            d->updateRange();
+            e->insert(d);
+        }
+        return e;
+    };
+    ASSERT_TRUE(experimentOf("a")->saveFile());
+    std::vector<pid_t> writers;
+    for (const std::string writer : {"a", "b"})
+        writers.push_back(childprocess::start([&] {
+            auto e = experimentOf(writer);
+            int refused = 0;
+            for (int k = 0; k < Saves; ++k) refused += e->saveFile() ? 0 : 1;
+            return refused;
+        }));
+    int reads = 0, whole = 0;
+    const auto wholeOfOne = [&] {
+        std::unique_ptr<Experiment> read(Experiment::open(path.c_str(), true));
+        if (!read || read->count() != Datasets) return false;
+        const char writer = read->datasetAt(0)->name.text()[0];
+        for (int i = 0; i < Datasets; ++i)
+            if (read->datasetAt(i)->name.text()[0] != writer) return false;
+        return true;
+    };
+    while (std::any_of(writers.begin(), writers.end(), childprocess::running) || reads == 0) {
+        ++reads;
+        whole += wholeOfOne() ? 1 : 0;
+    }
+    for (const pid_t writer : writers) EXPECT_EQ(childprocess::wait(writer).status, 0);
+    EXPECT_EQ(whole, reads);
+    EXPECT_TRUE(wholeOfOne());
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"shared.expm"});
+    RecordProperty("reads", reads);
+    RecordProperty("whole", whole);
 }
 
 TEST_F(ExperimentTest, WindowCallsGoThroughTheInterface) {

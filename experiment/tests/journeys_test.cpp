@@ -14,6 +14,7 @@
 #include "experimenttestsupport.h"
 #include "foundation/stringcol.h"
 #include "foundation/tabletext.h"
+#include "foundation/tests/disksyncs.h"
 #include "graphics/plot.h"
 #include "platform/pmdlg.h"
 #include "platform/pmdos.h"
@@ -205,12 +206,14 @@ TEST_F(JourneyTest, ResultsFollowTheExperimentAndCopyOut) {
     EXPECT_EQ(kvwin::fileDialogsShown().back().title, "Save Text to File");
     kvwin::scriptFileDialog(true, target);
     kvwin::scriptMessageBoxAnswer(MBID_YES);
+    const disksyncs::SyncedFiles synced;
     WinSendMsg(summary->window(), WM_COMMAND, MPFROMSHORT(IDM_TEXT_COPYTOFILE), nullptr);
     boxTexts();
     std::string expected;
     for (int i = 0; i < summary->table()->count(); ++i)
         expected += std::string(summary->table()->textAt(i)) + "\n";
     EXPECT_EQ(readWholeFile(target), expected);
+    EXPECT_TRUE(synced.contain(target));
     // An unwritable place says so and leaves no temporary file behind.
     const std::string nowhere = dir.file("missing/summary.txt");
     kvwin::scriptFileDialog(true, nowhere);

@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "foundation/atomicfile.h"
+#include "foundation/tests/childprocess.h"
+#include "foundation/tests/disksyncs.h"
 #include "graphics/colordrag.h"
 #include "graphics/colorset.h"
 #include "graphics/graph.h"
@@ -38,15 +41,39 @@ TEST(ColorSetTest, SavesSixteenLittleEndianWordsAndLoadsThemBack) {
     for (int i = 0; i < ColorSet::Count; ++i) set.colors[i] = makeRgb(i, 2 * i, 3 * i);
     set.colors[0] = makeRgb(255, 128, 0);
     const std::string path = tempPath("kalvor_colors.clr");
+    const disksyncs::SyncedFiles synced;
     ASSERT_TRUE(set.save(path.c_str()));
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     ASSERT_EQ(bytes.size(), 64u);
     EXPECT_EQ(bytes.substr(0, 4), std::string("\x00\x80\xFF\x00", 4));
+    EXPECT_TRUE(synced.contain(path));
 
     ColorSet loaded;
     ASSERT_TRUE(loaded.load(path.c_str()));
     EXPECT_EQ(loaded.colors, set.colors);
+    std::remove(path.c_str());
+}
+
+// A save that fails after a few bytes (a full disk) answers false, and one killed there dies: the
+// colour set saved before stays whole through both.
+TEST(ColorSetTest, ASaveFailedOrKilledMidwayLeavesTheOldSetWhole) {
+    ColorSet old;
+    old.colors.fill(0x112233);
+    const std::string path = tempPath("kalvor_kept.clr");
+    ASSERT_TRUE(old.save(path.c_str()));
+    ColorSet changed;
+    changed.colors.fill(0x445566);
+    for (const bool killed : {false, true}) {
+        const childprocess::Ending ending = childprocess::runWithFileSizeLimit(
+            10, killed, [&] { return changed.save(path.c_str()) ? 1 : 0; });
+        EXPECT_EQ(ending.status, killed ? -1 : 0) << killed;
+        ColorSet loaded;
+        ASSERT_TRUE(loaded.load(path.c_str())) << killed;
+        EXPECT_EQ(loaded.colors, old.colors) << killed;
+        EXPECT_EQ(std::filesystem::file_size(path), 64u) << killed;
+    }
+    removeLeftTemporaries(path);
     std::remove(path.c_str());
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "foundation/tabletext.h"
+#include "foundation/tests/disksyncs.h"
 #include "plate/resulttable.h"
 #include "plate/tests/platetestsupport.h"
 
@@ -131,11 +132,13 @@ TEST_F(ResultTableTest, SdColumnWithoutItsMeanIsLeftOut) {
 TEST_F(ResultTableTest, ExportWritesLinesAndReportsFailure) {
     const auto dir = scratch("export");
     const auto file = dir / "run.out";
+    const disksyncs::SyncedFiles synced;
     ASSERT_TRUE(set->exportResults(file.c_str()));
     std::ifstream in(file);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "Well ID\tMean Y\tY SD\n-------\t------\t----\n"
                     "Wells A1, A2, A3\t12.000\t10.000\nWells B1, B2, B3\t132.000\t10.000\n");
+    EXPECT_TRUE(synced.contain(file));
     const auto bad = dir / "missing" / "run.out";
     EXPECT_FALSE(set->exportResults(bad.c_str()));
     EXPECT_EQ(ui.log.back(), "error: Unable to save file " + bad.string() + ".");

@@ -665,7 +665,8 @@ protected:
         dir = std::filesystem::path(testing::TempDir()) / "kv_filedlg";
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "sub");
-        for (const char* name : {"a.txt", "b.kvset", "C.KVSET"})
+        // A hidden file (such as the temporary of a save under way) is never listed.
+        for (const char* name : {"a.txt", "b.kvset", "C.KVSET", ".run.kvset.1-0.new", ".d.kvset"})
             std::fclose(std::fopen((dir / name).c_str(), "w"));
     }
     void TearDown() override {

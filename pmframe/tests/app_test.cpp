@@ -1,16 +1,22 @@
 // The application objects: command line and options, the files beside the program, resources,
 // requests, class registrations, and the message loop with its start-up report.
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/classregistry.h"
+#include "foundation/tests/childprocess.h"
+#include "foundation/tests/dirnames.h"
 #include "platform/pmframewin.h"
 #include "pmframe/pmapp.h"
 #include "pmframe/pmclasses.h"
 #include "pmframe/pmwindowcol.h"
 #include "pmframe/programfiles.h"
+#include "pmframe/programtextfile.h"
+#include "pmframe/stringqueue.h"
 #include "pmframe/systemobj.h"
 #include "pmframe/tests/testsupport.h"
 #include "pmframe/tests/windowsupport.h"
@@ -130,6 +136,35 @@ TEST(ProgramFilesTest, TheSettingsFileLivesBesideTheRunningProgram) {
     EXPECT_EQ(app.settingsFileName().text(), expected);
     EXPECT_EQ(app.programFile("kalvor.paths").text(),
               (exe.parent_path() / "kalvor.paths").string());
+}
+
+// The recent-directory list and the settings of a run killed while it saved them: the old files
+// stay whole, and what the saves left goes when the next run opens its settings.
+TEST(ProgramFilesTest, TheTemporariesOfSavesKilledMidwayGoWhenTheProgramStarts) {
+    testsupport::registerClasses();
+    testsupport::TempDir dir("killed");
+    const std::string paths = dir.file(StringQueue::FileName), ini = dir.file("prog.ini");
+    testsupport::writeFile(paths, "/data/old/\n");
+    const auto killed = [&](const std::function<void()>& save) {
+        return childprocess::runWithFileSizeLimit(10, true, [&] {
+                   save();
+                   return 0;
+               }).signal == SIGXFSZ;
+    };
+    EXPECT_TRUE(killed([&] {
+        setProgramTextDirectory(dir.path.c_str());
+        addRecentPath(("/data/" + std::string(100, 'n')).c_str());
+    }));
+    EXPECT_TRUE(killed([&] {
+        SystemObj store(ini.c_str());
+        store.put(800, Str(std::string(100, 'n').c_str()));
+    }));
+    EXPECT_EQ(namesIn(dir.path).size(), 3u);
+    Args args({"prog"});
+    OS2App app(args.argc(), args.argv());
+    app.openSettings(ini.c_str());
+    EXPECT_EQ(namesIn(dir.path), std::vector<std::string>{StringQueue::FileName});
+    EXPECT_EQ(testsupport::readFile(paths), "/data/old/\n");
 }
 
 TEST(ProgramFilesTest, AnUnwritableProgramDirectoryFallsBackToTheUserConfiguration) {

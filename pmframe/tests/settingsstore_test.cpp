@@ -257,7 +257,7 @@ TEST_F(SettingsStore, SavesAtTheSameTimeLoseNothing) {
 // every one of them, and nothing else.
 TEST_F(SettingsStore, ANextSaveRemovesWhatKilledSavesLeft) {
     writeFile(file, Golden);
-    writeFile(dir.file("other.ini.new1-0"), "another store's");
+    writeFile(dir.file(".other.ini.1-0.new"), "another store's");
     writeFile(dir.file("kalvor.ini.newer"), "not a temporary");
     std::mt19937 random(26);
     for (int kill = 0; kill < 20; ++kill) {
@@ -275,7 +275,7 @@ TEST_F(SettingsStore, ANextSaveRemovesWhatKilledSavesLeft) {
         ::waitpid(child, nullptr, 0);
     }
     // One left for certain: a save killed after it made its temporary.
-    writeFile(file + ".new" + std::to_string(::getpid() + 100000) + "-0", "torn");
+    writeFile(dir.file(".kalvor.ini." + std::to_string(::getpid() + 100000) + "-0.new"), "torn");
     SystemObj store(file.c_str());
     store.put(5, Str("after"));
     ASSERT_TRUE(store.save());
@@ -284,7 +284,7 @@ TEST_F(SettingsStore, ANextSaveRemovesWhatKilledSavesLeft) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names,
-              (std::vector<std::string>{"kalvor.ini", "kalvor.ini.newer", "other.ini.new1-0"}));
+              (std::vector<std::string>{".other.ini.1-0.new", "kalvor.ini", "kalvor.ini.newer"}));
     EXPECT_EQ(textAt(SystemObj(file.c_str()), 5), "after");
 }
 

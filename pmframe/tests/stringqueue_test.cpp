@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/tests/disksyncs.h"
 #include "pmframe/programtextfile.h"
 #include "pmframe/stringqueue.h"
 #include "pmframe/tests/testsupport.h"
@@ -100,12 +101,14 @@ TEST(StringQueueTest, AddRecentPathCreatesTheFileBesideTheProgramAndKeepsAtMost1
         StringQueue missing;
         EXPECT_EQ(missing.count(), 0);
     }
+    const disksyncs::SyncedFiles synced;
     for (const auto& path : numberedPaths(20)) addRecentPath(path.c_str());
     addRecentPath("");
     addRecentPath(nullptr);
     std::vector<std::string> expected;
     for (int i = 20; i > 5; --i) expected.push_back("/data/dir" + std::to_string(i) + "/");
     EXPECT_EQ(readFile(dir.file("kalvor.paths")), linesOf(expected));
+    EXPECT_TRUE(synced.contain(dir.file("kalvor.paths")));
     setProgramTextDirectory(nullptr);
 }
 

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+class ObjFStream;
+
+// Files replaced whole: a reader, in this or another program, sees either the old file or the
+// whole new one, and a save killed or failing midway leaves the old file untouched.
+//
+// The new content goes into a temporary file of its own beside the file (in its directory, so
+// that the rename that puts it in place is atomic), named ".<file name>.<process id>-<serial>.new":
+// hidden (directory searches and file dialogs leave names with a leading dot out) and matched by
+// no file pattern of the program. Two programs saving one file at once each fill their own
+// temporary; the later rename wins, with a whole file.
+//
+// A replacement holds an exclusive lock (flock) on its temporary for as long as it lives. The
+// system drops the lock when the process ends, however it ends, so a temporary nobody holds locked
+// is what a save killed before its rename left behind, and one that is locked belongs to a save
+// still running, here or in another program (whatever its process id means on this host).
+
+// One replacement of a file: makes the temporary, then puts it in the file's place on commit.
+class FileReplacement {
+public:
+    // Creates the temporary beside target: empty, locked, with target's permissions when target
+    // exists (its owner may always read and write it, so a save does not change who may read the
+    // file). ready() tells whether that succeeded.
+    explicit FileReplacement(std::string target);
+    // Removes the temporary unless it was committed.
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    bool ready() const { return lock_ >= 0; }
+    const std::string& temporaryName() const { return temporary_; }
+
+    // Fills the temporary through an object stream: true when the writer answered true, the
+    // stream stayed good and the file closed without an error (a full disk shows there).
+    bool write(const std::function<bool(ObjFStream&)>& writer);
+    // Forces the temporary's data to the disk, so that a power cut after the rename cannot leave
+    // an empty or torn file in the target's place. False when the disk refuses.
+    bool syncToDisk();
+    // Syncs the temporary (unless syncToDisk succeeded already) and renames it over the target.
+    // True when both succeeded; the temporary is then the target.
+    bool commit();
+
+private:
+    std::string target_;
+    std::string temporary_;
+    int lock_ = -1; // the temporary, open and locked
+    bool synced_ = false;
+    bool committed_ = false;
+};
+
+// Writes a file through a FileReplacement: true when the writer answered true, the stream stayed
+// good, the data reached the disk and the rename succeeded; otherwise the temporary is removed and
+// the old file is left untouched. The temporaries that killed saves of the file left are removed
+// first.
+bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer);
+
+// Removes the temporaries beside target that saves killed before their rename left: those that no
+// process holds locked (this process's own are always kept). Nothing else is touched, and a
+// temporary that cannot be examined stays.
+void removeLeftTemporaries(const std::string& target);
+// The same for the temporaries of every file in the directory.
+void removeLeftTemporariesIn(const std::string& directory);

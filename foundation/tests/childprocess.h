@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Child processes for the tests of saves made by another program, or killed midway.
+namespace childprocess {
+
+// Runs work in a forked child that ends with work's answer as its exit status. The parent goes
+// on at once; -1 when no child could be made.
+inline pid_t start(const std::function<int()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(work());
+    return child;
+}
+
+// How a child ended: its exit status, or -1 when a signal ended it (signal tells which).
+struct Ending {
+    int status = -1;
+    int signal = 0;
+};
+
+// Waits for the child to end.
+inline Ending wait(pid_t child) {
+    int raw = 0;
+    while (::waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(raw)) return {WEXITSTATUS(raw), 0};
+    return {-1, WIFSIGNALED(raw) ? WTERMSIG(raw) : 0};
+}
+
+// True while the child runs.
+inline bool running(pid_t child) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+// Runs work in a child whose writes may not go past the first bytes of any file. With killedThere
+// the system kills the child at the first such write: a save killed midway, at a point known in
+// advance. Otherwise that write fails, as on a full disk.
+inline Ending runWithFileSizeLimit(rlim_t bytes, bool killedThere,
+                                   const std::function<int()>& work) {
+    const pid_t child = start([&] {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        rlimit size{};
+        ::getrlimit(RLIMIT_FSIZE, &size);
+        size.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        ::signal(SIGXFSZ, killedThere ? SIG_DFL : SIG_IGN);
+        return work();
+    });
+    return child > 0 ? wait(child) : Ending{};
+}
+
+} // namespace childprocess
