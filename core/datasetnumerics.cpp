@@ -2,12 +2,14 @@
 // deviation, thinning, sorting, reversing, the text export and value texts.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <locale>
+#include <ostream>
 
 #include "core/xybas.h"
 #include "foundation/arraystats.h"
+#include "foundation/atomicfile.h"
 #include "foundation/bitlist.h"
+#include "foundation/objstream.h"
 
 namespace {
 
@@ -212,13 +214,13 @@ bool XYBas::exportAsc() const {
 }
 
 bool XYBas::exportAscTo(const char* fileName) const {
-    std::ofstream out(fileName, std::ios::out | std::ios::trunc);
-    if (!out) return false;
-    out.imbue(std::locale::classic());
-    const int n = count();
-    for (int i = 0; i < n; ++i) out << x(i) << "    " << y(i) << '\n';
-    out.close();
-    return !out.fail();
+    return writeFileAtomically(fileName, [this](ObjFStream& file) {
+        std::ostream& out = file.stream();
+        out.imbue(std::locale::classic());
+        const int n = count();
+        for (int i = 0; i < n; ++i) out << x(i) << "    " << y(i) << '\n';
+        return true;
+    });
 }
 
 Str& XYBas::valueText(Str& out, int which, int i, int width) const {

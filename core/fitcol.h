@@ -73,7 +73,8 @@ public:
     // The "Linear Regressions" table. The caller owns it.
     TableText* regressionTable() const;
     // Writes the datasets (what 0x2), their fit curves (0x4), with one x column (0x1), as text
-    // columns. False when there is nothing to write or the file cannot be written.
+    // columns to a new file replacing path whole (writeFileAtomically). False, with the old file
+    // untouched, when there is nothing to write or the file cannot be written.
     bool exportData(const char* path, char separator, unsigned what);
     // Orders the datasets: |mode| 1 by name, 2 by variable value, 3 by the value of parameter
     // number parameter of the current model; descending for a negative mode. The key

@@ -1,12 +1,14 @@
 #include <cmath>
-#include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/dataobject.h"
 #include "core/fitcol.h"
+#include "foundation/atomicfile.h"
 #include "foundation/numbertext.h"
+#include "foundation/objstream.h"
 
 namespace {
 
@@ -31,23 +33,10 @@ double lastX(const XYBas& column) {
     return column.x(column.lastIndex(0));
 }
 
-} // namespace
-
-bool FitCol::exportData(const char* path, char separator, unsigned what) {
-    std::vector<const XYBas*> columns;
-    std::vector<std::unique_ptr<FitData>> curves;
-    for (int i = 0; i < count(); ++i) {
-        if (what & 0x2) columns.push_back(datasetAt(i));
-        if (what & 0x4) {
-            curves.emplace_back(datasetAt(i)->fitData());
-            columns.push_back(curves.back().get());
-        }
-    }
-    if (columns.empty() || !path) return false;
-
-    std::ofstream file(path, std::ios::out | std::ios::trunc);
-    if (!file) return false;
-
+// Writes the columns' header, dash line and rows (what 0x1: one x column, that of the column
+// reaching the largest x).
+void writeColumns(std::ostream& file, const std::vector<const XYBas*>& columns, char separator,
+                  unsigned what) {
     const bool singleX = (what & 0x1) != 0;
     const bool quoted = separator == '"';
     int rows = 0;
@@ -67,7 +56,7 @@ bool FitCol::exportData(const char* path, char separator, unsigned what) {
     }
     file << header << '\n';
     Str dashes(header.c_str());
-    file << dashLine(dashes, separator).text() << '\n';
+    file << FitCol::dashLine(dashes, separator).text() << '\n';
 
     for (int r = 0; r < rows; ++r) {
         std::string line;
@@ -94,6 +83,23 @@ bool FitCol::exportData(const char* path, char separator, unsigned what) {
         if (!quoted && !line.empty()) line.pop_back();
         file << line << '\n';
     }
-    file.flush();
-    return static_cast<bool>(file);
+}
+
+} // namespace
+
+bool FitCol::exportData(const char* path, char separator, unsigned what) {
+    std::vector<const XYBas*> columns;
+    std::vector<std::unique_ptr<FitData>> curves;
+    for (int i = 0; i < count(); ++i) {
+        if (what & 0x2) columns.push_back(datasetAt(i));
+        if (what & 0x4) {
+            curves.emplace_back(datasetAt(i)->fitData());
+            columns.push_back(curves.back().get());
+        }
+    }
+    if (columns.empty() || !path) return false;
+    return writeFileAtomically(path, [&](ObjFStream& file) {
+        writeColumns(file.stream(), columns, separator, what);
+        return true;
+    });
 }

@@ -190,7 +190,8 @@ public:
     // Writes "x    y" lines (6 significant digits) to displayName(false) + ".ASC" in the current
     // directory. False when the file cannot be created or written.
     bool exportAsc() const;
-    // Writes the same lines to the named file.
+    // Writes the same lines to a new file replacing the named one whole (writeFileAtomically);
+    // false, with the old file untouched, when that fails.
     bool exportAscTo(const char* fileName) const;
     // The Str(float) text of x(i) (which 0) or y(i) (which 1), padded to width when width > 0,
     // else followed by "9"; past the points width blanks or "9". Stored in out, which is returned.

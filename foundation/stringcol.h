@@ -117,8 +117,8 @@ public:
     bool loadFile(const char* file, int maxLines);
     // Adds every line (read into a Str of capacity 1024, see Str::readLine) until a read fails.
     void readLines(std::istream& is);
-    // Creates or truncates the file and writes every line with a line end; a file that does not
-    // open is left alone. False then, or when writing failed.
+    // Writes every line with a line end to a new file replacing the file whole
+    // (writeFileAtomically). False, with the old file untouched, when that failed.
     bool saveAs(const char* file) const;
     // When the stream is good: each line's text and a line end.
     void writeLines(std::ostream& os) const;

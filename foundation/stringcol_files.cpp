@@ -3,7 +3,9 @@
 #include <iostream>
 #include <string>
 
+#include "foundation/atomicfile.h"
 #include "foundation/filetests.h"
+#include "foundation/objstream.h"
 #include "foundation/pathtext.h"
 #include "foundation/stringcol.h"
 #include "platform/dirsearch.h"
@@ -61,12 +63,10 @@ void Stringcol::readLines(std::istream& is) {
 }
 
 bool Stringcol::saveAs(const char* file) const {
-    if (!file) return false;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) return false;
-    writeLines(out);
-    out.flush();
-    return out.good();
+    return writeFileAtomically(file, [this](ObjFStream& out) {
+        writeLines(out.stream());
+        return true;
+    });
 }
 
 void Stringcol::writeLines(std::ostream& os) const {

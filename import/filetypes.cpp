@@ -5,7 +5,9 @@
 #include <ostream>
 #include <string>
 
+#include "foundation/atomicfile.h"
 #include "foundation/filetests.h"
+#include "foundation/objstream.h"
 #include "foundation/stringcol.h"
 #include "import/textlinereader.h"
 
@@ -127,12 +129,10 @@ void FTypeList::readFile(const char* path) {
 }
 
 bool FTypeList::writeFile(const char* path) const {
-    if (!path || !*path) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (int i = 0; i < count(); ++i) entry(i)->writeLine(out);
-    out.close();
-    return !out.fail();
+    return writeFileAtomically(path, [this](ObjFStream& file) {
+        for (int i = 0; i < count(); ++i) entry(i)->writeLine(file.stream());
+        return true;
+    });
 }
 
 bool FTypeList::parseLine(std::string_view line, int32_t& code, uint8_t& enabled, Str& extension) {

@@ -77,8 +77,8 @@ public:
     // code list becomes the entries' codes. A missing file gives one enabled entry per code of
     // the code list with its default extension, written back to the path.
     void readFile(const char* path);
-    // Writes every entry; false when the file cannot be created or written (nothing else is
-    // said: the caller reports it).
+    // Writes every entry to a new file replacing path whole (writeFileAtomically); false, with the
+    // old file untouched, when that fails (nothing else is said: the caller reports it).
     bool writeFile(const char* path) const;
     // Parses a table line "code; flag; extension; ..."; false when it is no entry.
     static bool parseLine(std::string_view line, int32_t& code, uint8_t& enabled, Str& extension);

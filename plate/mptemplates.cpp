@@ -77,6 +77,8 @@ std::unique_ptr<MPTemplates> MPTemplates::load(PlateModel& plate, const char* pa
             return nullptr;
     }
     if (chosen.isEmpty()) return nullptr;
+    // What saves of this file killed before their rename left beside it goes before it is read.
+    removeLeftTemporaries(chosen.text());
     auto set = std::make_unique<MPTemplates>(plate);
     if (::access(chosen.text(), R_OK) == 0 && set->read(chosen.text())) return set;
     if (!quiet) {

@@ -58,7 +58,8 @@ public:
     void applyAll() const;
 
     // A new set read from path (asked for with the open dialog when empty); null when cancelled
-    // or unreadable. Unless quiet, an unreadable file is offered for removal.
+    // or unreadable. Unless quiet, an unreadable file is offered for removal. The temporaries that
+    // killed saves of the file left beside it are removed first (removeLeftTemporaries).
     static std::unique_ptr<MPTemplates> load(PlateModel& plate, const char* path, bool quiet);
     // The stored default template path when that file exists, else empty.
     static Str defaultPath();

@@ -41,6 +41,8 @@ bool WindowSetContents::empty() const {
 WindowSetContents readWindowSet(const char* file) {
     WindowSetContents contents;
     if (!file) return contents;
+    // What saves of this file killed before their rename left beside it goes before it is read.
+    removeLeftTemporaries(file);
     ObjFStream stream(file, std::ios::in);
     if (!stream.isOpen() || stream.stream().fail()) return contents;
     WindowSetRecords records;

@@ -29,7 +29,8 @@ bool saveWindowSet(const char* file, const std::vector<const Experiment*>& exper
 
 // What a window-set file holds: the files and rectangles of its window records, paired by
 // position. Empty for a file that does not open, is empty or damaged before its first record; a
-// file damaged later gives the records before the damage.
+// file damaged later gives the records before the damage. The temporaries that killed saves of the
+// file left beside it are removed first (removeLeftTemporaries).
 struct WindowSetContents {
     std::unique_ptr<Stringcol> names;
     std::vector<WindowRect> rects;

@@ -1,8 +1,10 @@
 #include "experiment/fit/fitdialogtext.h"
 
-#include <fstream>
+#include <ostream>
 
 #include "experiment/fit/fitlist.h"
+#include "foundation/atomicfile.h"
+#include "foundation/objstream.h"
 
 const char* const invalidPValueText = "Error:  Invalid P-value.   Enter 0.0 < P-value < 1.0.";
 
@@ -32,13 +34,13 @@ bool isValidPValue(double p) {
 
 bool saveFitLog(const std::string& path, const std::string& experimentPath, const std::string& log,
                 std::string& status) {
-    std::ofstream out(path, std::ios::trunc);
-    if (out) {
-        out << "Log of Non-linear regression analysis applied to " << experimentPath << "\n\n"
-            << log;
-        out.flush();
-    }
-    if (!out) {
+    const bool written = writeFileAtomically(path.c_str(), [&](ObjFStream& file) {
+        file.stream() << "Log of Non-linear regression analysis applied to " << experimentPath
+                      << "\n\n"
+                      << log;
+        return true;
+    });
+    if (!written) {
         status = "Error:  Cannot write the log file " + path + ".";
         return false;
     }

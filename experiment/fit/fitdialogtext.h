@@ -18,8 +18,9 @@ std::string keepResultsQuestion(int n);
 bool isValidPValue(double p);
 extern const char* const invalidPValueText;
 
-// Writes the log file: "Log of Non-linear regression analysis applied to " + the experiment's
-// path, an empty line, then the whole log. status gets "Log file saved." or, when the file cannot
-// be written, the error to show; false then.
+// Writes the log file, replacing path whole (writeFileAtomically): "Log of Non-linear regression
+// analysis applied to " + the experiment's path, an empty line, then the whole log. status gets
+// "Log file saved." or, when the file cannot be written, the error to show; false then, with the
+// old file untouched.
 bool saveFitLog(const std::string& path, const std::string& experimentPath, const std::string& log,
                 std::string& status);

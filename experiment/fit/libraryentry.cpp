@@ -10,6 +10,8 @@
 #include "core/eqncollection.h"
 #include "core/eqnparser.h"
 #include "core/equation.h"
+#include "foundation/atomicfile.h"
+#include "foundation/objstream.h"
 
 namespace {
 
@@ -42,12 +44,12 @@ bool readBytes(const char* path, std::string& bytes, bool& exists) {
     return !in.bad();
 }
 
-bool writeBytes(const std::string& path, const std::string& bytes, std::ios::openmode mode) {
-    std::ofstream out(path, std::ios::binary | mode);
-    if (!out) return false;
-    out << bytes;
-    out.flush();
-    return static_cast<bool>(out);
+// Replaces the file whole with the bytes: a write failing or killed midway leaves the old file.
+bool replaceWith(const std::string& path, const std::string& bytes) {
+    return writeFileAtomically(path.c_str(), [&bytes](ObjFStream& file) {
+        file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return true;
+    });
 }
 
 } // namespace
@@ -92,19 +94,19 @@ LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, s
         message = "Error:  Cannot read the model library " + std::string(path) + ".";
         return LibraryAdd::Failed;
     }
-    if (exists && !writeBytes(std::string(path) + ".bak", bytes, std::ios::trunc)) {
+    if (exists && !replaceWith(std::string(path) + ".bak", bytes)) {
         message = "Error:  Cannot make the backup copy " + std::string(path) + ".bak.";
         return LibraryAdd::Failed;
     }
-    // Follow the file's line ends; finish its last line first.
+    // The new library: the old bytes, then the entry. Follow the file's line ends; finish its last
+    // line first.
     const char* end = bytes.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-    std::string added;
-    if (!bytes.empty() && bytes.back() != '\n') added += end;
+    if (!bytes.empty() && bytes.back() != '\n') bytes += end;
     std::vector<std::string> lines{";", ";", modelEntryComment(when)};
     const std::vector<std::string> entry = entryLines(fields);
     lines.insert(lines.end(), entry.begin(), entry.end());
-    for (const std::string& line : lines) added += line + end;
-    if (!writeBytes(path, added, std::ios::app)) {
+    for (const std::string& line : lines) bytes += line + end;
+    if (!replaceWith(path, bytes)) {
         message = "Error:  Cannot write the model library " + std::string(path) + ".";
         return LibraryAdd::Failed;
     }

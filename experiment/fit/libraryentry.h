@@ -38,7 +38,9 @@ enum class LibraryAdd {
 
 // Appends the entry of the fields to the library file at path, after two ";" lines and the comment
 // line: the file's bytes are kept as they are (a line end is added first when its last line has
-// none), and its line ends are followed. An existing file is first copied to path + ".bak". message
-// gets the text to show for every outcome but Added.
+// none), and its line ends are followed. An existing file is first copied to path + ".bak". Both
+// files are replaced whole (writeFileAtomically): the old bytes and the entry go into a new file,
+// so that a write failing or killed midway leaves the old library, or the old copy, as it was.
+// message gets the text to show for every outcome but Added.
 LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, std::time_t when,
                              std::string& message);

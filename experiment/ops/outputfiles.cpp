@@ -1,8 +1,6 @@
 #include "experiment/ops/outputfiles.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <unistd.h>
 #include <vector>
 
@@ -27,12 +25,5 @@ std::string createTemporaryFile(std::string_view prefix) {
 }
 
 bool writeLinesTo(const Stringcol& lines, const std::string& path) {
-    std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file) return false;
-    for (int i = 0; i < lines.count(); ++i) file << lines.textAt(i) << '\n';
-    file.flush();
-    if (file) return true;
-    file.close();
-    std::remove(path.c_str());
-    return false;
+    return lines.saveAs(path.c_str());
 }

@@ -13,6 +13,6 @@ std::string unableToWriteText(std::string_view path);
 // could not be made.
 std::string createTemporaryFile(std::string_view prefix);
 
-// Writes every line followed by a newline. False when the file cannot be opened or the write
-// fails; a file left incomplete is then removed.
+// Writes every line followed by a newline to a new file replacing path whole (Stringcol::saveAs).
+// False, with the old file untouched, when it cannot be written.
 bool writeLinesTo(const Stringcol& lines, const std::string& path);

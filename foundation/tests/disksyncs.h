@@ -3,8 +3,8 @@
 // Which files a test program forced to the disk. The header defines the program's fsync, which
 // notes the file (device and inode) of every call while a SyncedFiles lives and then passes the
 // call on to the system: a file replaced by a rename keeps its inode, so a test can ask whether
-// the file now in place was forced to the disk. Include it in one file of a test program only (a
-// second definition of fsync does not link).
+// the file now in place was forced to the disk. Any file of a test program may include it: fsync is
+// defined weak, so the linker keeps one of the program's definitions.
 
 #include <mutex>
 #include <set>
@@ -58,7 +58,7 @@ private:
 
 } // namespace disksyncs
 
-extern "C" int fsync(int fd) {
+extern "C" [[gnu::weak]] int fsync(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) == 0) {
         const std::lock_guard<std::mutex> lock(disksyncs::guard());

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
 #include "core/tests/recordbytes.h"
 #include "foundation/objstream.h"
+#include "foundation/tests/childprocess.h"
+#include "foundation/tests/dirnames.h"
 #include "plate/templateedit.h"
 #include "plate/tests/platetestsupport.h"
 
@@ -86,10 +89,18 @@ TEST_F(TemplateFileTest, SaveAsWritesTheLayoutAndReopensByteIdentical) {
     EXPECT_FLOAT_EQ(t.recordAt(11)->value, 1000.0f / 1024);
     EXPECT_EQ(fileBytes(file), expectedPlate96());
 
+    // A save killed midway leaves the file whole, and its temporary goes when the file is opened.
+    set->modified = 1;
+    const childprocess::Ending killed =
+        childprocess::runWithFileSizeLimit(10, true, [&] { return set->save() ? 1 : 0; });
+    EXPECT_EQ(killed.signal, SIGXFSZ);
+    EXPECT_EQ(namesIn(dir).size(), 2u);
+
     // Another plate opens it and saves it under another name: the same bytes.
     PlateModel other;
     auto reopened = MPTemplates::load(other, file.c_str(), false);
     ASSERT_TRUE(reopened);
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"plate96.mpt"});
     EXPECT_EQ(reopened->modified, 0);
     EXPECT_EQ(reopened->templateAt(0)->number, 1);
     ui.fileNames.push_back((dir / "copy.txt").string());

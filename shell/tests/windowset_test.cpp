@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "core/tests/recordbytes.h"
 #include "foundation/stringcol.h"
+#include "foundation/tests/childprocess.h"
+#include "foundation/tests/dirnames.h"
 #include "shell/exploadwork.h"
 #include "shell/expwininirec.h"
 #include "shell/tests/shelltestsupport.h"
@@ -43,7 +46,14 @@ TEST_F(WindowSetTest, SavedFileIsTheCollectionRecordWithoutHeader) {
     EXPECT_EQ(readWholeFile(file), expected.bytes());
     EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
 
+    // A save killed midway leaves the file whole, and its temporary goes when the set is read.
+    const std::vector<std::string> names = namesIn(dir.path());
+    const childprocess::Ending killed = childprocess::runWithFileSizeLimit(
+        10, true, [&] { return saveWindowSet(file.c_str(), pointers(experiments)) ? 1 : 0; });
+    EXPECT_EQ(killed.signal, SIGXFSZ);
+    EXPECT_EQ(namesIn(dir.path()).size(), names.size() + 1);
     const WindowSetContents back = readWindowSet(file.c_str());
+    EXPECT_EQ(namesIn(dir.path()), names);
     ASSERT_FALSE(back.empty());
     ASSERT_EQ(back.names->count(), 3);
     EXPECT_STREQ(back.names->textAt(2), experiments[2]->name.text());
