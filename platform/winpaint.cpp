@@ -151,6 +151,17 @@ bool windowImagePart(HWND hwnd, RECTL& part, std::vector<ULONG>& pixels, LONG* w
     return true;
 }
 
+bool windowPaintPending(HWND hwnd) {
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd);
+    bool pending = false;
+    if (w)
+        forEachWindowLocked(w, [&](Window* x) {
+            if (!x->update.empty() && isShowingLocked(x)) pending = true;
+        });
+    return pending;
+}
+
 bool windowImage(HWND hwnd, std::vector<ULONG>& pixels, LONG& cx, LONG& cy) {
     RECTL part{0, 0, kFarAway, kFarAway};
     if (!windowImagePart(hwnd, part, pixels)) return false;
