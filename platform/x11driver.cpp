@@ -388,19 +388,26 @@ struct X11Driver::Impl {
         }
     }
 
-    // Maps the windows shown unpainted whose first paint is done, or that waited for it long
-    // enough (kFirstPaintWait).
+    // Maps the windows shown unpainted whose first paint is done, or that waited long enough
+    // (kFirstPaintWait). Not while requests wait: a place the program gave a window before it
+    // painted it is among them (the paint is read first), and the window maps there.
     void mapPainted() {
         const auto now = std::chrono::steady_clock::now();
         for (auto it = unpainted.begin(); it != unpainted.end();) {
             const HWND hwnd = it->first;
-            if (now - it->second < kFirstPaintWait && windowPaintPending(hwnd)) {
+            const bool waited = now - it->second >= kFirstPaintWait;
+            if ((!waited && windowPaintPending(hwnd)) || requestsWaiting()) {
                 ++it;
                 continue;
             }
             it = unpainted.erase(it);
             map(hwnd);
         }
+    }
+
+    bool requestsWaiting() {
+        std::lock_guard<std::mutex> g(m);
+        return !requests.empty();
     }
 
     void map(HWND hwnd) {

@@ -93,6 +93,48 @@ TEST_F(X11FirstPaintTest, AWindowMapsOncePaintedAtThePlaceItHasThen) {
     x11->sync();
 }
 
+// The display may lag behind the program: a window placed again and painted while the display
+// was still busy with its first place maps at the new place.
+TEST_F(X11FirstPaintTest, AWindowPlacedAgainWhileTheDisplayLagsMapsAtItsNewPlace) {
+    HWND w = makeWindow(HWND_DESKTOP, 0, 20, 20, 60, 30);
+    painterBase = WinSubclassWindow(w, redProc);
+    x11->sync(); // the X window exists on the server
+    const ::Window xw = x11->xWindowOf(w);
+    XSelectInput(display, xw, StructureNotifyMask);
+    // With the server grabbed the display thread takes the showing, then waits in the round trip
+    // of a clipboard question (which gives up on this side after a second) until the ungrab.
+    XGrabServer(display);
+    XSync(display, False);
+    WinShowWindow(w, TRUE);
+    x11->clipboardText();
+    WinSetWindowPos(w, 0, 100, 120, 200, 150, SWP_MOVE | SWP_SIZE);
+    WinUpdateWindow(w);
+    XUngrabServer(display);
+    XSync(display, False);
+
+    // The size the window had when the server mapped it.
+    int width = 0, height = 0;
+    bool mapped = false;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         !mapped && std::chrono::steady_clock::now() < end;) {
+        while (!mapped && XPending(display)) {
+            XEvent ev{};
+            XNextEvent(display, &ev);
+            if (ev.type == ConfigureNotify && ev.xconfigure.window == xw) {
+                width = ev.xconfigure.width;
+                height = ev.xconfigure.height;
+            }
+            mapped = ev.type == MapNotify && ev.xmap.window == xw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(mapped);
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, 150);
+    WinDestroyWindow(w);
+    x11->sync();
+}
+
 // A window whose thread is busy elsewhere shows all the same, unpainted.
 TEST_F(X11FirstPaintTest, AWindowWhoseThreadDoesNotPaintShowsAfterAWhile) {
     HWND w = showMoved();
