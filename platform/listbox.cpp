@@ -425,14 +425,28 @@ struct ListBox {
         }
         int i = itemAt(pt);
         if (i < 0) return MRFROMLONG(TRUE);
-        if (userSelect(i, kvui::mouseKc(mp2), false)) notifySelect();
-        if (dbl) {
-            kvui::notify(hwnd, LN_ENTER, MPFROMHWND(hwnd));
-        } else if (mode() != Mode::multiple) {
+        // The press is followed from before the owner hears of the selection, so that what the
+        // owner does about it can end it: a modal box disables the dialog, which takes the
+        // pointer from the list box.
+        if (!dbl && mode() != Mode::multiple) {
             tracking = true;
             WinSetCapture(HWND_DESKTOP, hwnd);
         }
+        if (userSelect(i, kvui::mouseKc(mp2), false)) notifySelect();
+        if (dbl) kvui::notify(hwnd, LN_ENTER, MPFROMHWND(hwnd));
         return MRFROMLONG(TRUE);
+    }
+
+    // Whether a press is still followed: only while the list box holds the pointer (a window
+    // that is disabled loses it).
+    bool following() {
+        if (tracking && WinQueryCapture(HWND_DESKTOP) != hwnd) tracking = false;
+        return tracking;
+    }
+
+    void endPress() {
+        if (following()) WinSetCapture(HWND_DESKTOP, 0);
+        tracking = false;
     }
 
     void track(MPARAM mp1, MPARAM mp2) {
@@ -482,17 +496,14 @@ MRESULT listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_MOUSEMOVE:
         kvui::pointerMoved(hwnd);
-        if (lb->tracking) lb->track(mp1, mp2);
+        if (lb->following()) lb->track(mp1, mp2);
         return MRFROMLONG(TRUE);
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK:
         if (!lb->popup) WinDefWindowProc(hwnd, WM_BUTTON1DOWN, mp1, mp2);
         return lb->button1Down(mp1, mp2, msg == WM_BUTTON1DBLCLK);
     case WM_BUTTON1UP:
-        if (lb->tracking) {
-            lb->tracking = false;
-            WinSetCapture(HWND_DESKTOP, 0);
-        }
+        lb->endPress();
         return MRFROMLONG(TRUE);
     case WM_CHAR:
         if (MRESULT r = lb->key(mp1, mp2)) return r;

@@ -24,15 +24,20 @@ bool underLock(const Window* w) {
     return false;
 }
 
-void copyIntoNewSurface(cairo_surface_t* from, LONG oldCy, cairo_surface_t* to, LONG newCy) {
+// A new surface is white; what the old one showed is kept where it was, and what the window
+// gained stays white until it is painted.
+void copyIntoNewSurface(cairo_surface_t* from, LONG oldCx, LONG oldCy, cairo_surface_t* to,
+                        LONG newCy) {
     cairo_t* cr = cairo_create(to);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     if (from) {
-        // Keep the lower-left corner in place (PM coordinates grow upwards).
+        // Keep the lower-left corner in place (PM coordinates grow upwards). Only the old
+        // surface's own area is copied: a source paints transparent (black) beyond its edges.
         cairo_set_source_surface(cr, from, 0, newCy - oldCy);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
+        cairo_rectangle(cr, 0, newCy - oldCy, oldCx, oldCy);
+        cairo_fill(cr);
     }
     cairo_destroy(cr);
 }
@@ -52,7 +57,7 @@ void ensureSurfaceLocked(Window* top) {
     {
         std::lock_guard<std::recursive_mutex> g(s.lock);
         cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cx, cy);
-        copyIntoNewSurface(s.surface, s.cy, fresh, cy);
+        copyIntoNewSurface(s.surface, s.cx, s.cy, fresh, cy);
         old = s.surface;
         s.surface = fresh;
         s.cx = cx;
@@ -144,6 +149,17 @@ bool windowImagePart(HWND hwnd, RECTL& part, std::vector<ULONG>& pixels, LONG* w
         }
     }
     return true;
+}
+
+bool windowPaintPending(HWND hwnd) {
+    Lock lk(wmMutex());
+    Window* w = findLocked(hwnd);
+    bool pending = false;
+    if (w)
+        forEachWindowLocked(w, [&](Window* x) {
+            if (!x->update.empty() && isShowingLocked(x)) pending = true;
+        });
+    return pending;
 }
 
 bool windowImage(HWND hwnd, std::vector<ULONG>& pixels, LONG& cx, LONG& cy) {

@@ -85,6 +85,13 @@ struct X11Driver::Impl {
     // iconic (until the manager maps it again, which restores the frame).
     enum class Iconic { Asked, Iconic };
     std::map<HWND, Iconic> iconic;
+    // Windows the program showed that are not mapped yet, with the time they were shown: each
+    // maps once its first paint is done (mapPainted), so that it never shows unpainted, nor at a
+    // place it had before it was painted.
+    std::map<HWND, std::chrono::steady_clock::time_point> unpainted;
+    // How long a shown window waits for its paint: one whose thread is busy elsewhere shows
+    // unpainted after that.
+    static constexpr std::chrono::milliseconds kFirstPaintWait{1000};
     std::map<HPOINTER, Cursor> cursors;
     HPOINTER pointer = 0;    // the shape last set
     bool pointerSet = false; // until then windows keep the server's cursor
@@ -175,6 +182,7 @@ struct X11Driver::Impl {
         XDestroyWindow(dpy, it->second);
         windows.erase(it);
         placed.erase(hwnd);
+        unpainted.erase(hwnd);
         placeAsked.erase(hwnd);
         placedCount.erase(hwnd);
         iconic.erase(hwnd);
@@ -344,6 +352,7 @@ struct X11Driver::Impl {
         bool wasMapped = (p.fl & SWP_SHOW) != 0;
         if (visible && (s.fl & SWP_MINIMIZE) && iconify(hwnd, w, wasMapped)) {
             // The X window keeps its place and size for when the manager restores it.
+            unpainted.erase(hwnd);
             p.hwnd = hwnd;
             p.fl = SWP_SHOW | SWP_MINIMIZE;
             return;
@@ -370,20 +379,58 @@ struct X11Driver::Impl {
         }
         p = s;
         p.hwnd = hwnd;
-        p.fl = visible ? SWP_SHOW : 0;
-        if (visible && !wasMapped) {
-            if (lastUserTime != CurrentTime)
-                XChangeProperty(dpy, w, netUserTime, XA_CARDINAL, 32, PropModeReplace,
-                                reinterpret_cast<unsigned char*>(&lastUserTime), 1);
-            XMapRaised(dpy, w);
-            markDirty(hwnd, RECTL{0, 0, s.cx, s.cy});
-            restack(); // mapped on top: windows it must stay below (those it owns) come up again
-            // Activated while hidden (a new window takes the focus before it is shown): the host
-            // hears of it now, or it would keep the focus on the window before.
-            if (hwnd == active) askFocus(w);
-        } else if (!visible && wasMapped) {
-            XUnmapWindow(dpy, w);
+        p.fl = visible && wasMapped ? SWP_SHOW : 0;
+        if (!visible) {
+            unpainted.erase(hwnd);
+            if (wasMapped) XUnmapWindow(dpy, w);
+        } else if (!wasMapped) {
+            unpainted.try_emplace(hwnd, std::chrono::steady_clock::now());
         }
+    }
+
+    // Maps the windows shown unpainted whose first paint is done, or that waited long enough
+    // (kFirstPaintWait). Not while requests wait: a place the program gave a window before it
+    // painted it is among them (the paint is read first), and the window maps there.
+    void mapPainted() {
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = unpainted.begin(); it != unpainted.end();) {
+            const HWND hwnd = it->first;
+            const bool waited = now - it->second >= kFirstPaintWait;
+            if ((!waited && windowPaintPending(hwnd)) || requestsWaiting()) {
+                ++it;
+                continue;
+            }
+            it = unpainted.erase(it);
+            map(hwnd);
+        }
+    }
+
+    bool requestsWaiting() {
+        std::lock_guard<std::mutex> g(m);
+        return !requests.empty();
+    }
+
+    void map(HWND hwnd) {
+        XWindow w = windows[hwnd];
+        SWP& p = placed[hwnd];
+        p.fl = SWP_SHOW;
+        // The window's pixels go first into its background, which the server shows the moment it
+        // maps the window (under a manager, once that has framed it); pixels sent after the map
+        // would leave it blank until all of them had come. MapNotify gives back the plain one.
+        const Pixmap content = XCreatePixmap(dpy, w, static_cast<unsigned>(std::max<LONG>(p.cx, 1)),
+                                             static_cast<unsigned>(std::max<LONG>(p.cy, 1)),
+                                             static_cast<unsigned>(DefaultDepth(dpy, screen)));
+        put(hwnd, content, RectRegion(RECTL{0, 0, p.cx, p.cy}));
+        XSetWindowBackgroundPixmap(dpy, w, content);
+        XFreePixmap(dpy, content); // the window keeps it while it is its background
+        if (lastUserTime != CurrentTime)
+            XChangeProperty(dpy, w, netUserTime, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&lastUserTime), 1);
+        XMapRaised(dpy, w);
+        restack(); // mapped on top: windows it must stay below (those it owns) come up again
+        // Activated while hidden (a new window takes the focus before it is shown): the host
+        // hears of it now, or it would keep the focus on the window before.
+        if (hwnd == active) askFocus(w);
     }
 
     // The X window of the top-level window that owns hwnd (0: none).
@@ -444,7 +491,11 @@ struct X11Driver::Impl {
     // Copies the drawn parts of a window's surface to its X window.
     void show(HWND hwnd, const RectRegion& parts) {
         auto it = windows.find(hwnd);
-        if (it == windows.end()) return;
+        if (it != windows.end()) put(hwnd, it->second, parts);
+    }
+
+    // Copies parts of a window's surface (window coordinates) to a drawable of the window's size.
+    void put(HWND hwnd, Drawable target, const RectRegion& parts) {
         // Many small pieces go as one: a round trip each would cost more than the extra pixels.
         std::vector<RECTL> rects = parts.rects();
         if (rects.size() > kMaxPieces) rects.assign(1, parts.bounds());
@@ -461,8 +512,8 @@ struct X11Driver::Impl {
                                        static_cast<unsigned>(cx), static_cast<unsigned>(cy), 32, 0);
             if (!img) continue;
             // The X window's y runs down from its top edge.
-            XPutImage(dpy, it->second, DefaultGC(dpy, screen), img, 0, 0, r.xLeft,
-                      windowCy - r.yTop, static_cast<unsigned>(cx), static_cast<unsigned>(cy));
+            XPutImage(dpy, target, DefaultGC(dpy, screen), img, 0, 0, r.xLeft, windowCy - r.yTop,
+                      static_cast<unsigned>(cx), static_cast<unsigned>(cy));
             img->data = nullptr; // the vector owns the pixels
             XDestroyImage(img);
         }
@@ -739,6 +790,8 @@ struct X11Driver::Impl {
             }
             break;
         case MapNotify:
+            // Shown: what the window shows from now on comes from its surface (see map).
+            if (hwnd) XSetWindowBackground(dpy, ev.xmap.window, WhitePixel(dpy, screen));
             // The manager mapped an iconified frame's window again: the user restored it.
             if (hwnd && iconic.count(hwnd) && iconic[hwnd] == Iconic::Iconic) {
                 iconic.erase(hwnd);
@@ -868,6 +921,7 @@ struct X11Driver::Impl {
                 todo.swap(requests);
             }
             for (auto& fn : todo) fn();
+            mapPainted();
             {
                 std::lock_guard<std::mutex> g(m);
                 paint.swap(dirty);
@@ -884,7 +938,8 @@ struct X11Driver::Impl {
                 std::lock_guard<std::mutex> g(m);
                 if (!requests.empty() || !dirty.empty()) continue;
             }
-            poll(fds, 2, 100);
+            // A window waiting for its paint is looked at again at the latest then.
+            poll(fds, 2, unpainted.empty() ? 100 : 20);
             if (fds[1].revents & POLLIN) {
                 char buf[64];
                 if (read(wake[0], buf, sizeof buf) < 0) {

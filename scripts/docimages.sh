@@ -54,7 +54,7 @@ wait "${pids[-1]}" 2>/dev/null || true
 for f in "$out"/dialogs/*.png; do cp "$build/resources/dialogs/$(basename "$f")" "$f"; done
 
 # The plate dialogs' check pictures the whole screen over its marked-up plate, in its own folder.
-(cd "$build/plate/ui" && ./kv_plate_ui_tests --gtest_filter='PlateDialogsX11.*' >/dev/null)
+(cd "$build/plate/ui" && ./kv_plate_ui_tests --gtest_filter='PlateX11.EachDialogOnTheDisplay' >/dev/null)
 cp "$build/plate/ui/plate-template-definition.png" "$out/"
 
 echo "docimages: wrote $(cd "$out" && ls -- *.png | tr '\n' ' ')in $root/$out"

@@ -4,6 +4,7 @@
 // names clash with the graphics library's).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,36 @@ bool saveScreen(const std::string& path, Screen& screen);
 // when the display or its XTest extension is missing.
 bool fakeMotion(int x, int yFromTop);
 bool fakeButton(int xButton, bool down);
+
+// A top-level window of the program as the server showed it: its place (X coordinates, y from
+// the top) and its pixels (0xRRGGBB, rows from the top).
+struct Showing {
+    unsigned long window = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// Watches, on a connection and thread of its own, for the first top-level window of the program
+// that appears after the watch began (one that speaks WM_PROTOCOLS and is no pop-up), and takes
+// where the server mapped it and what it showed at the first look that found it mapped.
+class FirstShowing {
+public:
+    FirstShowing();
+    ~FirstShowing();
+    FirstShowing(const FirstShowing&) = delete;
+    FirstShowing& operator=(const FirstShowing&) = delete;
+    // Whether the window has shown; it is then in out.
+    bool shown(Showing& out) const;
+
+private:
+    struct Watch;
+    std::unique_ptr<Watch> watch_;
+};
+
+// What the window shows now; false when it is not mapped.
+bool showingNow(unsigned long window, Showing& out);
 
 } // namespace x11shot

@@ -1,9 +1,10 @@
 // The list box: items, selection styles (changed after creation), notifications, owner drawing,
-// keys and the pointer report.
+// keys, the pointer report and the pointer's release.
 
 #include <algorithm>
 #include <string>
 
+#include "platform/pmframewin.h"
 #include "platform/tests/listctl_test.h"
 #include "platform/uistyle.h"
 
@@ -196,6 +197,39 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionAndEnterOrDoubleClickNotifyEnter) {
     headless().click(1, p.x, p.y, 1100);
     pumpMessages();
     EXPECT_EQ(codes(7), (std::vector<USHORT>{LN_SELECT, LN_ENTER}));
+}
+
+// A dialog that refuses a selection shows a message box while the click is still being handled;
+// once the box is answered the pointer is free again: the next click goes to the window under
+// it, and moves over the items select none.
+TEST_F(ListBoxTest, AMessageBoxOpenedOnAClickedSelectionLeavesThePointerFree) {
+    HWND lb = make(WC_LISTBOX, 0, 200, 300);
+    fill(lb, 10);
+    HWND other = makeWindow(HWND_DESKTOP, WS_VISIBLE, 700, 100, 100, 100);
+    int boxes = 0;
+    controlAnswer = [&](USHORT, USHORT code) {
+        if (code != LN_SELECT) return;
+        ++boxes;
+        kvwin::scriptMessageBoxKey(VK_NEWLINE, '\r');
+        WinMessageBox(HWND_DESKTOP, owner, "Refused.", "Validation Error", 0, MB_OK | MB_ERROR);
+    };
+    clickItem(headless(), lb, 3);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
+
+    clearReceived();
+    const POINTL q = screen(other, 50, 50);
+    headless().click(1, q.x, q.y);
+    pumpMessages();
+    const std::vector<ULONG> got = messagesOf(other);
+    EXPECT_TRUE(std::find(got.begin(), got.end(), WM_BUTTON1DOWN) != got.end())
+        << "the click went to the list box";
+
+    const POINTL p = itemPoint(lb, 6);
+    headless().mouseMove(p.x, p.y);
+    pumpMessages();
+    EXPECT_EQ(boxes, 1) << "a move over another item selected it";
+    EXPECT_EQ(selection(lb), std::vector<int>{3});
 }
 
 TEST_F(ListBoxTest, ColoursComeFromPresentationParameters) {

@@ -4,6 +4,7 @@
 
 std::function<BOOL(OWNERITEM&)> drawItemAnswer;
 SHORT measureAnswer = 0;
+std::function<void(USHORT, USHORT)> controlAnswer;
 
 std::vector<OwnerEvent>& ownerEvents() {
     static std::vector<OwnerEvent> events;
@@ -18,6 +19,7 @@ MRESULT ownerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         OwnerEvent e{msg, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), mp2, {}, {}};
         if (e.code == VN_INITDRAG && mp2) e.drag = *static_cast<VSDRAGINIT*>(mp2);
         ownerEvents().push_back(e);
+        if (controlAnswer) controlAnswer(e.id, e.code);
         return nullptr;
     }
     case WM_MEASUREITEM:
@@ -48,6 +50,7 @@ void ListCtlTest::SetUp() {
     WinSetActiveWindow(HWND_DESKTOP, owner);
     drawItemAnswer = nullptr;
     measureAnswer = 0;
+    controlAnswer = nullptr;
     pumpMessages();
     clearEvents();
 }

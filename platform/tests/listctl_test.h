@@ -39,3 +39,5 @@ std::vector<OwnerEvent>& ownerEvents();
 extern std::function<BOOL(OWNERITEM&)> drawItemAnswer;
 // The owner's answer to WM_MEASUREITEM.
 extern SHORT measureAnswer;
+// What the owner does on WM_CONTROL (id, notification) once it has recorded it; null: nothing.
+extern std::function<void(USHORT, USHORT)> controlAnswer;

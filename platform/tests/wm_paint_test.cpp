@@ -405,6 +405,7 @@ TEST_F(WmPaintTest, LockedWindowsPaintOnceWhenUnlocked) {
     EXPECT_EQ(paintsOf(w).size(), 2u);
 }
 
+// What the window gained shows the blank colour of a new surface until it is painted.
 TEST_F(WmPaintTest, ResizingKeepsTheLowerLeftAndRetargetsSpaces) {
     HWND w = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 20, 20, kRed);
     pumpMessages();
@@ -418,6 +419,8 @@ TEST_F(WmPaintTest, ResizingKeepsTheLowerLeftAndRetargetsSpaces) {
     EXPECT_EQ(after.surfaceHeight, 40);
     EXPECT_EQ(area(after.clip), 50 * 40);
     EXPECT_EQ(headless().pixel(w, 5, 5), 0xFF0000u) << "old pixels stay at the lower left";
+    EXPECT_EQ(headless().pixel(w, 45, 5), 0xFFFFFFu) << "gained to the right";
+    EXPECT_EQ(headless().pixel(w, 5, 35), 0xFFFFFFu) << "gained above";
     WinReleasePS(hps);
     WinDestroyWindow(w);
 }

@@ -15,6 +15,7 @@
 #include "experiment/tests/experimenttestsupport.h"
 #include "platform/pmdlg.h"
 #include "platform/pmlist.h"
+#include "platform/uistyle.h"
 #include "pmframe/statusbar.h"
 #include "resources/experimentres.h"
 #include "resources/paramsres.h"
@@ -203,6 +204,41 @@ TEST_F(ParamsTool, AWrongNumberIsRefusedWithTheFieldsComplaintAndNothingMoves) {
     const Equation& m = *w->experiment()->modelOf(0);
     EXPECT_EQ(m.param(0)->value, 7.0);
     EXPECT_EQ(m.xTo, 8.0f);
+}
+
+// With the pointer: a cleared value refused by a click on another parameter, the box answered
+// with Enter. The refusal shows once, and one click on Cancel, past that parameter, closes.
+TEST_F(ParamsTool, AfterAClickRefusedForAClearedValueOneClickOnCancelCloses) {
+    auto w = openWindow();
+    EqnParamsDlg* dlg = openTool(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    boxTexts();
+    auto* input = kvwin::headlessDriver();
+    const HWND list = WinWindowFromID(h, DID_EP_PARAMS);
+    RECTL r{};
+    WinQueryWindowRect(list, &r);
+    POINTL second{r.xRight / 2, r.yTop - 1 - kvui::rowHeight() * 3 / 2};
+    WinMapWindowPoints(list, HWND_DESKTOP, &second, 1);
+
+    type(h, DID_EP_VALUE, "");
+    kvwin::scriptMessageBoxKey(VK_NEWLINE, '\r');
+    input->click(1, second.x, second.y);
+    pumpWaiting();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Invalid value: "});
+    EXPECT_EQ(dlg->currentParam(), dlg->model(0)->param(0));
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(h, DID_EP_VALUE));
+
+    // A second refusal, were there one, is answered rather than left waiting.
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    input->mouseMove(second.x, second.y + 1);
+    SWP cancel{};
+    WinQueryWindowPos(WinWindowFromID(h, DID_CANCEL), &cancel);
+    POINTL c{cancel.x + cancel.cx / 2, cancel.y + cancel.cy / 2};
+    WinMapWindowPoints(h, HWND_DESKTOP, &c, 1);
+    input->click(1, c.x, c.y);
+    EXPECT_TRUE(closed(*w));
+    EXPECT_TRUE(boxTexts().empty());
 }
 
 TEST_F(ParamsTool, NextAndPreviousFollowTheDatasetAndAShorterModelShowsNoParameter) {

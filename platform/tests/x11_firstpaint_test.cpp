@@ -1,0 +1,153 @@
+// A window's first showing on a real display (an Xvfb in CI): the server maps it once its thread
+// has painted it, at the place it has then; skipped without DISPLAY.
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/pmgpi.h"
+#include "platform/tests/x11_fixture.h"
+#include "platform/winmgr.h"
+
+// Last: Xlib's macros (None, Bool) clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+PFNWP painterBase = nullptr;
+
+// Paints its window red.
+MRESULT redProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) {
+        RECTL r{};
+        HPS hps = WinBeginPaint(hwnd, 0, &r);
+        WinFillRect(hps, &r, CLR_RED);
+        WinEndPaint(hps);
+        return nullptr;
+    }
+    return painterBase(hwnd, msg, mp1, mp2);
+}
+
+class X11FirstPaintTest : public wmtest::X11Test {
+protected:
+    // A red window shown from its creation at one place and moved and sized at once to another,
+    // as a frame placed after it was made (the thread has not painted it).
+    HWND showMoved() {
+        HWND w = makeWindow(HWND_DESKTOP, 0, 20, 20, 60, 30);
+        painterBase = WinSubclassWindow(w, redProc);
+        WinShowWindow(w, TRUE);
+        WinSetWindowPos(w, 0, 100, 120, 200, 150, SWP_MOVE | SWP_SIZE);
+        return w;
+    }
+    // The window's place on the server (PM coordinates); cx 0 when it is not mapped.
+    SWP shownAt(HWND w) {
+        SWP s{};
+        if (!viewable(w)) return s;
+        XWindowAttributes a{};
+        int rx = 0, ry = 0;
+        ::Window child = 0;
+        const ::Window xw = x11->xWindowOf(w);
+        XGetWindowAttributes(display, xw, &a);
+        XTranslateCoordinates(display, xw, DefaultRootWindow(display), 0, 0, &rx, &ry, &child);
+        s.x = rx;
+        s.y = screenCy - ry - a.height;
+        s.cx = a.width;
+        s.cy = a.height;
+        return s;
+    }
+    // The server's pixels of the window that are not red.
+    int notRed(HWND w) {
+        XImage* img = XGetImage(display, x11->xWindowOf(w), 0, 0, 200, 150, AllPlanes, ZPixmap);
+        if (!img) return -1;
+        int other = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x)
+                if ((XGetPixel(img, x, y) & 0xFFFFFF) != 0xFF0000u) ++other;
+        XDestroyImage(img);
+        return other;
+    }
+};
+
+TEST_F(X11FirstPaintTest, AWindowMapsOncePaintedAtThePlaceItHasThen) {
+    HWND w = showMoved();
+    // Its thread takes no message for a while: nothing of it may show meanwhile, at no place.
+    std::vector<SWP> seen;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+         std::chrono::steady_clock::now() < end;) {
+        if (SWP s = shownAt(w); s.cx) seen.push_back(s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!seen.empty())
+        ADD_FAILURE() << "mapped unpainted at " << seen[0].x << "," << seen[0].y << " "
+                      << seen[0].cx << "x" << seen[0].cy;
+
+    ASSERT_TRUE(pumpUntil([&] { return viewable(w); }));
+    const SWP s = shownAt(w);
+    EXPECT_EQ(s.x, 100);
+    EXPECT_EQ(s.y, 120);
+    EXPECT_EQ(s.cx, 200);
+    EXPECT_EQ(s.cy, 150);
+    EXPECT_EQ(notRed(w), 0);
+    WinDestroyWindow(w);
+    x11->sync();
+}
+
+// The display may lag behind the program: a window placed again and painted while the display
+// was still busy with its first place maps at the new place.
+TEST_F(X11FirstPaintTest, AWindowPlacedAgainWhileTheDisplayLagsMapsAtItsNewPlace) {
+    HWND w = makeWindow(HWND_DESKTOP, 0, 20, 20, 60, 30);
+    painterBase = WinSubclassWindow(w, redProc);
+    x11->sync(); // the X window exists on the server
+    const ::Window xw = x11->xWindowOf(w);
+    XSelectInput(display, xw, StructureNotifyMask);
+    // With the server grabbed the display thread takes the showing, then waits in the round trip
+    // of a clipboard question (which gives up on this side after a second) until the ungrab.
+    XGrabServer(display);
+    XSync(display, False);
+    WinShowWindow(w, TRUE);
+    x11->clipboardText();
+    WinSetWindowPos(w, 0, 100, 120, 200, 150, SWP_MOVE | SWP_SIZE);
+    WinUpdateWindow(w);
+    XUngrabServer(display);
+    XSync(display, False);
+
+    // The size the window had when the server mapped it.
+    int width = 0, height = 0;
+    bool mapped = false;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         !mapped && std::chrono::steady_clock::now() < end;) {
+        while (!mapped && XPending(display)) {
+            XEvent ev{};
+            XNextEvent(display, &ev);
+            if (ev.type == ConfigureNotify && ev.xconfigure.window == xw) {
+                width = ev.xconfigure.width;
+                height = ev.xconfigure.height;
+            }
+            mapped = ev.type == MapNotify && ev.xmap.window == xw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(mapped);
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, 150);
+    WinDestroyWindow(w);
+    x11->sync();
+}
+
+// A window whose thread is busy elsewhere shows all the same, unpainted.
+TEST_F(X11FirstPaintTest, AWindowWhoseThreadDoesNotPaintShowsAfterAWhile) {
+    HWND w = showMoved();
+    bool shown = false;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         !shown && std::chrono::steady_clock::now() < end;) {
+        shown = viewable(w);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(shownAt(w).cx, 200);
+    WinDestroyWindow(w);
+    x11->sync();
+}
+
+} // namespace
