@@ -275,6 +275,8 @@ TEST_F(DrawingTest, StoppingAPassWhileHoldingTheDataLockDoesNotWaitForever) {
     }));
     {
         // A dialog of the window's thread holds the lock; the thread starts its pass and waits.
+        // The pause gives it the time to get there; a stop that comes earlier must not wait for
+        // ever either.
         ExpLock lock(w.mutex());
         std::this_thread::sleep_for(std::chrono::milliseconds(Thread::StartDelayMs + 200));
         w.dataGraph()->stopDrawing();

@@ -17,6 +17,7 @@
 #include "platform/driver.h"
 #include "platform/pmdos.h"
 #include "platform/pmwin.h"
+#include "pmframe/tests/usersupport.h"
 #include "pmframe/tests/windowsupport.h"
 #include "resources/expdialogs.h"
 #include "resources/experimentres.h"
@@ -40,21 +41,6 @@ DataObject* decay(const char* name, double start, double rate) {
     d->updateRange();
     d->models.resetWindows();
     return d;
-}
-
-// The number of screen pixels inside the window's rectangle that differ from its centre's colour.
-int detailIn(const x11shot::Screen& screen, HWND frame) {
-    SWP swp{};
-    WinQueryWindowPos(frame, &swp);
-    const int top = screen.height - (swp.y + swp.cy);
-    const uint32_t plain = screen.at(swp.x + swp.cx / 2, top + swp.cy / 2);
-    int other = 0;
-    for (int x = swp.x; x < swp.x + swp.cx; ++x)
-        for (int y = top; y < top + swp.cy; ++y)
-            if (x >= 0 && y >= 0 && x < screen.width && y < screen.height &&
-                screen.at(x, y) != plain)
-                ++other;
-    return other;
 }
 
 TEST(DialogsX11, PlotOptionsAndExperimentDefinitionOnTheDisplay) {
@@ -87,27 +73,25 @@ TEST(DialogsX11, PlotOptionsAndExperimentDefinitionOnTheDisplay) {
         two.set(0);
         two.set(1);
         options->datasets().selectFlagged(&two);
-        windowsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(800));
         x11shot::Screen screen;
-        ASSERT_TRUE(x11shot::saveScreen("plot_options_x11.png", screen));
-        EXPECT_GT(detailIn(screen, options->window()), 1000);
+        ASSERT_TRUE(windowsupport::pumpUntil([&] {
+            return x11shot::readScreenShowing(options->window(), screen);
+        })) << "the plot options never showed as drawn";
+        EXPECT_TRUE(x11shot::writePng(screen, "plot_options_x11.png"));
+        EXPECT_GT(x11shot::detailIn(screen, options->window()), 1000);
         WinSendMsg(options->window(), WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr);
         windowsupport::pumpUntil([&] { return !w.findTool(ExpWindow::KeyPlotOptions); });
 
         // The definition dialog runs modally; a second thread takes the picture and ends it.
         int detail = 0;
         std::thread user([&] {
-            HWND dialog = 0;
-            for (int i = 0; i < 10000 && !dialog; ++i) {
-                const HWND active = WinQueryActiveWindow(HWND_DESKTOP);
-                if (active && WinQueryWindowUShort(active, QWS_ID) == DLG_EXPDEF) dialog = active;
-                DosSleep(2);
-            }
+            const HWND dialog = usersupport::waitForDialog(DLG_EXPDEF);
             if (!dialog) return;
-            DosSleep(800);
             x11shot::Screen shot;
-            if (x11shot::saveScreen("experiment_definition_x11.png", shot))
-                detail = detailIn(shot, dialog);
+            if (usersupport::waitUntil([&] { return x11shot::readScreenShowing(dialog, shot); },
+                                       std::chrono::seconds(20), std::chrono::milliseconds(20)) &&
+                x11shot::writePng(shot, "experiment_definition_x11.png"))
+                detail = x11shot::detailIn(shot, dialog);
             WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr);
         });
         ExpDefDlg::run(*e);

@@ -1,8 +1,5 @@
 #include "x11shot.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <cairo.h>
 
 #include <atomic>
@@ -10,7 +7,30 @@
 #include <set>
 #include <thread>
 
+#include "platform/pmwin.h"
+#include "platform/winmgr.h"
+
+// Last: Xlib's macros clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
 namespace x11shot {
+
+namespace {
+
+// The image's pixels as 0xRRGGBB, rows from the top; the image is destroyed.
+std::vector<uint32_t> takePixels(XImage* image, int width, int height) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
+}
+
+} // namespace
 
 bool displayAvailable() {
     Display* dpy = XOpenDisplay(nullptr);
@@ -19,7 +39,7 @@ bool displayAvailable() {
     return true;
 }
 
-bool saveScreen(const std::string& path, Screen& screen) {
+bool readScreen(Screen& screen) {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) return false;
     const int number = DefaultScreen(dpy);
@@ -32,24 +52,81 @@ bool saveScreen(const std::string& path, Screen& screen) {
         XCloseDisplay(dpy);
         return false;
     }
-    screen.pixels.assign(static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height), 0);
+    screen.pixels = takePixels(image, screen.width, screen.height);
+    XCloseDisplay(dpy);
+    return true;
+}
+
+bool writePng(const Screen& screen, const std::string& path) {
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen.width, screen.height);
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < screen.height; ++y)
-        for (int x = 0; x < screen.width; ++x) {
-            const auto pixel = static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
-            reinterpret_cast<uint32_t*>(data + y * stride)[x] = pixel;
-            screen.pixels[static_cast<size_t>(y) * static_cast<size_t>(screen.width) +
-                          static_cast<size_t>(x)] = pixel;
-        }
+        for (int x = 0; x < screen.width; ++x)
+            reinterpret_cast<uint32_t*>(data + y * stride)[x] = screen.at(x, y);
     cairo_surface_mark_dirty(surface);
     const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
-    XDestroyImage(image);
-    XCloseDisplay(dpy);
     return ok;
+}
+
+namespace {
+
+HWND topLevelOf(HWND hwnd) {
+    for (HWND parent = WinQueryWindow(hwnd, QW_PARENT); parent && parent != HWND_DESKTOP;
+         parent = WinQueryWindow(hwnd, QW_PARENT))
+        hwnd = parent;
+    return hwnd;
+}
+
+// Whether the window or one of its shown descendants waits to be painted (a hidden window keeps
+// what was invalid in it until it shows again).
+bool waitsForPaint(HWND hwnd) {
+    if (!WinIsWindowVisible(hwnd)) return false;
+    if (WinQueryUpdateRect(hwnd, nullptr)) return true;
+    bool waiting = false;
+    const HENUM children = WinBeginEnumWindows(hwnd);
+    while (const HWND child = WinGetNextWindow(children))
+        if (!waiting) waiting = waitsForPaint(child);
+    WinEndEnumWindows(children);
+    return waiting;
+}
+
+} // namespace
+
+bool readScreenShowing(HWND hwnd, Screen& screen) {
+    const HWND top = topLevelOf(hwnd);
+    if (!WinIsWindowVisible(top) || waitsForPaint(top)) return false;
+    std::vector<ULONG> drawn;
+    LONG cx = 0, cy = 0;
+    if (!kvwin::windowImage(top, drawn, cx, cy) || !readScreen(screen)) return false;
+    SWP swp{};
+    WinQueryWindowPos(top, &swp);
+    if (swp.cx != cx || swp.cy != cy) return false; // resized meanwhile
+    const int first = screen.height - (swp.y + swp.cy);
+    for (int row = 0; row < cy; ++row)
+        for (int col = 0; col < cx; ++col) {
+            const int x = swp.x + col, y = first + row;
+            if (x >= 0 && y >= 0 && x < screen.width && y < screen.height &&
+                screen.at(x, y) != (drawn[static_cast<size_t>(row * cx + col)] & 0xFFFFFF))
+                return false;
+        }
+    return true;
+}
+
+int detailIn(const Screen& screen, HWND hwnd) {
+    SWP swp{};
+    WinQueryWindowPos(hwnd, &swp);
+    const int top = screen.height - (swp.y + swp.cy);
+    const uint32_t plain = screen.at(swp.x + swp.cx / 2, top + swp.cy / 2);
+    int other = 0;
+    for (int x = swp.x; x < swp.x + swp.cx; ++x)
+        for (int y = top; y < top + swp.cy; ++y)
+            if (x >= 0 && y >= 0 && x < screen.width && y < screen.height &&
+                screen.at(x, y) != plain)
+                ++other;
+    return other;
 }
 
 namespace {
@@ -125,13 +202,7 @@ bool readShowing(Display* dpy, Window w, Showing& out) {
     out.window = w;
     out.width = a.width;
     out.height = a.height;
-    out.pixels.resize(static_cast<size_t>(a.width) * static_cast<size_t>(a.height));
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            out.pixels[static_cast<size_t>(y) * static_cast<size_t>(a.width) +
-                       static_cast<size_t>(x)] =
-                static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
-    XDestroyImage(image);
+    out.pixels = takePixels(image, a.width, a.height);
     return true;
 }
 

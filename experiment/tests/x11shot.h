@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pmdef.h"
+
 namespace x11shot {
 
 struct Screen {
@@ -22,8 +24,21 @@ struct Screen {
 
 // Whether the display named by DISPLAY answers.
 bool displayAvailable();
-// The whole screen, also written as a PNG to path; false when it could not be read.
-bool saveScreen(const std::string& path, Screen& screen);
+// The whole screen; false when it could not be read.
+bool readScreen(Screen& screen);
+// The screen written as a PNG to path; false when it could not be written.
+bool writePng(const Screen& screen, const std::string& path);
+
+// Reads the whole screen and answers whether it shows the top-level window that holds hwnd as the
+// layer has drawn it: none of that window's windows waits to be painted, and every pixel of its
+// rectangle on the screen is the layer's. A window shows, places itself and paints in steps of
+// its own thread, which must dispatch meanwhile: a test asks this again until it holds before it
+// looks at the picture.
+bool readScreenShowing(HWND hwnd, Screen& screen);
+
+// The number of the screen's pixels inside the window's rectangle that differ from the colour of
+// its centre.
+int detailIn(const Screen& screen, HWND hwnd);
 
 // Fakes input on the display as a user would (XTest), in X coordinates (y from the top): the
 // pointer moved to (x, y), an X button (1 left, 2 middle, 3 right) pressed or released. False

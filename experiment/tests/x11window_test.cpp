@@ -12,6 +12,8 @@
 #include "core/tests/coretestsupport.h"
 #include "experiment/datagraph.h"
 #include "experiment/expwindow.h"
+#include "experiment/expwinrec.h"
+#include "experiment/tests/experimenttestsupport.h"
 #include "graphics/colortool.h"
 #include "graphics/graph.h"
 #include "platform/driver.h"
@@ -66,11 +68,13 @@ TEST(ExperimentX11, AWindowWithItsDatasetsPlottedOnTheDisplay) {
         EXPECT_TRUE(e->save());
         e->windowRect = WindowRect{60, 120, 860, 720};
         ExpWindow w(e, 0);
-        windowsupport::pumpUntil([&] { return w.threads().count() == 0; });
-        windowsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(800));
+        ASSERT_TRUE(exptest::settle(w));
         EXPECT_EQ(w.dataGraph()->datasets().count(), 4);
         x11shot::Screen screen;
-        ASSERT_TRUE(x11shot::saveScreen("experiment_window_x11.png", screen));
+        ASSERT_TRUE(windowsupport::pumpUntil([&] {
+            return x11shot::readScreenShowing(w.window(), screen);
+        })) << "the window never showed as drawn";
+        EXPECT_TRUE(x11shot::writePng(screen, "experiment_window_x11.png"));
         // The plot area shows more than its background: the datasets are drawn.
         SWP swp{};
         WinQueryWindowPos(w.frame(), &swp);
@@ -83,9 +87,14 @@ TEST(ExperimentX11, AWindowWithItsDatasetsPlottedOnTheDisplay) {
         EXPECT_GT(other, 500);
 
         WinSendMsg(w.window(), WM_COMMAND, MPFROMSHORT(IDM_EXPERIMENT_STATISTICS), nullptr);
-        windowsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(800));
+        ASSERT_TRUE(exptest::settle(w));
+        const ExpWinRec* statistics = w.findTool(ExpWindow::KeyStatistics);
+        ASSERT_TRUE(statistics && statistics->tool());
         x11shot::Screen text;
-        EXPECT_TRUE(x11shot::saveScreen("experiment_text_x11.png", text));
+        EXPECT_TRUE(windowsupport::pumpUntil([&] {
+            return x11shot::readScreenShowing(statistics->tool()->window(), text);
+        })) << "the statistics never showed as drawn";
+        EXPECT_TRUE(x11shot::writePng(text, "experiment_text_x11.png"));
 
         // A large experiment in its place: drawn by the draw thread into the X window.
         auto* large = new Experiment();
@@ -104,11 +113,13 @@ TEST(ExperimentX11, AWindowWithItsDatasetsPlottedOnTheDisplay) {
         large->selection.setSize(2);
         WinSendMsg(w.window(), UM_OPEN_EXPERIMENT, large, nullptr);
         WinSetFocus(HWND_DESKTOP, w.window());
-        windowsupport::pumpUntil([&] { return w.threads().count() == 0; });
-        windowsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(1500));
-        windowsupport::pumpUntil([&] { return w.threads().count() == 0; });
+        // Its plot refreshed, then drawn by the draw thread that a paint starts.
+        ASSERT_TRUE(exptest::settle(w));
         x11shot::Screen big;
-        ASSERT_TRUE(x11shot::saveScreen("experiment_large_x11.png", big));
+        ASSERT_TRUE(windowsupport::pumpUntil([&] {
+            return x11shot::readScreenShowing(w.window(), big);
+        })) << "the large experiment never showed as drawn";
+        EXPECT_TRUE(x11shot::writePng(big, "experiment_large_x11.png"));
         const uint32_t back = big.at(swp.x + swp.cx / 2, top + 60);
         int drawn = 0;
         for (int x = swp.x + swp.cx / 4; x < swp.x + 3 * swp.cx / 4; ++x)
@@ -139,10 +150,14 @@ TEST(ExperimentX11, AColourDraggedFromTheToolOntoTheWindowRecoloursItsGraph) {
         e->selection.setSize(2);
         e->windowRect = WindowRect{400, 300, 1000, 800};
         ExpWindow w(e, 0);
-        windowsupport::pumpUntil([&] { return w.threads().count() == 0; });
+        ASSERT_TRUE(exptest::settle(w));
         ColorTool* tool = ColorTool::open(w.colorTable(), w.window());
         ASSERT_TRUE(tool && tool->window());
-        windowsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(500));
+        // The drag starts on the tool's cells: they show on the screen first.
+        x11shot::Screen screen;
+        ASSERT_TRUE(windowsupport::pumpUntil([&] {
+            return x11shot::readScreenShowing(tool->window(), screen);
+        })) << "the colour tool never showed as drawn";
         const int32_t orange = makeRgb(255, 128, 0);
         tool->custom().selectItem(6);
         tool->custom().setCurrent(orange);
@@ -150,6 +165,7 @@ TEST(ExperimentX11, AColourDraggedFromTheToolOntoTheWindowRecoloursItsGraph) {
         const int before = graph.color(false);
 
         const LONG screenCy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+        // The pointer moves in steps, as a hand drags it; the drop's outcome is waited for below.
         auto moveTo = [&](POINTL p) {
             ASSERT_TRUE(x11shot::fakeMotion(p.x, screenCy - 1 - p.y));
             windowsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(40));

@@ -60,6 +60,12 @@ std::vector<ULONG> messagesOf(HWND hwnd) {
     return out;
 }
 
+bool heard(HWND hwnd, ULONG msg) {
+    for (const Received& r : received())
+        if (r.hwnd == hwnd && r.msg == msg) return true;
+    return false;
+}
+
 const char* messageName(ULONG msg) {
     switch (msg) {
 #define NAME(m)                                                                                    \

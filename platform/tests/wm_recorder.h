@@ -32,6 +32,8 @@ std::vector<Received> received();
 void clearReceived();
 // The messages one window got, in order.
 std::vector<ULONG> messagesOf(HWND hwnd);
+// Whether the window got the message since the last clear.
+bool heard(HWND hwnd, ULONG msg);
 const char* messageName(ULONG msg);
 
 // Makes sure the calling thread has an anchor block and a queue.

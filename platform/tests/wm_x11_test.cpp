@@ -53,8 +53,7 @@ TEST_F(WmX11Test, AWindowShowsWhatTheHeadlessRasterHolds) {
     recorderBase = WinSubclassWindow(w, stripesProc);
     WinShowWindow(w, TRUE);
     WinSetWindowText(w, "Kalvor \xEE");
-    pumpMessages();
-    x11->sync();
+    ASSERT_TRUE(pumpUntil([&] { return viewable(w); })) << "the window never showed";
     ::Window xw = x11->xWindowOf(w);
     ASSERT_NE(xw, 0u);
 
@@ -87,18 +86,14 @@ TEST_F(WmX11Test, AWindowShowsWhatTheHeadlessRasterHolds) {
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XFlush(display);
-    bool clicked = false;
-    for (int i = 0; i < 200 && !clicked; ++i) {
-        pumpMessages();
+    Received click{};
+    EXPECT_TRUE(pumpUntil([&] {
         for (const Received& r : received())
-            if (r.hwnd == w && r.msg == WM_BUTTON1CLICK) {
-                clicked = true;
-                EXPECT_EQ(SHORT1FROMMP(r.mp1), 30);
-                EXPECT_EQ(SHORT2FROMMP(r.mp1), 4);
-            }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(clicked);
+            if (r.hwnd == w && r.msg == WM_BUTTON1CLICK) click = r;
+        return click.hwnd != 0;
+    })) << "the click never arrived";
+    EXPECT_EQ(SHORT1FROMMP(click.mp1), 30);
+    EXPECT_EQ(SHORT2FROMMP(click.mp1), 4);
     WinDestroyWindow(w);
     x11->sync();
 }
@@ -132,13 +127,8 @@ TEST_F(WmX11Test, TheHostMovingAWindowMovesItInTheLayer) {
     LONG screenCy = x11->desktopSize().cy;
     XMoveResizeWindow(display, xw, 200, screenCy - 300 - 50, 80, 50);
     XSync(display, False);
-    SWP swp{};
-    for (int i = 0; i < 200; ++i) {
-        pumpMessages();
-        WinQueryWindowPos(w, &swp);
-        if (swp.cx == 80) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_TRUE(pumpUntil([&] { return posOf(w).cx == 80; })) << "the layer never heard the move";
+    const SWP swp = posOf(w);
     EXPECT_EQ(swp.x, 200);
     EXPECT_EQ(swp.y, 300);
     EXPECT_EQ(swp.cx, 80);
@@ -166,7 +156,12 @@ TEST_F(WmX11Test, AHeldKeyRepeatsWithPrevDownAndTheWheelScrolls) {
     const KeyCode a = XKeysymToKeycode(display, XK_a);
     XTestFakeKeyEvent(display, a, True, CurrentTime);
     XFlush(display);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto heldDown = [&] {
+        for (const Received& r : received())
+            if (r.hwnd == w && r.msg == WM_CHAR && (SHORT1FROMMP(r.mp1) & KC_PREVDOWN)) return true;
+        return false;
+    };
+    EXPECT_TRUE(pumpUntil(heldDown)) << "the server never repeated the held key";
     XTestFakeKeyEvent(display, a, False, CurrentTime);
     XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delay, interval);
     XFlush(display);

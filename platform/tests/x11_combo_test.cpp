@@ -28,16 +28,13 @@ TEST_F(X11ComboTest, DropDownListIsAnOverrideRedirectPopUp) {
         if (WinQueryWindow(h, QW_OWNER) == combo) list = h;
     WinEndEnumWindows(e);
     ASSERT_NE(list, 0u);
-    x11->sync();
+    // The display maps it once its first paint is done.
+    EXPECT_TRUE(pumpUntil([&] { return viewable(list); })) << "the list never showed";
     XWindowAttributes a{};
     ASSERT_TRUE(XGetWindowAttributes(display, x11->xWindowOf(list), &a));
     EXPECT_TRUE(a.override_redirect);
-    EXPECT_EQ(a.map_state, IsViewable);
     WinSendMsg(combo, CBM_SHOWLIST, MPFROMLONG(FALSE), nullptr);
-    pumpMessages();
-    x11->sync();
-    ASSERT_TRUE(XGetWindowAttributes(display, x11->xWindowOf(list), &a));
-    EXPECT_NE(a.map_state, IsViewable);
+    EXPECT_TRUE(pumpUntil([&] { return !viewable(list); })) << "the list stayed";
 }
 
 } // namespace

@@ -115,7 +115,7 @@ TEST_F(X11FirstPaintTest, AWindowPlacedAgainWhileTheDisplayLagsMapsAtItsNewPlace
     // The size the window had when the server mapped it.
     int width = 0, height = 0;
     bool mapped = false;
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
          !mapped && std::chrono::steady_clock::now() < end;) {
         while (!mapped && XPending(display)) {
             XEvent ev{};
@@ -139,7 +139,7 @@ TEST_F(X11FirstPaintTest, AWindowPlacedAgainWhileTheDisplayLagsMapsAtItsNewPlace
 TEST_F(X11FirstPaintTest, AWindowWhoseThreadDoesNotPaintShowsAfterAWhile) {
     HWND w = showMoved();
     bool shown = false;
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
          !shown && std::chrono::steady_clock::now() < end;) {
         shown = viewable(w);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

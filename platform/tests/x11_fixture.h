@@ -23,9 +23,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Dispatches the queue until the condition holds, for at most five seconds.
+    // Dispatches the queue until the condition holds, for at most twenty seconds (a loaded
+    // machine may take seconds over a window's round trip through the server).
     bool pumpUntil(const std::function<bool()>& done,
-                   std::chrono::milliseconds limit = std::chrono::seconds(5));
+                   std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Whether the server shows the window.
     bool viewable(HWND hwnd);
     // Whether the server's keyboard focus is on the window.

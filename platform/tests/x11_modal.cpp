@@ -33,12 +33,6 @@ enum Kind { OwnedDialog, DesktopDialog, OwnedBox, DesktopBox };
     return 0;
 }
 
-bool heard(HWND hwnd, ULONG msg) {
-    for (const Received& r : received())
-        if (r.hwnd == hwnd && r.msg == msg) return true;
-    return false;
-}
-
 } // namespace
 
 void ModalOnDisplay::checkEveryKind() {
@@ -179,7 +173,7 @@ void ModalOnDisplay::checkEveryKind() {
                                                                        : ULONG{MBID_CANCEL});
         EXPECT_TRUE(WinIsWindowEnabled(frame));
         EXPECT_TRUE(pumpUntil([&] { return WinQueryActiveWindow(HWND_DESKTOP) == frame; },
-                              std::chrono::seconds(5)));
+                              std::chrono::seconds(20)));
         WinDestroyWindow(frame);
         x11->sync();
     }

@@ -198,9 +198,9 @@ TEST_F(X11KeysTest, AltAndAMnemonicOpenThePullDownOverAListBoxClient) {
     XTestFakeKeyEvent(display, alt, False, CurrentTime);
     XSync(display, False);
     EXPECT_TRUE(pumpUntil([&] { return WinIsWindowVisible(item.hwndSubMenu) != FALSE; }));
-    // The release of Alt arrives after the pull-down opened: it stays open.
-    x11->sync();
-    pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    // The release of Alt arrives after the pull-down opened: it stays open once it is handled.
+    EXPECT_TRUE(pumpUntil([] { return !(WinGetKeyState(HWND_DESKTOP, VK_ALT) & 0x8000); }));
+    pumpMessages();
     EXPECT_TRUE(WinIsWindowVisible(item.hwndSubMenu));
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);

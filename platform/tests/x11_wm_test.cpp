@@ -378,7 +378,8 @@ TEST_F(X11WmTest, ANewWindowOpensInFrontAndActive) {
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
-    pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(pumpUntil([&] { return heard(WinWindowFromID(first, FID_CLIENT), WM_BUTTON1UP); }))
+        << "the click in the first window never arrived";
     HWND second = makeFrame(150, 250, 400, 300);
     EXPECT_TRUE(pumpUntil([&] { return hasXFocus(second); }, std::chrono::seconds(10)))
         << "the manager kept the keyboard on the window before";

@@ -36,13 +36,16 @@ inline HWND waitForDialog(ULONG dialogId,
     return 0;
 }
 
-// Waits until done() holds (the program has handled what was typed); false after the timeout.
+// Waits until done() holds (the program has handled what was typed), asking every interval;
+// false after the timeout. A check that costs the program time (a round trip to its X server, a
+// picture of the screen) asks less often.
 inline bool waitUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) {
+                      std::chrono::milliseconds timeout = std::chrono::milliseconds(20000),
+                      std::chrono::milliseconds interval = std::chrono::milliseconds(2)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        DosSleep(2);
+        DosSleep(static_cast<ULONG>(interval.count()));
     }
     return true;
 }

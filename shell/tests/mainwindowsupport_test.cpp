@@ -2,12 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
+#include "pmframe/tests/usersupport.h"
 #include "shell/arrange.h"
 #include "shell/commandshell.h"
 #include "shell/shelltexts.h"
@@ -84,8 +83,8 @@ TEST(CommandShell, StartsTheTerminalInTheDirectoryWithoutAShell) {
     EXPECT_EQ(describeLaunch(launch), "in " + data + ": [" + fake + "] [-T] [KLV Shell]");
 
     ASSERT_TRUE(startDetached(launch));
-    for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(usersupport::waitUntil([&] { return std::filesystem::exists(record); }))
+        << "the detached shell never ran";
     EXPECT_EQ(readWholeFile(record), data + "\n-T\nKLV Shell\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("injected")));
     EXPECT_FALSE(std::filesystem::exists(data + "/injected"));

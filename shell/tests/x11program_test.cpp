@@ -1,14 +1,13 @@
 // The program on a real X display (run under a virtual server by the kv_shell_x11 test): the main
 // window appears, a screenshot taken from the display shows it, and closing it through the window
 // manager's protocol ends the program, which then keeps its settings.
+//
+// The program runs in a process of its own and is seen through the X server only: each step waits
+// for what the server shows (a window mapped, the keyboard on it, a list drawn) before it acts,
+// since a program slowed by a busy machine or the thread sanitizer takes seconds for each.
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-#include <cairo.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,10 +21,26 @@
 #include <thread>
 
 #include "core/tests/coretestsupport.h"
+#include "pmframe/tests/usersupport.h"
+
+// Last: Xlib's macros clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <cairo.h>
 
 #ifdef KALVOR_PROGRAM
 
 namespace {
+
+// How often the server is asked: each question is a round trip that takes the program's time.
+constexpr std::chrono::milliseconds kAskEvery{50};
+constexpr std::chrono::milliseconds kPatience{20000};
+
+bool waitFor(const std::function<bool()>& done) {
+    return usersupport::waitUntil(done, kPatience, kAskEvery);
+}
 
 Window findNamed(Display* dpy, Window root, const char* name) {
     Window rootReturn = 0, parent = 0;
@@ -45,13 +60,25 @@ Window findNamed(Display* dpy, Window root, const char* name) {
     return found;
 }
 
-// The screen as a PNG (through a Cairo image surface); answers the pixels for checks.
-bool saveScreen(Display* dpy, const std::string& path, XImage*& image) {
+// The shown window of that name once there is one (0 when none comes).
+Window waitNamed(Display* dpy, const char* name) {
+    Window shown = 0;
+    waitFor([&] {
+        const Window w = findNamed(dpy, DefaultRootWindow(dpy), name);
+        XWindowAttributes a{};
+        if (w && XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable) shown = w;
+        return shown != 0;
+    });
+    return shown;
+}
+
+// The screen as a PNG (through a Cairo image surface).
+bool saveScreen(Display* dpy, const std::string& path) {
     const int screen = DefaultScreen(dpy);
     const int width = DisplayWidth(dpy, screen);
     const int height = DisplayHeight(dpy, screen);
-    image = XGetImage(dpy, RootWindow(dpy, screen), 0, 0, static_cast<unsigned>(width),
-                      static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(dpy, RootWindow(dpy, screen), 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) return false;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     unsigned char* data = cairo_image_surface_get_data(surface);
@@ -63,7 +90,60 @@ bool saveScreen(Display* dpy, const std::string& path, XImage*& image) {
     cairo_surface_mark_dirty(surface);
     const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
+    XDestroyImage(image);
     return ok;
+}
+
+// The window's top-left corner on the screen.
+void cornerOf(Display* dpy, Window w, int& x, int& y) {
+    Window ignored = 0;
+    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &ignored);
+}
+
+// What the screen shows at a point, as 0xRRGGBB (0 where it cannot be read).
+unsigned long pixelAt(Display* dpy, int x, int y) {
+    XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+}
+
+// Whether a rectangle of the screen shows dark text on a light ground: a window not drawn yet
+// shows all white, or all black.
+bool textIn(Display* dpy, int x, int y, unsigned cx, unsigned cy) {
+    XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), x, y, cx, cy, AllPlanes, ZPixmap);
+    if (!image) return false;
+    bool dark = false, light = false;
+    for (unsigned row = 0; row < cy; ++row)
+        for (unsigned col = 0; col < cx; ++col) {
+            const unsigned long pixel =
+                XGetPixel(image, static_cast<int>(col), static_cast<int>(row));
+            dark = dark || (pixel & 0xC0C0C0) == 0;
+            light = light || (pixel & 0xC0C0C0) == 0xC0C0C0;
+        }
+    XDestroyImage(image);
+    return dark && light;
+}
+
+// Whether the dialog stands in the middle of the window, where the program places its dialogs.
+bool centredOver(Display* dpy, Window dialog, Window over) {
+    int dx = 0, dy = 0, ox = 0, oy = 0;
+    cornerOf(dpy, dialog, dx, dy);
+    cornerOf(dpy, over, ox, oy);
+    XWindowAttributes d{}, o{};
+    XGetWindowAttributes(dpy, dialog, &d);
+    XGetWindowAttributes(dpy, over, &o);
+    return std::abs(dx + d.width / 2 - (ox + o.width / 2)) <= 1 &&
+           std::abs(dy + d.height / 2 - (oy + o.height / 2)) <= 1;
+}
+
+// Whether the server's keyboard focus is on the window.
+bool hasFocus(Display* dpy, Window w) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    return focus == w;
 }
 
 TEST(ProgramX11, TheMainWindowAppearsOnTheDisplayAndClosesCleanly) {
@@ -82,37 +162,26 @@ TEST(ProgramX11, TheMainWindowAppearsOnTheDisplayAndClosesCleanly) {
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    Window main = 0;
-    for (int i = 0; i < 200 && !main; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        main = findNamed(dpy, DefaultRootWindow(dpy), "Kalvor");
-    }
+    const Window main = waitNamed(dpy, "Kalvor");
     ASSERT_NE(main, 0u) << "no window named Kalvor";
 
     // The first start: the screen divided by 1.2, centred (1280 x 1024 gives 1066 x 853), and
     // the empty window list blue in the middle of the window, once the program has placed and
-    // drawn it (seconds under the thread sanitizer on a busy machine).
+    // drawn it.
     XWindowAttributes attributes{};
-    XImage* image = nullptr;
     unsigned long middle = 0;
-    for (int i = 0; i < 100; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    waitFor([&] {
         XGetWindowAttributes(dpy, main, &attributes);
         int x = 0, y = 0;
-        Window ignored = 0;
-        XTranslateCoordinates(dpy, main, DefaultRootWindow(dpy), 0, 0, &x, &y, &ignored);
-        if (image) XDestroyImage(image);
-        ASSERT_TRUE(
-            saveScreen(dpy, std::string(KALVOR_TEST_OUTPUT_DIR) + "/kalvor_x11_screen.png", image));
-        middle = XGetPixel(image, x + attributes.width / 2, y + attributes.height / 2) & 0xFFFFFF;
-        if (attributes.width > 1 && (middle & 0xFF) == 0xFF && ((middle >> 16) & 0xFF) < 0x40)
-            break;
-    }
+        cornerOf(dpy, main, x, y);
+        middle = pixelAt(dpy, x + attributes.width / 2, y + attributes.height / 2);
+        return attributes.width > 1 && (middle & 0xFF) == 0xFF && ((middle >> 16) & 0xFF) < 0x40;
+    });
+    EXPECT_TRUE(saveScreen(dpy, std::string(KALVOR_TEST_OUTPUT_DIR) + "/kalvor_x11_screen.png"));
     EXPECT_NEAR(attributes.width, 1066, 2);
     EXPECT_NEAR(attributes.height, 853, 2);
     EXPECT_EQ(middle & 0xFF, 0xFFu) << std::hex << middle;
     EXPECT_LT((middle >> 16) & 0xFF, 0x40u) << std::hex << middle;
-    XDestroyImage(image);
 
     // The window manager's close ends the program as Quit does.
     XEvent event{};
@@ -125,12 +194,7 @@ TEST(ProgramX11, TheMainWindowAppearsOnTheDisplayAndClosesCleanly) {
     XSendEvent(dpy, main, False, NoEventMask, &event);
     XFlush(dpy);
     int status = -1;
-    pid_t done = 0;
-    for (int i = 0; i < 100 && done == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        done = waitpid(child, &status, WNOHANG);
-    }
-    if (done == 0) {
+    if (!waitFor([&] { return waitpid(child, &status, WNOHANG) != 0; })) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
         ADD_FAILURE() << "the program did not end when its window was closed";
@@ -173,12 +237,6 @@ Window rootChildOf(Display* dpy, Window w) {
     return 0;
 }
 
-// The window's top-left corner on the screen.
-void cornerOf(Display* dpy, Window w, int& x, int& y) {
-    Window ignored = 0;
-    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &ignored);
-}
-
 void clickAt(Display* dpy, int x, int y) {
     XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
     XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
@@ -194,18 +252,6 @@ void pressKey(Display* dpy, KeySym sym, KeySym modifier = 0) {
     XTestFakeKeyEvent(dpy, code, False, CurrentTime);
     if (mod) XTestFakeKeyEvent(dpy, mod, False, CurrentTime);
     XSync(dpy, False);
-}
-
-// Waits up to ten seconds for a window of that name (0 when none comes).
-Window waitNamed(Display* dpy, const char* name) {
-    for (int i = 0; i < 200; ++i) {
-        if (Window w = findNamed(dpy, DefaultRootWindow(dpy), name)) {
-            XWindowAttributes a{};
-            if (XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable) return w;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return 0;
 }
 
 // File > Define with a delimited file: the "Ascii-file Load Options" dialog over the main window
@@ -239,32 +285,51 @@ TEST(ProgramX11, TheAsciiOptionsDialogStaysInFrontOfTheClickedMainWindow) {
         XCloseDisplay(dpy);
     };
     const Window main = waitNamed(dpy, "Kalvor");
-    if (!main) {
+    // Keys reach the window that has the server's focus: the program gives it to its main window.
+    if (!main || !waitFor([&] { return hasFocus(dpy, main); })) {
         finish();
-        FAIL() << "no window named Kalvor";
+        FAIL() << (main ? "the main window never took the keyboard" : "no window named Kalvor");
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    int mx = 0, my = 0;
     pressKey(dpy, XK_f, XK_Alt_L);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!waitFor([&] {
+            cornerOf(dpy, main, mx, my);
+            return topmostAt(dpy, mx + 40, my + 60) != rootChildOf(dpy, main);
+        })) {
+        finish();
+        FAIL() << "Alt+F opened no File menu";
+    }
     pressKey(dpy, XK_d);
     const Window files = waitNamed(dpy, "Kalvor Datafile Selection");
     if (!files) {
         finish();
         FAIL() << "File > Define showed no file selection";
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The dialog shows, then moves to the middle of the main window and draws there: its first
+    // file is clicked once the list shows it there, and OK once its text has turned from grey to
+    // black (the program has taken the selection).
     int fx = 0, fy = 0;
-    cornerOf(dpy, files, fx, fy);
-    clickAt(dpy, fx + 55, fy + 59); // the first file of the list
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!waitFor([&] {
+            cornerOf(dpy, files, fx, fy);
+            return centredOver(dpy, files, main) && textIn(dpy, fx + 16, fy + 52, 100, 14);
+        })) {
+        finish();
+        FAIL() << "the file selection never listed its file over the main window";
+    }
+    clickAt(dpy, fx + 55, fy + 59);
+    if (!waitFor([&] { return textIn(dpy, fx + 28, fy + 275, 40, 12); })) {
+        finish();
+        FAIL() << "the click on the file did not turn OK on";
+    }
     clickAt(dpy, fx + 48, fy + 280); // OK
     const Window options = waitNamed(dpy, "Ascii-file Load Options");
-    if (!options) {
+    if (!options ||
+        !waitFor([&] { return centredOver(dpy, options, main) && hasFocus(dpy, options); })) {
         finish();
-        FAIL() << "no Ascii-file Load Options dialog";
+        FAIL() << (options ? "the Ascii-file Load Options dialog never stood over the main "
+                             "window with the keyboard"
+                           : "no Ascii-file Load Options dialog");
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    int mx = 0, my = 0;
     cornerOf(dpy, main, mx, my);
     XWindowAttributes ma{};
     XGetWindowAttributes(dpy, main, &ma);
@@ -272,8 +337,9 @@ TEST(ProgramX11, TheAsciiOptionsDialogStaysInFrontOfTheClickedMainWindow) {
     for (const auto& [x, y] :
          {std::pair{mx + 30, my + ma.height - 60}, std::pair{mx + 20, my + 34}}) {
         clickAt(dpy, x, y);
+        // What a click does shows at once; this is how long nothing else may show: the dialog
+        // on top where it is, and no pull-down opened over the main window.
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        // The dialog shows on top where it is, and no pull-down opened over it.
         int ox = 0, oy = 0;
         cornerOf(dpy, options, ox, oy);
         EXPECT_EQ(topmostAt(dpy, ox + 40, oy + 12), rootChildOf(dpy, options))
@@ -282,13 +348,10 @@ TEST(ProgramX11, TheAsciiOptionsDialogStaysInFrontOfTheClickedMainWindow) {
             << "the main window's File menu opened";
     }
     pressKey(dpy, XK_Escape);
-    bool gone = false;
-    for (int i = 0; i < 100 && !gone; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(waitFor([&] {
         XWindowAttributes a{};
-        gone = !XGetWindowAttributes(dpy, options, &a) || a.map_state != IsViewable;
-    }
-    EXPECT_TRUE(gone) << "Esc did not end the dialog";
+        return !XGetWindowAttributes(dpy, options, &a) || a.map_state != IsViewable;
+    })) << "Esc did not end the dialog";
     finish();
 }
 

@@ -228,8 +228,10 @@ int32_t addGrowth(const char* name) {
         ASSERT_TRUE(waitUntil([d] { return parsedOk(d); }));
         checkAddToLibrary(d);
         press(d, DID_OK);
-        if (waitUntil([] { return !kvwin::messageBoxesShown().empty(); },
-                      std::chrono::milliseconds(300))) {
+        // OK ends the dialog, or a box refuses the model and the dialog stays for Cancel.
+        ASSERT_TRUE(
+            waitUntil([d] { return !WinIsWindow(0, d) || !kvwin::messageBoxesShown().empty(); }));
+        if (!kvwin::messageBoxesShown().empty()) {
             EXPECT_EQ(WinSendMsg(item(d, DID_MB_ADDLIBRARY), BM_QUERYCHECK, nullptr, nullptr),
                       MRFROMSHORT(0));
             press(d, DID_CANCEL);

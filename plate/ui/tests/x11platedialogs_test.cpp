@@ -21,6 +21,7 @@
 #include "platform/driver.h"
 #include "platform/pmdos.h"
 #include "platform/pmwin.h"
+#include "pmframe/tests/usersupport.h"
 #include "pmframe/tests/windowsupport.h"
 #include "resources/kalvorres.h"
 #include "resources/platedlgres.h"
@@ -30,29 +31,17 @@
 
 namespace {
 
-// Waits for the dialog to be active, pictures the screen after it has drawn, and cancels it.
-// The number of screen pixels inside it that differ from its centre's colour.
+// Waits for the dialog to be active and drawn on the screen, pictures the screen and cancels it.
+// The number of screen pixels inside it that differ from its centre's colour (-1: no dialog).
 int pictureAndCancel(ULONG dialogId, const std::string& file) {
-    HWND dialog = 0;
-    for (int i = 0; i < 10000 && !dialog; ++i) {
-        const HWND active = WinQueryActiveWindow(HWND_DESKTOP);
-        if (active && WinQueryWindowUShort(active, QWS_ID) == dialogId) dialog = active;
-        DosSleep(2);
-    }
+    const HWND dialog = usersupport::waitForDialog(dialogId);
     if (!dialog) return -1;
-    DosSleep(800);
     x11shot::Screen shot;
     int other = 0;
-    if (x11shot::saveScreen(file, shot)) {
-        SWP swp{};
-        WinQueryWindowPos(dialog, &swp);
-        const int top = shot.height - (swp.y + swp.cy);
-        const uint32_t plain = shot.at(swp.x + swp.cx / 2, top + swp.cy / 2);
-        for (int x = swp.x; x < swp.x + swp.cx; ++x)
-            for (int y = top; y < top + swp.cy; ++y)
-                if (x >= 0 && y >= 0 && x < shot.width && y < shot.height && shot.at(x, y) != plain)
-                    ++other;
-    }
+    if (usersupport::waitUntil([&] { return x11shot::readScreenShowing(dialog, shot); },
+                               std::chrono::seconds(20), std::chrono::milliseconds(20)) &&
+        x11shot::writePng(shot, file))
+        other = x11shot::detailIn(shot, dialog);
     WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr);
     return other;
 }
@@ -96,17 +85,12 @@ protected:
     std::unique_ptr<ExpWinRec> record_;
 };
 
-// What the window shows once nothing changes any more (two looks 100 ms apart alike), its
-// messages dispatched meanwhile.
-bool settledShowing(unsigned long window, x11shot::Showing& out) {
-    x11shot::Showing before;
-    return windowsupport::pumpUntil([&] {
-        if (!x11shot::showingNow(window, out)) return false;
-        const bool same = out.pixels == before.pixels;
-        before = out;
-        if (!same) windowsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(100));
-        return same;
-    });
+// What the X window of hwnd shows once the screen shows it as the layer drew it, its messages
+// dispatched meanwhile.
+bool settledShowing(HWND hwnd, unsigned long window, x11shot::Showing& out) {
+    x11shot::Screen screen;
+    return windowsupport::pumpUntil([&] { return x11shot::readScreenShowing(hwnd, screen); }) &&
+           x11shot::showingNow(window, out);
 }
 
 // The plate window is first seen at its full size, over the whole desktop, with its wells drawn:
@@ -117,7 +101,7 @@ TEST_F(PlateX11, ThePlateWindowFirstShowsOverTheDesktopPainted) {
     PlateWindow plate(record_.get());
     x11shot::Showing first, settled;
     ASSERT_TRUE(windowsupport::pumpUntil([&] { return watch.shown(first); }));
-    ASSERT_TRUE(settledShowing(first.window, settled));
+    ASSERT_TRUE(settledShowing(plate.window(), first.window, settled));
     const SIZEL desktop = kvwin::driver().desktopSize();
     EXPECT_EQ(first.x, 0);
     EXPECT_EQ(first.y, 0);
@@ -131,7 +115,10 @@ TEST_F(PlateX11, ThePlateWindowFirstShowsOverTheDesktopPainted) {
 
 TEST_F(PlateX11, EachDialogOnTheDisplay) {
     PlateWindow plate(record_.get());
-    windowsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    // The dialogs of its commands place themselves over the active window.
+    ASSERT_TRUE(windowsupport::pumpUntil([&] {
+        return WinQueryActiveWindow(HWND_DESKTOP) == plate.frame();
+    })) << "the plate window never came up active";
 
     // The Control in column 1, samples 1 to 11 in columns 2 to 12, diluted from 1000 by half.
     PlateModel& m = plate.model();
