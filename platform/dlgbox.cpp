@@ -20,6 +20,9 @@ struct DlgState {
     bool dismissed = false;
     ULONG result = DID_ERROR;
     bool inLoop = false;
+    // The window the running modal loop disabled (0: none): a dismissal enables it again before
+    // the dialog hides, so that the activation the dialog gives up can go back to it.
+    HWND disabled = 0;
 };
 
 std::mutex dialogsMutex;
@@ -256,11 +259,13 @@ PFNWP frameClassProc() {
     return proc;
 }
 
-void markDismissed(HWND dlg, ULONG result) {
+// Marks the dialog dismissed; returns the window its modal loop disabled (0: none).
+HWND markDismissed(HWND dlg, ULONG result) {
     std::lock_guard<std::mutex> g(dialogsMutex);
     DlgState& s = dialogs()[dlg];
     s.dismissed = true;
     s.result = result;
+    return s.inLoop ? s.disabled : 0;
 }
 
 // The top-level window a modal dialog blocks: its owner's, or for a dialog owned by no window
@@ -472,7 +477,11 @@ ULONG WinProcessDlg(HWND hwndDlg) {
     // in front of it.
     const HWND ownerTop = blockedWindow(hwndDlg);
     const bool disableOwner = ownerTop && WinIsWindowEnabled(ownerTop);
-    if (disableOwner) WinEnableWindow(ownerTop, FALSE);
+    if (disableOwner) {
+        WinEnableWindow(ownerTop, FALSE);
+        std::lock_guard<std::mutex> g(dialogsMutex);
+        dialogs()[hwndDlg].disabled = ownerTop;
+    }
     WinShowWindow(hwndDlg, TRUE);
     WinSetActiveWindow(HWND_DESKTOP, hwndDlg);
 
@@ -532,7 +541,8 @@ BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult) {
         kvwin::setError(PMERR_INVALID_HWND);
         return FALSE;
     }
-    markDismissed(hwndDlg, usResult);
+    if (const HWND blocked = markDismissed(hwndDlg, usResult); blocked && WinIsWindow(0, blocked))
+        WinEnableWindow(blocked, TRUE);
     WinShowWindow(hwndDlg, FALSE);
     // Wakes the modal loop, which may be waiting for a message.
     WinPostMsg(hwndDlg, WM_NULL, nullptr, nullptr);

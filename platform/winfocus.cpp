@@ -117,6 +117,14 @@ void releaseCaptureIfInsideLocked(Window* w) {
     }
 }
 
+namespace {
+// Whether top, a top-level window, can take the activation that the window leaving gives up.
+bool canTakeActivationLocked(Window* top, HWND leaving) {
+    return top && isTopLevel(top) && !inside(top, leaving) && !top->destroying &&
+           isShowingLocked(top) && isEnabledChainLocked(top);
+}
+} // namespace
+
 void focusLeaving(HWND hwnd) {
     HWND target = 0;
     {
@@ -125,13 +133,23 @@ void focusLeaving(HWND hwnd) {
         Window* f = focusHwnd ? findLocked(focusHwnd) : nullptr;
         if (!w || !f || !inside(f, hwnd)) return;
         if (isTopLevel(w) || !w->parent || !w->parent->parent) {
-            // The active window goes: its owner's window takes over when it can.
-            Window* o = w->owner ? findLocked(w->owner) : nullptr;
+            // The active window goes: the window it stays above takes over when it can, else
+            // the topmost frame that can.
+            const HWND so = stackOwnerLocked(w);
+            Window* o = so ? findLocked(so) : nullptr;
             Window* ot = o ? topLevelOf(o) : nullptr;
-            if (ot && isTopLevel(ot) && !inside(ot, hwnd) && isShowingLocked(ot) &&
-                isEnabledChainLocked(ot))
+            if (!canTakeActivationLocked(ot, hwnd)) {
+                ot = nullptr;
+                for (Window* c : desktopLocked()->children)
+                    if (c->cls && c->cls->name == WC_FRAME && canTakeActivationLocked(c, hwnd)) {
+                        ot = c;
+                        break;
+                    }
+            }
+            if (ot)
                 target = ot->lastFocus && findLocked(ot->lastFocus) &&
-                                 !inside(findLocked(ot->lastFocus), hwnd)
+                                 !inside(findLocked(ot->lastFocus), hwnd) &&
+                                 isEnabledChainLocked(findLocked(ot->lastFocus))
                              ? ot->lastFocus
                              : ot->hwnd;
         } else {

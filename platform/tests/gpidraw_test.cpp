@@ -10,9 +10,6 @@ namespace {
 
 using namespace gpitest;
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kBlack = 0x000000;
-
 TEST(GpiColors, FreshSpaceReportsTheDefaultTable) {
     TestSurface s(8, 8);
     LONG data[3] = {-1, -1, -1};

@@ -15,6 +15,9 @@
 
 namespace gpitest {
 
+inline constexpr uint32_t kWhite = 0xFFFFFF;
+inline constexpr uint32_t kBlack = 0x000000;
+
 class TestSurface {
 public:
     TestSurface(int width, int height, uint32_t fill = 0xFFFFFF) : width_(width), height_(height) {

@@ -13,8 +13,6 @@ namespace {
 
 using namespace gpitest;
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-
 // The bounding box of every pixel that is not the background (xRight, yTop exclusive); empty
 // when nothing was drawn.
 RECTL inkBox(const TestSurface& s, const RECTL& area, uint32_t background) {
