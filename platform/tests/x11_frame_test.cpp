@@ -167,6 +167,26 @@ TEST_F(X11FrameTest, FrameFocusedWhileHiddenStaysActiveAndOnTopWhenShown) {
     WinDestroyWindow(owner);
 }
 
+// The active frame closes, or hides: the frame below takes the activation and the server's
+// keyboard focus, which never falls to the root, so that its keys (Alt+F) work at once.
+TEST_F(X11FrameTest, TheFrameBelowTakesTheKeyboardWhenTheActiveOneGoes) {
+    for (bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "hidden");
+        HWND below = makeFrame(100, 100, 500, 400);
+        HWND going = makeFrame(200, 200, 300, 200);
+        ASSERT_TRUE(pumpUntil([&] { return hasXFocus(going); }));
+        if (destroy)
+            WinDestroyWindow(going);
+        else
+            WinShowWindow(going, FALSE);
+        EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), below);
+        EXPECT_TRUE(pumpUntil([&] { return hasXFocus(below); }))
+            << "the keyboard did not go to the frame below";
+        if (!destroy) WinDestroyWindow(going);
+        WinDestroyWindow(below);
+    }
+}
+
 TEST_F(X11FrameTest, MinimisedFrameRestoresByClickAndAltF5) {
     HWND frame = makeFrame(100, 200, 400, 300);
     for (bool byKey : {false, true}) {
