@@ -78,6 +78,16 @@ struct X11Driver::Impl {
     XWindow focusAsked = 0;
     HWND active = 0; // the active frame, as last reported
     std::chrono::steady_clock::time_point focusAskedAt;
+    // Every window the program asked the focus for, with when it asked last, and the time of the
+    // user's last key or button in one of the program's windows. A manager can carry out an ask
+    // late, after the program has asked for another window and that one was reported focused (a
+    // question's owner the program activated as the question before went, the window under a
+    // dialog while the dialog's work opens a new one): a report for a window whose ask a later
+    // one overtook, with no input of the user's since, is that late echo, and the active window
+    // asks for the focus again instead of the echo activating the window the program has left.
+    std::map<XWindow, std::chrono::steady_clock::time_point> askedAt;
+    XWindow lastAsked = 0;
+    std::chrono::steady_clock::time_point lastInputAt;
     // A reparenting window manager's frame around each window (its parent, watched for moves):
     // moving the frame moves the window without a ConfigureNotify of the window's own.
     std::map<XWindow, HWND> hostFrames;
@@ -342,6 +352,23 @@ struct X11Driver::Impl {
         // A window focused already hears no FocusIn.
         focusAsked = focused == w ? 0 : w;
         focusAskedAt = std::chrono::steady_clock::now();
+        noteAsked(w);
+    }
+
+    void noteAsked(XWindow w) {
+        const auto now = std::chrono::steady_clock::now();
+        std::erase_if(askedAt, [&](const auto& a) { return now - a.second >= kFocusAskedFor; });
+        askedAt[w] = now;
+        lastAsked = w;
+    }
+
+    // Whether a focus report for w is a manager's late answer to an ask the program overtook.
+    bool overtakenAsk(XWindow w) const {
+        if (w == lastAsked || !lastAsked) return false;
+        const auto it = askedAt.find(w), last = askedAt.find(lastAsked);
+        if (it == askedAt.end() || last == askedAt.end()) return false;
+        const auto now = std::chrono::steady_clock::now();
+        return now - it->second < kFocusAskedFor && lastInputAt < last->second;
     }
 
     void place(HWND hwnd, const SWP& s, bool visible, uint64_t count) {
@@ -748,6 +775,7 @@ struct X11Driver::Impl {
             if (ev.type == ButtonPress) {
                 focusAsked = 0;
                 lastUserTime = ev.xbutton.time;
+                lastInputAt = std::chrono::steady_clock::now();
                 hostDrag = 0;
             } else if (b == Button1 && hostDrag) {
                 // The manager had not taken the pointer when the button went up: the move it
@@ -769,6 +797,7 @@ struct X11Driver::Impl {
         case KeyPress:
             focusAsked = 0;
             lastUserTime = ev.xkey.time;
+            lastInputAt = std::chrono::steady_clock::now();
             key(ev.xkey, true);
             break;
         case KeyRelease:
@@ -784,6 +813,15 @@ struct X11Driver::Impl {
                 break;
             }
             focusAsked = 0;
+            if (hwnd && overtakenAsk(ev.xfocus.window)) {
+                if (auto it = windows.find(active); it != windows.end() &&
+                                                    it->second != ev.xfocus.window &&
+                                                    (placed[active].fl & SWP_SHOW)) {
+                    restack();
+                    askFocus(it->second);
+                }
+                break;
+            }
             if (hwnd) {
                 const uint64_t seen = activationCount();
                 postCall(hwnd, [hwnd, seen] { hostActivated(hwnd, seen); });
@@ -1054,6 +1092,7 @@ void X11Driver::topLevelActivated(HWND hwnd) {
             impl_->create(hwnd);
             impl_->focusAsked = impl_->windows[hwnd];
             impl_->focusAskedAt = std::chrono::steady_clock::now();
+            impl_->noteAsked(impl_->windows[hwnd]);
             return;
         }
         impl_->askFocus(impl_->windows[hwnd]);

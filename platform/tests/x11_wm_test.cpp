@@ -421,6 +421,30 @@ TEST_F(X11WmTest, AWindowActivatedBeforeItShowsIsNotOvertakenByTheManagersFallba
     WinDestroyWindow(main);
 }
 
+// The program activates one window and then, before the user does anything, another (a
+// question's owner as the question before goes, then the next question); the manager carries out
+// the first ask late, after the second window was reported focused. That report is the echo of
+// an ask the program overtook: the second window stays active and takes the keyboard back.
+TEST_F(X11WmTest, AManagersLateAnswerToAnOvertakenAskDoesNotActivateItsWindow) {
+    HWND first = makeFrame(100, 200, 500, 400);
+    HWND second = makeFrame(300, 300, 400, 300);
+    ASSERT_TRUE(pumpUntil([&] { return hasXFocus(second); }, std::chrono::seconds(10)));
+    WinSetActiveWindow(HWND_DESKTOP, first);
+    WinSetActiveWindow(HWND_DESKTOP, second);
+    ASSERT_TRUE(pumpUntil([&] { return hasXFocus(second); }, std::chrono::seconds(10)));
+    pumpFor(std::chrono::milliseconds(300));
+    // The late answer: the manager gives the first window the keyboard.
+    XSetInputFocus(display, x11->xWindowOf(first), RevertToParent, CurrentTime);
+    XSync(display, False);
+    pumpFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(pumpUntil([&] { return hasXFocus(second); }, std::chrono::seconds(10)))
+        << "the keyboard stayed with the window the program had left";
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), second);
+    EXPECT_GT(rootIndex(second), rootIndex(first)) << "the left window came up in front";
+    WinDestroyWindow(second);
+    WinDestroyWindow(first);
+}
+
 // A window shown and moved or sized at once, as a dialog placed after it shows or a window
 // made the whole desktop's size: the manager, still placing it where it first showed, must not
 // take it back there.
