@@ -42,12 +42,16 @@ public:
 
     // --- The dialog's side (user-interface thread)
     int state() const { return state_.load(); }
-    // Stores the state and, unless it is Ready, releases the thread.
+    // Stores the state and, unless it is Ready, releases the thread. For work (Run, SingleStep)
+    // only while no code is to come: a release after the thread's reset and before the dialog
+    // has handled that code would start a cycle the dialog does not know of.
     void setState(int state);
-    // Stores the state without a release (the dialog then posts itself its next step).
+    // Stores the state without a release (the dialog then posts itself its next step, or a code
+    // still to come releases the thread).
     void storeState(int state) { state_.store(state); }
-    // For CycleDone: releases the thread when the state asks for work (Run, or SingleStep after 1
-    // Cycle was pressed while a stopped run's cycle was ending); true when released.
+    // For CycleDone, and for Waiting when a Go was stored meanwhile: releases the thread when the
+    // state asks for work (Run, or SingleStep after 1 Cycle was pressed while a stopped run's
+    // cycle was ending); true when released.
     bool releaseAfterCycle();
 
     // --- The fit thread's side

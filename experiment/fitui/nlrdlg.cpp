@@ -266,6 +266,12 @@ void NLRDlg::setState(int state) {
     if (handshake_) {
         if (state == Ready) {
             handshake_->storeState(Ready);
+        } else if (busy_ && state >= SingleStep) {
+            // A code is still to come (Go after a Stop, before the stopped cycle's code): the
+            // thread may have posted it and wait already, and a release now would start a cycle
+            // while the dialog reads that code's results, and one the dialog would not wait for
+            // after the next Stop. The state is only stored: the code releases the thread.
+            handshake_->storeState(state);
         } else {
             handshake_->setState(state);
             if (state >= SingleStep) busy_ = true;
@@ -406,11 +412,13 @@ MRESULT NLRDlg::onCommand(USHORT commandId, USHORT source) {
         handleCode(commandId);
         return 0;
     case UM_FIT_WAITING:
-        // A release answered by no cycle (Stop before the thread woke). A Go or 1 Cycle pressed
-        // since has released the thread again: that one's code is still to come.
-        if (state_ < SingleStep && busy_) {
-            busy_ = false;
-            if (showPending_) showItem(current_);
+        // A release answered by no cycle (Stop before the thread woke): the thread waits again.
+        // A Go pressed since only stored its state: the thread is released for it now.
+        if (busy_) {
+            if (!(state_ >= SingleStep && handshake_ && handshake_->releaseAfterCycle())) {
+                busy_ = false;
+                if (showPending_) showItem(current_);
+            }
             enableControls();
         }
         return 0;

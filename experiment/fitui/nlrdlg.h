@@ -28,7 +28,9 @@ class NLRObj;
 //
 // The dialog and its thread share the items' fit states and the log. The thread works on them
 // only between a release and the code it then posts; the dialog reads them only while no release
-// is outstanding (busy() false), and shows a cycle when its code arrives.
+// is outstanding (busy() false), and shows a cycle when its code arrives. It releases the thread
+// only while no code is to come: a Go pressed before the code of a stopped cycle arrived is
+// stored, and that code releases the thread.
 class NLRDlg : public KvModalDlg {
 public:
     enum State { Terminate = 0, Ready = 1, SingleStep = 2, Run = 3 };

@@ -1,11 +1,13 @@
 // The fit dialog as a user drives it on an experiment window, headless: Go, Stop, 1 Cycle, Done,
 // Cancel and Close, with the fit's numbers compared with the analysis core's own fit.
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/eqnnlr.h"
 #include "core/eqnparam.h"
@@ -105,6 +107,31 @@ protected:
                           "Fitting of selected datasets is completed.";
                }) &&
                waitReady(dlg);
+    }
+    // Takes the fit thread's codes off the dialog's queue without handling them, until there are
+    // n of them or the time is out; the messages taken.
+    static std::vector<QMSG> takeCodes(HWND dialog, std::size_t n,
+                                       std::chrono::milliseconds timeout) {
+        const HAB hab = WinQueryAnchorBlock(HWND_DESKTOP);
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        std::vector<QMSG> taken;
+        while (taken.size() < n && std::chrono::steady_clock::now() < end) {
+            QMSG q{};
+            if (WinPeekMsg(hab, &q, dialog, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+                const int code = SHORT1FROMMP(q.mp1);
+                EXPECT_TRUE(code == UM_FIT_CYCLE_DONE || code == UM_FIT_ITEM_DONE ||
+                            code == UM_FIT_WAITING)
+                    << code;
+                taken.push_back(q);
+            } else {
+                DosSleep(1);
+            }
+        }
+        return taken;
+    }
+    // Posts the messages back, in their order, for the dialog to handle.
+    static void putBack(const std::vector<QMSG>& messages) {
+        for (const QMSG& q : messages) WinPostMsg(q.hwnd, q.msg, q.mp1, q.mp2);
     }
     // Waits until the fit dialog has gone from the window.
     static bool toolClosed(ExpWindow& w) {
@@ -265,6 +292,51 @@ TEST_F(FitDialog, StopThenGoGoesOnWithTheSameItemAndEndsWithTheSameFit) {
               reference->currentModel()->findParam("k")->value);
     send(h, DID_CANCEL);
     ASSERT_TRUE(toolClosed(*w));
+}
+
+// Stop and Go while the code of the last release is posted but not handled yet, whichever code
+// it is (the thread may have found the Stop before it woke): the Go makes no cycle of its own
+// before the dialog has handled that code, which goes on. A Stop after that Go then leaves no
+// cycle running once the dialog is ready, and it shows the fit's last cycle; without that Stop
+// the run ends as usual.
+TEST_F(FitDialog, GoBeforeThePostedCodeIsHandledMakesNoCycleOfItsOwn) {
+    using std::chrono::milliseconds;
+    for (const bool stopAgain : {true, false}) {
+        SCOPED_TRACE(stopAgain ? "Go, Stop, Go, Stop" : "Go, Stop, Go");
+        Experiment* e = exptest::experimentOf("/d/late.expm", {decay("a", 400, 5.0, 0.05)});
+        auto w = openWindow(e);
+        NLRDlg* dlg = openFit(*w);
+        ASSERT_TRUE(dlg);
+        const HWND h = dlg->window();
+
+        send(h, DID_NLR_GO);
+        if (!stopAgain) send(h, DID_NLR_GO); // Stop, maybe before the thread wakes
+        NLRObj* item = dlg->currentItem();
+        std::vector<QMSG> codes = takeCodes(h, 1, milliseconds(20000));
+        ASSERT_EQ(codes.size(), 1u);
+        if (stopAgain) send(h, DID_NLR_GO); // Stop
+        send(h, DID_NLR_GO);                // Go
+        const std::vector<QMSG> more = takeCodes(h, 1, milliseconds(300));
+        EXPECT_TRUE(more.empty()) << "a cycle ran before the dialog handled the last code";
+        codes.insert(codes.end(), more.begin(), more.end());
+        putBack(codes);
+        if (stopAgain) {
+            send(h, DID_NLR_GO); // Stop
+            ASSERT_TRUE(waitReady(*dlg));
+            const int stoppedAt = item->existingFitState()->publishedCycles();
+            EXPECT_EQ(stoppedAt, 1);
+            EXPECT_FALSE(
+                pumpUntil([&] { return item->existingFitState()->publishedCycles() != stoppedAt; },
+                          milliseconds(300)))
+                << "a cycle ran after the dialog was ready";
+            EXPECT_EQ(itemText(h, DID_NLR_CYCLESLABEL), "# Cycles: " + std::to_string(stoppedAt));
+            EXPECT_EQ(cycleLines(dlg->logText()), stoppedAt);
+            send(h, DID_NLR_GO);
+        }
+        ASSERT_TRUE(runToTheEnd(*dlg));
+        send(h, DID_CANCEL);
+        ASSERT_TRUE(toolClosed(*w));
+    }
 }
 
 // A dataset tool (Normalize, Transform, ...) changes the datasets under the window's lock while a
