@@ -305,6 +305,11 @@ constexpr ULONG kPostedCall = 0x0FFE;
 // Runs fn on the thread owning hwnd when that thread next dispatches its queue; never waits.
 bool postCall(HWND hwnd, std::function<void()> fn);
 bool postCallLocked(HWND hwnd, std::function<void()> fn);
+// Takes every message posted to a thread out of its queue (lock held): for a queue that ends with
+// some still waiting. freePostedCalls then frees what the posted calls among them hold, without
+// the lock (what a call holds may take it as it goes).
+std::deque<QueuedMsg> takePostedLocked(ThreadQueue& q);
+void freePostedCalls(std::deque<QueuedMsg>& posted);
 // The layer's clock (timers, message times): the real one, moved ahead by advanceLayerClock.
 std::chrono::steady_clock::time_point layerNow();
 // Moves the layer's clock ahead (tests: timers fire without waiting).

@@ -236,6 +236,18 @@ bool postCallLocked(HWND hwnd, std::function<void()> fn) {
     return true;
 }
 
+std::deque<QueuedMsg> takePostedLocked(ThreadQueue& q) {
+    std::deque<QueuedMsg> taken;
+    taken.swap(q.posted);
+    return taken;
+}
+
+void freePostedCalls(std::deque<QueuedMsg>& posted) {
+    for (const QueuedMsg& m : posted)
+        if (m.msg == kPostedCall) delete static_cast<std::function<void()>*>(m.mp1);
+    posted.clear();
+}
+
 void postInputLocked(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time, POINTL screen,
                      InputKind kind, POINTL at) {
     if (!w->thread || !w->thread->alive) return;
@@ -301,11 +313,15 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
             });
     }
     for (HWND h : mine) WinDestroyWindow(h);
-    Lock lk(wmMutex());
-    queues().erase(me.hmq);
-    me.hmq = 0;
-    me.posted.clear();
-    me.timers.clear();
+    std::deque<QueuedMsg> left;
+    {
+        Lock lk(wmMutex());
+        queues().erase(me.hmq);
+        me.hmq = 0;
+        left = takePostedLocked(me);
+        me.timers.clear();
+    }
+    freePostedCalls(left);
     return TRUE;
 }
 

@@ -65,16 +65,21 @@ struct ThreadHolder {
     std::shared_ptr<ThreadQueue> q;
     ~ThreadHolder() {
         if (!q) return;
-        Lock lk(wmMutex());
-        q->alive = false;
-        for (SentMessage* sm : q->sent) {
-            sm->done = true;
-            if (sm->sender) sm->sender->cv.notify_all();
+        std::deque<QueuedMsg> left;
+        {
+            Lock lk(wmMutex());
+            q->alive = false;
+            for (SentMessage* sm : q->sent) {
+                sm->done = true;
+                if (sm->sender) sm->sender->cv.notify_all();
+            }
+            q->sent.clear();
+            q->timers.clear();
+            left = takePostedLocked(*q);
+            // Its windows cannot hear of their end any more: they just go.
+            dropThreadWindowsLocked(q.get());
         }
-        q->sent.clear();
-        q->timers.clear();
-        // Its windows cannot hear of their end any more: they just go.
-        dropThreadWindowsLocked(q.get());
+        freePostedCalls(left);
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/pmsem.h"
 #include "platform/tests/wm_recorder.h"
+#include "platform/winmgr.h"
 
 namespace {
 
@@ -395,6 +396,29 @@ TEST_F(WmThreadTest, TheLastErrorBelongsToTheThread) {
     EXPECT_EQ(seenThere, 0u) << "another thread's error is not seen";
     EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_INVALID_HWND);
     EXPECT_EQ(WinGetLastError(0), 0u);
+}
+
+// A call posted to a thread that ends without running it is freed with the thread's queue, and
+// what it holds with it: whether the thread destroys its queue or just ends.
+TEST_F(WmThreadTest, CallsPostedToAThreadThatEndsAreFreed) {
+    for (bool destroyQueue : {true, false}) {
+        SCOPED_TRACE(destroyQueue ? "queue destroyed" : "thread ended");
+        auto held = std::make_shared<int>(1);
+        std::atomic<HWND> window{0};
+        std::atomic<bool> posted{false};
+        std::thread thread([&] {
+            HAB hab = WinInitialize(0);
+            HMQ hmq = WinCreateMsgQueue(hab, 0);
+            window = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
+            while (!posted) std::this_thread::sleep_for(1ms);
+            if (destroyQueue) WinDestroyMsgQueue(hmq);
+        });
+        while (!window) std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(kvwin::postCall(window, [held] {}));
+        posted = true;
+        thread.join();
+        EXPECT_EQ(held.use_count(), 1) << "the call's captures were never freed";
+    }
 }
 
 } // namespace
