@@ -276,15 +276,14 @@ TEST_F(X11WmTest, AClickOnTheTitleBarStartsNoMove) {
 
     pointerTo(p.x, p.y);
     pumpFor(std::chrono::milliseconds(100));
-    // A loaded server may space the two clicks of a pair past the double-click time: a second
-    // pair, well apart from the first, is tried before the test gives up.
+    // The four events of a pair go to the server in one request batch: a round trip after each
+    // let a loaded machine space the clicks past the double-click time. A second pair, well
+    // apart from the first, is tried before the test gives up.
     bool maximized = false;
     for (int pair = 0; pair < 2 && !maximized; ++pair) {
         pumpFor(std::chrono::milliseconds(pair * 1000));
-        for (int i = 0; i < 2; ++i) {
-            button1(true);
-            button1(false);
-        }
+        for (int i = 0; i < 4; ++i) XTestFakeButtonEvent(display, 1, i % 2 ? False : True, 0);
+        XSync(display, False);
         maximized =
             pumpUntil([&] { return (WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED) != 0; },
                       std::chrono::seconds(5));
