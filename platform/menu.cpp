@@ -50,7 +50,7 @@ struct Session {
     std::vector<HWND> chain;
     ULONG popupFlags = 0;
     bool chose = false;
-    bool altWentDown = false; // Alt was pressed during the session: its release leaves it
+    bool altWentDown = false; // Alt went down alone during the session: its release leaves it
 };
 
 std::recursive_mutex& menuMutex() {
@@ -517,11 +517,15 @@ MRESULT menuKey(HWND, MPARAM mp1, MPARAM mp2) {
         if (pressedHere && rootIsBar()) endSession();
         return reinterpret_cast<MRESULT>(TRUE);
     }
-    if (alt) {
+    {
+        // Alt held for another key (Alt+mnemonic) was a shift: only Alt alone toggles the bar.
         Guard g(menuMutex());
-        if (!(kc & KC_PREVDOWN)) session().altWentDown = true;
-        return reinterpret_cast<MRESULT>(TRUE);
+        if (!alt)
+            session().altWentDown = false;
+        else if (!(kc & KC_PREVDOWN))
+            session().altWentDown = true;
     }
+    if (alt) return reinterpret_cast<MRESULT>(TRUE);
     int level = chainSize() - 1;
     HWND menu = chainAt(level);
     if (!menu) return nullptr;

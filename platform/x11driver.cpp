@@ -35,6 +35,19 @@ namespace kvwin {
 
 using XWindow = ::Window;
 
+namespace {
+
+// WM_CLASS of every window of the program: task bars and managers group and recognise its
+// windows by it.
+void setClassHint(Display* dpy, XWindow w) {
+    char name[] = "kalvor";
+    char cls[] = "Kalvor";
+    XClassHint hint{name, cls};
+    XSetClassHint(dpy, w, &hint);
+}
+
+} // namespace
+
 struct X11Driver::Impl {
     static constexpr size_t kMaxPieces = 16;
     // How long focus reports for other windows give way to the program's own request.
@@ -157,6 +170,7 @@ struct X11Driver::Impl {
                                   CopyFromParent, CWEventMask | CWBackPixel, &a);
         XSetWMProtocols(dpy, w, &wmDelete, 1);
         setWmHints(w, NormalState);
+        setClassHint(dpy, w);
         // Every window of the program is of one group, led by the helper window: a manager lets
         // a window of the group that the user works in give the focus to another.
         XChangeProperty(dpy, w, clientLeader, XA_WINDOW, 32, PropModeReplace,
@@ -1021,6 +1035,7 @@ std::unique_ptr<X11Driver> X11Driver::open(const char* display) {
     impl->netUserTime = XInternAtom(dpy, "_NET_WM_USER_TIME", False);
     impl->clientLeader = XInternAtom(dpy, "WM_CLIENT_LEADER", False);
     impl->helper = XCreateSimpleWindow(dpy, impl->root, 0, 0, 1, 1, 0, 0, 0);
+    setClassHint(dpy, impl->helper);
     // A window manager that starts or ends later changes what the host does for the frames.
     XSelectInput(dpy, impl->root, PropertyChangeMask);
     impl->readHostSupport();

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,13 @@ protected:
 
     void key(USHORT vk) {
         headless().virtualKey(vk);
+        pumpMessages();
+    }
+    // Alt with a letter, as the keyboard sends it: Alt down, the letter with Alt, Alt up.
+    void altMnemonic(char ch) {
+        headless().pressKey(VK_ALT, 56, true);
+        headless().key(static_cast<UCHAR>(ch), KC_ALT);
+        headless().pressKey(VK_ALT, 56, false);
         pumpMessages();
     }
     void click(POINTL p) {
@@ -251,6 +259,53 @@ TEST_F(MenuTest, ReleasingTheAltOfAMnemonicKeepsThePullDownOpen) {
     EXPECT_FALSE(WinIsWindowVisible(submenu(IDM_FILE)));
     EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYSELITEMID, nullptr, nullptr)),
               static_cast<USHORT>(MIT_NONE));
+}
+
+TEST_F(MenuTest, AltAndAMnemonicOpenTheirPullDownWhileTheBarIsSelected) {
+    // Each way of leaving the action bar selected with no pull-down open.
+    struct Case {
+        const char* name;
+        std::function<void()> select;
+    };
+    const Case cases[] = {
+        {"Escape from a pull-down",
+         [this] {
+             altMnemonic('f');
+             key(VK_ESC);
+         }},
+        {"Alt alone", [this] { key(VK_ALT); }},
+        {"F10", [this] { key(VK_F10); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.select();
+        ASSERT_NE(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYSELITEMID, nullptr, nullptr)),
+                  static_cast<USHORT>(MIT_NONE));
+        ASSERT_FALSE(WinIsWindowVisible(submenu(IDM_FILE)));
+        altMnemonic('w');
+        EXPECT_TRUE(WinIsWindowVisible(submenu(IDM_WINDOW))) << "open after Alt's release";
+        EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYSELITEMID, nullptr, nullptr)), IDM_WINDOW);
+        key(VK_ESC);
+        key(VK_ESC);
+        ASSERT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYSELITEMID, nullptr, nullptr)),
+                  static_cast<USHORT>(MIT_NONE));
+    }
+}
+
+TEST_F(MenuTest, AltAloneDeselectsTheBarAndTheNextAltMnemonicOpensItsPullDown) {
+    altMnemonic('f');
+    key(VK_ESC);
+    key(VK_ALT);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYSELITEMID, nullptr, nullptr)),
+              static_cast<USHORT>(MIT_NONE));
+    // The keys go to the client again, and Alt with a letter opens that letter's pull-down.
+    clearReceived();
+    headless().key('x');
+    pumpMessages();
+    auto msgs = messagesOf(client);
+    EXPECT_NE(std::find(msgs.begin(), msgs.end(), WM_CHAR), msgs.end());
+    altMnemonic('w');
+    EXPECT_TRUE(WinIsWindowVisible(submenu(IDM_WINDOW)));
 }
 
 TEST_F(MenuTest, MenuMessagesEditItemsAndSearchSubmenus) {

@@ -11,7 +11,9 @@
 #include <cairo.h>
 
 #include "platform/pmdlg.h"
+#include "platform/pmframewin.h"
 #include "platform/pssurface.h"
+#include "platform/tests/data/testres.h"
 #include "platform/tests/x11_fixture.h"
 #include "platform/winmgr.h"
 #include "platform/winsurface.h"
@@ -337,6 +339,60 @@ TEST_F(WmX11Test, TopLevelWindowsCarryTheirTitleOwnerAndNoDecorations) {
     ASSERT_GE(hints.size(), 3u);
     EXPECT_TRUE(hints[0] & 2) << "decorations are given";
     EXPECT_EQ(hints[2], 0) << "and there are none";
+}
+
+// Task bars and managers group and recognise the program's windows by their class: frames,
+// dialogs, message boxes and the menus' own top-level windows all carry it.
+TEST_F(WmX11Test, EveryTopLevelWindowCarriesTheProgramsClass) {
+    auto classOf = [&](HWND hwnd) {
+        x11->sync();
+        const ::Window xw = x11->xWindowOf(hwnd);
+        XClassHint hint{};
+        if (!xw || !XGetClassHint(display, xw, &hint)) return std::string("none");
+        std::string out = std::string(hint.res_name) + " " + hint.res_class;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        return out;
+    };
+    const std::string program = "kalvor Kalvor";
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;
+    HWND client = 0;
+    HWND frame =
+        WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Frame", 0, 0, MENU_MAIN, &client);
+    ASSERT_NE(frame, 0u);
+    WinSetWindowPos(frame, HWND_TOP, 80, 120, 500, 400,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+    ASSERT_TRUE(pumpUntil([&] { return viewable(frame); }));
+    EXPECT_EQ(classOf(frame), program) << "frame";
+
+    MENUITEM file{};
+    WinSendMsg(WinWindowFromID(frame, FID_MENU), MM_QUERYITEM, MPFROM2SHORT(IDM_FILE, FALSE),
+               &file);
+    ASSERT_TRUE(file.hwndSubMenu);
+    EXPECT_EQ(classOf(file.hwndSubMenu), program) << "pull-down";
+
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, client, WinDefDlgProc, 0, DLG_PROMPT, nullptr);
+    ASSERT_NE(dlg, 0u);
+    WinShowWindow(dlg, TRUE);
+    ASSERT_TRUE(pumpUntil([&] { return viewable(dlg); }));
+    EXPECT_EQ(classOf(dlg), program) << "dialog";
+    WinDestroyWindow(dlg);
+
+    // The box is read while its modal loop runs, then closed.
+    std::string boxClass;
+    kvwin::postCall(frame, [&] {
+        HWND box = 0;
+        EXPECT_TRUE(pumpUntil([&] {
+            box = WinQueryActiveWindow(HWND_DESKTOP);
+            return box && box != frame && viewable(box);
+        })) << "the message box never showed";
+        boxClass = classOf(box);
+        WinPostMsg(box, WM_CLOSE, nullptr, nullptr);
+    });
+    WinMessageBox(HWND_DESKTOP, client, "Text", "Box", 0, MB_OKCANCEL);
+    EXPECT_EQ(boxClass, program) << "message box";
+    WinDestroyWindow(frame);
+    x11->sync();
 }
 
 TEST_F(WmX11Test, TheDragButtonDragsAWindowOfAnotherThread) {

@@ -173,41 +173,79 @@ namespace {
 class X11KeysTest : public wmtest::X11Test {
 protected:
     X11KeysTest() : X11Test(true) {}
+
+    HWND frame = 0, bar = 0;
+
+    // A frame with the test menu over a list box, active and holding the server's keyboard.
+    void openFrame() {
+        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;
+        HWND client = 0;
+        frame =
+            WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, WC_LISTBOX, "Keys", 0, 0, MENU_MAIN, &client);
+        ASSERT_NE(frame, 0u);
+        WinSetWindowPos(frame, HWND_TOP, 100, 100, 300, 200,
+                        SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+        WinSetFocus(HWND_DESKTOP, client);
+        ASSERT_TRUE(pumpUntil([&] { return viewable(frame); }));
+        // The server gives the keyboard to the window the layer activated.
+        ASSERT_TRUE(pumpUntil([&] { return hasXFocus(frame); }));
+        bar = WinWindowFromID(frame, FID_MENU);
+    }
+
+    HWND pullDown(USHORT id) {
+        MENUITEM item{};
+        WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(static_cast<SHORT>(id), FALSE), &item);
+        return item.hwndSubMenu;
+    }
+
+    // Fakes a key pressed and released, with Alt held around it when alt.
+    void tap(KeySym sym, bool alt = false) {
+        const KeyCode a = XKeysymToKeycode(display, XK_Alt_L), k = XKeysymToKeycode(display, sym);
+        if (alt) XTestFakeKeyEvent(display, a, True, CurrentTime);
+        XTestFakeKeyEvent(display, k, True, CurrentTime);
+        XTestFakeKeyEvent(display, k, False, CurrentTime);
+        if (alt) XTestFakeKeyEvent(display, a, False, CurrentTime);
+        XSync(display, False);
+    }
+
+    // Waits until the layer has seen Alt go up again and handled what came before.
+    void waitForAltUp() {
+        EXPECT_TRUE(pumpUntil([] { return !(WinGetKeyState(HWND_DESKTOP, VK_ALT) & 0x8000); }));
+        pumpMessages();
+    }
 };
 
 TEST_F(X11KeysTest, AltAndAMnemonicOpenThePullDownOverAListBoxClient) {
-    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;
-    HWND client = 0;
-    HWND frame =
-        WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, WC_LISTBOX, "Keys", 0, 0, MENU_MAIN, &client);
-    ASSERT_NE(frame, 0u);
-    WinSetWindowPos(frame, HWND_TOP, 100, 100, 300, 200,
-                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
-    WinSetFocus(HWND_DESKTOP, client);
-    ASSERT_TRUE(pumpUntil([&] { return viewable(frame); }));
-    // The server gives the keyboard to the window the layer activated.
-    ASSERT_TRUE(pumpUntil([&] { return hasXFocus(frame); }));
-    HWND bar = WinWindowFromID(frame, FID_MENU);
-    MENUITEM item{};
-    WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(IDM_FILE, FALSE), &item);
-    ASSERT_TRUE(item.hwndSubMenu);
-    const KeyCode alt = XKeysymToKeycode(display, XK_Alt_L), f = XKeysymToKeycode(display, XK_f);
-    XTestFakeKeyEvent(display, alt, True, CurrentTime);
-    XTestFakeKeyEvent(display, f, True, CurrentTime);
-    XTestFakeKeyEvent(display, f, False, CurrentTime);
-    XTestFakeKeyEvent(display, alt, False, CurrentTime);
-    XSync(display, False);
-    EXPECT_TRUE(pumpUntil([&] { return WinIsWindowVisible(item.hwndSubMenu) != FALSE; }));
+    openFrame();
+    HWND file = pullDown(IDM_FILE);
+    ASSERT_TRUE(file);
+    tap(XK_f, true);
+    EXPECT_TRUE(pumpUntil([&] { return WinIsWindowVisible(file) != FALSE; }));
     // The release of Alt arrives after the pull-down opened: it stays open once it is handled.
-    EXPECT_TRUE(pumpUntil([] { return !(WinGetKeyState(HWND_DESKTOP, VK_ALT) & 0x8000); }));
-    pumpMessages();
-    EXPECT_TRUE(WinIsWindowVisible(item.hwndSubMenu));
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);
-    XSync(display, False);
-    EXPECT_TRUE(pumpUntil([&] { return !WinIsWindowVisible(item.hwndSubMenu); }));
+    waitForAltUp();
+    EXPECT_TRUE(WinIsWindowVisible(file));
+    tap(XK_Escape);
+    tap(XK_Escape);
+    EXPECT_TRUE(pumpUntil([&] { return !WinIsWindowVisible(file); }));
+    WinDestroyWindow(frame);
+}
+
+// Escape closes the pull-down and leaves the bar selected: Alt with another letter opens that
+// letter's pull-down at the first press, and it stays open when Alt goes up.
+TEST_F(X11KeysTest, AltAndAMnemonicOpenTheirPullDownAfterEscapeLeftTheBarSelected) {
+    openFrame();
+    HWND file = pullDown(IDM_FILE), window = pullDown(IDM_WINDOW);
+    ASSERT_TRUE(file && window);
+    tap(XK_f, true);
+    EXPECT_TRUE(pumpUntil([&] { return WinIsWindowVisible(file) != FALSE; }));
+    tap(XK_Escape);
+    EXPECT_TRUE(pumpUntil([&] { return !WinIsWindowVisible(file); }));
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYSELITEMID, nullptr, nullptr)), IDM_FILE);
+    tap(XK_w, true);
+    EXPECT_TRUE(pumpUntil([&] { return WinIsWindowVisible(window) != FALSE; }));
+    waitForAltUp();
+    EXPECT_TRUE(WinIsWindowVisible(window)) << "open after Alt's release";
+    EXPECT_TRUE(pumpUntil([&] { return viewable(window); }));
     WinDestroyWindow(frame);
 }
 
