@@ -66,6 +66,7 @@ void AsciiLoader::analyse() {
     options.delimiter = 'x';
     options.choice = DELIM_OTHER;
     options.columns = 0;
+    columnsLine_ = 0;
     openStart();
     TextLineReader& in = *stream();
 
@@ -76,6 +77,7 @@ void AsciiLoader::analyse() {
     int32_t lastText = 0;    // the number of the last text line
     int32_t labelsAbove = 0; // the labels line of the run: the last text line before it
     std::string lastFilled;  // the last non-empty line of the run
+    int32_t lastFilledLine = 0;
     bool found = false;
     std::string_view raw;
     while (in.next(raw)) {
@@ -96,7 +98,10 @@ void AsciiLoader::analyse() {
             lastFilled.clear();
         }
         ++runLength;
-        if (!line.empty()) lastFilled.assign(line);
+        if (!line.empty()) {
+            lastFilled.assign(line);
+            lastFilledLine = lineNo;
+        }
         // The search ends on the 6th number line of a run, or on the last line of the file: a
         // short file still has its columns found.
         if (runLength == RunLength || in.atEnd()) {
@@ -106,6 +111,7 @@ void AsciiLoader::analyse() {
     }
     if (found) {
         scanDelimiter(lastFilled, options.delimiter, options.choice, options.columns);
+        columnsLine_ = lastFilledLine;
         options.dataLine = runStart;
         options.labelsLine = labelsAbove;
     } else {
@@ -247,7 +253,10 @@ bool AsciiLoader::readFile() {
         return false;
     }
     const int32_t columns = std::max(options.columns, 0);
-    if (refuseTooManyDatasets(columns, datasetsOf(columns))) {
+    if (datasetsOf(columns) > MaxDatasets) {
+        // Columns beyond the bound may have been counted on the part of a line that analysis
+        // saw: a line too long to read is then the reason the file is refused.
+        if (!refuseLongLineUpTo(columnsLine_)) refuseTooManyDatasets(columns, datasetsOf(columns));
         close();
         return false;
     }
@@ -271,6 +280,15 @@ bool AsciiLoader::readFile() {
         return false;
     }
     return finishRead();
+}
+
+bool AsciiLoader::refuseLongLineUpTo(int32_t lines) {
+    TextLineReader& in = *stream();
+    in.rewind();
+    std::string_view line;
+    for (int32_t n = 0; n < lines && in.next(line); ++n) {
+    }
+    return refuseLongLine();
 }
 
 bool AsciiLoader::finishRead() {

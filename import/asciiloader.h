@@ -106,6 +106,9 @@ protected:
     // Reads lines into the header: the lines before the data line (kept when keepHeader is on),
     // then the dropped points. Leaves the stream at the first line to read as data.
     void skipToData();
+    // Reads the first lines of the file; when one of them is longer than XYLoader::LineBytes,
+    // shows the reader error that says so and answers true.
+    bool refuseLongLineUpTo(int32_t lines);
     // Reads every data line into the columns; false when cancelled.
     bool readDataLines();
     // Gives the columns room for the lines left of the file, guessed from the length of the lines
@@ -114,6 +117,8 @@ protected:
                              int64_t linesRead);
 
     Header header_;
+    // The line whose fields analysis counted as the columns (from 1), 0 when it found none.
+    int32_t columnsLine_ = 0;
 };
 
 // Fills the n elements of values from the first n fields of the line (cut as data fields are);

@@ -129,10 +129,12 @@ bool DataLoader::loadFile(int index) {
     auto writeLog = [this](const Str& line) {
         if (log_) *log_ << line.text() << '\n';
     };
+    bool offered = false;
     if (obj.cancelled) {
         writeLog("Import of " + path.fileName() + " cancelled.");
     } else if (loader.readFile()) {
         for (int j = 0; loader.hasDataset(j); ++j) {
+            offered = true;
             auto dataset = std::make_unique<DataObject>();
             const Str name = datasetName(path, j);
             if (loader.readDataset(*dataset, j)) {
@@ -148,11 +150,11 @@ bool DataLoader::loadFile(int index) {
                 writeLog("Unable to load dataset:  " + name.fileName() + ".");
             }
         }
-    } else {
-        // A file its reader refuses is reported like a dataset that cannot be filled: a run
-        // that loads nothing is never silent.
-        writeLog("Unable to load dataset:  " + datasetName(path, 0).fileName() + ".");
     }
+    // A file its reader refuses, or reads without finding a dataset in it (a lone column), is
+    // reported like a dataset that cannot be filled: a run that loads nothing is never silent.
+    if (!obj.cancelled && !offered)
+        writeLog("Unable to load dataset:  " + datasetName(path, 0).fileName() + ".");
     current_.store(nullptr);
     return added;
 }

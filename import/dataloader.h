@@ -57,7 +57,9 @@ public:
     // Analyses, configures and reads every file in the calling thread; true when the target holds
     // more datasets afterwards.
     bool run();
-    // Reads file index into the target; true when at least one of its datasets was added.
+    // Reads file index into the target; true when at least one of its datasets was added. Every
+    // dataset offered writes a line to the log; a file that offers none writes one line saying
+    // that its (first) dataset cannot be loaded.
     bool loadFile(int index);
     // The current loader's progress; false when no file is being read.
     bool progress(int32_t& size, int32_t& position, uint16_t& percent) const;

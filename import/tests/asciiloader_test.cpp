@@ -175,6 +175,14 @@ TEST(AsciiAnalysis, ReadsOnlyTheStartOfAFile) {
     EXPECT_EQ(loader.options.columns, 0);
 }
 
+// One line of numbers separated by commas.
+std::string commaLine(int64_t fields) {
+    std::string line;
+    line.reserve(static_cast<std::size_t>(fields) * 4);
+    for (int64_t i = 0; i < fields; ++i) line += i ? ",1.5" : "1.5";
+    return line + "\n";
+}
+
 TEST(AsciiReading, ALineBeyondTheBoundIsRefusedWithoutBeingHeld) {
     ImportScratchDir dir;
     constexpr int64_t Bound = XYLoader::LineBytes;
@@ -184,10 +192,14 @@ TEST(AsciiReading, ALineBeyondTheBoundIsRefusedWithoutBeingHeld) {
         std::string text;
         const char* line;
     };
-    // One line of zeros eight times the bound; a long line after ten lines of numbers.
+    // One line of zeros eight times the bound; a long line after ten lines of numbers; a line
+    // of 1075000 fields (4.3 MB), alone and under a labels line, of which analysis sees only
+    // the part within the bound.
     const Case cases[] = {
         {std::string(8 * Bound, '0'), "Line 1 "},
         {numbers + std::string(2 * Bound, '7') + "\n3,4\n", "Line 11 "},
+        {commaLine(1075000), "Line 1 "},
+        {"time,counts\n" + commaLine(1075000), "Line 2 "},
     };
     for (const Case& c : cases) {
         const std::string path = dir.write("long.txt", c.text);
@@ -208,14 +220,6 @@ TEST(AsciiReading, ALineBeyondTheBoundIsRefusedWithoutBeingHeld) {
                   std::string::npos)
             << errors.texts[0];
     }
-}
-
-// One line of numbers separated by commas.
-std::string commaLine(int64_t fields) {
-    std::string line;
-    line.reserve(static_cast<std::size_t>(fields) * 4);
-    for (int64_t i = 0; i < fields; ++i) line += i ? ",1.5" : "1.5";
-    return line + "\n";
 }
 
 TEST(AsciiReading, AFileOfTooManyDatasetsIsRefusedBeforeItsColumnsAreMade) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -114,6 +115,33 @@ TEST_F(ImportRun, DatasetsThatCannotBeFilledAreReported) {
     EXPECT_FALSE(run.run());
     EXPECT_EQ(target.count(), 0);
     EXPECT_EQ(lines(log), "Unable to load dataset:  holes.\nUnable to load dataset:  run.\n");
+}
+
+TEST_F(ImportRun, FilesThatYieldNoDatasetAreReportedAsUnreadable) {
+    // Each is read without complaint but holds only an X column, so it offers no dataset.
+    std::ifstream ab2(dataFile("sample.ab2"), std::ios::binary);
+    std::string cut(47, '\0');
+    ab2.read(cut.data(), 47);
+    ASSERT_EQ(ab2.gcount(), 47);
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"one.asc", "1"},
+        {"trailing.asc", "1;2;3;\n4\n"},
+        {"cut.ab2", cut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Stringcol list = files({dir.write(c.name, c.text)});
+        DataLoader run(list, target, &log, &types);
+        EXPECT_FALSE(run.run());
+        EXPECT_EQ(target.count(), 0);
+        const std::string stem = std::string(c.name).substr(0, std::string(c.name).find('.'));
+        EXPECT_EQ(lines(log), "Unable to load dataset:  " + stem + ".\n");
+        log.str("");
+    }
 }
 
 TEST_F(ImportRun, WithoutTypesEveryFileIsDelimitedText) {

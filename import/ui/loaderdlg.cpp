@@ -126,7 +126,10 @@ void LoaderDialog::showCurrentFile() {
         filePercent_.setText("0 %");
         fileBar_.setPercent(0);
     } else {
-        loading_.setText("Loading completed.");
+        // A run that loaded nothing completed no load (the bars tell only the bytes gone
+        // through): its log says why.
+        loading_.setText(target_.count() > 0 ? "Loading completed."
+                                             : "Unable to load any dataset.");
         list_.deselectAll();
     }
 }

@@ -15,6 +15,7 @@
 #include "import/filetypes.h"
 #include "import/ftypeedits.h"
 #include "import/loadtypes.h"
+#include "import/ui/tests/readerdata.h"
 #include "import/ui/windowimportui.h"
 #include "platform/headless.h"
 #include "platform/pmframewin.h"
@@ -124,6 +125,24 @@ TEST_F(ImportCommands, ANameOnDiskIsRenamedFirstAndFailuresAreShownInOneBox) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("labelled_comma loaded ("), std::string::npos);
     EXPECT_NE(boxes[0].text.find("Unable to load dataset:  zz."), std::string::npos);
+}
+
+TEST_F(ImportCommands, AFileThatYieldsNoDatasetIsShownInABox) {
+    for (const EmptyYieldFile& f : emptyYieldFiles()) {
+        for (auto* command : {defineExperiment, importDataFiles}) {
+            SCOPED_TRACE(f.name);
+            writeWholeFile(dir_.file(f.name), f.bytes);
+            kvwin::clearMessageBoxes();
+            kvwin::scriptMessageBoxAnswer(MBID_OK);
+            runWithAllFiles(command);
+            std::filesystem::remove(dir_.file(f.name));
+            EXPECT_EQ(receiver_.experiment, nullptr);
+            EXPECT_TRUE(receiver_.imported.empty());
+            const auto boxes = kvwin::messageBoxesShown();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "Unable to load dataset:  " + f.stem + ".");
+        }
+    }
 }
 
 TEST_F(ImportCommands, ImportHandsTheDatasetsToTheWindowAndCancelDoesNothing) {

@@ -20,6 +20,7 @@
 #include "import/ui/importcommands.h"
 #include "import/ui/loaderthread.h"
 #include "import/ui/tests/importruntest.h"
+#include "import/ui/tests/readerdata.h"
 #include "platform/headless.h"
 #include "platform/pmdlg.h"
 #include "platform/pmdos.h"
@@ -332,15 +333,24 @@ TEST_F(DataLoaderDialog, ReaderErrorsShowInTheDialogsThreadAndBadFilesAreLogged)
 namespace {
 
 TEST_F(DataLoaderDialog, ARunThatLoadsNothingStaysOpenOnItsLogAndDeliversNothing) {
-    const std::string words = file("words.asc", std::string(80000, 'w') + "\n");
-    LoaderDialog* dialog = start({words}, true);
-    const HWND d = dialog->window();
-    ASSERT_TRUE(pumpUntil([&] { return WinIsWindowEnabled(WinWindowFromID(d, DID_LD_CONTINUE)); }));
-    EXPECT_NE(itemText(d, DID_LD_LOG).find("Unable to load dataset:  words."), std::string::npos);
-    EXPECT_TRUE(owner_.dialogs.canCloseAll());
-    press(d, DID_LD_CONTINUE);
-    ASSERT_TRUE(waitClosed());
-    EXPECT_EQ(owner_.deliveries, 0);
+    // A file its reader refuses, and files it reads that hold no dataset.
+    std::vector<EmptyYieldFile> cases = emptyYieldFiles();
+    cases.push_back({"words.asc", "words", std::string(80000, 'w') + "\n"});
+    for (const EmptyYieldFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner_.closed = false;
+        LoaderDialog* dialog = start({file(c.name, c.bytes)}, true);
+        const HWND d = dialog->window();
+        ASSERT_TRUE(
+            pumpUntil([&] { return WinIsWindowEnabled(WinWindowFromID(d, DID_LD_CONTINUE)); }));
+        EXPECT_EQ(itemText(d, DID_LD_LOG), "Unable to load dataset:  " + c.stem + ".\n");
+        // The status line tells no success.
+        EXPECT_EQ(itemText(d, DID_LD_LOADING), "Unable to load any dataset.");
+        EXPECT_TRUE(owner_.dialogs.canCloseAll());
+        press(d, DID_LD_CONTINUE);
+        ASSERT_TRUE(waitClosed());
+        EXPECT_EQ(owner_.deliveries, 0);
+    }
 }
 
 TEST_F(DataLoaderDialog, ASmallRunShowsAReaderErrorAtOnce) {
