@@ -46,8 +46,7 @@ public:
     // an empty or torn file in the target's place. False when the disk refuses.
     bool syncToDisk();
     // Syncs the temporary (unless syncToDisk succeeded already) and renames it over the file
-    // behind target's links.
-    // True when both succeeded; the temporary is then the target.
+    // behind target's links. True when both succeeded; the temporary is then that file.
     bool commit();
 
 private:
