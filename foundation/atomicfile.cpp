@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr const char* TemporaryEnd = ".new";
+// The links a path may pass through before the system answers ELOOP (its MAXSYMLINKS).
+constexpr int MostLinksFollowed = 40;
 
 // Where the name of a host path starts: after its last '/' (only '/' separates on the host).
 std::string::size_type nameStart(const std::string& path) {
@@ -96,7 +99,34 @@ void removeLeftTemporaries(const std::string& directory,
 
 } // namespace
 
+std::string fileBehindLinks(const std::string& path) {
+    std::string file = path;
+    for (int followed = 0;; ++followed) {
+        struct stat info {};
+        // Nothing there (or nothing that can be looked at): the file is made, or the write
+        // fails, at this name.
+        if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return file;
+        if (followed == MostLinksFollowed) {
+            errno = ELOOP;
+            return {};
+        }
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(file.c_str(), target, sizeof target);
+        if (length < 0) return {};
+        if (static_cast<std::size_t>(length) == sizeof target) {
+            errno = ENAMETOOLONG;
+            return {};
+        }
+        // Joined to the link's directory as written, not tidied: ".." after a directory that is
+        // itself a link leads where the system would go.
+        const std::string held(target, static_cast<std::size_t>(length));
+        file = !held.empty() && held.front() == '/' ? held : file.substr(0, nameStart(file)) + held;
+    }
+}
+
 FileReplacement::FileReplacement(std::string target) : target_(std::move(target)) {
+    if (target_.empty() || target_.back() == '/') return;
+    target_ = fileBehindLinks(target_);
     if (target_.empty() || target_.back() == '/') return;
     static std::atomic<long> serials{0};
     struct stat old {};
@@ -160,10 +190,11 @@ bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)
 }
 
 void removeLeftTemporaries(const std::string& target) {
-    const std::string::size_type at = nameStart(target);
-    const std::string name = target.substr(at);
+    const std::string file = fileBehindLinks(target);
+    const std::string::size_type at = nameStart(file);
+    const std::string name = file.substr(at);
     if (name.empty()) return;
-    const std::string directory = at == 0 ? "." : (at == 1 ? "/" : target.substr(0, at - 1));
+    const std::string directory = at == 0 ? "." : (at == 1 ? "/" : file.substr(0, at - 1));
     removeLeftTemporaries(directory, [&](const std::string& base) { return base == name; });
 }
 

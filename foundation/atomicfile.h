@@ -14,6 +14,10 @@ class ObjFStream;
 // no file pattern of the program. Two programs saving one file at once each fill their own
 // temporary; the later rename wins, with a whole file.
 //
+// A file named through a symbolic link is the file the link leads to (fileBehindLinks): its
+// temporary goes beside that file and replaces it there, and the link stays a link, as a write
+// through the link would leave it.
+//
 // A replacement holds an exclusive lock (flock) on its temporary for as long as it lives. The
 // system drops the lock when the process ends, however it ends, so a temporary nobody holds locked
 // is what a save killed before its rename left behind, and one that is locked belongs to a save
@@ -22,9 +26,10 @@ class ObjFStream;
 // One replacement of a file: makes the temporary, then puts it in the file's place on commit.
 class FileReplacement {
 public:
-    // Creates the temporary beside target: empty, locked, with target's permissions when target
-    // exists (its owner may always read and write it, so a save does not change who may read the
-    // file). ready() tells whether that succeeded.
+    // Creates the temporary beside the file behind target's links: empty, locked, with that file's
+    // permissions when it exists (its owner may always read and write it, so a save does not
+    // change who may read the file). ready() tells whether that succeeded; it fails for a chain
+    // of links too long to follow and for a directory that is missing.
     explicit FileReplacement(std::string target);
     // Removes the temporary unless it was committed.
     ~FileReplacement();
@@ -40,8 +45,8 @@ public:
     // Forces the temporary's data to the disk, so that a power cut after the rename cannot leave
     // an empty or torn file in the target's place. False when the disk refuses.
     bool syncToDisk();
-    // Syncs the temporary (unless syncToDisk succeeded already) and renames it over the target.
-    // True when both succeeded; the temporary is then the target.
+    // Syncs the temporary (unless syncToDisk succeeded already) and renames it over the file
+    // behind target's links. True when both succeeded; the temporary is then that file.
     bool commit();
 
 private:
@@ -58,9 +63,15 @@ private:
 // first.
 bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer);
 
-// Removes the temporaries beside target that saves killed before their rename left: those that no
-// process holds locked (this process's own are always kept). Nothing else is touched, and a
-// temporary that cannot be examined stays.
+// The file that writing to path writes: path itself, or when path names a symbolic link, the
+// file at the end of its chain of links (a relative link is taken from the link's directory),
+// whether that file exists or not. Empty, with errno set, when the chain is longer than the system
+// follows (ELOOP) or a link cannot be read.
+std::string fileBehindLinks(const std::string& path);
+
+// Removes the temporaries beside the file behind target's links that saves killed before their
+// rename left: those that no process holds locked (this process's own are always kept). Nothing
+// else is touched, and a temporary that cannot be examined stays.
 void removeLeftTemporaries(const std::string& target);
 // The same for the temporaries of every file in the directory.
 void removeLeftTemporariesIn(const std::string& directory);

@@ -1,21 +1,14 @@
 // Feeds arbitrary bytes to the plate reader loader: its analysis, then reading in the analysed
 // layout and in layouts that the first byte chooses, and every dataset it offers.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 #include "core/xybas.h"
+#include "fuzz/memoryfile.h"
 #include "import/ascentloader.h"
 
 namespace {
-
-const std::string& scratchPath() {
-    static const std::string path = "/tmp/kv_fuzz_plate_" + std::to_string(::getpid()) + ".plt";
-    return path;
-}
 
 void readEverything(AscentLdr& loader) {
     if (!loader.readFile()) return;
@@ -28,11 +21,7 @@ void readEverything(AscentLdr& loader) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& path = scratchPath();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string& path = memoryFileWith(data, size);
     AscentLdr loader;
     loader.setFile(path.c_str());
     loader.analyse();

@@ -1,19 +1,17 @@
 // Feeds arbitrary bytes to the text readers of the data import: the delimited-text, AB2 and Tutsim
 // loaders (analysis, reading and every dataset), the file-type table and type detection, and the
 // conversion of number fields, which must agree with the standard conversion.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "core/xybas.h"
 #include "foundation/clocale.h"
+#include "fuzz/memoryfile.h"
 #include "import/ab2loader.h"
 #include "import/asciiloader.h"
 #include "import/filetypes.h"
@@ -21,11 +19,6 @@
 #include "import/tutsimloader.h"
 
 namespace {
-
-const std::string& scratchPath() {
-    static const std::string path = "/tmp/kv_fuzz_import_" + std::to_string(::getpid()) + ".txt";
-    return path;
-}
 
 void readEverything(AsciiLoader& loader, const char* path, uint8_t pairing) {
     loader.setFile(path);
@@ -44,11 +37,7 @@ void readEverything(AsciiLoader& loader, const char* path, uint8_t pairing) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const char* path = scratchPath().c_str();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    const char* path = memoryFileWith(data, size).c_str();
     const uint8_t pairing = size > 0 ? data[0] : 0;
     {
         AsciiLoader ascii(1024);

@@ -112,7 +112,10 @@ void SystemObj::markChanged(int32_t key) {
 }
 
 Str SystemObj::keptCopyName() const {
-    return fileName_ + ".bad";
+    // Beside the file itself when the store is reached through a link: the rename that moves it
+    // aside stays within its directory, and the link keeps leading to the store.
+    const std::string file = fileBehindLinks(fileName_.text());
+    return (file.empty() ? fileName_ : Str(file.c_str())) + ".bad";
 }
 
 Str SystemObj::damageReport() const {
@@ -127,7 +130,9 @@ Str SystemObj::damageReport() const {
 }
 
 bool SystemObj::save() {
-    const std::string name = fileName_.text();
+    if (fileName_.isEmpty()) return false;
+    // The file a link leads to is the store: locked, read, kept aside and replaced there.
+    const std::string name = fileBehindLinks(fileName_.text());
     if (name.empty()) return false;
     // Another run of the program may save the same file, before or after this one read it:
     // under the lock, this store's own changes go over what the file holds now, so that

@@ -17,12 +17,13 @@
 // learns it from damaged() and can show damageReport(). The damaged file stays as it is until the
 // store is next saved, which first moves it aside to keptCopyName() so that nothing of it is lost.
 //
-// Saving replaces the store file whole (FileReplacement), so that a failed or interrupted save
-// leaves the previous file whole; the temporaries that killed saves left behind are removed by
-// the next save (and when the program opens its settings). Two runs of the program may share
-// the file: a save takes an advisory lock on the file's directory, reads the file as it is now
-// and writes the keys put in this store since its last save over it, so that one run's save does
-// not undo what another saved meanwhile (for a key both changed, the later save wins).
+// Saving replaces the store file whole (FileReplacement; through a symbolic link, the file the
+// link leads to), so that a failed or interrupted save leaves the previous file whole; the
+// temporaries that killed saves left behind are removed by the next save (and when the program
+// opens its settings). Two runs of the program may share the file: a save takes an advisory lock
+// on the directory of the file, reads the file as it is now and writes the keys put in this store
+// since its last save over it, so that one run's save does not undo what another saved meanwhile
+// (for a key both changed, the later save wins).
 class SystemObj {
 public:
     enum class Origin {
@@ -63,7 +64,8 @@ public:
     // The message that tells the user a damaged store was set aside; empty when it was not.
     Str damageReport() const;
     const Str& fileName() const { return fileName_; }
-    // Where a damaged store file is moved when the store is saved: the file name with ".bad".
+    // Where a damaged store file is moved when the store is saved: the file name with ".bad"
+    // (of the file a symbolic link leads to, when the name is a link).
     Str keptCopyName() const;
     // The chain (the root node is an end node when the store is empty).
     const SysObj& root() const { return root_; }

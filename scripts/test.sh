@@ -159,8 +159,8 @@ build_checks() {
     fi
 }
 
-# One fuzz target for fuzz_seconds: prints "<name>: passed" or "<name>: FAILED", then its log's
-# end. Undefined behaviour is fatal in this build, and so is an input that runs too long. The
+# One fuzz target for fuzz_seconds: prints "<name>: passed" or "<name>: FAILED" (also for a target
+# that left a file in the temporary directory), then its log's end. Undefined behaviour is fatal in this build, and so is an input that runs too long. The
 # target starts from its seeds (fuzz/seeds/<reader>) and mutates with the tokens of its dictionary
 # (fuzz/dictionaries/<reader>.dict), when it has them.
 fuzz_one() {
@@ -174,11 +174,29 @@ fuzz_one() {
     local dirs=("$corpus") options=()
     if [ -d "$seeds" ]; then dirs+=("$seeds"); fi
     if [ -f "$dictionary" ]; then options+=(-dict="$dictionary"); fi
-    local verdict=passed
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 nice -n 5 "$target" \
+    # The target gets an empty temporary directory of its own; afterwards nothing may be left
+    # there, nor in /tmp under a name with the target's process id.
+    local scratch="$root/build/fuzz/tmp-$name"
+    rm -rf "$scratch"
+    mkdir -p "$scratch"
+    touch "$scratch.start"
+    local verdict=passed pid left
+    TMPDIR="$scratch" UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 nice -n 5 "$target" \
         -max_total_time="$fuzz_seconds" -timeout="$fuzz_input_seconds" -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="build/fuzz/$name-" "${options[@]}" "${dirs[@]}" \
-        >"build/fuzz/$name.log" 2>&1 || verdict=FAILED
+        >"build/fuzz/$name.log" 2>&1 &
+    pid=$!
+    wait "$pid" || verdict=FAILED
+    left=$({
+        find "$scratch" -mindepth 1
+        find /tmp -maxdepth 1 -user "$(id -u)" -newer "$scratch.start" \
+            -regextype posix-extended -regex ".*[^0-9]$pid([^0-9].*)?"
+    } 2>/dev/null)
+    rm -rf "$scratch" "$scratch.start"
+    if [ -n "$left" ]; then
+        verdict=FAILED
+        printf 'files left in the temporary directory:\n%s\n' "$left" >>"build/fuzz/$name.log"
+    fi
     {
         echo "-- $name: $verdict"
         tail -n 12 "build/fuzz/$name.log"

@@ -328,6 +328,42 @@ TEST_F(ExperimentTest, ASaveFailedOrKilledMidwayLeavesTheOldFileWhole) {
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"kept.expm"});
 }
 
+// An experiment opened through a symbolic link keeps the link's name and saves into the file the
+// link leads to; the link stays. A link into a missing directory fails the save with the usual
+// message and keeps the work.
+TEST_F(ExperimentTest, AnExperimentOpenedThroughALinkSavesWhereTheLinkLeads) {
+    std::filesystem::create_directory(dir.file("real"));
+    const std::string real = dir.file("real/data.expm");
+    const std::string link = dir.file("link.expm");
+    ASSERT_TRUE(sample(real)->save());
+    std::filesystem::create_symlink("real/data.expm", link);
+
+    std::unique_ptr<Experiment> opened(Experiment::open(link.c_str(), false));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(std::string(opened->name.text()), link);
+    opened->description = "changed through the link";
+    opened->modified = 1;
+    ASSERT_TRUE(opened->save());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    for (const std::string& path : {link, real}) {
+        std::unique_ptr<Experiment> again(Experiment::open(path.c_str(), false));
+        ASSERT_NE(again, nullptr) << path;
+        EXPECT_STREQ(again->description.text(), "changed through the link") << path;
+    }
+    EXPECT_EQ(namesIn(dir.path() / "real"), std::vector<std::string>{"data.expm"});
+
+    const std::string lost = dir.file("lost.expm");
+    std::filesystem::create_symlink("gone/data.expm", lost);
+    opened->name = lost.c_str();
+    opened->modified = 1;
+    ui.yesNoCancel = {1};
+    EXPECT_FALSE(opened->querySave());
+    EXPECT_EQ(opened->modified, 1);
+    EXPECT_EQ(ui.log.back(), "showError: Unable to save file " + lost + ".");
+    EXPECT_TRUE(std::filesystem::is_symlink(lost));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"link.expm", "lost.expm", "real"}));
+}
+
 // Two programs saving one experiment side by side, each its own datasets, while a third reads
 // it: every save answers true, and every read finds the whole file of one of them.
 TEST_F(ExperimentTest, TwoProgramsSavingOneExperimentSideBySideLeaveItWhole) {

@@ -190,3 +190,88 @@ TEST_F(AtomicFileTest, TheTemporaryOfASaveStillRunningIsKept) {
     removeLeftTemporaries(target);
     EXPECT_EQ(names(), std::vector<std::string>{"run.expm"});
 }
+
+// A save through symbolic links writes the file at the end of their chain, as a write through
+// them would, and the links stay as they were. A chain that leads into a missing directory, or
+// round in a loop, fails the save and changes nothing.
+TEST_F(AtomicFileTest, ASaveThroughLinksWritesTheFileTheyLeadTo) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // name, what it holds
+        std::string saved;
+        std::string written; // the file that gets the new content; empty: the save fails
+    } cases[] = {
+        {"a plain file", {}, "real/data.expm", "real/data.expm"},
+        {"a relative link", {{"link.expm", "real/data.expm"}}, "link.expm", "real/data.expm"},
+        {"an absolute link", {{"link.expm", "@/real/data.expm"}}, "link.expm", "real/data.expm"},
+        {"a chain of links, each from its own directory",
+         {{"a.expm", "real/b.expm"}, {"real/b.expm", "c.expm"}, {"real/c.expm", "data.expm"}},
+         "a.expm",
+         "real/data.expm"},
+        {"a link into another directory",
+         {{"real/up.expm", "../other/data.expm"}},
+         "real/up.expm",
+         "other/data.expm"},
+        {"a link to a file not made yet",
+         {{"new.expm", "real/new.expm"}},
+         "new.expm",
+         "real/new.expm"},
+        {"a link into a missing directory", {{"lost.expm", "gone/data.expm"}}, "lost.expm", ""},
+        {"a loop of links", {{"x.expm", "y.expm"}, {"y.expm", "x.expm"}}, "x.expm", ""},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        fs::create_directories(dir / "real");
+        fs::create_directories(dir / "other");
+        for (const char* name : {"real/data.expm", "other/data.expm"}) {
+            writeText(file(name), "old");
+            ASSERT_EQ(::chmod(file(name).c_str(), 0640), 0);
+        }
+        for (const auto& [name, held] : c.links)
+            fs::create_symlink(held[0] == '@' ? dir.string() + held.substr(1) : held, file(name));
+
+        EXPECT_EQ(writeFileAtomically(file(c.saved).c_str(), writing("new")), !c.written.empty())
+            << c.what;
+        for (const auto& [name, held] : c.links)
+            EXPECT_TRUE(fs::is_symlink(file(name))) << c.what << ": " << name;
+        // The file written has the new content and keeps its permissions; the others are as
+        // they were.
+        for (const std::string name : {"real/data.expm", "other/data.expm"}) {
+            EXPECT_EQ(readText(file(name)), name == c.written ? "new" : "old") << c.what;
+            struct stat info {};
+            ASSERT_EQ(::stat(file(name).c_str(), &info), 0) << c.what;
+            EXPECT_EQ(info.st_mode & 07777, 0640u) << c.what << ": " << name;
+        }
+        if (!c.written.empty()) {
+            EXPECT_EQ(readText(file(c.written)), "new") << c.what;
+        }
+        // No temporary anywhere, and no new file beyond the one written.
+        std::vector<std::string> all;
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            if (!entry.is_symlink() && entry.is_regular_file())
+                all.push_back(fs::relative(entry.path(), dir).string());
+        std::sort(all.begin(), all.end());
+        std::vector<std::string> expected = {"other/data.expm", "real/data.expm"};
+        if (!c.written.empty() &&
+            std::find(expected.begin(), expected.end(), c.written) == expected.end())
+            expected.push_back(c.written);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(all, expected) << c.what;
+    }
+}
+
+// A save through a link killed midway leaves its temporary beside the file the link leads to,
+// where the left temporaries of the link's file are looked for and removed.
+TEST_F(AtomicFileTest, TheTemporaryOfASaveThroughALinkIsBesideTheFileItLeadsTo) {
+    fs::create_directories(dir / "real");
+    writeText(file("real/data.expm"), "old");
+    fs::create_symlink("real/data.expm", file("link.expm"));
+    ASSERT_EQ(killedWriting(file("link.expm")).signal, SIGXFSZ);
+    EXPECT_EQ(names(), (std::vector<std::string>{"link.expm", "real"}));
+    EXPECT_EQ(namesIn(dir / "real").size(), 2u);
+    EXPECT_EQ(readText(file("link.expm")), "old");
+
+    removeLeftTemporaries(file("link.expm"));
+    EXPECT_EQ(namesIn(dir / "real"), std::vector<std::string>{"data.expm"});
+    EXPECT_TRUE(fs::is_symlink(file("link.expm")));
+}

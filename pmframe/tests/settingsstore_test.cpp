@@ -379,6 +379,35 @@ TEST_F(SettingsStore, ADirectoryInThePlaceOfTheFileIsNeitherReadNorReplaced) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 }
 
+// A store file reached through a symbolic link is saved where the link leads and the link stays,
+// also when the file was damaged: it is kept aside beside itself, as the report says.
+TEST_F(SettingsStore, AStoreBehindALinkIsSavedWhereTheLinkLeads) {
+    std::filesystem::create_directory(dir.file("real"));
+    const std::string real = dir.file("real/kalvor.ini");
+    std::filesystem::create_symlink("real/kalvor.ini", file);
+    writeFile(real, "damaged");
+    {
+        SystemObj store(file.c_str());
+        ASSERT_TRUE(store.damaged());
+        EXPECT_NE(std::string(store.damageReport().text()).find(real + ".bad"), std::string::npos);
+        store.put(800, Str("ab"));
+        EXPECT_TRUE(store.save());
+    }
+    {
+        SystemObj store(file.c_str());
+        EXPECT_EQ(store.origin(), SystemObj::Origin::Loaded);
+        store.put(801, Str("cd"));
+    }
+    ASSERT_TRUE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(std::filesystem::read_symlink(file), "real/kalvor.ini");
+    EXPECT_EQ(readFile(real + ".bad"), "damaged");
+    const SystemObj saved(real.c_str());
+    EXPECT_EQ(textAt(saved, 800), "ab");
+    EXPECT_EQ(textAt(saved, 801), "cd");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("real")), {}), 2);
+}
+
 TEST(SettingsChain, LongChainsAreReadCopiedWrittenAndFreedWithoutDeepRecursion) {
     registerClasses();
     constexpr int Nodes = 300000;
