@@ -160,8 +160,9 @@ build_checks() {
 }
 
 # One fuzz target for fuzz_seconds: prints "<name>: passed" or "<name>: FAILED" (also for a target
-# that left a file in the temporary directory), then its log's end. Undefined behaviour is fatal in this build, and so is an input that runs too long. The
-# target starts from its seeds (fuzz/seeds/<reader>) and mutates with the tokens of its dictionary
+# that left a file in the temporary directory), then its log's end. Undefined behaviour is fatal
+# in this build, and so is an input that runs too long. The target starts from its seeds
+# (fuzz/seeds/<reader>) and mutates with the tokens of its dictionary
 # (fuzz/dictionaries/<reader>.dict), when it has them.
 fuzz_one() {
     local target=$1 name reader corpus seeds dictionary
