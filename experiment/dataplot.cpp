@@ -101,7 +101,19 @@ DataPlot::~DataPlot() {
 bool DataPlot::layout() {
     const HMTX mutex = dataGraph_ ? dataGraph_->mutex() : 0;
     ExpLock lock(mutex);
-    return Plot::layout();
+    const bool laidOut = Plot::layout();
+    // Against the last layout rather than the axes before this one: a zoom sets the axes' ranges
+    // before its paint lays them out.
+    if (xAxis && yAxis) {
+        const PixelMap x = xAxis->pixelMap();
+        const PixelMap y = yAxis->pixelMap();
+        if (laidOutX_ != x || laidOutY_ != y) {
+            laidOutX_ = x;
+            laidOutY_ = y;
+            ++geometry_;
+        }
+    }
+    return laidOut;
 }
 
 bool DataPlot::dataRange(double& xLo, double& xHi, double& yLo, double& yHi) {
@@ -266,6 +278,7 @@ private:
 
 bool DataPlot::buildPass(Pass& pass) {
     pass.datasets.clear();
+    pass.geometry = geometry_.load();
     if (!dataGraph_ || !xAxis || !yAxis) return false;
     const DColBase& datasets = dataGraph_->datasets();
     // One buffer for the whole pass, sized by what the datasets draw; pages never written are

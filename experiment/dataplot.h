@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "foundation/str.h"
@@ -40,7 +41,7 @@ public:
     ~DataPlot() override;
 
     // Plot::layout under the graph's mutex (none: unguarded); while a draw thread holds it the
-    // last layout stands.
+    // last layout stands. A layout that moves the axes' pixels counts a new geometry.
     bool layout() override;
     // Frame, axes and title; then the datasets, directly or by the draw thread. Never waits for a
     // draw thread's pass.
@@ -77,6 +78,9 @@ public:
 
     // True (once) when a paint asked the thread's pass to run again.
     bool takeRepeatRequest() { return repeat_.exchange(false); }
+    // The number of layouts so far that moved the axes' pixels (a resize, a zoom); read by the
+    // draw thread, counted before the paint of that layout erases the window.
+    uint32_t geometry() const { return geometry_.load(); }
     // The thread has ended (or was stopped): a later paint may start another.
     void threadEnded(DrawThread* thread);
     // A copy of the colours for the thread's presentation space.
@@ -105,6 +109,7 @@ private:
         std::unique_ptr<POINTL[]> points;
         size_t capacity = 0;
         std::vector<PassDataset> datasets;
+        uint32_t geometry = 0; // the plot's geometry() the points were mapped with
     };
 
     // The pixels of every dataset (under the mutex; false when stopped, without axes or when the
@@ -130,6 +135,9 @@ private:
     HPS hps_ = 0;
     DrawThread* drawThread_ = nullptr;
     std::atomic<bool> repeat_{false};
+    std::atomic<uint32_t> geometry_{0};
+    // The axes' pixels of the last layout (window's thread, under the mutex).
+    std::optional<PixelMap> laidOutX_, laidOutY_;
     Str xTitle_{"X"}, yTitle_{"Y"}; // the axis titles set by titleAxesByUnits
     mutable std::mutex colourLock_;
     std::vector<LONG> colourIndexes_;

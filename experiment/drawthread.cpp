@@ -31,6 +31,7 @@ int32_t DrawThread::run() {
     if (!graph) return 1;
     const HWND window = graph->hwnd;
     WinPostMsg(window, UM_STATUS_TEXT, nullptr, const_cast<char*>(DrawingText));
+    bool stale = false;
     do {
         DataPlot::Pass pass;
         {
@@ -42,6 +43,11 @@ int32_t DrawThread::run() {
         }
         if (passHook()) passHook()();
         if (!graph->keepDrawing) break;
+        // A layout since the build (a resize, a zoom) moved the axes: drawn now, the pass would
+        // leave lines where the datasets no longer are on the picture its paint erased. It is
+        // built again instead, which is also the pass that paint asked for.
+        stale = plot->geometry() != pass.geometry;
+        if (stale) continue;
         const HPS hps = WinGetPS(window);
         if (hps == NULLHANDLE) break;
         // The window's colour table, so that the colour indexes draw what a paint draws.
@@ -51,7 +57,10 @@ int32_t DrawThread::run() {
         plot->clipPassKey(hps);
         plot->drawPass(hps, pass);
         WinReleasePS(hps);
-    } while (plot->takeRepeatRequest() && graph->keepDrawing);
+        // A layout while the pass drew: what it drew after that paint's erase lies on the old
+        // axes, and only another erase takes it away.
+        if (plot->geometry() != pass.geometry) WinInvalidateRect(window, nullptr, TRUE);
+    } while ((plot->takeRepeatRequest() || stale) && graph->keepDrawing);
     WinPostMsg(window, UM_STATUS_TEXT, nullptr, nullptr);
     return 1;
 }

@@ -35,6 +35,12 @@ public:
     bool logarithmic() const {
         return logarithmic_;
     }
+    // Whether both map every value to the same pixel (two maps of a NaN scale or origin alike).
+    bool operator==(const PixelMap& other) const {
+        auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+        return same(from_, other.from_) && same(scale_, other.scale_) && start_ == other.start_ &&
+               end_ == other.end_ && logarithmic_ == other.logarithmic_;
+    }
 
 private:
     double from_;

@@ -245,6 +245,29 @@ TEST_F(DrawingTest, WindowHandlesInputAtOnceWhileAPassIsHeldAndEndsWithTheWholeP
     EXPECT_TRUE(afterHold == pixelsOf(w.window())) << "the held plot ended complete";
 }
 
+// A pass built on the axes of one size and held while the window takes another: the paint of the
+// new size must not be left with the lines of the old axes.
+TEST_F(DrawingTest, AResizeDuringAHeldPassEndsWithThePlotOfTheNewSize) {
+    PassGate gate;
+    gate.install();
+    SeenExpWindow w(experimentOf("/data/big.expm", {walk("a", 60000, 15), walk("b", 60000, 16)}),
+                    0);
+    gate.graph = w.dataGraph();
+    pumpWaiting();
+    ASSERT_TRUE(pumpUntil([&] { return gate.reached > 0; }));
+    WinSetWindowPos(w.frame(), HWND_TOP, 10, 10, 600, 450, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    pumpWaiting();
+    gate.open = true;
+    ASSERT_TRUE(settle(w));
+    EXPECT_EQ(gate.reached.load(), 2) << "one pass on the new axes";
+    const std::string afterHold = pixelsOf(w.window());
+    w.invalidate();
+    pumpWaiting();
+    ASSERT_TRUE(settle(w));
+    EXPECT_TRUE(afterHold == pixelsOf(w.window()))
+        << "the held plot ended as a fresh paint draws it";
+}
+
 TEST_F(DrawingTest, RefreshDuringAHeldPassReplacesTheDatasetsAndEndsComplete) {
     PassGate gate;
     gate.install();

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/experiment.h"
@@ -78,6 +82,51 @@ public:
     bool closed = false;
 };
 
+// While one lives, the files of a type code are read by a loader that stops half way through its
+// file, the half read shown as its progress, until release (or Cancel): the dialog's file bar is
+// then certain to show a value between 0 and 100, however fast the machine reads.
+class HeldRead {
+public:
+    explicit HeldRead(int32_t typeCode) : typeCode_(typeCode) {
+        reached_ = false;
+        released_ = false;
+        setLoaderFactory(typeCode_, &Reader::make);
+    }
+    ~HeldRead() {
+        release();
+        setLoaderFactory(typeCode_, nullptr);
+    }
+    HeldRead(const HeldRead&) = delete;
+    HeldRead& operator=(const HeldRead&) = delete;
+
+    bool reached() const { return reached_; }
+    void release() { released_ = true; }
+
+private:
+    class Reader : public AsciiLoader {
+    public:
+        using AsciiLoader::AsciiLoader;
+        static XYLoader* make(int32_t typeCode) { return new Reader(typeCode); }
+        // Half the file, shown as the position; the hold; then the whole file as ever.
+        bool readFile() override {
+            open();
+            std::string_view line;
+            while (stream()->position() < fileSize() / 2 && stream()->next(line)) {
+            }
+            notePosition();
+            reached_ = true;
+            while (!released_ && !cancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return AsciiLoader::readFile();
+        }
+    };
+
+    // Global: the loader factory is a plain function.
+    static inline std::atomic<bool> reached_{false};
+    static inline std::atomic<bool> released_{false};
+    int32_t typeCode_;
+};
+
 // A scratch data directory with the program's type table, and an owner window.
 class DataLoaderDialog : public importtest::ImportRunTest {
 protected:
@@ -117,23 +166,31 @@ TEST(LargeRun, StartsAt70001BytesAndForAFileThatCannotBeOpened) {
 
 TEST_F(DataLoaderDialog, ReadsInItsThreadShowsProgressPausesAndDeliversAnExperiment) {
     const std::string big = columns("big.asc", 300000);
+    HeldRead held(types_->fileTypeOf(big.c_str()));
     LoaderDialog* dialog = start({big}, true);
     const HWND d = dialog->window();
     WinSendDlgItemMsg(d, DID_LD_PAUSE, BM_SETCHECK, MPFROMSHORT(1), nullptr);
     ASSERT_TRUE(pumpUntil([&] { return !itemText(d, DID_LD_STATE).empty(); }));
     EXPECT_EQ(itemText(d, DID_LD_STATE), "Analysing file " + big + "...");
-    // The file bar, read at timer ticks the test gives between the dialog's own.
-    std::vector<int> fileBar;
+    // The bars, read at timer ticks the test gives between the dialog's own: the file bar shows
+    // the read held half way, then the run goes on to its end.
     std::vector<int> totalBar;
-    ASSERT_TRUE(pumpUntil([&] {
+    auto tick = [&] {
         WinSendMsg(d, WM_TIMER, MPFROMSHORT(LoaderDialog::TimerId), nullptr);
-        if (dialog->fileBar().percent() >= 0) fileBar.push_back(dialog->fileBar().percent());
         totalBar.push_back(dialog->totalBar().percent());
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+        tick();
+        return held.reached() && dialog->fileBar().percent() > 0 &&
+               dialog->fileBar().percent() < 100;
+    })) << "file bar "
+        << dialog->fileBar().percent();
+    held.release();
+    ASSERT_TRUE(pumpUntil([&] {
+        tick();
         return WinIsWindowEnabled(WinWindowFromID(d, DID_LD_CONTINUE)) != FALSE;
     }));
     EXPECT_EQ(importUi_.log, std::vector<std::string>{"asciiOptions: " + big});
-    EXPECT_TRUE(
-        std::any_of(fileBar.begin(), fileBar.end(), [](int p) { return p > 0 && p < 100; }));
     EXPECT_TRUE(std::is_sorted(totalBar.begin(), totalBar.end()));
     EXPECT_EQ(dialog->fileBar().percent(), 100);
     EXPECT_EQ(dialog->totalBar().percent(), 100);
