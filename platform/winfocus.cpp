@@ -159,6 +159,35 @@ void focusLeaving(HWND hwnd) {
     setFocusTo(target);
 }
 
+void focusLeavingDisabled(HWND hwnd) {
+    HWND top = 0;
+    bool hasFocus = false;
+    {
+        Lock lk(wmMutex());
+        Window* w = findLocked(hwnd);
+        // A top-level window disabled keeps the activation: its modal window takes it.
+        if (!w || !w->parent || isTopLevel(w)) return;
+        Window* t = topLevelOf(w);
+        if (!t || !isTopLevel(t) || !isEnabledChainLocked(w->parent)) return;
+        Window* f = focusHwnd ? findLocked(focusHwnd) : nullptr;
+        Window* last = t->lastFocus ? findLocked(t->lastFocus) : nullptr;
+        hasFocus = f && inside(f, hwnd);
+        if (!hasFocus && !(last && inside(last, hwnd))) return;
+        top = t->hwnd;
+    }
+    HWND target = dialogFocusAfterDisable(hwnd);
+    if (!target) target = WinQueryWindow(hwnd, QW_PARENT);
+    if (hasFocus) {
+        setFocusTo(target);
+        return;
+    }
+    // The window is not active: it gets the new focus when it is activated again.
+    Lock lk(wmMutex());
+    Window* t = findLocked(top);
+    Window* last = t && t->lastFocus ? findLocked(t->lastFocus) : nullptr;
+    if (last && inside(last, hwnd) && findLocked(target)) t->lastFocus = target;
+}
+
 HWND stackOwnerLocked(const Window* w) {
     if (w->owner && findLocked(w->owner)) return w->owner;
     return w->modalOver && findLocked(w->modalOver) ? w->modalOver : 0;
@@ -199,10 +228,20 @@ Window* modalTargetLocked(Window* top) {
 
 bool refusedClickLocked(POINTL pt) {
     if (captureLocked()) return false;
-    Window* w = windowFromPointLocked(desktopLocked(), pt, false);
-    if (!w || w == desktopLocked() || isEnabledChainLocked(w)) return false;
+    Window* w = windowFromPointLocked(desktopLocked(), pt, true);
+    Window* top = w ? topLevelOf(w) : nullptr;
+    if (!w || w == desktopLocked() || !top || isEnabledChainLocked(w)) return false;
+    if (isEnabledChainLocked(top)) {
+        // A disabled control of an enabled frame (a scroll bar with nothing to scroll): the
+        // frame still comes forward, as a press anywhere on it does.
+        if (isTopLevel(top) && top->hwnd != activeHwnd) {
+            const HWND h = top->hwnd;
+            postCallLocked(h, [h] { WinSetActiveWindow(HWND_DESKTOP, h); });
+        }
+        return true;
+    }
     driver().beep(kAlarmHz, kAlarmMs);
-    if (Window* target = modalTargetLocked(w)) {
+    if (Window* target = modalTargetLocked(top)) {
         const HWND h = target->hwnd;
         postCallLocked(h, [h] { WinSetActiveWindow(HWND_DESKTOP, h); });
     }
@@ -254,6 +293,7 @@ BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
         if (!fEnable) releaseCaptureIfInsideLocked(w);
     }
     WinSendMsg(hwnd, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), nullptr);
+    if (!fEnable) focusLeavingDisabled(hwnd);
     return TRUE;
 }
 
