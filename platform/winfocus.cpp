@@ -159,33 +159,62 @@ void focusLeaving(HWND hwnd) {
     setFocusTo(target);
 }
 
+namespace {
+
+// The outermost disabled window below the top-level window top that holds w (null: none).
+Window* disabledHolderLocked(Window* w, Window* top) {
+    Window* d = nullptr;
+    for (; w && w != top; w = w->parent)
+        if (w->style & WS_DISABLED) d = w;
+    return d;
+}
+
+// Moves the focus of top (or the focus it keeps for its next activation) off a disabled window.
+void moveFocusOffDisabled(HWND top) {
+    HWND from = 0;
+    bool hasFocus = false;
+    {
+        Lock lk(wmMutex());
+        Window* t = findLocked(top);
+        if (!t || !isTopLevel(t) || !isEnabledChainLocked(t)) return;
+        Window* f = focusHwnd ? findLocked(focusHwnd) : nullptr;
+        hasFocus = f && topLevelOf(f) == t;
+        if (!hasFocus) f = t->lastFocus ? findLocked(t->lastFocus) : nullptr;
+        Window* d = f && topLevelOf(f) == t ? disabledHolderLocked(f, t) : nullptr;
+        if (!d) return;
+        from = d->hwnd;
+    }
+    HWND target = dialogFocusAfterDisable(from);
+    if (!target) target = WinQueryWindow(from, QW_PARENT);
+    if (hasFocus) {
+        setFocusTo(target);
+        return;
+    }
+    Lock lk(wmMutex());
+    Window* t = findLocked(top);
+    Window* last = t && t->lastFocus ? findLocked(t->lastFocus) : nullptr;
+    if (last && inside(last, from) && findLocked(target)) t->lastFocus = target;
+}
+
+} // namespace
+
 void focusLeavingDisabled(HWND hwnd) {
     HWND top = 0;
-    bool hasFocus = false;
     {
         Lock lk(wmMutex());
         Window* w = findLocked(hwnd);
         // A top-level window disabled keeps the activation: its modal window takes it.
         if (!w || !w->parent || isTopLevel(w)) return;
         Window* t = topLevelOf(w);
-        if (!t || !isTopLevel(t) || !isEnabledChainLocked(w->parent)) return;
+        if (!t || !isTopLevel(t) || !isEnabledChainLocked(t)) return;
         Window* f = focusHwnd ? findLocked(focusHwnd) : nullptr;
         Window* last = t->lastFocus ? findLocked(t->lastFocus) : nullptr;
-        hasFocus = f && inside(f, hwnd);
-        if (!hasFocus && !(last && inside(last, hwnd))) return;
+        if (!(f && inside(f, hwnd)) && !(last && inside(last, hwnd))) return;
         top = t->hwnd;
     }
-    HWND target = dialogFocusAfterDisable(hwnd);
-    if (!target) target = WinQueryWindow(hwnd, QW_PARENT);
-    if (hasFocus) {
-        setFocusTo(target);
-        return;
-    }
-    // The window is not active: it gets the new focus when it is activated again.
-    Lock lk(wmMutex());
-    Window* t = findLocked(top);
-    Window* last = t && t->lastFocus ? findLocked(t->lastFocus) : nullptr;
-    if (last && inside(last, hwnd) && findLocked(target)) t->lastFocus = target;
+    // Once the code that disabled it is done: a dialog enabling and disabling its buttons in
+    // turn (Go disabled, then Done enabled) has its default button ready by then.
+    postCall(top, [top] { moveFocusOffDisabled(top); });
 }
 
 HWND stackOwnerLocked(const Window* w) {

@@ -200,10 +200,12 @@ bool windowPaintPending(HWND hwnd);
 // ---- Focus (winfocus.cpp) ----
 // Moves focus out of w and its descendants before it disappears (lock not held).
 void focusLeaving(HWND hwnd);
-// w, a window below a top-level window, was just disabled: the focus inside it goes to the window
-// of its dialog that dialogFocusAfterDisable names, outside dialogs to w's parent, so that keys
-// keep working (a focus a top-level window keeps for its next activation moves the same way).
-// Nothing moves while w's parent is disabled too. Lock not held.
+// hwnd, a window below a top-level window, was just disabled with the focus inside it (or the
+// focus its top-level window keeps for its next activation): once the thread of the top-level
+// window has done what it is doing (a dialog enabling and disabling its items in turn), a focus
+// still in a disabled window goes to the window of its dialog that dialogFocusAfterDisable names,
+// outside dialogs to the disabled window's parent, so that keys keep working. Nothing moves while
+// the top-level window is disabled (a modal window takes its activation). Lock not held.
 void focusLeavingDisabled(HWND hwnd);
 HWND captureLocked();
 // The active top-level window (0: none).

@@ -48,8 +48,10 @@ protected:
 TEST_F(DisabledFocusTest, ADialogsFocusedItemDisabledHandsTheFocusOn) {
     struct Case {
         const char* what;
-        ULONG focused;       // the item holding the focus, then disabled
-        ULONG defaultButton; // what happens to OK first: 0 stays, 1 disabled, 2 made plain
+        ULONG focused; // the item holding the focus, then disabled
+        // What happens to OK first: 0 stays, 1 disabled, 2 made plain, 3 disabled and enabled
+        // again right after the item is disabled, as a dialog sets its buttons in turn.
+        ULONG defaultButton;
         ULONG expected;      // the item the focus goes to
         USHORT enterCommand; // what Enter then presses
     };
@@ -61,17 +63,19 @@ TEST_F(DisabledFocusTest, ADialogsFocusedItemDisabledHandsTheFocusOn) {
              Case{"the default button itself", DID_OK, 0, ID_LABEL_FILES, ID_LABEL_FILES},
              Case{"default disabled", ID_ALL, 1, ID_LABEL_FILES, ID_LABEL_FILES},
              Case{"no default button", ID_ALL, 2, DID_OK, DID_OK},
+             Case{"default enabled in the same turn", ID_ALL, 3, DID_OK, DID_OK},
          }) {
         SCOPED_TRACE(c.what);
         commands.clear();
         HWND dlg = open(DLG_ALL);
         ASSERT_NE(dlg, 0u);
         HWND ok = WinWindowFromID(dlg, DID_OK);
-        if (c.defaultButton == 1) WinEnableWindow(ok, FALSE);
+        if (c.defaultButton == 1 || c.defaultButton == 3) WinEnableWindow(ok, FALSE);
         if (c.defaultButton == 2) WinSendMsg(ok, BM_SETDEFAULT, MPFROMSHORT(FALSE), nullptr);
         HWND item = WinWindowFromID(dlg, c.focused);
         ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, item));
         WinEnableWindow(item, FALSE);
+        if (c.defaultButton == 3) WinEnableWindow(ok, TRUE);
         pumpMessages();
         EXPECT_EQ(focusId(), c.expected);
         EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), dlg);
@@ -105,6 +109,7 @@ TEST_F(DisabledFocusTest, AnInactiveDialogGetsTheNewFocusBackOnActivation) {
     WinSetActiveWindow(HWND_DESKTOP, other);
     pumpMessages();
     WinEnableWindow(all, FALSE);
+    pumpMessages();
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), other);
     WinSetActiveWindow(HWND_DESKTOP, dlg);
     pumpMessages();
