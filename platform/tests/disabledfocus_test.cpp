@@ -76,10 +76,10 @@ TEST_F(DisabledFocusTest, ADialogsFocusedItemDisabledHandsTheFocusOn) {
         ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, item));
         WinEnableWindow(item, FALSE);
         if (c.defaultButton == 3) WinEnableWindow(ok, TRUE);
-        pumpMessages();
+        // Enter typed at once, before the focus has moved, goes where it moves.
+        key(VK_ENTER);
         EXPECT_EQ(focusId(), c.expected);
         EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), dlg);
-        key(VK_ENTER);
         EXPECT_EQ(commands, std::vector<USHORT>{c.enterCommand});
         commands.clear();
         key(VK_ESC);
