@@ -189,6 +189,8 @@ MRESULT scrollProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         break;
     }
     case WM_BUTTON1DOWN: {
+        // The press activates the frame first (a bar of a frame behind another), then acts.
+        WinDefWindowProc(hwnd, msg, mp1, mp2);
         if (s->last <= s->first) return reinterpret_cast<MRESULT>(TRUE);
         const Geometry g = geometry(hwnd, *s, s->pos);
         const LONG at = along(hwnd, mp1);

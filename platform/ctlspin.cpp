@@ -183,6 +183,7 @@ MRESULT spinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         break;
     }
     case WM_BUTTON1DOWN: {
+        WinDefWindowProc(hwnd, msg, mp1, mp2); // activates the frame
         RECTL rc{};
         WinQueryWindowRect(hwnd, &rc);
         const SHORT x = static_cast<SHORT>(SHORT1FROMMP(mp1));

@@ -299,7 +299,34 @@ void endModalOver(HWND dlg) {
     if (kvwin::Window* d = kvwin::findLocked(dlg)) d->modalOver = 0;
 }
 
+bool isDialog(HWND w) {
+    std::lock_guard<std::mutex> g(dialogsMutex);
+    return dialogs().count(w) != 0;
+}
+
 } // namespace
+
+namespace kvwin {
+
+HWND dialogFocusAfterDisable(HWND disabled) {
+    HWND dlg = 0;
+    for (HWND w = WinQueryWindow(disabled, QW_PARENT); w && w != HWND_DESKTOP;
+         w = WinQueryWindow(w, QW_PARENT))
+        if (isDialog(w)) {
+            dlg = w;
+            break;
+        }
+    if (!dlg) return 0;
+    const auto takes = [disabled](HWND w) {
+        return w && canFocus(w) && !WinIsChild(w, disabled) && w != disabled;
+    };
+    if (const HWND def = defaultButton(dlg); takes(def)) return def;
+    const HWND item = itemOf(dlg, disabled);
+    if (const HWND next = enumItem(dlg, item, EDI_NEXTTABITEM); takes(next)) return next;
+    return dlg;
+}
+
+} // namespace kvwin
 
 namespace kvctl {
 

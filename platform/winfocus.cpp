@@ -159,6 +159,64 @@ void focusLeaving(HWND hwnd) {
     setFocusTo(target);
 }
 
+namespace {
+
+// The outermost disabled window below the top-level window top that holds w (null: none).
+Window* disabledHolderLocked(Window* w, Window* top) {
+    Window* d = nullptr;
+    for (; w && w != top; w = w->parent)
+        if (w->style & WS_DISABLED) d = w;
+    return d;
+}
+
+// Moves the focus of top (or the focus it keeps for its next activation) off a disabled window.
+void moveFocusOffDisabled(HWND top) {
+    HWND from = 0;
+    bool hasFocus = false;
+    {
+        Lock lk(wmMutex());
+        Window* t = findLocked(top);
+        if (!t || !isTopLevel(t) || !isEnabledChainLocked(t)) return;
+        Window* f = focusHwnd ? findLocked(focusHwnd) : nullptr;
+        hasFocus = f && topLevelOf(f) == t;
+        if (!hasFocus) f = t->lastFocus ? findLocked(t->lastFocus) : nullptr;
+        Window* d = f && topLevelOf(f) == t ? disabledHolderLocked(f, t) : nullptr;
+        if (!d) return;
+        from = d->hwnd;
+    }
+    HWND target = dialogFocusAfterDisable(from);
+    if (!target) target = WinQueryWindow(from, QW_PARENT);
+    if (hasFocus) {
+        setFocusTo(target);
+        return;
+    }
+    Lock lk(wmMutex());
+    Window* t = findLocked(top);
+    Window* last = t && t->lastFocus ? findLocked(t->lastFocus) : nullptr;
+    if (last && inside(last, from) && findLocked(target)) t->lastFocus = target;
+}
+
+} // namespace
+
+void focusLeavingDisabled(HWND hwnd) {
+    HWND top = 0;
+    {
+        Lock lk(wmMutex());
+        Window* w = findLocked(hwnd);
+        // A top-level window disabled keeps the activation: its modal window takes it.
+        if (!w || !w->parent || isTopLevel(w)) return;
+        Window* t = topLevelOf(w);
+        if (!t || !isTopLevel(t) || !isEnabledChainLocked(t)) return;
+        Window* f = focusHwnd ? findLocked(focusHwnd) : nullptr;
+        Window* last = t->lastFocus ? findLocked(t->lastFocus) : nullptr;
+        if (!(f && inside(f, hwnd)) && !(last && inside(last, hwnd))) return;
+        top = t->hwnd;
+    }
+    // Once the code that disabled it is done: a dialog enabling and disabling its buttons in
+    // turn (Go disabled, then Done enabled) has its default button ready by then.
+    postCall(top, [top] { moveFocusOffDisabled(top); });
+}
+
 HWND stackOwnerLocked(const Window* w) {
     if (w->owner && findLocked(w->owner)) return w->owner;
     return w->modalOver && findLocked(w->modalOver) ? w->modalOver : 0;
@@ -199,10 +257,20 @@ Window* modalTargetLocked(Window* top) {
 
 bool refusedClickLocked(POINTL pt) {
     if (captureLocked()) return false;
-    Window* w = windowFromPointLocked(desktopLocked(), pt, false);
-    if (!w || w == desktopLocked() || isEnabledChainLocked(w)) return false;
+    Window* w = windowFromPointLocked(desktopLocked(), pt, true);
+    Window* top = w ? topLevelOf(w) : nullptr;
+    if (!w || w == desktopLocked() || !top || isEnabledChainLocked(w)) return false;
+    if (isEnabledChainLocked(top)) {
+        // A disabled control of an enabled frame (a scroll bar with nothing to scroll): the
+        // frame still comes forward, as a press anywhere on it does.
+        if (isTopLevel(top) && top->hwnd != activeHwnd) {
+            const HWND h = top->hwnd;
+            postCallLocked(h, [h] { WinSetActiveWindow(HWND_DESKTOP, h); });
+        }
+        return true;
+    }
     driver().beep(kAlarmHz, kAlarmMs);
-    if (Window* target = modalTargetLocked(w)) {
+    if (Window* target = modalTargetLocked(top)) {
         const HWND h = target->hwnd;
         postCallLocked(h, [h] { WinSetActiveWindow(HWND_DESKTOP, h); });
     }
@@ -254,6 +322,7 @@ BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
         if (!fEnable) releaseCaptureIfInsideLocked(w);
     }
     WinSendMsg(hwnd, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), nullptr);
+    if (!fEnable) focusLeavingDisabled(hwnd);
     return TRUE;
 }
 

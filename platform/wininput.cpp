@@ -161,7 +161,10 @@ void inputChar(USHORT kc, USHORT ch, USHORT vk, UCHAR scan, ULONG time) {
     if (scan) scansDown[scan] = !up;
     HWND target = keyTargetLocked();
     Window* w = target ? findLocked(target) : nullptr;
-    if (!w || !isEnabledChainLocked(w)) return;
+    // A focus window just disabled inside an enabled frame is about to hand the focus on (its
+    // thread has that queued): the key waits in the queue behind it and goes where the focus went.
+    Window* top = w ? topLevelOf(w) : nullptr;
+    if (!w || !(isEnabledChainLocked(w) || (top && isEnabledChainLocked(top)))) return;
     MPARAM mp1 = reinterpret_cast<MPARAM>(static_cast<uintptr_t>(
         static_cast<ULONG>(kc) | (1u << 16) | (static_cast<ULONG>(scan) << 24)));
     postInputLocked(w, WM_CHAR, mp1, MPFROM2SHORT(static_cast<SHORT>(ch), static_cast<SHORT>(vk)),

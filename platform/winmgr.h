@@ -200,6 +200,13 @@ bool windowPaintPending(HWND hwnd);
 // ---- Focus (winfocus.cpp) ----
 // Moves focus out of w and its descendants before it disappears (lock not held).
 void focusLeaving(HWND hwnd);
+// hwnd, a window below a top-level window, was just disabled with the focus inside it (or the
+// focus its top-level window keeps for its next activation): once the thread of the top-level
+// window has done what it is doing (a dialog enabling and disabling its items in turn), a focus
+// still in a disabled window goes to the window of its dialog that dialogFocusAfterDisable names,
+// outside dialogs to the disabled window's parent, so that keys keep working. Nothing moves while
+// the top-level window is disabled (a modal window takes its activation). Lock not held.
+void focusLeavingDisabled(HWND hwnd);
 HWND captureLocked();
 // The active top-level window (0: none).
 HWND activeLocked();
@@ -213,6 +220,12 @@ void raiseLocked(Window* top);
 // True when the order changed.
 bool keepOwnedAboveLocked(Window* parent, Window* moved = nullptr);
 
+// ---- Dialogs (dlgbox.cpp) ----
+// Where the focus goes from a dialog's window just disabled: the dialog's enabled default push
+// button, else the next enabled tab stop after the item holding it, else the dialog itself; 0
+// when the window is in no dialog. Lock not held.
+HWND dialogFocusAfterDisable(HWND disabled);
+
 // ---- Modality (winfocus.cpp) ----
 // The window w stays above: its owner, else the frame its modal loop blocks (modalOver); 0: none.
 HWND stackOwnerLocked(const Window* w);
@@ -220,9 +233,11 @@ HWND stackOwnerLocked(const Window* w);
 // top-level window that it owns (directly, through its children, or through windows owned in
 // turn) or whose modal loop blocks it; null when there is none.
 Window* modalTargetLocked(Window* top);
-// A button went down at pt (screen) on a top-level window that refuses input: its modal window
-// is activated and the alarm sounds, as Presentation Manager answers a click on a frame disabled
-// by a modal dialog. False when pt is on no such window.
+// A button went down at pt (screen) on a window that refuses input. On a top-level window that
+// is disabled (or a window inside one) the alarm sounds and its modal window is activated, as
+// Presentation Manager answers a click on a frame disabled by a modal dialog; on a disabled
+// control of an enabled top-level window (a scroll bar with nothing to scroll) that top-level
+// window is activated. False when pt is on no such window.
 bool refusedClickLocked(POINTL pt);
 // How many times the active window has changed so far (any thread).
 uint64_t activationCount();

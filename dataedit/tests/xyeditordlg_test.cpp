@@ -99,6 +99,71 @@ TEST_F(EditorTool, RenameAtOnceThenUndoOfThatDataset) {
     EXPECT_STREQ(e.dataset(0)->name.text(), "first");
 }
 
+// Apply, or Undo, pressed with Enter disables the button under the focus: the focus goes to Ok
+// and the keys go on working the dialog. Enter is Ok, Escape Cancel, Tab moves to an enabled
+// item, Alt+O is Und~o (whose button, disabled in turn, hands the focus back to Ok).
+TEST_F(EditorTool, TheKeysWorkTheEditorAfterApplyOrUndoDisablesItsButton) {
+    struct Case {
+        const char* what;
+        bool undo; // Undo pressed after Apply
+        USHORT vk; // a virtual key, or 0 for Alt+O
+        bool closes;
+        double y; // the dataset's y at line 1 at the end
+    };
+    for (const Case& c :
+         {Case{"Apply, Enter", false, VK_ENTER, true, 2.5},
+          Case{"Apply, Escape", false, VK_ESC, true, 2.0},
+          Case{"Apply, Tab", false, VK_TAB, false, 2.5}, Case{"Apply, Alt+O", false, 0, false, 2.0},
+          Case{"Undo, Enter", true, VK_ENTER, true, 2.0},
+          Case{"Undo, Tab", true, VK_TAB, false, 2.0}}) {
+        SCOPED_TRACE(c.what);
+        auto w = openWindow();
+        XYEditorDlg* dlg = openTool(*w);
+        ASSERT_TRUE(dlg);
+        const HWND h = dlg->window();
+        Experiment& e = *w->experiment();
+        const HWND ok = WinWindowFromID(h, DID_OK);
+        chooseLines(h, {1});
+        type(h, DID_XE_Y, "2.5");
+        // Presses the button with Enter: it is disabled with the focus on it.
+        const auto pressByKeyboard = [&](ULONG id) {
+            ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, WinWindowFromID(h, id)));
+            kvwin::headlessDriver()->virtualKey(VK_ENTER);
+            pumpWaiting();
+            ASSERT_TRUE(settle(*w));
+            EXPECT_FALSE(itemEnabled(h, id));
+            EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), ok);
+        };
+        pressByKeyboard(DID_UD_APPLY);
+        EXPECT_EQ(e.dataset(0)->y(1), 2.5);
+        if (c.undo) {
+            pressByKeyboard(DID_XE_UNDO);
+            EXPECT_EQ(e.dataset(0)->y(1), 2.0);
+        }
+
+        if (c.vk)
+            kvwin::headlessDriver()->virtualKey(c.vk);
+        else
+            kvwin::headlessDriver()->key('o', KC_ALT);
+        pumpWaiting();
+        if (c.closes) {
+            ASSERT_TRUE(closes(*w, ExpWindow::KeyEditor));
+        } else {
+            ASSERT_TRUE(settle(*w));
+            const HWND focus = WinQueryFocus(HWND_DESKTOP);
+            EXPECT_EQ(focus == ok, c.vk == 0);
+            EXPECT_EQ(WinQueryWindow(focus, QW_PARENT), h);
+            EXPECT_TRUE(WinIsWindowEnabled(focus));
+            if (c.vk == 0) {
+                EXPECT_FALSE(itemEnabled(h, DID_XE_UNDO));
+            }
+            closeWith(*w, DID_OK);
+        }
+        ASSERT_TRUE(settle(*w));
+        EXPECT_EQ(e.dataset(0)->y(1), c.y);
+    }
+}
+
 TEST_F(EditorTool, TypedValuesGoInAsTypedUntouchedOnesStayExact) {
     auto w = openWindow();
     XYEditorDlg* dlg = openTool(*w);

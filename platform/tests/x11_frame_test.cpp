@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/pmdlg.h"
 #include "platform/pmframewin.h"
 #include "platform/tests/x11_fixture.h"
 #include "platform/tests/x11_modal.h"
@@ -31,8 +32,9 @@ protected:
             GTEST_SKIP() << "a window manager runs on this display";
     }
 
-    HWND makeFrame(LONG x, LONG y, LONG cx, LONG cy, HWND* client = nullptr, HWND owner = 0) {
-        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX;
+    HWND makeFrame(LONG x, LONG y, LONG cx, LONG cy, HWND* client = nullptr, HWND owner = 0,
+                   ULONG moreFlags = 0) {
+        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX | moreFlags;
         HWND c = 0;
         HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Frame", 0, 0, 0, &c);
         if (owner) WinSetOwner(frame, owner);
@@ -222,6 +224,36 @@ TEST_F(X11FrameTest, AModalWindowStaysInFrontOfItsClickedOwnerAndAnswersEsc) {
             return pumpUntil(done, limit);
         }};
     check.checkEveryKind();
+}
+
+// A press on the vertical scroll bar of a frame behind another brings that frame forward with
+// the keyboard, and the bar scrolls it a line.
+TEST_F(X11FrameTest, APressOnTheScrollBarOfAFrameBehindActivatesItAndScrolls) {
+    HWND backClient = 0;
+    HWND back = makeFrame(100, 100, 400, 300, &backClient, 0, FCF_VERTSCROLL | FCF_HORZSCROLL);
+    HWND front = makeFrame(50, 200, 300, 300);
+    HWND bar = WinWindowFromID(back, FID_VERTSCROLL);
+    WinSendMsg(bar, SBM_SETSCROLLBAR, MPFROMSHORT(0), MPFROM2SHORT(0, 10));
+    ASSERT_TRUE(pumpUntil([&] { return hasXFocus(front) && stackedAbove(front, back); }));
+    clearReceived();
+    SWP s{};
+    WinQueryWindowPos(bar, &s);
+    POINTL lineDown{s.cx / 2, 2};
+    WinMapWindowPoints(bar, HWND_DESKTOP, &lineDown, 1);
+    click(lineDown);
+    EXPECT_TRUE(pumpUntil([&] {
+        return WinQueryActiveWindow(HWND_DESKTOP) == back && hasXFocus(back) &&
+               stackedAbove(back, front);
+    })) << "active "
+        << WinQueryActiveWindow(HWND_DESKTOP) << " (back " << back << ")";
+    EXPECT_TRUE(pumpUntil([&] {
+        for (const Received& r : received())
+            if (r.hwnd == backClient && r.msg == WM_VSCROLL && SHORT2FROMMP(r.mp2) == SB_LINEDOWN)
+                return true;
+        return false;
+    })) << "the bar did not scroll";
+    WinDestroyWindow(front);
+    WinDestroyWindow(back);
 }
 
 } // namespace

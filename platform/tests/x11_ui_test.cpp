@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/pmdlg.h"
 #include "platform/pmframewin.h"
@@ -214,6 +215,39 @@ TEST_F(X11UiTest, AModelessDialogOpensActiveAndTakesTheKeys) {
         << text << "\"";
     WinDestroyWindow(dlg);
     WinDestroyWindow(frame);
+    x11->sync();
+}
+
+std::vector<USHORT> dialogCommands;
+
+MRESULT loggingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_COMMAND) dialogCommands.push_back(SHORT1FROMMP(mp1));
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+// The dialog's focused button disabled (its work done): Enter typed on the server still reaches
+// the dialog, whose default button takes it.
+TEST_F(X11UiTest, KeysStillWorkAfterTheFocusedButtonIsDisabled) {
+    dialogCommands.clear();
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, loggingDlgProc, 0, DLG_PROMPT, nullptr);
+    ASSERT_NE(dlg, 0u);
+    SWP d{};
+    WinQueryWindowPos(dlg, &d);
+    WinSetWindowPos(dlg, 0, 300, 300, d.cx, d.cy, SWP_SHOW | SWP_MOVE | SWP_SIZE);
+    ASSERT_TRUE(pumpUntil([&] { return viewable(dlg) && hasXFocus(dlg); }))
+        << "the dialog never had the keyboard";
+    HWND cancel = WinWindowFromID(dlg, DID_CANCEL);
+    WinSetFocus(HWND_DESKTOP, cancel);
+    WinEnableWindow(cancel, FALSE);
+    const KeyCode enter = XKeysymToKeycode(display, XK_Return);
+    XTestFakeKeyEvent(display, enter, True, CurrentTime);
+    XTestFakeKeyEvent(display, enter, False, CurrentTime);
+    XSync(display, False);
+    EXPECT_TRUE(pumpUntil([&] { return !dialogCommands.empty(); }))
+        << "Enter did nothing; the focus is on item "
+        << WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID);
+    EXPECT_EQ(dialogCommands, std::vector<USHORT>{DID_OK});
+    WinDestroyWindow(dlg);
     x11->sync();
 }
 

@@ -108,8 +108,8 @@ protected:
         return state;
     }
 
-    HWND makeFrame(LONG x, LONG y, LONG cx, LONG cy) {
-        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX;
+    HWND makeFrame(LONG x, LONG y, LONG cx, LONG cy, ULONG moreFlags = 0) {
+        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX | moreFlags;
         HWND c = 0;
         HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Frame", 0, 0, 0, &c);
         WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy,
@@ -562,6 +562,38 @@ TEST_F(X11WmTest, AModalWindowStaysInFrontOfItsClickedOwnerAndAnswersEsc) {
             return pumpUntil(done, limit);
         }};
     check.checkEveryKind();
+}
+
+// Under the manager too, a press on the vertical scroll bar of a frame behind another brings it
+// forward with the keyboard, and the bar scrolls it a line.
+TEST_F(X11WmTest, APressOnTheScrollBarOfAFrameBehindActivatesItAndScrolls) {
+    HWND back = makeFrame(100, 100, 400, 300, FCF_VERTSCROLL | FCF_HORZSCROLL);
+    HWND front = makeFrame(50, 200, 300, 300);
+    HWND backClient = WinWindowFromID(back, FID_CLIENT);
+    HWND bar = WinWindowFromID(back, FID_VERTSCROLL);
+    WinSendMsg(bar, SBM_SETSCROLLBAR, MPFROMSHORT(0), MPFROM2SHORT(0, 10));
+    ASSERT_TRUE(pumpUntil([&] { return hasXFocus(front) && rootIndex(front) > rootIndex(back); }));
+    clearReceived();
+    SWP s{};
+    WinQueryWindowPos(bar, &s);
+    POINTL lineDown{s.cx / 2, 2};
+    WinMapWindowPoints(bar, HWND_DESKTOP, &lineDown, 1);
+    pointerTo(lineDown.x, lineDown.y);
+    button1(true);
+    button1(false);
+    EXPECT_TRUE(pumpUntil([&] {
+        return WinQueryActiveWindow(HWND_DESKTOP) == back && hasXFocus(back) &&
+               rootIndex(back) > rootIndex(front);
+    })) << "active "
+        << WinQueryActiveWindow(HWND_DESKTOP) << " (back " << back << ")";
+    EXPECT_TRUE(pumpUntil([&] {
+        for (const Received& r : received())
+            if (r.hwnd == backClient && r.msg == WM_VSCROLL && SHORT2FROMMP(r.mp2) == SB_LINEDOWN)
+                return true;
+        return false;
+    })) << "the bar did not scroll";
+    WinDestroyWindow(front);
+    WinDestroyWindow(back);
 }
 
 } // namespace

@@ -397,6 +397,56 @@ TEST_F(FitDialog, StopBeforeTheThreadWakesLeavesTheDialogIdle) {
     ASSERT_TRUE(toolClosed(*w));
 }
 
+// Go typed with Enter fits every selected dataset, and Go, disabled at the end with the focus
+// on it, hands the focus to Done: the keys work the dialog as before the run. Enter and Alt+O
+// (D~one) keep the fit, Escape keeps nothing, Tab moves to an enabled item.
+TEST_F(FitDialog, TheKeysWorkTheDialogAfterACompletedFitDisablesGo) {
+    struct Case {
+        const char* what;
+        USHORT vk;   // a virtual key, or 0
+        char letter; // with Alt, or 0
+        bool closes;
+        bool kept;
+    };
+    for (const Case& c :
+         {Case{"Enter", VK_ENTER, 0, true, true}, Case{"Alt+O", 0, 'o', true, true},
+          Case{"Escape", VK_ESC, 0, true, false}, Case{"Tab", VK_TAB, 0, false, false}}) {
+        SCOPED_TRACE(c.what);
+        Experiment* e = exptest::experimentOf("/d/keys.expm", {decay("a", 50, 5.0, 0.05)});
+        auto w = openWindow(e);
+        NLRDlg* dlg = openFit(*w);
+        ASSERT_TRUE(dlg);
+        const HWND h = dlg->window();
+        const double startA = e->datasetAt(0)->currentModel()->findParam("a")->value;
+        const HWND go = WinWindowFromID(h, DID_NLR_GO);
+        ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, go));
+        kvwin::headlessDriver()->virtualKey(VK_ENTER);
+        ASSERT_TRUE(runToTheEnd(*dlg));
+        pumpWaiting();
+        EXPECT_FALSE(itemEnabled(h, DID_NLR_GO));
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(h, DID_OK));
+
+        if (c.vk)
+            kvwin::headlessDriver()->virtualKey(c.vk);
+        else
+            kvwin::headlessDriver()->key(static_cast<UCHAR>(c.letter), KC_ALT);
+        pumpWaiting();
+        if (c.closes) {
+            ASSERT_TRUE(toolClosed(*w));
+        } else {
+            const HWND focus = WinQueryFocus(HWND_DESKTOP);
+            EXPECT_NE(focus, WinWindowFromID(h, DID_OK));
+            EXPECT_EQ(WinQueryWindow(focus, QW_PARENT), h);
+            EXPECT_TRUE(WinIsWindowEnabled(focus));
+            send(h, DID_CANCEL);
+            ASSERT_TRUE(toolClosed(*w));
+        }
+        EXPECT_EQ(e->datasetAt(0)->currentModel()->findParam("a")->value != startA, c.kept);
+        EXPECT_EQ(e->modified != 0, c.kept);
+        ASSERT_TRUE(settle(*w));
+    }
+}
+
 // 1 Cycle logs and shows exactly one cycle; Done after Stop keeps what the dialog showed; Cancel
 // after cycles leaves the experiment as it was.
 TEST_F(FitDialog, OneCycleShowsOneCycleAndDoneKeepsWhatWasShownWhileCancelKeepsNothing) {
