@@ -192,10 +192,11 @@ bool windowImage(HWND hwnd, std::vector<ULONG>& pixels, LONG& cx, LONG& cy);
 // window first (it may come back empty); *windowCy gets the window's height. False when the window
 // is gone.
 bool windowImagePart(HWND hwnd, RECTL& part, std::vector<ULONG>& pixels, LONG* windowCy = nullptr);
-// Whether a window shown on the screen, or one inside it, still waits for a paint (an update
-// region its thread has not painted, also one held back by an update lock): a backend shows a
-// new window once this is over, so that it never shows unpainted.
-bool windowPaintPending(HWND hwnd);
+// How many of the windows shown on the screen in a window, itself among them, still wait for a
+// paint (an update region their thread has not painted, also one held back by an update lock): a
+// backend shows a new window once none does, so that it never shows unpainted, and takes fewer
+// than at its last look for its thread painting the window.
+size_t windowsWaitingForPaint(HWND hwnd);
 
 // ---- Focus (winfocus.cpp) ----
 // Moves focus out of w and its descendants before it disappears (lock not held).

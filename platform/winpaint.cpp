@@ -151,15 +151,15 @@ bool windowImagePart(HWND hwnd, RECTL& part, std::vector<ULONG>& pixels, LONG* w
     return true;
 }
 
-bool windowPaintPending(HWND hwnd) {
+size_t windowsWaitingForPaint(HWND hwnd) {
     Lock lk(wmMutex());
     Window* w = findLocked(hwnd);
-    bool pending = false;
+    size_t waiting = 0;
     if (w)
         forEachWindowLocked(w, [&](Window* x) {
-            if (!x->update.empty() && isShowingLocked(x)) pending = true;
+            if (!x->update.empty() && isShowingLocked(x)) ++waiting;
         });
-    return pending;
+    return waiting;
 }
 
 bool windowImage(HWND hwnd, std::vector<ULONG>& pixels, LONG& cx, LONG& cy) {

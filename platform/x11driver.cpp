@@ -108,12 +108,16 @@ struct X11Driver::Impl {
     // iconic (until the manager maps it again, which restores the frame).
     enum class Iconic { Asked, Iconic };
     std::map<HWND, Iconic> iconic;
-    // Windows the program showed that are not mapped yet, with the time they were shown: each
-    // maps once its first paint is done (mapPainted), so that it never shows unpainted, nor at a
-    // place it had before it was painted.
-    std::map<HWND, std::chrono::steady_clock::time_point> unpainted;
-    // How long a shown window waits for its paint: one whose thread is busy elsewhere shows
-    // unpainted after that.
+    // A window the program showed that is not mapped yet: it maps once its first paint is done
+    // (mapPainted), so that it never shows unpainted, nor at a place it had before it was painted.
+    struct Unpainted {
+        std::chrono::steady_clock::time_point since; // shown, or last seen painted further
+        size_t waiting = 0; // its windows that waited for their paint at the last look
+    };
+    std::map<HWND, Unpainted> unpainted;
+    // How long a shown window waits while its thread paints none of it: one whose thread is busy
+    // elsewhere shows unpainted after that. One its thread paints part by part waits as long as
+    // that takes (a loaded machine may take seconds over a window of many parts).
     static constexpr std::chrono::milliseconds kFirstPaintWait{1000};
     std::map<HPOINTER, Cursor> cursors;
     HPOINTER pointer = 0;    // the shape last set
@@ -425,19 +429,27 @@ struct X11Driver::Impl {
             unpainted.erase(hwnd);
             if (wasMapped) XUnmapWindow(dpy, w);
         } else if (!wasMapped) {
-            unpainted.try_emplace(hwnd, std::chrono::steady_clock::now());
+            unpainted.try_emplace(
+                hwnd, Unpainted{std::chrono::steady_clock::now(), windowsWaitingForPaint(hwnd)});
         }
     }
 
-    // Maps the windows shown unpainted whose first paint is done, or that waited long enough
-    // (kFirstPaintWait). Not while requests wait: a place the program gave a window before it
-    // painted it is among them (the paint is read first), and the window maps there.
+    // Maps the windows shown unpainted whose first paint is done, or whose thread painted none of
+    // them for long enough (kFirstPaintWait). Not while requests wait: a place the program gave a
+    // window before it painted it is among them (the paint is read first), and the window maps
+    // there.
     void mapPainted() {
         const auto now = std::chrono::steady_clock::now();
         for (auto it = unpainted.begin(); it != unpainted.end();) {
             const HWND hwnd = it->first;
-            const bool waited = now - it->second >= kFirstPaintWait;
-            if ((!waited && windowPaintPending(hwnd)) || requestsWaiting()) {
+            Unpainted& u = it->second;
+            // Counted before the time is judged: a look that comes late (this thread busy) still
+            // credits what the window's thread painted meanwhile.
+            const size_t waiting = windowsWaitingForPaint(hwnd);
+            if (waiting < u.waiting) u.since = now;
+            u.waiting = waiting;
+            const bool waited = now - u.since >= kFirstPaintWait;
+            if ((!waited && waiting) || requestsWaiting()) {
                 ++it;
                 continue;
             }

@@ -59,7 +59,9 @@ PlateWindow::PlateWindow(ExpWinRec* record) : PmWindow("PlateWindow", ""), recor
     setFlag(WF_PLACE, true);
     setClassStyle(classStyle() | CS_CLIPCHILDREN);
     font_ = fonts_.add(model_.fontFace.text(), 0, model_.fontSize, 0);
-    if (!create(PlateFrameFlags, WS_VISIBLE | WS_CLIPCHILDREN, 0)) return;
+    // Hidden until it is built (onPlace shows it then): a window shown before its wells and its
+    // templates are in shows half drawn to a user of a slow machine.
+    if (!create(PlateFrameFlags, WS_CLIPCHILDREN, 0)) return;
     statusBar();
     RECTL client{};
     WinQueryWindowRect(window_, &client);
@@ -87,6 +89,7 @@ PlateWindow::PlateWindow(ExpWinRec* record) : PmWindow("PlateWindow", ""), recor
     model_.contents = PlateModel::DefaultContents;
     building_ = false;
     repaintWells();
+    onPlace();
 }
 
 PlateWindow::~PlateWindow() {
@@ -218,9 +221,10 @@ MRESULT PlateWindow::onChar(UCHAR repeatCount, USHORT keyFlags, USHORT character
 void PlateWindow::onPlace() {
     const LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
     const LONG cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-    WinSetWindowPos(frame_, HWND_TOP, 0, 0, cx, cy,
-                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
-    WinSetFocus(HWND_DESKTOP, window_);
+    // While it is built the window only takes its size, which lays out its wells.
+    const ULONG show = building_ ? 0 : SWP_SHOW | SWP_ACTIVATE;
+    WinSetWindowPos(frame_, HWND_TOP, 0, 0, cx, cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | show);
+    if (!building_) WinSetFocus(HWND_DESKTOP, window_);
 }
 
 bool PlateWindow::querySaveTemplates(const char* question) {

@@ -46,7 +46,8 @@ public:
                    USHORT virtualKey) override;
     // The commands of the plate menu and of the wells' pop-up menu (platecommands.cpp).
     MRESULT onCommand(USHORT commandId, USHORT source) override;
-    // The whole desktop, on top, with the focus.
+    // The whole desktop, on top, with the focus; while the window is built (the constructor shows
+    // it at its end) only its size and place.
     void onPlace() override;
     // A modified template set asks "Microtitre plate template <name> has not been saved.  Save
     // now?" (Cancel: false). Then WM_CLOSE: true; UM_THREAD_DONE: the thread's loop is ended

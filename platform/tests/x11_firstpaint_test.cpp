@@ -135,6 +135,33 @@ TEST_F(X11FirstPaintTest, AWindowPlacedAgainWhileTheDisplayLagsMapsAtItsNewPlace
     x11->sync();
 }
 
+// A window whose thread paints it part by part, more slowly in all than a busy thread's window
+// waits (a loaded machine), maps once every part is painted, never before.
+TEST_F(X11FirstPaintTest, AWindowItsThreadPaintsSlowlyMapsOncePainted) {
+    HWND w = showMoved();
+    std::vector<HWND> parts;
+    for (LONG x = 0; x < 200; x += 50) {
+        parts.push_back(makeWindow(w, WS_VISIBLE, x, 0, 50, 150));
+        WinSubclassWindow(parts.back(), redProc);
+    }
+    parts.push_back(w); // the window itself last: its paint would take its children's along
+    for (size_t i = 0; i < parts.size(); ++i) {
+        // Its thread paints nothing meanwhile: the window must not show.
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+             std::chrono::steady_clock::now() < end;) {
+            ASSERT_FALSE(viewable(w)) << "mapped with " << parts.size() - i << " of "
+                                      << parts.size() << " parts unpainted";
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        WinUpdateWindow(parts[i]);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return viewable(w); }));
+    EXPECT_EQ(shownAt(w).cx, 200);
+    EXPECT_EQ(notRed(w), 0);
+    WinDestroyWindow(w);
+    x11->sync();
+}
+
 // A window whose thread is busy elsewhere shows all the same, unpainted.
 TEST_F(X11FirstPaintTest, AWindowWhoseThreadDoesNotPaintShowsAfterAWhile) {
     HWND w = showMoved();

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "core/experiment.h"
 #include "experiment/datagraph.h"
@@ -24,6 +26,8 @@
 #include "plate/ui/windowplateui.h"
 #include "plate/welltexts.h"
 #include "platform/headless.h"
+#include "platform/pmdos.h"
+#include "pmframe/framewindow.h"
 #include "pmframe/pmthread.h"
 #include "pmframe/statusbar.h"
 #include "pmframe/tests/controlsupport.h"
@@ -153,6 +157,35 @@ protected:
 private:
     PlateUi* previousUi_ = nullptr;
 };
+
+// The window shows once it is built, active: while its construction waits for the experiment's
+// data (held by another thread), its frame is there with its status line, hidden.
+TEST_F(PlateWindowTest, TheWindowShowsOnceBuilt) {
+    expWindow = std::make_unique<ExpWindow>(plateExperiment(96), 0);
+    ASSERT_TRUE(exptest::settle(*expWindow));
+    record = std::make_unique<ExpWinRec>(expWindow.get(), ExpWindow::KeyPlate, nullptr);
+    std::atomic<bool> held{false};
+    int shownWhileBuilt = -1; // -1: the frame never came
+    std::thread holder([&] {
+        if (DosRequestMutexSem(expWindow->mutex(), SEM_INDEFINITE_WAIT) != NO_ERROR) return;
+        held = true;
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             shownWhileBuilt < 0 && std::chrono::steady_clock::now() < end;) {
+            const HWND frame = WinWindowFromID(HWND_DESKTOP, ID_PLATEWINDOW);
+            if (frame && WinWindowFromID(frame, FID_STATUSBAR))
+                shownWhileBuilt = WinIsWindowVisible(frame) ? 1 : 0;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        DosReleaseMutexSem(expWindow->mutex());
+    });
+    while (!held) std::this_thread::yield();
+    plate = std::make_unique<PlateWindow>(record.get());
+    holder.join();
+    EXPECT_EQ(shownWhileBuilt, 0);
+    EXPECT_TRUE(WinIsWindowVisible(plate->frame()));
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), plate->frame());
+}
 
 TEST_F(PlateWindowTest, FortyDatasetsFillA1ToD4AndLeaveTheRestEmpty) {
     open(40);
