@@ -113,12 +113,16 @@ struct X11Driver::Impl {
     struct Unpainted {
         std::chrono::steady_clock::time_point since; // shown, or last seen painted further
         size_t waiting = 0; // its windows that waited for their paint at the last look
+        std::chrono::steady_clock::time_point shown; // when the program showed it
     };
     std::map<HWND, Unpainted> unpainted;
     // How long a shown window waits while its thread paints none of it: one whose thread is busy
     // elsewhere shows unpainted after that. One its thread paints part by part waits as long as
     // that takes (a loaded machine may take seconds over a window of many parts).
     static constexpr std::chrono::milliseconds kFirstPaintWait{1000};
+    // The longest a shown window stays off the screen however its painting goes: one part held
+    // back while another is painted again and again must not keep it hidden for ever.
+    static constexpr std::chrono::milliseconds kFirstPaintLimit{10000};
     std::map<HPOINTER, Cursor> cursors;
     HPOINTER pointer = 0;    // the shape last set
     bool pointerSet = false; // until then windows keep the server's cursor
@@ -429,13 +433,14 @@ struct X11Driver::Impl {
             unpainted.erase(hwnd);
             if (wasMapped) XUnmapWindow(dpy, w);
         } else if (!wasMapped) {
-            unpainted.try_emplace(
-                hwnd, Unpainted{std::chrono::steady_clock::now(), windowsWaitingForPaint(hwnd)});
+            const auto now = std::chrono::steady_clock::now();
+            unpainted.try_emplace(hwnd, Unpainted{now, windowsWaitingForPaint(hwnd), now});
         }
     }
 
     // Maps the windows shown unpainted whose first paint is done, or whose thread painted none of
-    // them for long enough (kFirstPaintWait). Not while requests wait: a place the program gave a
+    // them for long enough (kFirstPaintWait), or that waited their longest (kFirstPaintLimit).
+    // Not while requests wait: a place the program gave a
     // window before it painted it is among them (the paint is read first), and the window maps
     // there.
     void mapPainted() {
@@ -448,7 +453,8 @@ struct X11Driver::Impl {
             const size_t waiting = windowsWaitingForPaint(hwnd);
             if (waiting < u.waiting) u.since = now;
             u.waiting = waiting;
-            const bool waited = now - u.since >= kFirstPaintWait;
+            const bool waited =
+                now - u.since >= kFirstPaintWait || now - u.shown >= kFirstPaintLimit;
             if ((!waited && waiting) || requestsWaiting()) {
                 ++it;
                 continue;

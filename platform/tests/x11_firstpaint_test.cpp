@@ -162,6 +162,36 @@ TEST_F(X11FirstPaintTest, AWindowItsThreadPaintsSlowlyMapsOncePainted) {
     x11->sync();
 }
 
+// A window one part of which its thread paints again and again, while another waits unpainted
+// (held back), still shows in the end: the steady painting keeps it off the screen for a while,
+// not for ever.
+TEST_F(X11FirstPaintTest, AWindowWithAPartThatNeverPaintsShowsInTheEnd) {
+    HWND w = showMoved();
+    const HWND busy = makeWindow(w, WS_VISIBLE, 0, 0, 100, 150);
+    WinSubclassWindow(busy, redProc);
+    makeWindow(w, WS_VISIBLE, 100, 0, 100, 150); // never painted
+    const auto start = std::chrono::steady_clock::now();
+    bool shown = false;
+    const auto watch = [&] {
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+             !shown && std::chrono::steady_clock::now() < end;) {
+            shown = viewable(w);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    // The busy part waits a while, then is painted: the display sees the window painted further
+    // every 300 ms.
+    while (!shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        WinInvalidateRect(busy, nullptr, FALSE);
+        watch();
+        WinUpdateWindow(busy);
+        watch();
+    }
+    EXPECT_TRUE(shown) << "a window with a part never painted stayed off the screen";
+    WinDestroyWindow(w);
+    x11->sync();
+}
+
 // A window whose thread is busy elsewhere shows all the same, unpainted.
 TEST_F(X11FirstPaintTest, AWindowWhoseThreadDoesNotPaintShowsAfterAWhile) {
     HWND w = showMoved();
