@@ -94,8 +94,23 @@ void keepTitleReachable(SWP& s) {
     s.x = std::clamp<LONG>(s.x, reach - s.cx, std::max<LONG>(cxs - reach, reach - s.cx));
 }
 
+namespace {
+
+// Whether the release of button 1 is still to come to this thread: the button is down, or its
+// release waits in the queue. A press handled only after its release was taken (a loaded machine
+// may deliver both at once) starts no drag: none would ever end it, and the frame would follow
+// the pointer with no button held.
+bool releaseToCome() {
+    if (WinGetKeyState(HWND_DESKTOP, VK_BUTTON1) & 0x8000) return true;
+    QMSG m{};
+    return WinPeekMsg(0, &m, 0, WM_BUTTON1UP, WM_BUTTON1UP, PM_NOREMOVE);
+}
+
+} // namespace
+
 bool frameDragStart(HWND frame, HWND captured, int direction, POINTL screen) {
     if (direction < 0 || direction > 8) return false;
+    if (!releaseToCome()) return false;
     if (WinQueryWindowULong(frame, QWL_STYLE) & (WS_MINIMIZED | WS_MAXIMIZED)) return false;
     Drag d{direction, captured, screen, {}};
     if (!WinQueryWindowPos(frame, &d.start)) return false;
@@ -147,6 +162,11 @@ bool waitingDragMouse(HWND frame, Drag d, ULONG msg) {
     if (std::abs(pt.x - d.from.x) < WinQuerySysValue(HWND_DESKTOP, SV_CXMOTIONSTART) &&
         std::abs(pt.y - d.from.y) < WinQuerySysValue(HWND_DESKTOP, SV_CYMOTIONSTART))
         return true;
+    if (!releaseToCome()) {
+        // The release went elsewhere: nothing would end a drag now.
+        frameDragEnd(frame);
+        return true;
+    }
     d.stage = Drag::Stage::Own;
     storeDrag(frame, d);
     if (WinGetKeyState(HWND_DESKTOP, VK_BUTTON1) & 0x8000) {

@@ -61,6 +61,38 @@ TEST_F(FrameMouseTest, TitleBarDragMovesTheFrame) {
     EXPECT_EQ(posOf(frame).x, 250);
 }
 
+// A press on the title bar or the border handled only after its release was taken (both came at
+// once to a loaded program, and the release went by) starts no move: nothing would end it, and
+// the frame would follow the pointer with no button held.
+TEST_F(FrameMouseTest, APressHandledAfterItsReleaseStartsNoMove) {
+    HWND frame = makeFrame(100, 100, 400, 300);
+    const HWND title = WinWindowFromID(frame, FID_TITLEBAR);
+    struct Case {
+        const char* what;
+        HWND window;
+        POINTL at; // in the window
+    };
+    for (const Case& c : {Case{"the title bar", title, POINTL{40, 5}},
+                          Case{"the left border", frame, POINTL{1, 150}}}) {
+        SCOPED_TRACE(c.what);
+        POINTL screen = c.at;
+        WinMapWindowPoints(c.window, HWND_DESKTOP, &screen, 1);
+        headless().mouseMove(screen.x, screen.y);
+        pumpMessages();
+        // The button is up and no release waits in the queue.
+        WinSendMsg(c.window, WM_BUTTON1DOWN, MPFROM2SHORT(c.at.x, c.at.y), nullptr);
+        for (int step = 1; step <= 3; ++step) {
+            headless().mouseMove(screen.x + step * 40, screen.y - step * 20);
+            pumpMessages();
+        }
+        const SWP s = posOf(frame);
+        EXPECT_EQ(s.x, 100);
+        EXPECT_EQ(s.y, 100);
+        EXPECT_EQ(s.cx, 400);
+        EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
+    }
+}
+
 TEST_F(FrameMouseTest, BorderDragSizesFromThatEdge) {
     struct Case {
         LONG px, py;    // the press, in the frame (which is at 100,100, 400 by 300)
