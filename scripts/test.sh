@@ -38,6 +38,9 @@ tsan_suites='^((kv_platform|kv_pmframe|kv_shell)(_x11)?|kv_core|kv_fit|kv_experi
 tsan_targets="kv_platform_tests kv_pmframe_tests kv_shell_tests kv_core_tests kv_fit_tests kv_experiment_tests kv_fitui_tests kv_params_tests kv_builder_tests kv_dataedit_tests kv_import_ui_tests kv_plate_ui_tests"
 # A test program that hangs fails after this many seconds instead of holding CI to its limit.
 timeout=1200
+# The same for a program of the stress stage, which runs its cases up to fifty times: a window
+# suite there takes some 950 s beside another test command, and more on a busier machine.
+stress_timeout=2400
 fuzz_seconds=${KALVOR_FUZZ_SECONDS:-30}
 # A fuzz input that runs longer than this fails the run (an endless loop is a fault).
 fuzz_input_seconds=10
@@ -247,7 +250,8 @@ stress() {
         (
             echo "-- $repeats shuffled runs: $suites"
             cd build/release && GTEST_REPEAT=$repeats GTEST_SHUFFLE=1 \
-                ctest --output-on-failure --timeout "$timeout" -j"$jobs" -R "$suites" || true
+                ctest --output-on-failure --timeout "$stress_timeout" -j"$jobs" -R "$suites" ||
+                true
         ) >"build/stress-$i.log" 2>&1 &
         pids+=($!)
     done
