@@ -181,8 +181,33 @@ protected:
         XSync(display, False);
         return grabbed == GrabSuccess;
     }
+    // The place of the frame's window on the server (PM coordinates).
+    POINTL serverPlace(HWND frame) {
+        XWindowAttributes a{};
+        int rx = 0, ry = 0;
+        ::Window child = 0;
+        const ::Window xw = x11->xWindowOf(frame);
+        XGetWindowAttributes(display, xw, &a);
+        XTranslateCoordinates(display, xw, DefaultRootWindow(display), 0, 0, &rx, &ry, &child);
+        return POINTL{rx, screenCy - ry - a.height};
+    }
+    // Waits until the manager is done moving the frame: its place on the server stays the same
+    // for a while and the layer has heard of it (a loaded machine may deliver the manager's last
+    // move well after the release).
+    void waitUntilStill(HWND frame) {
+        POINTL last = serverPlace(frame);
+        for (int still = 0, round = 0; still < 3 && round < 400; ++round) {
+            pumpFor(std::chrono::milliseconds(50));
+            const POINTL now = serverPlace(frame);
+            const SWP layer = posOf(frame);
+            const bool same = now.x == last.x && now.y == last.y;
+            still = same && layer.x == now.x && layer.y == now.y ? still + 1 : 0;
+            last = now;
+        }
+    }
     // The pointer wanders over the screen for a while: the frame must stay where it is.
     void wanderAndExpectStill(HWND frame, const char* after) {
+        waitUntilStill(frame);
         const SWP before = posOf(frame);
         for (int step = 0; step < 8; ++step) {
             pointerTo(600 + step * 20, 300 + step * 15);
