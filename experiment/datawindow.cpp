@@ -3,6 +3,7 @@
 #include "core/dcolbase.h"
 #include "experiment/datagraph.h"
 #include "platform/pmframewin.h"
+#include "platform/pmsem.h"
 #include "platform/pmwin.h"
 #include "pmframe/pmapp.h"
 #include "resources/experimentres.h"
@@ -20,6 +21,8 @@ DataWindow::DataWindow(DColBase* collection, HWND notify, bool threaded)
     setItemId(ID_DATAWINDOW);
     setClassName("DataWindow");
     setClassStyle(classStyle() | CS_CLIPCHILDREN | CS_CLIPSIBLINGS);
+    // A paint lays the axes out while the draw thread may be building a pass from them.
+    if (threaded_) DosCreateMutexSem(nullptr, &mutex_, 0, FALSE);
     if (!GraphWindow::create(DataFrameFlags, WS_CLIPCHILDREN | WS_CLIPSIBLINGS)) return;
     if (collection)
         if (DataGraph* graph = dataGraph()) graph->addSelected(*collection);
@@ -28,10 +31,12 @@ DataWindow::DataWindow(DColBase* collection, HWND notify, bool threaded)
 DataWindow::~DataWindow() {
     // The draw thread draws into this window's plot: it ends before the graph goes.
     if (DataGraph* graph = dataGraph()) graph->stopDrawing();
+    // The graph goes after this, its thread ended: it takes the mutex no more.
+    if (mutex_) DosCloseMutexSem(mutex_);
 }
 
 Graph* DataWindow::newGraph() {
-    return new DataGraph(this, nullptr, threaded_, 0);
+    return new DataGraph(this, nullptr, threaded_, mutex_);
 }
 
 DataGraph* DataWindow::dataGraph() const {

@@ -27,4 +27,7 @@ public:
 private:
     HWND notifyWindow_;
     bool threaded_;
+    // Guards the plot's axes and datasets between this window's paints and its draw thread, as
+    // an experiment's mutex does for its window (threaded windows only; 0 otherwise).
+    HMTX mutex_ = 0;
 };

@@ -158,12 +158,13 @@ TEST_F(DialogJourneys, PlotOptionsUndecidedBoxesUniqueColoursAndUndo) {
 
     // Apply leaves the undecided line alone; Unique colours never hand out the background.
     send(dlg, DID_PO_APPLY);
-    pumpWaiting();
+    ASSERT_TRUE(settle(*w));
     EXPECT_TRUE(e.dataset(0)->flags & DF_LINE);
     EXPECT_FALSE(e.dataset(1)->flags & DF_LINE);
     send(dlg, DID_PO_UNIQUECOLOR);
     send(dlg, DID_PO_APPLY);
-    pumpWaiting();
+    // The datasets are read once the refresh that Apply started is done with them.
+    ASSERT_TRUE(settle(*w));
     const int background = w->dataGraph()->color(false);
     const int32_t backgroundRgb = w->colorTable().rgbAt(background);
     EXPECT_NE(e.dataset(0)->colour, backgroundRgb);
@@ -173,7 +174,7 @@ TEST_F(DialogJourneys, PlotOptionsUndecidedBoxesUniqueColoursAndUndo) {
     EXPECT_TRUE(e.modified);
 
     send(dlg, DID_PO_UNDO);
-    pumpWaiting();
+    ASSERT_TRUE(settle(*w));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(e.dataset(i)->colour, before[i]) << i;
         EXPECT_EQ(e.dataset(i)->flags, flagsBefore[i]) << i;
