@@ -8,6 +8,7 @@
 #include "plate/microtemplate.h"
 #include "plate/ui/microexpdlg.h"
 #include "plate/ui/tests/platedlgtestsupport.h"
+#include "pmframe/pmmessages.h"
 #include "resources/platedlgres.h"
 #include "resources/plateuires.h"
 
@@ -81,7 +82,8 @@ TEST_F(TemplateDefinition, DilutingFromZeroOrByAZeroFactorIsRefused) {
             WinSetDlgItemText(d, DID_ME_VALUE, "0");
             press(d, DID_ME_GENERATE);
             EXPECT_TRUE(statusReads("Cannot dilute from 0."));
-            plate->status("");
+            // Cleared in the window's own thread, where the status line is painted.
+            WinSendMsg(plate->window(), UM_STATUS_TEXT, nullptr, const_cast<char*>(""));
             WinSetDlgItemText(d, DID_ME_VALUE, "10");
             WinSetDlgItemText(d, DID_ME_FACTOR, "0");
             press(d, DID_ME_GENERATE);
