@@ -15,10 +15,10 @@
 
 namespace {
 
-std::string patternIn(const char* directory) {
-    std::string pattern = directory ? directory : "";
-    if (!pattern.empty() && pattern.back() != '/') pattern += '/';
-    return pattern + OpenExpDlg::Pattern;
+// The experiment files of the directory in its absolute form: the chosen names are full paths
+// even while the data directory is still empty or relative.
+Str patternIn(const char* directory) {
+    return filePatternIn(directory, OpenExpDlg::Pattern);
 }
 
 } // namespace
@@ -26,7 +26,7 @@ std::string patternIn(const char* directory) {
 OpenExpDlg::OpenExpDlg(Str* dataDirectory, bool multiple)
     : KvDialog(DLG_OPENEXP, nullptr), dataDirectory_(dataDirectory),
       fileList_(std::make_unique<FileList>(
-          patternIn(dataDirectory ? dataDirectory->text() : "").c_str(), false, true)),
+          patternIn(dataDirectory ? dataDirectory->text() : "").text(), false, true)),
       files_(DID_OE_FILES, fileList_.get(), multiple), drives_(DID_OE_DRIVES),
       directories_(DID_OE_DIRS, dataDirectory ? dataDirectory->text() : ""),
       details_(DID_OE_DETAILS), keepDirectory_(DID_OE_KEEPDIR, 1), readOnly_(DID_OE_READONLY, 0) {
@@ -80,7 +80,7 @@ void OpenExpDlg::updateDetails() {
 void OpenExpDlg::enterDirectory(const char* path) {
     busy_ = true;
     directories_.enterDirectory(path);
-    files_.setPattern(patternIn(currentPath().text()).c_str());
+    files_.setPattern(patternIn(currentPath().text()).text());
     files_.deselectAll();
     busy_ = false;
     updateDetails();

@@ -137,7 +137,9 @@ bool DataLoader::loadFile(int index) {
             offered = true;
             auto dataset = std::make_unique<DataObject>();
             const Str name = datasetName(path, j);
-            if (loader.readDataset(*dataset, j)) {
+            // A dataset of no points (a raw trace that ends at its marker) is no dataset,
+            // whichever reader filled it: it is reported as one that cannot be filled.
+            if (loader.readDataset(*dataset, j) && dataset->count() > 0) {
                 dataset->name = name;
                 Str line = name.fileName();
                 line.append(" loaded (");

@@ -58,8 +58,9 @@ public:
     // more datasets afterwards.
     bool run();
     // Reads file index into the target; true when at least one of its datasets was added. Every
-    // dataset offered writes a line to the log; a file that offers none writes one line saying
-    // that its (first) dataset cannot be loaded.
+    // dataset offered writes a line to the log, a dataset its reader fills with no point being
+    // one that cannot be loaded (and is not added); a file that offers none writes one line
+    // saying that its (first) dataset cannot be loaded.
     bool loadFile(int index);
     // The current loader's progress; false when no file is being read.
     bool progress(int32_t& size, int32_t& position, uint16_t& percent) const;

@@ -86,6 +86,10 @@ bool TextLineReader::nextFromFile(std::string_view& line) {
             const std::size_t lineEnd = static_cast<std::size_t>(nl - buffer_.get());
             // Refused wherever it lies, not only where it outgrows the buffer.
             if (lineLimit_ >= 0 && static_cast<int64_t>(lineEnd - begin_) > lineLimit_) {
+                if (crossing_) {
+                    cutAtLineLimit();
+                    break;
+                }
                 tooLong_ = true;
                 return false;
             }
@@ -96,15 +100,24 @@ bool TextLineReader::nextFromFile(std::string_view& line) {
             begin_ = lineEnd + 1;
             lastUnterminated_ = false;
             ++lines_;
+            // The line the bound cut is the last: what was read behind it is not the reader's.
+            if (crossing_) {
+                end_ = begin_;
+                eof_ = true;
+            }
             return true;
         }
         const std::size_t scanned = end_ - begin_;
         if (lineLimit_ >= 0 && static_cast<int64_t>(scanned) > lineLimit_) {
+            if (crossing_) {
+                cutAtLineLimit();
+                break;
+            }
             tooLong_ = true;
             return false;
         }
         if (stop_ && stop_->load(std::memory_order_relaxed)) return false;
-        if (!fill()) break;
+        if (!fill() && !readOnPastBound()) break;
         searchFrom = begin_ + scanned;
     }
     if (begin_ == end_) return false;
@@ -117,6 +130,24 @@ bool TextLineReader::nextFromFile(std::string_view& line) {
     lastUnterminated_ = true;
     ++lines_;
     return true;
+}
+
+bool TextLineReader::readOnPastBound() {
+    if (crossing_ || limit_ < 0 || lineLimit_ < 0 || filled_ < limit_ || begin_ == end_)
+        return false;
+    crossing_ = true;
+    // Room for the longest line taken and its line end, counted from where the line starts.
+    const int64_t lineStart = filled_ - static_cast<int64_t>(end_ - begin_);
+    limit_ = lineStart + lineLimit_ + 1;
+    eof_ = false;
+    return fill();
+}
+
+void TextLineReader::cutAtLineLimit() {
+    // What is seen of a line longer than the limit: its first bytes up to the limit, then the
+    // end of the file.
+    end_ = begin_ + static_cast<std::size_t>(lineLimit_);
+    eof_ = true;
 }
 
 bool TextLineReader::atEnd() {
@@ -134,6 +165,8 @@ void TextLineReader::rewind() {
     file_.seekg(0);
     begin_ = end_ = 0;
     filled_ = 0;
+    limit_ = bound_;
+    crossing_ = false;
     eof_ = false;
     lastUnterminated_ = false;
     tooLong_ = false;
@@ -142,7 +175,8 @@ void TextLineReader::rewind() {
 }
 
 void TextLineReader::setReadLimit(int64_t bytes) {
-    limit_ = bytes < 0 ? -1 : bytes;
+    limit_ = bound_ = bytes < 0 ? -1 : bytes;
+    crossing_ = false;
     if (limit_ >= 0 && filled_ >= limit_) eof_ = true;
 }
 

@@ -54,8 +54,11 @@ public:
     // another thread sets to stop the reading). Null: no such flag.
     void setStopFlag(const std::atomic<bool>* flag) { stop_ = flag; }
     // Reads no more than the first bytes of the file (negative: all of it): the reader then acts
-    // as if the file ended there, a line cut by the bound being a last line without a line end.
-    // Looking at the start of a file this way costs the same however large the file is.
+    // as if the file ended there. Under a line limit, the line the bound cuts is still read to its
+    // end, so that what is seen of it is the whole line, and the file ends after it; a line longer
+    // than the limit is handed out up to the limit. Without a line limit the bound cuts the line.
+    // Either way the line is handed out last, without a line end when it is cut. Looking at the
+    // start of a file this way costs the same however large the file is.
     void setReadLimit(int64_t bytes);
     // Refuses lines of more than bytes (their line end not counted; negative: no bound): at such a
     // line next answers false, as at the end of the file, and lineTooLong turns true, so that a
@@ -72,6 +75,12 @@ public:
 private:
     // next, when the buffer holds no whole line: reads on (or refuses a line that is too long).
     bool nextFromFile(std::string_view& line);
+    // When the bound stopped the reading inside a line and a line limit is set: moves the bound
+    // to where that line ends at the longest, and reads on; false when the reading ends here.
+    bool readOnPastBound();
+    // Ends the file, for the reader, after the first line-limit bytes of the line being gathered
+    // past the bound.
+    void cutAtLineLimit();
     bool fill();
     // Moves the position on; only this reader's thread writes it, so no locked addition is needed.
     void advance(std::size_t bytes) {
@@ -95,6 +104,8 @@ private:
     std::size_t end_ = 0;    // one past the last valid byte in buffer_
     int64_t filled_ = 0;     // bytes read from the file into buffer_ so far
     int64_t limit_ = -1;     // the most bytes to read; negative without a bound
+    int64_t bound_ = -1;     // the read limit as set; limit_ moves past it for a line it cuts
+    bool crossing_ = false;  // reading on past the bound, to the end of the line it cut
     int64_t lineLimit_ = -1; // the longest line taken; negative without a bound
     bool tooLong_ = false;
     int64_t lines_ = 0;

@@ -177,3 +177,10 @@ int FileList::keepInRange(char code, int64_t lo, int64_t hi) {
 int FileList::keepAtLeast(char code, int64_t lo) {
     return keepWhere(code, [&](const FileRec& entry) { return entry.fieldAtLeast(code, lo); });
 }
+
+Str filePatternIn(const char* directory, const char* wildcard) {
+    std::string path = absoluteHostPath(directory && *directory ? directory : ".");
+    if (path.empty() || path.back() != '/') path += '/';
+    path += wildcard ? wildcard : "";
+    return Str::fromText(path);
+}

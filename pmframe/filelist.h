@@ -105,3 +105,9 @@ private:
     uint8_t upperCase_ = 0;
     int attributeMask_ = 0;
 };
+
+// The pattern of the wildcard name in the absolute form of the directory, the current directory
+// when it is empty (a first start keeps no data path): the pattern a file dialog lists, so that the
+// names it hands out are full paths whatever directory it was given, and agree with the directory
+// list beside it, which shows that absolute form.
+Str filePatternIn(const char* directory, const char* wildcard);

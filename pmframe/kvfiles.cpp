@@ -3,8 +3,6 @@
 #include <cctype>
 #include <string>
 
-#include "platform/hostpath.h"
-
 namespace {
 
 std::string upper(std::string text) {
@@ -24,12 +22,7 @@ KvFiles::KvFiles(const char* directory, Stringcol* extensions)
 }
 
 Str KvFiles::patternFor(const char* directory) {
-    // No directory yet (a first start keeps no data path): the current one, which the
-    // directory list beside shows, rather than the root.
-    std::string path = absoluteHostPath(directory && *directory ? directory : ".");
-    if (path.empty() || path.back() != '/') path += '/';
-    path += "*.*";
-    return Str::fromText(path);
+    return filePatternIn(directory, "*.*");
 }
 
 bool KvFiles::accept(const DirEntry& entry) const {

@@ -5,6 +5,7 @@
 #include "core/equation.h"
 #include "core/experiment.h"
 #include "experiment/ops/pathparts.h"
+#include "platform/hostpath.h"
 
 std::string definedExperimentPath(const std::string& nameField, const std::string& pathField,
                                   const std::string& startName) {
@@ -12,7 +13,10 @@ std::string definedExperimentPath(const std::string& nameField, const std::strin
     if (name.empty()) return {};
     const std::string directory =
         pathField.empty() ? directoryPart(startName) : directoryPart(pathField);
-    return directory + name + ".expm";
+    const std::string full = directory + name + ".expm";
+    // A name is recorded whole: a path typed relative (or none, under a starting name without
+    // one) would name another file once the program runs from another directory.
+    return full.starts_with('/') ? full : absoluteHostPath(full);
 }
 
 std::string nameInUseText(const std::string& fullName) {

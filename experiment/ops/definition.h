@@ -10,7 +10,7 @@ class Experiment;
 // The file an "Experiment Definition" names: the file-name part of the name field (directory and
 // extension dropped) in the directory part of the path field (a path without a final "/" loses
 // its last component), or in the starting name's directory when the path field is empty, with
-// ".expm". Empty when the name is empty.
+// ".expm", taken from the current directory when that is relative. Empty when the name is empty.
 std::string definedExperimentPath(const std::string& nameField, const std::string& pathField,
                                   const std::string& startName);
 

@@ -137,9 +137,16 @@ TEST_F(DefinitionDialogs, AnExperimentWithoutDatasetsIsNamedOnTheDefaultModel) {
 TEST_F(DefinitionDialogs, OpenAnExperimentListsExperimentFilesAndChoosesWithFullPaths) {
     ScratchDir dir("openexp");
     for (const char* f : {"one.expm", "two.EXP", "notes.txt"}) writeWholeFile(dir.file(f), "x");
-    Str directory((dir.path().string() + "/").c_str());
-    {
+    // The data directory, and none yet (a first start) with the scratch directory current:
+    // either way its files, chosen with their full paths, and the full directory kept.
+    const std::string full = dir.path().string() + "/";
+    for (const std::string& start : {full, std::string()}) {
+        SCOPED_TRACE("data directory \"" + start + "\"");
+        Str directory(start.c_str());
+        const std::filesystem::path before = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
         OpenExpDlg dlg(&directory, false);
+        std::filesystem::current_path(before);
         dlg.readOnly().setMask(1);
         User user(DLG_OPENEXP, [](HWND d) {
             EXPECT_FALSE(itemEnabled(d, DID_OK));
@@ -156,6 +163,7 @@ TEST_F(DefinitionDialogs, OpenAnExperimentListsExperimentFilesAndChoosesWithFull
         ASSERT_EQ(chosen->count(), 1);
         EXPECT_EQ(std::string(chosen->textAt(0)), dir.file("one.expm"));
         EXPECT_TRUE(dlg.chosenReadOnly());
+        EXPECT_EQ(std::string(directory.text()), full);
     }
     // Close keeps the directory when asked; Cancel never changes it.
     for (USHORT end : {USHORT(DID_OE_CLOSE), USHORT(DID_CANCEL)}) {

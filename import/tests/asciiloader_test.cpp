@@ -175,6 +175,29 @@ TEST(AsciiAnalysis, ReadsOnlyTheStartOfAFile) {
     EXPECT_EQ(loader.options.columns, 0);
 }
 
+TEST(AsciiAnalysis, CountsTheColumnsOfALineThatCrossesTheBoundOnItsWholeLength) {
+    ImportScratchDir dir;
+    constexpr int64_t Bound = XYLoader::AnalysisBytes;
+    std::string row;
+    for (int c = 0; c < 40; ++c) row += (c ? "," : "") + std::to_string(100 + c);
+    row += "\n";
+    // A labels line as long as it takes for two rows to end 30 bytes before the bound; the
+    // third row runs past it, three more follow.
+    const auto header = static_cast<std::size_t>(Bound - 30) - 2 * row.size();
+    std::string text;
+    while (text.size() + 4 < header) text += "ab,";
+    text.resize(header - 1, 'b');
+    text += "\n";
+    for (int i = 0; i < 6; ++i) text += row;
+    AsciiLoader loader(1024);
+    const auto sets = readAll(loader, dir.write("crossing.csv", text));
+    EXPECT_EQ(loader.options.dataLine, 2);
+    EXPECT_EQ(loader.options.columns, 40);
+    ASSERT_EQ(sets.size(), 39u);
+    EXPECT_EQ(sets[38]->count(), 6);
+    EXPECT_EQ(sets[38]->y(5), 139.0);
+}
+
 // One line of numbers separated by commas.
 std::string commaLine(int64_t fields) {
     std::string line;

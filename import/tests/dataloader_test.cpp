@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,6 +12,7 @@
 #include "import/asciiloader.h"
 #include "import/importui.h"
 #include "import/loadtypes.h"
+#include "import/tests/readerdata.h"
 #include "import/xyloader.h"
 #include "testfiles.h"
 
@@ -118,30 +118,32 @@ TEST_F(ImportRun, DatasetsThatCannotBeFilledAreReported) {
 }
 
 TEST_F(ImportRun, FilesThatYieldNoDatasetAreReportedAsUnreadable) {
-    // Each is read without complaint but holds only an X column, so it offers no dataset.
-    std::ifstream ab2(dataFile("sample.ab2"), std::ios::binary);
-    std::string cut(47, '\0');
-    ab2.read(cut.data(), 47);
-    ASSERT_EQ(ab2.gcount(), 47);
-    struct Case {
-        const char* name;
-        std::string text;
-    };
-    const Case cases[] = {
-        {"one.asc", "1"},
-        {"trailing.asc", "1;2;3;\n4\n"},
-        {"cut.ab2", cut},
-    };
-    for (const Case& c : cases) {
+    readEmptyYieldFilesAsTheProgramDoes(types.typeTablePath().text());
+    for (const EmptyYieldFile& c : emptyYieldFiles()) {
         SCOPED_TRACE(c.name);
-        const Stringcol list = files({dir.write(c.name, c.text)});
+        const Stringcol list = files({dir.write(c.name, c.bytes)});
         DataLoader run(list, target, &log, &types);
         EXPECT_FALSE(run.run());
         EXPECT_EQ(target.count(), 0);
-        const std::string stem = std::string(c.name).substr(0, std::string(c.name).find('.'));
-        EXPECT_EQ(lines(log), "Unable to load dataset:  " + stem + ".\n");
+        EXPECT_EQ(lines(log), "Unable to load dataset:  " + c.stem + ".\n");
         log.str("");
     }
+}
+
+TEST_F(ImportRun, ADatasetOfNoPointsIsNoDataset) {
+    // Whatever reader fills it: here the time-drive reader, installed as the program installs
+    // its own, answers success with no point.
+    const DatasetFileReader installed = timeDriveReader();
+    setTimeDriveReader([](const char*, XYBas& dataset) {
+        dataset.dx = 1.0;
+        return true;
+    });
+    const Stringcol list = files({dir.write("none.td", "PE FLTD\n")});
+    DataLoader run(list, target, &log, &types);
+    EXPECT_FALSE(run.run());
+    setTimeDriveReader(installed);
+    EXPECT_EQ(target.count(), 0);
+    EXPECT_EQ(lines(log), "Unable to load dataset:  none.\n");
 }
 
 TEST_F(ImportRun, WithoutTypesEveryFileIsDelimitedText) {

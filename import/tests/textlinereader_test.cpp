@@ -69,6 +69,51 @@ TEST(TextLineReader, ABoundReadsOnlyTheStartOfTheFile) {
     EXPECT_EQ(line, "z");
 }
 
+TEST(TextLineReader, UnderALineLimitTheLineABoundCutsIsReadWhole) {
+    ImportScratchDir dir;
+    constexpr int64_t Bound = 1 << 20;
+    constexpr int64_t Limit = 1 << 20;
+    // The line before the bound ends 20 bytes before it.
+    const std::string before = std::string(Bound - 21, 'a') + "\n";
+    struct Case {
+        const char* what;
+        std::string crossing; // the line that starts before the bound and runs past it
+        std::string after;    // the rest of the file
+        std::string seen;     // what the reader hands out of the line
+        bool unterminated;    // handed out as a last line without a line end
+    };
+    const std::string wide(Limit + 5, 'w');
+    const Case cases[] = {
+        {"a line within the limit", std::string(100, 'b') + "\r\n", "after\n",
+         std::string(100, 'b'), false},
+        {"a line beyond the limit, cut at the limit", wide + "\n", "after\n", wide.substr(0, Limit),
+         true},
+        {"the last line of the file", std::string(100, 'c'), "", std::string(100, 'c'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextLineReader in(dir.write("crossing", before + c.crossing + c.after).c_str());
+        in.setReadLimit(Bound);
+        in.setLineLimit(Limit);
+        std::string_view line;
+        ASSERT_TRUE(in.next(line));
+        ASSERT_TRUE(in.next(line));
+        // Sizes first: a failure does not print a megabyte.
+        EXPECT_EQ(line.size(), c.seen.size());
+        EXPECT_TRUE(line == c.seen);
+        EXPECT_EQ(in.lastLineUnterminated(), c.unterminated);
+        EXPECT_FALSE(in.lineTooLong());
+        // The file ends for the reader after that line.
+        EXPECT_TRUE(in.atEnd());
+        EXPECT_FALSE(in.next(line));
+        // A rewind starts again under the same bound.
+        in.rewind();
+        int lines = 0;
+        while (in.next(line)) ++lines;
+        EXPECT_EQ(lines, 2);
+    }
+}
+
 TEST(TextLineReader, ALineLimitRefusesLongerLinesWhereverTheyLie) {
     ImportScratchDir dir;
     struct Case {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/experiment.h"
 #include "core/tests/coretestsupport.h"
 #include "experiment/ops/definition.h"
@@ -11,6 +13,11 @@ TEST(Definition, NameAndPathGiveTheFile) {
     // A path without its final "/" loses its last component.
     EXPECT_EQ(definedExperimentPath("n", "/d/sub", start), "/d/n.expm");
     EXPECT_EQ(definedExperimentPath("", "/d/", start), "");
+    // A path typed relative, or none under a starting name without one, is taken from the
+    // current directory: a name is recorded whole.
+    const std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(definedExperimentPath("n", "sub/", start), here + "/sub/n.expm");
+    EXPECT_EQ(definedExperimentPath("n", "", "old.expm"), here + "/n.expm");
     EXPECT_EQ(nameInUseText("/d/a.expm"),
               "Experiment name /d/a.expm is in use.  Please select another name.");
     EXPECT_EQ(notesForStorage("one\r\ntwo\nthree"), "one two three");

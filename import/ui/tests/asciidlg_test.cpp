@@ -6,8 +6,8 @@
 
 #include "import/asciiloader.h"
 #include "import/importui.h"
+#include "import/tests/readerdata.h"
 #include "import/tests/testfiles.h"
-#include "import/ui/tests/readerdata.h"
 #include "import/ui/windowimportui.h"
 #include "platform/headless.h"
 #include "platform/pmdlg.h"

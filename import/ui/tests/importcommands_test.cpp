@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +16,7 @@
 #include "import/filetypes.h"
 #include "import/ftypeedits.h"
 #include "import/loadtypes.h"
-#include "import/ui/tests/readerdata.h"
+#include "import/tests/readerdata.h"
 #include "import/ui/windowimportui.h"
 #include "platform/headless.h"
 #include "platform/pmframewin.h"
@@ -59,10 +60,6 @@ public:
     std::vector<std::string> imported;
 };
 
-std::string readerData(const char* name) {
-    return std::string(KALVOR_IMPORT_DATA_DIR) + "/" + name;
-}
-
 // A data directory with the program's table beside it, CSV added and used.
 class ImportCommands : public windowsupport::WindowTest {
 protected:
@@ -83,13 +80,15 @@ protected:
         dftList() = DFTList();
         WindowTest::TearDown();
     }
-    // Runs the command while the user takes every file of the directory and OKs the options.
-    void runWithAllFiles(LoaderDialog* (*command)(HWND)) {
+    // Runs the command while the user takes every file of the directory and OKs the options
+    // (when its reader asks for them).
+    void runWithAllFiles(LoaderDialog* (*command)(HWND), bool optionsAsked = true) {
         User chooser(KvFileDialog::TemplateId, [](HWND d) {
             press(d, KvFileDialog::AllFilesId);
             press(d, DID_OK);
         });
-        User options(DLG_ASCII, [](HWND d) { press(d, DID_OK); });
+        std::optional<User> options;
+        if (optionsAsked) options.emplace(DLG_ASCII, [](HWND d) { press(d, DID_OK); });
         command(receiverWindow_);
     }
 
@@ -102,7 +101,8 @@ protected:
 };
 
 TEST_F(ImportCommands, DefineMakesAnExperimentOfTheChosenFile) {
-    std::filesystem::copy_file(readerData("labelled_comma.csv"), dir_.file("labelled_comma.csv"));
+    std::filesystem::copy_file(readerDataFile("labelled_comma.csv"),
+                               dir_.file("labelled_comma.csv"));
     runWithAllFiles(defineExperiment);
     ASSERT_NE(receiver_.experiment, nullptr);
     EXPECT_FALSE(receiver_.define);
@@ -114,7 +114,8 @@ TEST_F(ImportCommands, DefineMakesAnExperimentOfTheChosenFile) {
 }
 
 TEST_F(ImportCommands, ANameOnDiskIsRenamedFirstAndFailuresAreShownInOneBox) {
-    std::filesystem::copy_file(readerData("labelled_comma.csv"), dir_.file("labelled_comma.csv"));
+    std::filesystem::copy_file(readerDataFile("labelled_comma.csv"),
+                               dir_.file("labelled_comma.csv"));
     writeWholeFile(dir_.file("labelled_comma.expm"), "earlier");
     writeWholeFile(dir_.file("zz.csv"), "no numbers here\n");
     kvwin::scriptMessageBoxAnswer(MBID_OK);
@@ -128,13 +129,15 @@ TEST_F(ImportCommands, ANameOnDiskIsRenamedFirstAndFailuresAreShownInOneBox) {
 }
 
 TEST_F(ImportCommands, AFileThatYieldsNoDatasetIsShownInABox) {
+    readEmptyYieldFilesAsTheProgramDoes(types_->typeTablePath().text());
     for (const EmptyYieldFile& f : emptyYieldFiles()) {
         for (auto* command : {defineExperiment, importDataFiles}) {
             SCOPED_TRACE(f.name);
             writeWholeFile(dir_.file(f.name), f.bytes);
             kvwin::clearMessageBoxes();
             kvwin::scriptMessageBoxAnswer(MBID_OK);
-            runWithAllFiles(command);
+            // The raw Vrq reader has no options.
+            runWithAllFiles(command, !f.name.ends_with(".rw2"));
             std::filesystem::remove(dir_.file(f.name));
             EXPECT_EQ(receiver_.experiment, nullptr);
             EXPECT_TRUE(receiver_.imported.empty());
@@ -146,7 +149,8 @@ TEST_F(ImportCommands, AFileThatYieldsNoDatasetIsShownInABox) {
 }
 
 TEST_F(ImportCommands, ImportHandsTheDatasetsToTheWindowAndCancelDoesNothing) {
-    std::filesystem::copy_file(readerData("labelled_comma.csv"), dir_.file("labelled_comma.csv"));
+    std::filesystem::copy_file(readerDataFile("labelled_comma.csv"),
+                               dir_.file("labelled_comma.csv"));
     runWithAllFiles(importDataFiles);
     EXPECT_EQ(receiver_.imported, (std::vector<std::string>{dir_.file("labelled_comma.csv"),
                                                             dir_.file("labelled_comma_1.csv")}));
@@ -197,7 +201,7 @@ TEST_F(ImportCommands, AnExtensionNotUsedIsLeftOutOfTheChooser) {
 
 TEST_F(ImportCommands, ThreeFilesOfOneKindAskTheirOptionsOnce) {
     for (const char* name : {"one.asc", "two.asc", "three.asc"})
-        std::filesystem::copy_file(readerData("tabs.txt"), dir_.file(name));
+        std::filesystem::copy_file(readerDataFile("tabs.txt"), dir_.file(name));
     // The user OKs every options dialog that comes up ("All files same" as the dialog shows it).
     std::atomic<bool> done{false};
     std::atomic<int> asked{0};

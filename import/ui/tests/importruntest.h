@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/tests/coretestsupport.h"
+#include "import/filetypes.h"
 #include "import/importui.h"
 #include "import/instrumentreaders.h"
 #include "import/loadtypes.h"
@@ -36,6 +37,9 @@ protected:
     }
     void TearDown() override {
         setImportFileTypes(nullptr);
+        // A table a test wrote leaves its codes as the program's list; the next test starts
+        // from the known ones.
+        dftList() = DFTList();
         removeImportWindows();
         WindowTest::TearDown();
     }

@@ -21,10 +21,10 @@
 #include "import/asciiloader.h"
 #include "import/dataloader.h"
 #include "import/importui.h"
+#include "import/tests/readerdata.h"
 #include "import/ui/importcommands.h"
 #include "import/ui/loaderthread.h"
 #include "import/ui/tests/importruntest.h"
-#include "import/ui/tests/readerdata.h"
 #include "platform/headless.h"
 #include "platform/pmdlg.h"
 #include "platform/pmdos.h"
@@ -364,7 +364,7 @@ TEST_F(DataLoaderDialog, ReaderErrorsShowInTheDialogsThreadAndBadFilesAreLogged)
     const std::string td = file("drive.td", timeDrive);
     const std::string garbage = file("garbage.asc", std::string("\x01\x02\xff\xfe", 4));
     const std::string plate = dir_.file("plate.plt");
-    std::filesystem::copy_file(std::string(KALVOR_IMPORT_DATA_DIR) + "/columns_kinetic.plt", plate);
+    std::filesystem::copy_file(readerDataFile("columns_kinetic.plt"), plate);
     kvwin::scriptMessageBoxAnswer(MBID_OK);
     usersupport::User plateOptions(DLG_ASCENT, [](HWND o) { press(o, DID_OK); });
     LoaderDialog* dialog = start({good, td, garbage, plate}, false);
@@ -390,7 +390,8 @@ TEST_F(DataLoaderDialog, ReaderErrorsShowInTheDialogsThreadAndBadFilesAreLogged)
 namespace {
 
 TEST_F(DataLoaderDialog, ARunThatLoadsNothingStaysOpenOnItsLogAndDeliversNothing) {
-    // A file its reader refuses, and files it reads that hold no dataset.
+    // A file its reader refuses, and files it reads that give no dataset.
+    readEmptyYieldFilesAsTheProgramDoes(types_->typeTablePath().text());
     std::vector<EmptyYieldFile> cases = emptyYieldFiles();
     cases.push_back({"words.asc", "words", std::string(80000, 'w') + "\n"});
     for (const EmptyYieldFile& c : cases) {
