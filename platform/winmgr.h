@@ -283,7 +283,8 @@ bool paintSuppressedLocked(const Window* w);
 // Fills a region (window coordinates of the space's window) of a space handed out by the window
 // manager with a colour of the space's table.
 bool fillOnPs(HPS hps, const RectRegion& rgn, LONG color);
-// The RGB of a colour of the default table (CLR_ indexes -3..15; larger values are RGB already).
+// The RGB of a colour of the default table (CLR_ indexes -3..15) or of a system colour (SYSCLR_);
+// larger values are RGB already.
 LONG defaultColorRgb(LONG index);
 
 // ---- Input (wininput.cpp, winfocus.cpp) ----
