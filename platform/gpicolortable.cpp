@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/sysclr.h"
+
 const LONG kDefaultColorTable[16] = {
     0xFFFFFF, // background (white)
     0x0000FF, // blue
@@ -112,7 +114,13 @@ bool LogColorTable::resolve(LONG value, bool background, uint32_t& rgb) const {
     default:
         break;
     }
-    if (value < 0) return false;
+    if (value < 0) {
+        // The system colours stand for themselves in either mode.
+        const LONG system = kvwin::systemColorRgb(value);
+        if (system < 0) return false;
+        rgb = static_cast<uint32_t>(system);
+        return true;
+    }
     if (rgbMode()) {
         rgb = static_cast<uint32_t>(value) & 0xFFFFFF;
         return true;

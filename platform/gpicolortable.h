@@ -22,8 +22,9 @@ public:
     bool create(ULONG options, LONG format, LONG start, LONG count, const LONG* table);
     // GpiQueryLogColorTable.
     LONG query(ULONG options, LONG start, LONG count, LONG* out) const;
-    // The RGB of a colour value (CLR_ values included); false for an index outside the table.
-    // CLR_DEFAULT is the neutral colour for the foreground, the background entry for the back.
+    // The RGB of a colour value (CLR_ and SYSCLR_ values included); false for an index outside the
+    // table. CLR_DEFAULT is the neutral colour for the foreground, the background entry for the
+    // back.
     bool resolve(LONG value, bool background, uint32_t& rgb) const;
     // The index whose entry is nearest to rgb.
     LONG nearestIndex(uint32_t rgb) const;

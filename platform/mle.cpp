@@ -282,8 +282,13 @@ struct Mle {
                 if (userMayEdit() && replace(selFrom, selLen, "\n")) moveTo(selFrom + 1, false);
                 return MRFROMLONG(TRUE);
             case VK_TAB:
-                if (WinQueryWindowULong(hwnd, QWL_STYLE) & MLS_IGNORETAB) return nullptr;
+                // A view the user cannot edit has no use for Tab: the dialog moves on with it.
+                if (!userMayEdit() || (WinQueryWindowULong(hwnd, QWL_STYLE) & MLS_IGNORETAB))
+                    return nullptr;
                 break;
+            case VK_ESC:
+                // Never text: the owner's (a dialog cancels).
+                return nullptr;
             default:
                 if (!(kc & KC_CHAR)) return nullptr;
             }

@@ -210,7 +210,10 @@ enum : USHORT {
     VK_F9,
     VK_F10,
     VK_F11,
-    VK_F12
+    VK_F12,
+    // The keyboard's Menu key (the application key): it asks for the pop-up menu of the focus
+    // window, as Shift+F10 does.
+    VK_MENUKEY
 };
 
 // ---- Structures ----

@@ -59,6 +59,7 @@
     X(VK_F10, 41)                                                                                  \
     X(VK_F11, 42)                                                                                  \
     X(VK_F12, 43)                                                                                  \
+    X(VK_MENUKEY, 44)                                                                              \
     X(WS_VISIBLE, 0x80000000)                                                                      \
     X(WS_DISABLED, 0x40000000)                                                                     \
     X(WS_CLIPCHILDREN, 0x20000000)                                                                 \

@@ -87,6 +87,19 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         // from one top-level window to another.
         if (HWND owner = keyOwnerOf(hwnd)) return WinSendMsg(owner, msg, mp1, mp2);
         return nullptr;
+    case WM_CONTEXTMENU:
+        // A window with no pop-up menu of its own leaves it to its owner, as keys go; a pointer
+        // position goes along in the owner's coordinates.
+        if (HWND owner = keyOwnerOf(hwnd)) {
+            if (!SHORT2FROMMP(mp2)) {
+                POINTL at{static_cast<SHORT>(SHORT1FROMMP(mp1)),
+                          static_cast<SHORT>(SHORT2FROMMP(mp1))};
+                WinMapWindowPoints(hwnd, owner, &at, 1);
+                mp1 = MPFROM2SHORT(static_cast<SHORT>(at.x), static_cast<SHORT>(at.y));
+            }
+            return WinSendMsg(owner, msg, mp1, mp2);
+        }
+        return nullptr;
     case WM_BUTTON1DOWN:
     case WM_BUTTON2DOWN:
     case WM_BUTTON3DOWN: {

@@ -184,19 +184,32 @@ void moveFocusOffDisabled(HWND top) {
         if (!d) return;
         from = d->hwnd;
     }
-    HWND target = dialogFocusAfterDisable(from);
-    if (!target) target = WinQueryWindow(from, QW_PARENT);
-    if (hasFocus) {
-        setFocusTo(target);
-        return;
-    }
-    Lock lk(wmMutex());
-    Window* t = findLocked(top);
-    Window* last = t && t->lastFocus ? findLocked(t->lastFocus) : nullptr;
-    if (last && inside(last, from) && findLocked(target)) t->lastFocus = target;
+    moveFocusOff(top, from, hasFocus, dialogFocusAfterDisable(from));
 }
 
 } // namespace
+
+void moveFocusOff(HWND top, HWND from, bool hasFocus, HWND target) {
+    {
+        Lock lk(wmMutex());
+        // Gone meanwhile (another thread destroyed it): its going moved the focus already, and
+        // a move to nothing would take the keyboard from the frame.
+        Window* d = findLocked(from);
+        if (!d || d->destroying || !d->parent) return;
+        if (!target) target = d->parent->hwnd;
+        if (!findLocked(target)) return;
+        if (!hasFocus) {
+            Window* t = findLocked(top);
+            Window* last = t && t->lastFocus ? findLocked(t->lastFocus) : nullptr;
+            if (last && inside(last, from)) t->lastFocus = target;
+            return;
+        }
+        // Only a focus still in the disabled window moves: one moved elsewhere meanwhile stays.
+        Window* f = focusHwnd ? findLocked(focusHwnd) : nullptr;
+        if (!f || !inside(f, from)) return;
+    }
+    setFocusTo(target);
+}
 
 void focusLeavingDisabled(HWND hwnd) {
     HWND top = 0;

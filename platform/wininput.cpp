@@ -53,6 +53,13 @@ void postMouseLocked(Window* w, ULONG msg, POINTL local, USHORT kc, ULONG time) 
                     pointer, InputKind::Mouse, POINTL{local.x + o.x, local.y + o.y});
 }
 
+// Whether a key going down is one that asks for a pop-up menu: Shift+F10, or the Menu key.
+bool asksForPopupMenu(USHORT kc, USHORT vk) {
+    if ((kc & KC_KEYUP) || !(kc & KC_VIRTUALKEY)) return false;
+    if (vk == VK_MENUKEY) return true;
+    return vk == VK_F10 && (kc & (KC_SHIFT | KC_CTRL | KC_ALT)) == KC_SHIFT;
+}
+
 const ULONG kDown[3] = {WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_BUTTON3DOWN};
 const ULONG kUp[3] = {WM_BUTTON1UP, WM_BUTTON2UP, WM_BUTTON3UP};
 const ULONG kDbl[3] = {WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK};
@@ -165,6 +172,14 @@ void inputChar(USHORT kc, USHORT ch, USHORT vk, UCHAR scan, ULONG time) {
     // thread has that queued): the key waits in the queue behind it and goes where the focus went.
     Window* top = w ? topLevelOf(w) : nullptr;
     if (!w || !(isEnabledChainLocked(w) || (top && isEnabledChainLocked(top)))) return;
+    if (asksForPopupMenu(kc, vk)) {
+        // The key asks the focus window for its pop-up menu, at no pointer position and with the
+        // keyboard flag: the window puts the menu where it sees fit. Held down, it asks once.
+        if (!(kc & KC_PREVDOWN))
+            postInputLocked(w, WM_CONTEXTMENU, nullptr, MPFROM2SHORT(0, TRUE), time, pointer,
+                            InputKind::Key);
+        return;
+    }
     MPARAM mp1 = reinterpret_cast<MPARAM>(static_cast<uintptr_t>(
         static_cast<ULONG>(kc) | (1u << 16) | (static_cast<ULONG>(scan) << 24)));
     postInputLocked(w, WM_CHAR, mp1, MPFROM2SHORT(static_cast<SHORT>(ch), static_cast<SHORT>(vk)),

@@ -23,6 +23,9 @@ void inputMouseButton(int button, bool down, POINTL pt, ULONG time, USHORT kc);
 // A WM_CHAR: flags, the code-page character, the virtual key and the scan code. A key going down
 // whose scan code (or, without one, virtual key) is down already is a repeat: it arrives with
 // KC_PREVDOWN. Each WM_CHAR has a repeat count of 1 (the controls read one key per message).
+// Shift+F10 and the Menu key (VK_MENUKEY) going down give no WM_CHAR but ask the focus window for
+// its pop-up menu: WM_CONTEXTMENU with mp1 0 and mp2 MPFROM2SHORT(0, TRUE) (from the keyboard),
+// once while the key is held.
 void inputChar(USHORT kc, USHORT ch, USHORT vk, UCHAR scan, ULONG time);
 // The mouse wheel turned by notches at pt (screen): positive away from the user (up; right for the
 // horizontal wheel). Each notch becomes WM_VSCROLL SB_LINEUP or SB_LINEDOWN (WM_HSCROLL

@@ -208,6 +208,11 @@ void focusLeaving(HWND hwnd);
 // outside dialogs to the disabled window's parent, so that keys keep working. Nothing moves while
 // the top-level window is disabled (a modal window takes its activation). Lock not held.
 void focusLeavingDisabled(HWND hwnd);
+// The second half of that move, once target is chosen (0: from's parent): the focus, when hasFocus
+// and it is still inside from, goes to target; else the focus top keeps for its next activation,
+// when it is inside from. Nothing happens when from or target is gone by then (destroyed on another
+// thread meanwhile). Lock not held.
+void moveFocusOff(HWND top, HWND from, bool hasFocus, HWND target);
 HWND captureLocked();
 // The active top-level window (0: none).
 HWND activeLocked();
@@ -283,7 +288,8 @@ bool paintSuppressedLocked(const Window* w);
 // Fills a region (window coordinates of the space's window) of a space handed out by the window
 // manager with a colour of the space's table.
 bool fillOnPs(HPS hps, const RectRegion& rgn, LONG color);
-// The RGB of a colour of the default table (CLR_ indexes -3..15; larger values are RGB already).
+// The RGB of a colour of the default table (CLR_ indexes -3..15) or of a system colour (SYSCLR_);
+// larger values are RGB already.
 LONG defaultColorRgb(LONG index);
 
 // ---- Input (wininput.cpp, winfocus.cpp) ----

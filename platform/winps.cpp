@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/pssurface.h"
+#include "platform/sysclr.h"
 #include "platform/winmgr.h"
 #include "platform/winsurface.h"
 
@@ -43,6 +44,8 @@ LONG defaultColor(HPS, LONG color) {
     if (color == -2) return 0xFFFFFF;
     if (color == -1) return 0x000000;
     if (color >= 0 && color < 16) return table[color];
+    // A system colour (SYSCLR_*): owners draw their items in the system's colours with them.
+    if (const LONG system = systemColorRgb(color); system >= 0) return system;
     return color & 0xFFFFFF;
 }
 WinColorResolver colorResolver = defaultColor;

@@ -1,5 +1,6 @@
 // Rectangle helpers and system colours.
 
+#include "platform/sysclr.h"
 #include "platform/winmgr.h"
 #include "platform/winregion.h"
 
@@ -71,7 +72,7 @@ BOOL WinPtInRect(HAB, const RECTL* prcl, const POINTL* pptl) {
            pptl->y >= prcl->yBottom && pptl->y < prcl->yTop;
 }
 
-LONG WinQuerySysColor(HWND, LONG clr, LONG) {
+LONG kvwin::systemColorRgb(LONG clr) {
     switch (clr) {
     case SYSCLR_ACTIVETITLETEXT:
         return 0xFFFFFF;
@@ -130,7 +131,12 @@ LONG WinQuerySysColor(HWND, LONG clr, LONG) {
     case SYSCLR_SHADOW:
         return 0x808080;
     default:
-        setError(PMERR_PARAMETER_OUT_OF_RANGE);
         return -1;
     }
+}
+
+LONG WinQuerySysColor(HWND, LONG clr, LONG) {
+    const LONG rgb = systemColorRgb(clr);
+    if (rgb < 0) setError(PMERR_PARAMETER_OUT_OF_RANGE);
+    return rgb;
 }

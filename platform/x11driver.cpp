@@ -744,7 +744,8 @@ struct X11Driver::Impl {
             {XK_F9, {VK_F9, 0}},
             {XK_F10, {VK_F10, 0}},
             {XK_F11, {VK_F11, 0}},
-            {XK_F12, {VK_F12, 0}}};
+            {XK_F12, {VK_F12, 0}},
+            {XK_Menu, {VK_MENUKEY, 0}}};
         USHORT kc = static_cast<USHORT>(kcOf(e.state) | KC_SCANCODE | (down ? 0 : KC_KEYUP));
         UCHAR scan = static_cast<UCHAR>(e.keycode > 8 ? e.keycode - 8 : 0);
         ULONG time = static_cast<ULONG>(e.time);

@@ -292,6 +292,71 @@ TEST_F(DialogJourneys, SplitOpensTheNewExperimentInAWindow) {
     delete made;
 }
 
+// The dataset '+' and '-' act on is the one the user sees: its row dark with light text, every
+// other row light with dark text, after Down and after a click.
+TEST_F(DialogJourneys, SplitShowsTheSelectedDatasetDarkWithLightText) {
+    auto w = openWindow("/d/shown.expm");
+    SplitDlg dlg(*w->experiment());
+    const ULONG dark = static_cast<ULONG>(WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWTEXT, 0));
+    const ULONG light = static_cast<ULONG>(WinQuerySysColor(HWND_DESKTOP, SYSCLR_ENTRYFIELD, 0));
+    User user(DLG_SPLIT, [&](HWND d) {
+        const HWND list = WinWindowFromID(d, DID_SP_DATASETS);
+        RECTL box{};
+        WinQueryWindowRect(list, &box);
+        const LONG left = box.xLeft + 1, right = box.xRight - 1, first = box.yTop - 1;
+        const auto pixel = [list](LONG x, LONG y) {
+            return usersupport::input().pixel(list, x, y);
+        };
+        // Whether some pixel of the rows is nearer the ink than the background (the text's
+        // edges are smoothed into the background).
+        const auto inked = [&](LONG bottom, LONG top, ULONG ink, ULONG back) {
+            const auto distance = [](ULONG a, ULONG b) {
+                int sum = 0;
+                for (int shift : {0, 8, 16})
+                    sum += std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                    static_cast<int>((b >> shift) & 0xFF));
+                return sum;
+            };
+            for (LONG y = bottom; y < top; ++y)
+                for (LONG x = left; x < right; ++x) {
+                    const ULONG p = pixel(x, y);
+                    if (distance(p, ink) < distance(p, back)) return true;
+                }
+            return false;
+        };
+        LONG h = 0; // the rows' height, from the dark row
+        // Row `selected` dark with light text, the other two light with dark text.
+        const auto shows = [&](int selected) {
+            LONG top = first;
+            while (top > box.yBottom && pixel(left, top - 1) != dark) --top;
+            LONG bottom = top;
+            while (bottom > box.yBottom && pixel(left, bottom - 1) == dark) --bottom;
+            h = top - bottom;
+            if (h <= 0 || top != first - selected * h || !inked(bottom, top, light, dark))
+                return false;
+            for (int row = 0; row < 3; ++row) {
+                const LONG rowTop = first - row * h;
+                if (row != selected && (pixel(left, rowTop - h / 2) != light ||
+                                        !inked(rowTop - h, rowTop, dark, light)))
+                    return false;
+            }
+            return true;
+        };
+        usersupport::input().key('d', KC_ALT); // "~Dataset:"
+        usersupport::keys({VK_DOWN});
+        const bool down = usersupport::waitUntil([&] { return shows(1); });
+        EXPECT_TRUE(down) << "after Down";
+        if (down) {
+            POINTL at{left + 20, first - 2 * h - h / 2};
+            WinMapWindowPoints(list, HWND_DESKTOP, &at, 1);
+            usersupport::input().click(1, at.x, at.y);
+            EXPECT_TRUE(usersupport::waitUntil([&] { return shows(2); })) << "after a click";
+        }
+        press(d, DID_CANCEL);
+    });
+    EXPECT_EQ(dlg.runModal(), DID_CANCEL);
+}
+
 TEST_F(DialogJourneys, SplitRefusesNamesInUseOrOfExistingFiles) {
     ScratchDir dir("split-names");
     writeWholeFile(dir.file("other.expm"), "x");

@@ -249,6 +249,40 @@ TEST_F(ExpWindowTest, ToolsOpenOncePerKeyAndTextsGoWhereTheKeySays) {
     EXPECT_EQ(w.findTool(ExpWindow::KeyStatistics), nullptr);
 }
 
+// A text window has no menu bar: Shift+F10 and the Menu key are the keyboard's way to its Copy to
+// File and Copy to Clipboard. The pop-up opens at the window's centre, and Escape closes it.
+TEST_F(ExpWindowTest, ATextWindowsPopUpMenuOpensFromTheKeyboardAtItsCentre) {
+    const windowsupport::AppWithPopup app(IDR_TEXT_POPUP);
+    const HWND popup = app.menu();
+    ASSERT_NE(popup, NULLHANDLE);
+    ExpWindow w(experimentOf("/data/t.expm", {generated("a", 5, [](int i) { return i; })}), 0);
+    ASSERT_TRUE(settle(w));
+    WinSendMsg(w.window(), WM_COMMAND, MPFROMSHORT(IDM_EXPERIMENT_STATISTICS), nullptr);
+    auto* text = dynamic_cast<ExpText*>(w.findTool(ExpWindow::KeyStatistics)->tool());
+    ASSERT_NE(text, nullptr);
+    WinSetActiveWindow(HWND_DESKTOP, text->frame());
+    pumpWaiting();
+    RECTL area{};
+    WinQueryWindowRect(text->window(), &area);
+    POINTL centre{(area.xLeft + area.xRight) / 2, (area.yBottom + area.yTop) / 2};
+    WinMapWindowPoints(text->window(), HWND_DESKTOP, &centre, 1);
+    kvwin::HeadlessDriver& input = *kvwin::headlessDriver();
+    for (USHORT kc : {USHORT(KC_SHIFT), USHORT(0)}) {
+        SCOPED_TRACE(kc ? "Shift+F10" : "Menu key");
+        input.virtualKey(kc ? VK_F10 : VK_MENUKEY, kc);
+        pumpWaiting();
+        ASSERT_TRUE(WinIsWindowVisible(popup)) << "no pop-up menu";
+        EXPECT_TRUE(beepLog().empty());
+        SWP at{};
+        WinQueryWindowPos(popup, &at);
+        EXPECT_EQ(at.x, centre.x);
+        EXPECT_EQ(at.y + at.cy, centre.y);
+        input.virtualKey(VK_ESC);
+        pumpWaiting();
+        EXPECT_FALSE(WinIsWindowVisible(popup));
+    }
+}
+
 TEST_F(ExpWindowTest, DataWindowsDrawOnAThreadAboveFiveHundredPointsAndCloseThroughTheWindow) {
     ExpWindow w(experimentOf("/data/d.expm", {}), 0);
     ASSERT_TRUE(settle(w));

@@ -460,12 +460,9 @@ TEST_F(GraphWindowTest, SwitchingSelectionsOffRestoresTheZoom) {
 }
 
 TEST_F(GraphWindowTest, ContextMenuShowsTheGraphMenu) {
-    char program[] = "kv_graphics_tests";
-    char* argv[] = {program, nullptr};
-    OS2App app(1, argv);
-    const HWND menu = WinLoadMenu(HWND_DESKTOP, 0, IDR_GRAPH_POPUP);
+    const windowsupport::AppWithPopup app(IDR_GRAPH_POPUP);
+    const HWND menu = app.menu();
     ASSERT_NE(menu, NULLHANDLE);
-    app.addResource(menu, IDR_GRAPH_POPUP);
     auto itemText = [&] {
         char text[64] = {};
         WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(IDM_PLOT_SELECTIONS, sizeof text),
@@ -484,7 +481,6 @@ TEST_F(GraphWindowTest, ContextMenuShowsTheGraphMenu) {
         EXPECT_FALSE(WinIsWindowVisible(menu));
         WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_PLOT_SELECTIONS), nullptr);
     }
-    WinDestroyWindow(menu);
 }
 
 TEST_F(GraphWindowTest, ResetGraphStartsAgain) {

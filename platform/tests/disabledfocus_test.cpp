@@ -7,6 +7,7 @@
 #include "platform/pmframewin.h"
 #include "platform/tests/data/testres.h"
 #include "platform/tests/wm_recorder.h"
+#include "platform/winmgr.h"
 
 namespace {
 
@@ -141,6 +142,23 @@ TEST_F(DisabledFocusTest, OutsideADialogTheParentTakesTheFocus) {
     pumpMessages();
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), grandchild);
     WinEnableWindow(frame, TRUE);
+    WinDestroyWindow(frame);
+}
+
+// The deferred move finds the window it moves from destroyed by another thread after it chose it:
+// it moves nothing, and the frame keeps the keyboard.
+TEST_F(DisabledFocusTest, AMoveFromAWindowGoneMeanwhileLeavesTheFocus) {
+    HWND frame = makeWindow(HWND_DESKTOP, WS_VISIBLE, 10, 10, 300, 200);
+    HWND child = makeWindow(frame, WS_VISIBLE, 10, 10, 50, 50, frame, 1);
+    HWND gone = makeWindow(frame, WS_VISIBLE, 70, 10, 50, 50, frame, 2);
+    WinSetFocus(HWND_DESKTOP, child);
+    WinDestroyWindow(gone);
+    pumpMessages();
+    ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), child);
+
+    kvwin::moveFocusOff(frame, gone, true, 0);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), child);
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
     WinDestroyWindow(frame);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/gpilayer.h"
 #include "platform/pmgpi.h"
+#include "platform/pmwin.h"
 #include "platform/tests/gpitestsurface.h"
 
 namespace {
@@ -62,6 +63,28 @@ TEST(GpiColors, InstalledTablesAndRgbMode) {
     EXPECT_EQ(data[QCD_LCT_FORMAT], LCOLF_DEFAULT);
     EXPECT_FALSE(GpiCreateLogColorTable(s.hps(), 0, LCOLF_CONSECRGB, -1, 1, mine));
     EXPECT_FALSE(GpiCreateLogColorTable(s.hps(), 0, LCOLF_CONSECRGB, 0, 1 << 30, mine));
+}
+
+// An owner draws its items with the system colours as it draws with colour indexes, in either
+// mode: the window text colour is the window text colour.
+TEST(GpiColors, SystemColoursStandForThemselvesInEitherMode) {
+    TestSurface s(8, 8, kWhite);
+    const LONG text = WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWTEXT, 0);
+    const LONG field = WinQuerySysColor(HWND_DESKTOP, SYSCLR_ENTRYFIELD, 0);
+    ASSERT_NE(text, field);
+    POINTL a = pt(0, 0), b = pt(7, 7);
+    for (LONG format : {LCOLF_DEFAULT, LCOLF_RGB}) {
+        SCOPED_TRACE(format == LCOLF_RGB ? "RGB mode" : "index mode");
+        ASSERT_TRUE(GpiCreateLogColorTable(s.hps(), LCOL_RESET, format, 0, 0, nullptr));
+        EXPECT_EQ(GpiQueryRGBColor(s.hps(), 0, SYSCLR_ENTRYFIELD), field);
+        ASSERT_TRUE(GpiSetColor(s.hps(), SYSCLR_WINDOWTEXT));
+        GpiMove(s.hps(), &a);
+        GpiBox(s.hps(), DRO_FILL, &b, 0, 0);
+        EXPECT_EQ(s.at(3, 3), static_cast<uint32_t>(text));
+        EXPECT_TRUE(gpiFillRect(s.hps(), RECTL{0, 0, 2, 2}, SYSCLR_ENTRYFIELD));
+        EXPECT_EQ(s.at(1, 1), static_cast<uint32_t>(field));
+        EXPECT_FALSE(GpiSetColor(s.hps(), -32)) << "no system colour";
+    }
 }
 
 TEST(GpiBoxes, CornersIncludedNoMore) {

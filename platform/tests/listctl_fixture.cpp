@@ -34,6 +34,11 @@ MRESULT ownerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CONTROLPOINTER:
         ownerEvents().push_back({msg, SHORT1FROMMP(mp1), 0, mp2, {}, {}});
         return mp2;
+    case WM_CHAR:
+        // A key the control passed on, as a dialog would get it.
+        if (!(SHORT1FROMMP(mp1) & KC_KEYUP))
+            ownerEvents().push_back({msg, 0, SHORT2FROMMP(mp2), mp2, {}, {}});
+        return MRFROMLONG(TRUE);
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

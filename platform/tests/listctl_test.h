@@ -1,7 +1,8 @@
 #pragma once
 
 // A fixture for the list controls: a shown top-level window that owns the control under test and
-// records what the control tells it (WM_CONTROL, owner drawing, WM_CONTROLPOINTER).
+// records what the control tells it (WM_CONTROL, owner drawing, WM_CONTROLPOINTER) and the keys it
+// passes on (WM_CHAR).
 
 #include <functional>
 #include <vector>
@@ -12,7 +13,7 @@
 struct OwnerEvent {
     ULONG msg;
     USHORT id;
-    USHORT code;     // WM_CONTROL: the notification
+    USHORT code;     // WM_CONTROL: the notification; WM_CHAR: the virtual key of a key going down
     MPARAM mp2;      // WM_CONTROL's second parameter
     OWNERITEM item;  // WM_DRAWITEM: as the owner received it
     VSDRAGINIT drag; // VN_INITDRAG: the drag record as received

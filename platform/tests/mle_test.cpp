@@ -117,6 +117,43 @@ TEST_F(MleTest, ReadOnlyStopsTheUserButNotTheProgram) {
     EXPECT_EQ(LONGFROMMR(WinSendMsg(view, MLM_QUERYTEXTLENGTH, nullptr, nullptr)), 0);
 }
 
+// Tab and Escape are no text for a view the user cannot edit: they reach the owner, so a dialog
+// moves on or cancels from its read-only log. An edited field keeps Tab unless told to ignore it,
+// and never takes Escape as a character.
+TEST_F(MleTest, TabAndEscapeReachTheOwnerUnlessTheFieldTypesThem) {
+    struct Case {
+        const char* what;
+        ULONG style;
+        bool setReadOnly;
+        USHORT vk;
+        bool passedOn;
+    };
+    for (const Case& c : {
+             Case{"read-only style, Tab", MLS_READONLY, false, VK_TAB, true},
+             Case{"read-only style, Escape", MLS_READONLY, false, VK_ESC, true},
+             Case{"made read-only, Tab", 0, true, VK_TAB, true},
+             Case{"made read-only, Escape", 0, true, VK_ESC, true},
+             Case{"editable, Tab", 0, false, VK_TAB, false},
+             Case{"editable, Escape", 0, false, VK_ESC, true},
+             Case{"editable ignoring Tab, Tab", MLS_IGNORETAB, false, VK_TAB, true},
+         }) {
+        SCOPED_TRACE(c.what);
+        HWND field = make(WC_MLE, c.style | MLS_BORDER | MLS_VSCROLL, 100, 50, 6);
+        if (c.setReadOnly) WinSendMsg(field, MLM_SETREADONLY, MPFROMLONG(TRUE), nullptr);
+        WinSetFocus(HWND_DESKTOP, field);
+        clearEvents();
+        headless().virtualKey(c.vk);
+        pumpMessages();
+        std::vector<USHORT> passed;
+        for (const OwnerEvent& e : ownerEvents())
+            if (e.msg == WM_CHAR) passed.push_back(e.code);
+        EXPECT_EQ(passed, c.passedOn ? std::vector<USHORT>{c.vk} : std::vector<USHORT>{});
+        const LONG length = LONGFROMMR(WinSendMsg(field, MLM_QUERYTEXTLENGTH, nullptr, nullptr));
+        EXPECT_EQ(length, c.passedOn ? 0 : 1) << "a key passed on is no text";
+        WinDestroyWindow(field);
+    }
+}
+
 TEST_F(MleTest, KeysEditAndSelect) {
     WinSetFocus(HWND_DESKTOP, mle);
     headless().typeText("hello");

@@ -170,7 +170,7 @@ TEST_F(WmPaintTest, UpdateWindowPaintsNowAndSyncPaintWindowsPaintAtOnce) {
     EXPECT_EQ(paintsOf(s).size(), 1u) << "painted inside WinInvalidateRect";
 }
 
-TEST_F(WmPaintTest, FillRectUsesTheDefaultColoursAndStaysInsideTheWindow) {
+TEST_F(WmPaintTest, FillRectUsesTheDefaultAndSystemColoursAndStaysInsideTheWindow) {
     HWND top = painter(HWND_DESKTOP, WS_VISIBLE, 0, 0, 40, 40, kPaleGray);
     HWND child = painter(top, WS_VISIBLE, 10, 10, 20, 20, kPaleGray);
     pumpMessages();
@@ -180,10 +180,14 @@ TEST_F(WmPaintTest, FillRectUsesTheDefaultColoursAndStaysInsideTheWindow) {
     ASSERT_TRUE(WinFillRect(hps, &big, kDarkBlue));
     RECTL corner{0, 0, 1, 1};
     WinFillRect(hps, &corner, -2); // CLR_WHITE
+    RECTL other{19, 19, 20, 20};
+    WinFillRect(hps, &other, SYSCLR_ENTRYFIELD);
     WinReleasePS(hps);
     auto& h = headless();
     EXPECT_EQ(h.pixel(top, 15, 15), 0x000080u);
     EXPECT_EQ(h.pixel(top, 10, 10), 0xFFFFFFu) << "lower-left origin";
+    EXPECT_EQ(h.pixel(top, 29, 29), static_cast<ULONG>(WinQuerySysColor(0, SYSCLR_ENTRYFIELD, 0)))
+        << "a system colour";
     EXPECT_EQ(h.pixel(top, 9, 9), 0xCCCCCCu) << "nothing outside the child";
     EXPECT_EQ(h.pixel(top, 30, 30), 0xCCCCCCu);
     PsTarget t;

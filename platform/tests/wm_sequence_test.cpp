@@ -180,10 +180,27 @@ TEST_F(WmSequenceTest, ActionsGiveTheseMessagesInOrder) {
         {"a button-2 click asks for the context menu",
          [](Env& e) { WinSetFocus(HWND_DESKTOP, e["A"]); },
          [](Env&, auto& h) { h.click(2, 220, 220, 4000); },
+         // A window with no pop-up menu of its own leaves it to its owner.
          {{"C", WM_BUTTON2DOWN},
           {"C", WM_BUTTON2UP},
           {"C", WM_BUTTON2CLICK},
-          {"C", WM_CONTEXTMENU}}},
+          {"C", WM_CONTEXTMENU},
+          {"A", WM_CONTEXTMENU}}},
+        {"Shift+F10 and the Menu key ask the focus window for its pop-up menu",
+         [](Env& e) { WinSetFocus(HWND_DESKTOP, e["C"]); },
+         [](Env&, auto& h) {
+             h.virtualKey(VK_F10, KC_SHIFT);
+             h.virtualKey(VK_MENUKEY);
+         },
+         // Their release is a key like any other.
+         {{"C", WM_CONTEXTMENU},
+          {"A", WM_CONTEXTMENU},
+          {"C", WM_CHAR},
+          {"A", WM_CHAR},
+          {"C", WM_CONTEXTMENU},
+          {"A", WM_CONTEXTMENU},
+          {"C", WM_CHAR},
+          {"A", WM_CHAR}}},
         {"disable and enable",
          nullptr,
          [](Env& e, auto&) {
@@ -412,6 +429,44 @@ TEST_F(WmSequenceTest, KeysCarryCodePageBytesAndVirtualKeys) {
     EXPECT_TRUE(SHORT1FROMMP(keys[2].mp1) & KC_VIRTUALKEY);
     EXPECT_EQ(CHAR3FROMMP(keys[0].mp1), 1) << "repeat count";
     EXPECT_FALSE(SHORT1FROMMP(keys[0].mp1) & KC_PREVDOWN);
+}
+
+// A pop-up menu asked for from the keyboard carries no position and the keyboard flag, once while
+// the key is held; F10 with Ctrl or Alt, or alone, stays a key. One asked for by a click, passed
+// to the owner, carries its position in the owner's coordinates.
+TEST_F(WmSequenceTest, PopupMenuRequestsCarryTheirSourceAndPosition) {
+    HWND top = makeWindow(HWND_DESKTOP, WS_VISIBLE, 100, 100, 200, 200);
+    HWND child = makeWindow(top, WS_VISIBLE, 10, 20, 50, 50, top);
+    WinSetFocus(HWND_DESKTOP, child);
+    pumpMessages();
+    clearReceived();
+    for (int i = 0; i < 3; ++i) headless().pressKey(VK_MENUKEY, 0x7F, true);
+    headless().pressKey(VK_MENUKEY, 0x7F, false);
+    for (USHORT kc : {USHORT(0), USHORT(KC_CTRL), USHORT(KC_ALT), USHORT(KC_SHIFT | KC_CTRL)})
+        headless().virtualKey(VK_F10, kc);
+    pumpMessages();
+    std::vector<Received> asked;
+    int keys = 0;
+    for (const Received& r : received()) {
+        if (r.hwnd == child && r.msg == WM_CONTEXTMENU) asked.push_back(r);
+        if (r.hwnd == child && r.msg == WM_CHAR && !(SHORT1FROMMP(r.mp1) & KC_KEYUP)) ++keys;
+    }
+    ASSERT_EQ(asked.size(), 1u) << "a held key asks once";
+    EXPECT_EQ(asked[0].mp1, nullptr);
+    EXPECT_EQ(SHORT1FROMMP(asked[0].mp2), 0);
+    EXPECT_EQ(SHORT2FROMMP(asked[0].mp2), TRUE) << "from the keyboard";
+    EXPECT_EQ(keys, 4) << "F10 alone or with Ctrl or Alt is a key";
+
+    clearReceived();
+    headless().click(2, 140, 150, 1000);
+    pumpMessages();
+    for (const Received& r : received())
+        if (r.msg == WM_CONTEXTMENU) {
+            EXPECT_EQ(SHORT2FROMMP(r.mp2), FALSE) << "from the pointer";
+            EXPECT_EQ(SHORT1FROMMP(r.mp1), r.hwnd == top ? 40 : 30);
+            EXPECT_EQ(SHORT2FROMMP(r.mp1), r.hwnd == top ? 50 : 30);
+        }
+    EXPECT_TRUE(heard(top, WM_CONTEXTMENU));
 }
 
 // Keys typed ahead go to the window that has the focus when the program takes them: the second

@@ -25,6 +25,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "platform/tests/x11keys.h"
+
 namespace {
 
 PFNWP recorderBase = nullptr;
@@ -439,6 +441,30 @@ TEST_F(WmX11Test, TheDragButtonDragsAWindowOfAnotherThread) {
     EXPECT_EQ(got, want);
     WinPostQueueMsg(hmq, WM_QUIT, nullptr, nullptr);
     owner.join();
+}
+
+} // namespace
+
+namespace {
+
+// The keyboard's Menu key and Shift+F10, typed on the server, ask the focus window for its pop-up
+// menu from the keyboard.
+TEST_F(WmX11Test, TheMenuKeyAndShiftF10AskForThePopUpMenu) {
+    if (!XKeysymToKeycode(display, XK_Menu))
+        GTEST_SKIP() << "the server's keyboard has no Menu key";
+    HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 40, 40, 120, 80);
+    WinSetFocus(HWND_DESKTOP, w);
+    ASSERT_TRUE(pumpUntil([&] { return viewable(w) && hasXFocus(w); }));
+    clearReceived();
+    typeOnServer(display, XK_Menu);
+    typeOnServer(display, XK_F10, XK_Shift_L);
+    const auto asked = [&] {
+        int n = 0;
+        for (const Received& r : received())
+            if (r.hwnd == w && r.msg == WM_CONTEXTMENU && SHORT2FROMMP(r.mp2)) ++n;
+        return n;
+    };
+    EXPECT_TRUE(pumpUntil([&] { return asked() == 2; })) << asked() << " of 2 asked";
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "platform/tests/x11keys.h"
+
 namespace {
 
 class X11FrameTest : public X11Test {
@@ -196,13 +198,7 @@ TEST_F(X11FrameTest, MinimisedFrameRestoresByClickAndAltF5) {
         ASSERT_TRUE(pumpUntil([&] { return onScreen(frame).yBottom == 0; }))
             << "the minimised form did not show at the bottom";
         if (byKey) {
-            const KeyCode alt = XKeysymToKeycode(display, XK_Alt_L);
-            const KeyCode f5 = XKeysymToKeycode(display, XK_F5);
-            XTestFakeKeyEvent(display, alt, True, CurrentTime);
-            XTestFakeKeyEvent(display, f5, True, CurrentTime);
-            XTestFakeKeyEvent(display, f5, False, CurrentTime);
-            XTestFakeKeyEvent(display, alt, False, CurrentTime);
-            XSync(display, False);
+            typeOnServer(display, XK_F5, XK_Alt_L);
         } else {
             click(titleCentre(frame));
         }

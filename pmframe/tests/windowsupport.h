@@ -10,8 +10,10 @@
 #include <functional>
 
 #include "platform/pmdos.h"
+#include "platform/pmframewin.h"
 #include "platform/pmwin.h"
 #include "platform/wininput.h"
+#include "pmframe/os2app.h"
 #include "pmframe/pmwinbase.h"
 
 namespace windowsupport {
@@ -78,6 +80,29 @@ protected:
     }
     HAB hab_ = 0;
     HMQ hmq_ = 0;
+};
+
+// An application of the test's own holding one pop-up menu of the resources, as the program loads
+// its pop-up menus at start for its windows to show; the menu goes with it.
+class AppWithPopup {
+public:
+    explicit AppWithPopup(ULONG menuId)
+        : app_(1, argv_), menu_(WinLoadMenu(HWND_DESKTOP, 0, menuId)) {
+        if (menu_) app_.addResource(menu_, static_cast<int>(menuId));
+    }
+    AppWithPopup(const AppWithPopup&) = delete;
+    AppWithPopup& operator=(const AppWithPopup&) = delete;
+    ~AppWithPopup() {
+        if (menu_) WinDestroyWindow(menu_);
+    }
+    // The menu (0: not in the resources).
+    HWND menu() const { return menu_; }
+
+private:
+    char program_[16] = "kalvor_tests";
+    char* argv_[2] = {program_, nullptr};
+    OS2App app_;
+    HWND menu_;
 };
 
 } // namespace windowsupport

@@ -30,6 +30,8 @@
 #include <X11/keysym.h>
 #include <cairo.h>
 
+#include "platform/tests/x11keys.h"
+
 #ifdef KALVOR_PROGRAM
 
 namespace {
@@ -244,15 +246,7 @@ void clickAt(Display* dpy, int x, int y) {
     XSync(dpy, False);
 }
 
-void pressKey(Display* dpy, KeySym sym, KeySym modifier = 0) {
-    const KeyCode mod = modifier ? XKeysymToKeycode(dpy, modifier) : 0;
-    const KeyCode code = XKeysymToKeycode(dpy, sym);
-    if (mod) XTestFakeKeyEvent(dpy, mod, True, CurrentTime);
-    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
-    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
-    if (mod) XTestFakeKeyEvent(dpy, mod, False, CurrentTime);
-    XSync(dpy, False);
-}
+using wmtest::typeOnServer;
 
 // File > Define with a delimited file: the "Ascii-file Load Options" dialog over the main window
 // stays on top when the user clicks the main window and its File menu, the menu stays shut, and
@@ -291,7 +285,7 @@ TEST(ProgramX11, TheAsciiOptionsDialogStaysInFrontOfTheClickedMainWindow) {
         FAIL() << (main ? "the main window never took the keyboard" : "no window named Kalvor");
     }
     int mx = 0, my = 0;
-    pressKey(dpy, XK_f, XK_Alt_L);
+    typeOnServer(dpy, XK_f, XK_Alt_L);
     if (!waitFor([&] {
             cornerOf(dpy, main, mx, my);
             return topmostAt(dpy, mx + 40, my + 60) != rootChildOf(dpy, main);
@@ -299,7 +293,7 @@ TEST(ProgramX11, TheAsciiOptionsDialogStaysInFrontOfTheClickedMainWindow) {
         finish();
         FAIL() << "Alt+F opened no File menu";
     }
-    pressKey(dpy, XK_d);
+    typeOnServer(dpy, XK_d);
     const Window files = waitNamed(dpy, "Kalvor Datafile Selection");
     if (!files) {
         finish();
@@ -347,7 +341,7 @@ TEST(ProgramX11, TheAsciiOptionsDialogStaysInFrontOfTheClickedMainWindow) {
         EXPECT_EQ(topmostAt(dpy, mx + 40, my + 60), rootChildOf(dpy, main))
             << "the main window's File menu opened";
     }
-    pressKey(dpy, XK_Escape);
+    typeOnServer(dpy, XK_Escape);
     EXPECT_TRUE(waitFor([&] {
         XWindowAttributes a{};
         return !XGetWindowAttributes(dpy, options, &a) || a.map_state != IsViewable;
