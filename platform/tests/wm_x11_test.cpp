@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/pssurface.h"
 #include "platform/tests/data/testres.h"
 #include "platform/tests/x11_fixture.h"
+#include "platform/tests/x11_proxy.h"
 #include "platform/winmgr.h"
 #include "platform/winsurface.h"
 
@@ -48,6 +50,28 @@ MRESULT stripesProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 class WmX11Test : public X11Test {
 protected:
     WmX11Test() : X11Test(true) {}
+    void TearDown() override {
+        // The layer's connection closes with a round trip: nothing may wait in the proxy then.
+        if (proxy) {
+            proxy->holdAfter(0);
+            proxy->letGo();
+        }
+        X11Test::TearDown();
+    }
+
+    // The layer reads the server through a proxy that can hold back what the server sends after
+    // an event, as a loaded machine delivers it: late. Skips where that cannot be done.
+    void throughProxy() {
+        proxy = std::make_unique<X11Proxy>(std::getenv("DISPLAY"));
+        if (proxy->name().empty()) GTEST_SKIP() << "the display cannot be reached through a proxy";
+        auto viaProxy = kvwin::X11Driver::open(proxy->name().c_str());
+        ASSERT_TRUE(viaProxy) << "cannot open the display through the proxy";
+        x11 = viaProxy.get();
+        kvwin::setDriver(std::move(viaProxy));
+    }
+
+    // Outlives the layer's connection through it, which TearDown closes.
+    std::unique_ptr<X11Proxy> proxy;
 };
 
 TEST_F(WmX11Test, AWindowShowsWhatTheHeadlessRasterHolds) {
@@ -144,42 +168,55 @@ TEST_F(WmX11Test, TheHostMovingAWindowMovesItInTheLayer) {
 
 namespace {
 
+// A held key is a press, repeats with KC_PREVDOWN and a release, however late the server's event
+// after a repeat's release reaches the program: the layer must not take such a release for the
+// key going up.
 TEST_F(WmX11Test, AHeldKeyRepeatsWithPrevDownAndTheWheelScrolls) {
+    throughProxy();
+    if (IsSkipped() || HasFatalFailure()) return;
     HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 40, 40, 120, 80);
     ASSERT_TRUE(pumpUntil([&] { return viewable(w); }));
     WinSetFocus(HWND_DESKTOP, w);
     pumpMessages();
     x11->sync();
     clearReceived();
-    // Held down, the key repeats through the server (quickly, for the test's sake).
+    auto count = [&](USHORT flag) {
+        int n = 0;
+        for (const Received& r : received())
+            if (r.hwnd == w && r.msg == WM_CHAR && SHORT1FROMMP(r.mp2) == 'a' &&
+                (SHORT1FROMMP(r.mp1) & flag))
+                ++n;
+        return n;
+    };
+    // Held down, the key repeats through the server (quickly, for the test's sake). Whatever the
+    // server sends after a key's release waits until the layer has handled the release.
     unsigned delay = 0, interval = 0;
     XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval);
     XkbSetAutoRepeatRate(display, XkbUseCoreKbd, 40, 20);
+    proxy->holdAfter(KeyRelease);
     const KeyCode a = XKeysymToKeycode(display, XK_a);
     XTestFakeKeyEvent(display, a, True, CurrentTime);
     XFlush(display);
-    auto heldDown = [&] {
-        for (const Received& r : received())
-            if (r.hwnd == w && r.msg == WM_CHAR && (SHORT1FROMMP(r.mp1) & KC_PREVDOWN)) return true;
-        return false;
-    };
-    EXPECT_TRUE(pumpUntil(heldDown)) << "the server never repeated the held key";
+    EXPECT_TRUE(pumpUntil([&] { return count(KC_PREVDOWN) >= 3 || count(KC_KEYUP) > 0; }))
+        << "the server never repeated the held key";
+    // The held key went up only in the layer's eyes: its next repeat still shows how.
+    proxy->holdAfter(0);
+    proxy->letGo();
+    const int upsBefore = count(KC_KEYUP);
     XTestFakeKeyEvent(display, a, False, CurrentTime);
     XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delay, interval);
     XFlush(display);
+    EXPECT_TRUE(pumpUntil([&] { return count(KC_KEYUP) > upsBefore; })) << "the release never came";
     std::vector<USHORT> flags;
-    EXPECT_TRUE(pumpUntil([&] {
-        flags.clear();
-        for (const Received& r : received())
-            if (r.hwnd == w && r.msg == WM_CHAR && SHORT1FROMMP(r.mp2) == 'a') {
-                EXPECT_EQ(CHAR3FROMMP(r.mp1), 1);
-                flags.push_back(SHORT1FROMMP(r.mp1) & (KC_PREVDOWN | KC_KEYUP));
-            }
-        return !flags.empty() && flags.back() == KC_KEYUP;
-    }));
+    for (const Received& r : received())
+        if (r.hwnd == w && r.msg == WM_CHAR && SHORT1FROMMP(r.mp2) == 'a') {
+            EXPECT_EQ(CHAR3FROMMP(r.mp1), 1);
+            flags.push_back(SHORT1FROMMP(r.mp1) & (KC_PREVDOWN | KC_KEYUP));
+        }
     ASSERT_GE(flags.size(), 3u) << "a press, repeats, a release";
     EXPECT_EQ(flags.front(), 0);
     for (size_t i = 1; i + 1 < flags.size(); ++i) EXPECT_EQ(flags[i], KC_PREVDOWN) << i;
+    EXPECT_EQ(flags.back(), KC_KEYUP);
 
     // The wheel (buttons 4 and 5) over a window without scroll bars scrolls it a line.
     clearReceived();
