@@ -107,6 +107,13 @@ struct X11Driver::Impl {
     std::map<XWindow, std::chrono::steady_clock::time_point> askedAt;
     XWindow lastAsked = 0;
     std::chrono::steady_clock::time_point lastInputAt;
+    // The activations the layer made, counted as it makes them, and the count the display thread
+    // has carried out (asked the host for). A focus report read in between is older than the
+    // layer's latest choice: the server made it before it heard of that choice (a manager's late
+    // answer to an earlier ask, read after a press the layer took meanwhile), and the ask that
+    // follows settles the focus.
+    std::atomic<uint64_t> activationsMade{0};
+    uint64_t activationsDone = 0; // display thread
     // A reparenting window manager's frame around each window (its parent, watched for moves):
     // moving the frame moves the window without a ConfigureNotify of the window's own.
     std::map<XWindow, HWND> hostFrames;
@@ -853,6 +860,7 @@ struct X11Driver::Impl {
                 break;
             }
             focusAsked = 0;
+            if (activationsMade.load() != activationsDone) break;
             if (hwnd && overtakenAsk(ev.xfocus.window)) {
                 if (auto it = windows.find(active); it != windows.end() &&
                                                     it->second != ev.xfocus.window &&
@@ -1128,7 +1136,9 @@ void X11Driver::topLevelChanged(HWND hwnd, const SWP& swp, bool visible) {
 
 void X11Driver::topLevelActivated(HWND hwnd) {
     if (!hwnd) return;
-    impl_->ask([this, hwnd] {
+    const uint64_t made = ++impl_->activationsMade;
+    impl_->ask([this, hwnd, made] {
+        impl_->activationsDone = made;
         impl_->active = hwnd;
         if (!(impl_->placed[hwnd].fl & SWP_SHOW)) {
             // Not shown yet: it asks for the focus when it maps. Until then the host's reports of

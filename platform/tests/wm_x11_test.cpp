@@ -22,6 +22,7 @@
 
 // Last: Xlib's macros (None, Bool) clash with names in the headers above.
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -237,6 +238,69 @@ TEST_F(WmX11Test, AHeldKeyRepeatsWithPrevDownAndTheWheelScrolls) {
     for (const Received& r : received())
         EXPECT_TRUE(r.msg != WM_BUTTON1DOWN && r.msg != WM_BUTTON2DOWN && r.msg != WM_BUTTON3DOWN)
             << "the wheel is no button";
+}
+
+} // namespace
+
+namespace {
+
+// A press activates a frame behind while a focus report older than that activation waits to be
+// read: a manager's late answer to an earlier ask for the front frame, which the layer reads only
+// after it took the press (it was busy with a round trip meanwhile). The old report must not take
+// the activation back.
+TEST_F(WmX11Test, AFocusReportReadAfterAPressActivatedAFrameLeavesThatFrameActive) {
+    throughProxy();
+    if (IsSkipped() || HasFatalFailure()) return;
+    auto frame = [](LONG x) {
+        ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER;
+        HWND client = 0;
+        HWND f = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Frame", 0, 0, 0, &client);
+        WinSetWindowPos(f, HWND_TOP, x, 300, 240, 160,
+                        SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+        return f;
+    };
+    HWND back = frame(100), front = frame(400);
+    ASSERT_TRUE(pumpUntil([&] {
+        return viewable(back) && viewable(front) && hasXFocus(front) &&
+               WinQueryActiveWindow(HWND_DESKTOP) == front;
+    }));
+    // In the order the layer reads them: a press and release on the frame behind, a change of the
+    // root's properties that the layer reads back (a round trip, whose answer waits), and the
+    // focus report for the front frame.
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+    constexpr int kGetProperty = 20; // X_GetProperty (Xproto.h's BOOL clashes with the layer's)
+    proxy->holdAfter(PropertyNotify);
+    XTestFakeMotionEvent(display, -1, 100 + 120, screenCy - 1 - (300 + 60), CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XChangeProperty(display, DefaultRootWindow(display), supported, XA_ATOM, 32, PropModeReplace,
+                    nullptr, 0);
+    XSetInputFocus(display, None, RevertToNone, CurrentTime);
+    XSetInputFocus(display, x11->xWindowOf(front), RevertToParent, CurrentTime);
+    XSync(display, False);
+    bool waiting = false;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !waiting && std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+        waiting = proxy->requestedWhileHolding(kGetProperty);
+    EXPECT_TRUE(waiting) << "the layer never read the properties back";
+    // Meanwhile the layer takes the press.
+    EXPECT_TRUE(pumpUntil([&] { return WinQueryActiveWindow(HWND_DESKTOP) == back; }))
+        << "the press did not activate the frame behind";
+    proxy->holdAfter(0);
+    proxy->letGo();
+    EXPECT_TRUE(pumpUntil([&] { return hasXFocus(back); }))
+        << "the frame pressed on never got the keyboard";
+    // Whatever the layer read before it asked for that frame has been handled by now.
+    x11->sync();
+    pumpMessages();
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), back)
+        << "the older report activated the front frame (" << front << ") again";
+    EXPECT_TRUE(hasXFocus(back));
+    XDeleteProperty(display, DefaultRootWindow(display), supported);
+    XSync(display, False);
+    WinDestroyWindow(front);
+    WinDestroyWindow(back);
 }
 
 } // namespace

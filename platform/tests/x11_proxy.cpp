@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -91,6 +92,7 @@ struct X11Proxy::Impl {
     int holdType = 0;
     bool held = false;
     bool stopping = false;
+    std::set<int> heldRequests; // the major opcodes the client sent while messages waited
 
     // The proxy thread's own.
     std::string fromClient, toServer, fromServer, toClient;
@@ -136,6 +138,25 @@ struct X11Proxy::Impl {
         }
         fromClient.erase(0, whole);
         greeted = true;
+    }
+
+    // Passes the client's whole requests on, noting which it sent while messages waited.
+    void passRequests() {
+        for (;;) {
+            if (fromClient.size() < 4) return;
+            size_t whole = 4 * size_t{number(fromClient, 2, 2)};
+            if (whole == 0) { // BIG-REQUESTS: the length follows in 32 bits
+                if (fromClient.size() < 8) return;
+                whole = 4 * size_t{number(fromClient, 4, 4)};
+            }
+            if (whole < 4 || fromClient.size() < whole) return;
+            {
+                std::lock_guard<std::mutex> g(m);
+                if (held) heldRequests.insert(static_cast<uint8_t>(fromClient[0]));
+            }
+            toServer.append(fromClient, 0, whole);
+            fromClient.erase(0, whole);
+        }
     }
 
     // The length of the server's first whole message, or 0 while it is incomplete.
@@ -198,10 +219,7 @@ struct X11Proxy::Impl {
             if ((fds[3].revents & (POLLIN | POLLHUP | POLLERR)) && !readSome(serverFd, fromServer))
                 return;
             if (!greeted) passGreeting();
-            if (greeted) {
-                toServer.append(fromClient);
-                fromClient.clear();
-            }
+            if (greeted) passRequests();
             passServerMessages();
             if (!flushSome(serverFd, toServer) || !flushSome(clientFd, toClient)) return;
         }
@@ -279,6 +297,12 @@ const std::string& X11Proxy::name() const {
 void X11Proxy::holdAfter(int eventType) {
     std::lock_guard<std::mutex> g(impl_->m);
     impl_->holdType = eventType;
+    impl_->heldRequests.clear();
+}
+
+bool X11Proxy::requestedWhileHolding(int opcode) const {
+    std::lock_guard<std::mutex> g(impl_->m);
+    return impl_->heldRequests.count(opcode) > 0;
 }
 
 bool X11Proxy::holding() const {

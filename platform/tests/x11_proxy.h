@@ -31,6 +31,9 @@ public:
     // Sends what waits; later messages wait again after the next event of the type holdAfter
     // named.
     void letGo();
+    // Whether the client sent a request of this major opcode while messages waited, since the
+    // last holdAfter (GetProperty, say: the client then waits for its reply behind them).
+    bool requestedWhileHolding(int opcode) const;
 
 private:
     struct Impl;
