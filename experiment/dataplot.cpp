@@ -116,6 +116,16 @@ bool DataPlot::layout() {
     return laidOut;
 }
 
+void DataPlot::zoomTo(const GrRect& pixels) {
+    ExpLock lock(dataGraph_ ? dataGraph_->mutex() : 0);
+    Plot::zoomTo(pixels);
+}
+
+bool DataPlot::unzoom() {
+    ExpLock lock(dataGraph_ ? dataGraph_->mutex() : 0);
+    return Plot::unzoom();
+}
+
 bool DataPlot::dataRange(double& xLo, double& xHi, double& yLo, double& yHi) {
     if (!dataGraph_) return Plot::dataRange(xLo, xHi, yLo, yHi);
     const DColBase& datasets = dataGraph_->datasets();

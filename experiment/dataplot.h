@@ -43,6 +43,10 @@ public:
     // Plot::layout under the graph's mutex (none: unguarded); while a draw thread holds it the
     // last layout stands. A layout that moves the axes' pixels counts a new geometry.
     bool layout() override;
+    // Plot's zoom and its undoing under the graph's mutex (none: unguarded): a draw thread builds
+    // its pass from the axes' ranges under it.
+    void zoomTo(const GrRect& pixels) override;
+    bool unzoom() override;
     // Frame, axes and title; then the datasets, directly or by the draw thread. Never waits for a
     // draw thread's pass.
     bool draw(HPS hps) override;

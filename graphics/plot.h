@@ -40,9 +40,11 @@ public:
     void setTitle(const char* text);
     bool pixelToData(const Point& p, double& x, double& y) const;
     // Zooms the axes to the data under the pixel rectangle; the first zoom saves the axes.
-    void zoomTo(const GrRect& pixels);
+    // Virtual, as unzoom: a plot whose axes a thread of its own reads changes them under that
+    // thread's lock.
+    virtual void zoomTo(const GrRect& pixels);
     // Back to the axes before the first zoom; false when there was no zoom.
-    bool unzoom();
+    virtual bool unzoom();
 };
 
 // The plot's one saved pair of axis states in its zoom stream.

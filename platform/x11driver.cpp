@@ -24,6 +24,7 @@
 #include "platform/wininput.h"
 #include "platform/winmgr.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -52,8 +53,13 @@ struct X11Driver::Impl {
     static constexpr size_t kMaxPieces = 16;
     // How long focus reports for other windows give way to the program's own request.
     static constexpr std::chrono::seconds kFocusAskedFor{2};
+    // How long a release waits for the press that would make it a repeat, on a server that
+    // reports repeats as such pairs.
     static constexpr int kRepeatPairWaitMs = 10;
     Display* dpy = nullptr;
+    // The server sends a held key's repeats as presses alone (Xkb's detectable auto-repeat): its
+    // releases are then the key's own.
+    bool detectableRepeat = false;
     int screen = 0;
     XWindow root = 0;
     SIZEL size{0, 0};
@@ -101,6 +107,13 @@ struct X11Driver::Impl {
     std::map<XWindow, std::chrono::steady_clock::time_point> askedAt;
     XWindow lastAsked = 0;
     std::chrono::steady_clock::time_point lastInputAt;
+    // The activations the layer made, counted as it makes them, and the count the display thread
+    // has carried out (asked the host for). A focus report read in between is older than the
+    // layer's latest choice: the server made it before it heard of that choice (a manager's late
+    // answer to an earlier ask, read after a press the layer took meanwhile), and the ask that
+    // follows settles the focus.
+    std::atomic<uint64_t> activationsMade{0};
+    uint64_t activationsDone = 0; // display thread
     // A reparenting window manager's frame around each window (its parent, watched for moves):
     // moving the frame moves the window without a ConfigureNotify of the window's own.
     std::map<XWindow, HWND> hostFrames;
@@ -834,9 +847,11 @@ struct X11Driver::Impl {
             key(ev.xkey, true);
             break;
         case KeyRelease:
-            // The server repeats a held key as a release and a press with the same time: the
-            // release is dropped, and the press, of a key still down, arrives as a repeat.
-            if (!isAutoRepeatRelease(ev.xkey)) key(ev.xkey, false);
+            // A server without detectable auto-repeat repeats a held key as a release and a press
+            // with the same time: the release is dropped, and the press, of a key still down,
+            // arrives as a repeat. The pair may reach the program apart (a loaded machine), and
+            // only a short wait is given to it.
+            if (detectableRepeat || !isAutoRepeatRelease(ev.xkey)) key(ev.xkey, false);
             break;
         case FocusIn:
             // The pointer's window hears of a focus that went to the root: not its own focus.
@@ -846,6 +861,7 @@ struct X11Driver::Impl {
                 break;
             }
             focusAsked = 0;
+            if (activationsMade.load() != activationsDone) break;
             if (hwnd && overtakenAsk(ev.xfocus.window)) {
                 if (auto it = windows.find(active); it != windows.end() &&
                                                     it->second != ev.xfocus.window &&
@@ -1058,6 +1074,10 @@ std::unique_ptr<X11Driver> X11Driver::open(const char* display) {
     // A window manager that starts or ends later changes what the host does for the frames.
     XSelectInput(dpy, impl->root, PropertyChangeMask);
     impl->readHostSupport();
+    // Repeats of a held key come as presses alone (they arrive as repeats, with KC_PREVDOWN),
+    // whenever the program reads them; a server without Xkb falls back on pairing the releases.
+    Bool detectable = False;
+    impl->detectableRepeat = XkbSetDetectableAutoRepeat(dpy, True, &detectable) && detectable;
     if (pipe(impl->wake) != 0) {
         XCloseDisplay(dpy);
         return nullptr;
@@ -1117,7 +1137,9 @@ void X11Driver::topLevelChanged(HWND hwnd, const SWP& swp, bool visible) {
 
 void X11Driver::topLevelActivated(HWND hwnd) {
     if (!hwnd) return;
-    impl_->ask([this, hwnd] {
+    const uint64_t made = ++impl_->activationsMade;
+    impl_->ask([this, hwnd, made] {
+        impl_->activationsDone = made;
         impl_->active = hwnd;
         if (!(impl_->placed[hwnd].fl & SWP_SHOW)) {
             // Not shown yet: it asks for the focus when it maps. Until then the host's reports of

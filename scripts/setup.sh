@@ -11,7 +11,7 @@ packages=(
     locales
     xvfb xauth xdotool openbox
     libgsl-dev libsleef-dev
-    libxrender-dev libxfixes-dev
+    libxrender-dev libxfixes-dev libxau-dev
 )
 
 missing=()

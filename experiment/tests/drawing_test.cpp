@@ -191,14 +191,17 @@ public:
     int coordinateUpdates = 0;
 };
 
-// Holds the draw thread's passes until released (or until the pass is stopped).
+// Holds the draw thread's passes until released (or until the pass is stopped). The thread counts
+// its arrival without ordering what it did before for the window's thread: what that thread then
+// changes under a held pass is ordered after the pass's reading only by the program's own lock,
+// and the thread sanitizer judges it so.
 struct PassGate {
     std::atomic<bool> open{false};
     std::atomic<int> reached{0};
     DataGraph* graph = nullptr;
     void install() {
         DrawThread::passHook() = [this] {
-            ++reached;
+            reached.fetch_add(1, std::memory_order_relaxed);
             while (!open && (!graph || graph->keepDrawing)) std::this_thread::yield();
         };
     }
@@ -266,6 +269,141 @@ TEST_F(DrawingTest, AResizeDuringAHeldPassEndsWithThePlotOfTheNewSize) {
     ASSERT_TRUE(settle(w));
     EXPECT_TRUE(afterHold == pixelsOf(w.window()))
         << "the held plot ended as a fresh paint draws it";
+}
+
+// Holds the draw thread inside the build of its first pass, under the graph's lock after the pass
+// took the axes, until the window's thread has begun to change them. The flags are relaxed: they
+// order nothing for the thread sanitizer, which then judges the change against the pass by the
+// program's own lock alone.
+struct BuildHold {
+    std::atomic<bool> inside{false}, changing{false}, used{false};
+    const std::atomic<bool>* keepDrawing = nullptr;
+    const std::thread::id windowThread = std::this_thread::get_id();
+    void hold() {
+        if (std::this_thread::get_id() == windowThread ||
+            used.exchange(true, std::memory_order_relaxed))
+            return;
+        inside.store(true, std::memory_order_relaxed);
+        while (!changing.load(std::memory_order_relaxed) && (!keepDrawing || *keepDrawing))
+            std::this_thread::yield();
+    }
+};
+
+// A random walk whose points a pass reads one by one (none stored), held at one of them.
+class HeldWalk : public DataObject {
+public:
+    HeldWalk(BuildHold& hold, int n, unsigned seed) : hold_(hold) {
+        std::unique_ptr<DataObject> points(walk("held", n, seed));
+        name = points->name;
+        xArray = points->xArray;
+        yArray = points->yArray;
+        updateRange();
+        models.resetWindows();
+    }
+    const double* storedY(int, int) const override { return nullptr; }
+    double y(int i) const override {
+        if (i == 100) hold_.hold();
+        return DataObject::y(i);
+    }
+
+private:
+    BuildHold& hold_;
+};
+
+// A window that tells the hold when, once watched, it begins to lay out its graph (a paint) or,
+// watched for a zoom, to zoom it (a Ctrl-drag's end).
+template <class Base>
+class Watched : public Base {
+public:
+    using Base::Base;
+    MRESULT onPaint() override {
+        if (hold && !zoom) hold->changing.store(true, std::memory_order_relaxed);
+        return Base::onPaint();
+    }
+    void endRubberBand() override {
+        if (hold && zoom) hold->changing.store(true, std::memory_order_relaxed);
+        Base::endRubberBand();
+    }
+    BuildHold* hold = nullptr;
+    bool zoom = false;
+};
+
+// A data window's own mutex, and an experiment window's, against a resize and a Ctrl-drag zoom
+// that begin while the draw thread builds a pass from the axes: the change waits for the pass's
+// lock, and the window ends with the plot a fresh paint draws on the new axes.
+TEST_F(DrawingTest, AResizeOrZoomDuringAPassEndsWithThePlotOfTheNewAxes) {
+    struct Case {
+        const char* what;
+        bool experimentWindow;
+        bool zoom;
+    };
+    ULONG now = 100000; // the drags' message times: far apart, no press pairs with the last
+    for (const Case& c :
+         {Case{"data window resized", false, false}, Case{"data window zoomed", false, true},
+          Case{"experiment window resized", true, false},
+          Case{"experiment window zoomed", true, true}}) {
+        PassGate gate;
+        gate.install();
+        BuildHold hold;
+        std::unique_ptr<Shown> shown; // a data window's datasets, kept by the test
+        std::unique_ptr<GraphWindow> w;
+        auto watch = [&](BuildHold* by, bool zoom) {
+            if (auto* e = dynamic_cast<Watched<ExpWindow>*>(w.get())) e->hold = by, e->zoom = zoom;
+            if (auto* d = dynamic_cast<Watched<DataWindow>*>(w.get())) d->hold = by, d->zoom = zoom;
+        };
+        if (c.experimentWindow) {
+            w.reset(new Watched<ExpWindow>(
+                experimentOf("/data/big.expm",
+                             {new HeldWalk(hold, 60000, 21), walk("b", 60000, 22)}),
+                0));
+        } else {
+            shown.reset(new Shown{new HeldWalk(hold, 60000, 21), walk("b", 60000, 22)});
+            w.reset(new Watched<DataWindow>(&shown->datasets, 0, true));
+        }
+        DataGraph* graph = dynamic_cast<DataGraph*>(w->currentGraph());
+        gate.graph = graph;
+        hold.keepDrawing = &graph->keepDrawing;
+        pumpWaiting();
+        WinSetWindowPos(w->frame(), HWND_TOP, 10, 10, 600, 450, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+        ASSERT_TRUE(pumpUntil([&] { return hold.inside.load(std::memory_order_relaxed); }))
+            << c.what << ": the pass never began";
+        Plot& plot = *w->currentPlot();
+        const POINTL from{200, 150}, to{380, 300};
+        const double x1 = plot.xAxis->toValue(from.x), x2 = plot.xAxis->toValue(to.x);
+        const double y1 = plot.yAxis->toValue(from.y), y2 = plot.yAxis->toValue(to.y);
+        watch(&hold, c.zoom);
+        if (c.zoom) {
+            POINTL at[2] = {from, to};
+            WinMapWindowPoints(w->window(), HWND_DESKTOP, at, 2);
+            const ULONG t = now += 10000;
+            h().mouseMove(at[0].x, at[0].y, t, KC_CTRL);
+            h().mouseDown(1, at[0].x, at[0].y, t, KC_CTRL);
+            h().mouseMove(at[1].x, at[1].y, t + 200, KC_CTRL);
+            h().mouseUp(1, at[1].x, at[1].y, t + 400, KC_CTRL);
+        } else {
+            WinSetWindowPos(w->frame(), HWND_TOP, 10, 10, 520, 380, SWP_SIZE);
+        }
+        pumpWaiting();
+        watch(nullptr, false);
+        gate.open = true;
+        ASSERT_TRUE(settle(*w)) << c.what;
+        EXPECT_EQ(gate.reached.load(), 2) << c.what << ": one pass on the new axes";
+        if (c.zoom) {
+            EXPECT_TRUE(plot.zoom.saved) << c.what;
+            EXPECT_DOUBLE_EQ(plot.xAxis->from, x1) << c.what;
+            EXPECT_DOUBLE_EQ(plot.xAxis->to, x2) << c.what;
+            EXPECT_DOUBLE_EQ(plot.yAxis->from, y1) << c.what;
+            EXPECT_DOUBLE_EQ(plot.yAxis->to, y2) << c.what;
+        }
+        const std::string afterHold = pixelsOf(w->window());
+        w->invalidate();
+        pumpWaiting();
+        ASSERT_TRUE(settle(*w)) << c.what;
+        EXPECT_TRUE(afterHold == pixelsOf(w->window()))
+            << c.what << ": the plot ended as a fresh paint draws it";
+        w.reset();
+        DrawThread::passHook() = nullptr;
+    }
 }
 
 TEST_F(DrawingTest, RefreshDuringAHeldPassReplacesTheDatasetsAndEndsComplete) {

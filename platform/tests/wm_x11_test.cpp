@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,11 +16,13 @@
 #include "platform/pssurface.h"
 #include "platform/tests/data/testres.h"
 #include "platform/tests/x11_fixture.h"
+#include "platform/tests/x11_proxy.h"
 #include "platform/winmgr.h"
 #include "platform/winsurface.h"
 
 // Last: Xlib's macros (None, Bool) clash with names in the headers above.
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -50,6 +53,28 @@ MRESULT stripesProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 class WmX11Test : public X11Test {
 protected:
     WmX11Test() : X11Test(true) {}
+    void TearDown() override {
+        // The layer's connection closes with a round trip: nothing may wait in the proxy then.
+        if (proxy) {
+            proxy->holdAfter(0);
+            proxy->letGo();
+        }
+        X11Test::TearDown();
+    }
+
+    // The layer reads the server through a proxy that can hold back what the server sends after
+    // an event, as a loaded machine delivers it: late. Skips where that cannot be done.
+    void throughProxy() {
+        proxy = std::make_unique<X11Proxy>(std::getenv("DISPLAY"));
+        if (proxy->name().empty()) GTEST_SKIP() << "the display cannot be reached through a proxy";
+        auto viaProxy = kvwin::X11Driver::open(proxy->name().c_str());
+        ASSERT_TRUE(viaProxy) << "cannot open the display through the proxy";
+        x11 = viaProxy.get();
+        kvwin::setDriver(std::move(viaProxy));
+    }
+
+    // Outlives the layer's connection through it, which TearDown closes.
+    std::unique_ptr<X11Proxy> proxy;
 };
 
 TEST_F(WmX11Test, AWindowShowsWhatTheHeadlessRasterHolds) {
@@ -146,42 +171,55 @@ TEST_F(WmX11Test, TheHostMovingAWindowMovesItInTheLayer) {
 
 namespace {
 
+// A held key is a press, repeats with KC_PREVDOWN and a release, however late the server's event
+// after a repeat's release reaches the program: the layer must not take such a release for the
+// key going up.
 TEST_F(WmX11Test, AHeldKeyRepeatsWithPrevDownAndTheWheelScrolls) {
+    throughProxy();
+    if (IsSkipped() || HasFatalFailure()) return;
     HWND w = makeWindow(HWND_DESKTOP, WS_VISIBLE, 40, 40, 120, 80);
     ASSERT_TRUE(pumpUntil([&] { return viewable(w); }));
     WinSetFocus(HWND_DESKTOP, w);
     pumpMessages();
     x11->sync();
     clearReceived();
-    // Held down, the key repeats through the server (quickly, for the test's sake).
+    auto count = [&](USHORT flag) {
+        int n = 0;
+        for (const Received& r : received())
+            if (r.hwnd == w && r.msg == WM_CHAR && SHORT1FROMMP(r.mp2) == 'a' &&
+                (SHORT1FROMMP(r.mp1) & flag))
+                ++n;
+        return n;
+    };
+    // Held down, the key repeats through the server (quickly, for the test's sake). Whatever the
+    // server sends after a key's release waits until the layer has handled the release.
     unsigned delay = 0, interval = 0;
     XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval);
     XkbSetAutoRepeatRate(display, XkbUseCoreKbd, 40, 20);
+    proxy->holdAfter(KeyRelease);
     const KeyCode a = XKeysymToKeycode(display, XK_a);
     XTestFakeKeyEvent(display, a, True, CurrentTime);
     XFlush(display);
-    auto heldDown = [&] {
-        for (const Received& r : received())
-            if (r.hwnd == w && r.msg == WM_CHAR && (SHORT1FROMMP(r.mp1) & KC_PREVDOWN)) return true;
-        return false;
-    };
-    EXPECT_TRUE(pumpUntil(heldDown)) << "the server never repeated the held key";
+    EXPECT_TRUE(pumpUntil([&] { return count(KC_PREVDOWN) >= 3 || count(KC_KEYUP) > 0; }))
+        << "the server never repeated the held key";
+    // The held key went up only in the layer's eyes: its next repeat still shows how.
+    proxy->holdAfter(0);
+    proxy->letGo();
+    const int upsBefore = count(KC_KEYUP);
     XTestFakeKeyEvent(display, a, False, CurrentTime);
     XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delay, interval);
     XFlush(display);
+    EXPECT_TRUE(pumpUntil([&] { return count(KC_KEYUP) > upsBefore; })) << "the release never came";
     std::vector<USHORT> flags;
-    EXPECT_TRUE(pumpUntil([&] {
-        flags.clear();
-        for (const Received& r : received())
-            if (r.hwnd == w && r.msg == WM_CHAR && SHORT1FROMMP(r.mp2) == 'a') {
-                EXPECT_EQ(CHAR3FROMMP(r.mp1), 1);
-                flags.push_back(SHORT1FROMMP(r.mp1) & (KC_PREVDOWN | KC_KEYUP));
-            }
-        return !flags.empty() && flags.back() == KC_KEYUP;
-    }));
+    for (const Received& r : received())
+        if (r.hwnd == w && r.msg == WM_CHAR && SHORT1FROMMP(r.mp2) == 'a') {
+            EXPECT_EQ(CHAR3FROMMP(r.mp1), 1);
+            flags.push_back(SHORT1FROMMP(r.mp1) & (KC_PREVDOWN | KC_KEYUP));
+        }
     ASSERT_GE(flags.size(), 3u) << "a press, repeats, a release";
     EXPECT_EQ(flags.front(), 0);
     for (size_t i = 1; i + 1 < flags.size(); ++i) EXPECT_EQ(flags[i], KC_PREVDOWN) << i;
+    EXPECT_EQ(flags.back(), KC_KEYUP);
 
     // The wheel (buttons 4 and 5) over a window without scroll bars scrolls it a line.
     clearReceived();
@@ -202,6 +240,69 @@ TEST_F(WmX11Test, AHeldKeyRepeatsWithPrevDownAndTheWheelScrolls) {
     for (const Received& r : received())
         EXPECT_TRUE(r.msg != WM_BUTTON1DOWN && r.msg != WM_BUTTON2DOWN && r.msg != WM_BUTTON3DOWN)
             << "the wheel is no button";
+}
+
+} // namespace
+
+namespace {
+
+// A press activates a frame behind while a focus report older than that activation waits to be
+// read: a manager's late answer to an earlier ask for the front frame, which the layer reads only
+// after it took the press (it was busy with a round trip meanwhile). The old report must not take
+// the activation back.
+TEST_F(WmX11Test, AFocusReportReadAfterAPressActivatedAFrameLeavesThatFrameActive) {
+    throughProxy();
+    if (IsSkipped() || HasFatalFailure()) return;
+    auto frame = [](LONG x) {
+        ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER;
+        HWND client = 0;
+        HWND f = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Frame", 0, 0, 0, &client);
+        WinSetWindowPos(f, HWND_TOP, x, 300, 240, 160,
+                        SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+        return f;
+    };
+    HWND back = frame(100), front = frame(400);
+    ASSERT_TRUE(pumpUntil([&] {
+        return viewable(back) && viewable(front) && hasXFocus(front) &&
+               WinQueryActiveWindow(HWND_DESKTOP) == front;
+    }));
+    // In the order the layer reads them: a press and release on the frame behind, a change of the
+    // root's properties that the layer reads back (a round trip, whose answer waits), and the
+    // focus report for the front frame.
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+    constexpr int kGetProperty = 20; // X_GetProperty (Xproto.h's BOOL clashes with the layer's)
+    proxy->holdAfter(PropertyNotify);
+    XTestFakeMotionEvent(display, -1, 100 + 120, screenCy - 1 - (300 + 60), CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XChangeProperty(display, DefaultRootWindow(display), supported, XA_ATOM, 32, PropModeReplace,
+                    nullptr, 0);
+    XSetInputFocus(display, None, RevertToNone, CurrentTime);
+    XSetInputFocus(display, x11->xWindowOf(front), RevertToParent, CurrentTime);
+    XSync(display, False);
+    bool waiting = false;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !waiting && std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+        waiting = proxy->requestedWhileHolding(kGetProperty);
+    EXPECT_TRUE(waiting) << "the layer never read the properties back";
+    // Meanwhile the layer takes the press.
+    EXPECT_TRUE(pumpUntil([&] { return WinQueryActiveWindow(HWND_DESKTOP) == back; }))
+        << "the press did not activate the frame behind";
+    proxy->holdAfter(0);
+    proxy->letGo();
+    EXPECT_TRUE(pumpUntil([&] { return hasXFocus(back); }))
+        << "the frame pressed on never got the keyboard";
+    // Whatever the layer read before it asked for that frame has been handled by now.
+    x11->sync();
+    pumpMessages();
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), back)
+        << "the older report activated the front frame (" << front << ") again";
+    EXPECT_TRUE(hasXFocus(back));
+    XDeleteProperty(display, DefaultRootWindow(display), supported);
+    XSync(display, False);
+    WinDestroyWindow(front);
+    WinDestroyWindow(back);
 }
 
 } // namespace
