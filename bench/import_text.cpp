@@ -10,9 +10,7 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +28,7 @@
 #include "import/asciiloader.h"
 #include "import/dataloader.h"
 #include "import/numberfield.h"
+#include "pairtiming.h"
 #include "ratioreporter.h"
 
 namespace {
@@ -194,29 +193,15 @@ BENCHMARK(BM_DelimitedFileToDatasets)->Unit(benchmark::kMillisecond)->Iterations
 // both sides of a ratio meet the same load; the median ratio of the pairs is printed.
 std::vector<double> pairRatios;
 
-double secondsOf(const auto& work) {
-    const auto begin = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-}
-
 void BM_ImportAndFloorInTurn(benchmark::State& state) {
     const std::string& path = dataPath();
     pairRatios.clear();
-    for (auto _ : state) {
-        const double floor = secondsOf([&] { benchmark::DoNotOptimize(readAndConvert(path)); });
-        const double import = secondsOf([&] { importToDatasets(path); });
-        pairRatios.push_back(import / floor);
-        state.SetIterationTime(import);
-    }
+    for (auto _ : state)
+        timePair(
+            state, pairRatios, [&] { benchmark::DoNotOptimize(readAndConvert(path)); },
+            [&] { importToDatasets(path); });
 }
 BENCHMARK(BM_ImportAndFloorInTurn)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The whole import of the file through the import run, as the program does it for a small run
 // (the Data-Loader's thread calls the same steps): the datasets end in a collection.
@@ -287,10 +272,7 @@ int main(int argc, char** argv) {
     if (!reporter.run(argc, argv)) return 1;
     reporter.printRatio("delimited import (1,000,000 lines) / read and parse floor",
                         "BM_DelimitedFileToDatasets", "BM_FloorReadAndConvert", "<= 1.5");
-    if (!pairRatios.empty())
-        std::printf("delimited import / read and parse floor, taken in turn (median of %zu "
-                    "pairs): %.2f (goal <= 1.5)\n",
-                    pairRatios.size(), median(pairRatios));
+    printPairRatio("delimited import / read and parse floor", pairRatios, "<= 1.5");
     reporter.printRatio("delimited import / the floor converting plain decimals as the import does",
                         "BM_DelimitedFileToDatasets", "BM_FloorReadAndConvertQuick");
     reporter.printRatio("delimited import / floor keeping the numbers",

@@ -71,14 +71,13 @@ bool DataCollection::deleteInteractive() {
         }
         break;
     }
-    bool deleted = false;
-    for (int i = count() - 1; i >= 0; --i) {
-        if (!chosen.test(static_cast<uint32_t>(i))) continue;
-        atFree(i);
-        if (static_cast<uint32_t>(i) <= selection.highest()) selection.removeAt(i);
-        deleted = true;
-    }
-    return deleted;
+    // The chosen datasets, and their bits of the selection, go in one pass each: one at a time,
+    // every deletion moved all the datasets and bits above it.
+    Bitlist gone(static_cast<uint32_t>(count()));
+    for (int i = 0; i < count(); ++i)
+        if (chosen.test(static_cast<uint32_t>(i))) gone.set(static_cast<uint32_t>(i), true);
+    selection.removeBits(gone);
+    return freeFlagged(gone) > 0;
 }
 
 TempDatacol* DataCollection::otherDatasets() {

@@ -206,10 +206,45 @@ void Bitlist::insertBit(int pos, bool value) {
 
 void Bitlist::removeAt(int pos) {
     if (pos < 0 || static_cast<uint32_t>(pos) > n_ || bits_.empty()) return;
-    uint32_t p = static_cast<uint32_t>(pos);
-    for (uint32_t i = p; i < n_; ++i) set(i, test(i + 1));
-    set(n_, false);
+    const uint32_t p = static_cast<uint32_t>(pos);
+    const std::size_t first = p / 8;
+    const std::size_t last = std::min<std::size_t>(n_ / 8, bits_.size() - 1);
+    // A byte at a time: each moves down one and takes the next byte's low bit as its top bit.
+    // The bits below pos in the first byte and the spare bits above N in the last stay; bit N
+    // becomes clear.
+    const auto below = static_cast<uint8_t>((1u << (p % 8)) - 1);
+    const auto upToN = static_cast<uint8_t>((2u << (n_ % 8)) - 1);
+    for (std::size_t k = first; k <= last; ++k) {
+        const uint8_t next = k < last ? bits_[k + 1] : 0;
+        auto shifted = static_cast<uint8_t>((bits_[k] >> 1) | ((next & 1u) << 7));
+        auto stay = static_cast<uint8_t>(k == first ? below : 0);
+        if (k == last) {
+            shifted &= static_cast<uint8_t>(upToN >> 1);
+            stay |= static_cast<uint8_t>(~upToN);
+        }
+        bits_[k] = static_cast<uint8_t>((bits_[k] & stay) | (shifted & ~stay));
+    }
     if (n_ > 0) --n_;
+    bits_.resize(bytesFor(n_));
+}
+
+void Bitlist::removeBits(const Bitlist& gone) {
+    if (bits_.empty()) return;
+    uint32_t kept = 0;
+    uint32_t removed = 0;
+    for (int64_t i = 0; i <= n_; ++i) {
+        const auto at = static_cast<uint32_t>(i);
+        if (gone.test(at)) {
+            ++removed;
+        } else {
+            if (kept != at) set(kept, test(at));
+            ++kept;
+        }
+    }
+    if (removed == 0) return;
+    // The places the kept bits left, up to the old N, are clear, as removeAt leaves them.
+    for (int64_t i = kept; i <= n_; ++i) set(static_cast<uint32_t>(i), false);
+    n_ = removed > n_ ? 0 : n_ - removed;
     bits_.resize(bytesFor(n_));
 }
 

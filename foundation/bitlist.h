@@ -87,8 +87,12 @@ public:
     // Bit pos (0..N+1) becomes value, the bits from pos move up one, N grows by one; a pos above
     // N+1 changes nothing.
     void insertBit(int pos, bool value);
-    // Bit pos (0..N) goes, the bits above move down one, N shrinks by one.
+    // Bit pos (0..N) goes, the bits above move down one, N shrinks by one (at 0, bit 0 is
+    // cleared instead). Spare bits above N stay as they were.
     void removeAt(int pos);
+    // Every bit i (0..N) set in gone goes, in one pass: the same list as removeAt(i) for each of
+    // them from the highest down.
+    void removeBits(const Bitlist& gone);
 
 private:
     static std::size_t bytesFor(uint32_t n) { return static_cast<std::size_t>(n / 8) + 1; }

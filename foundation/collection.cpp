@@ -180,6 +180,22 @@ void Collection::atFree(int i) {
     atRemove(i);
 }
 
+int Collection::freeFlagged(const Bitlist& gone) {
+    int freed = 0;
+    for (int i = count() - 1; i >= 0; --i) {
+        if (!gone.test(static_cast<uint32_t>(i))) continue;
+        freeItem(items_[static_cast<std::size_t>(i)]);
+        items_[static_cast<std::size_t>(i)] = nullptr;
+        ++freed;
+    }
+    if (freed == 0) return 0;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (!gone.test(static_cast<uint32_t>(i))) items_[kept++] = items_[i];
+    items_.resize(kept);
+    return freed;
+}
+
 void Collection::atInsert(int i, BaseObj* item) {
     if (i < 0 || i > count()) error(1, 3);
     if (items_.size() >= limit_) growForInsertion();

@@ -87,6 +87,9 @@ public:
     void atRemove(int i);
     // Deletes the item at i and takes it out.
     void atFree(int i);
+    // Deletes every item whose index is set in gone (from the last down, as atFree on each would)
+    // and closes the gaps in one pass, the others keeping their order. Answers how many went.
+    int freeFlagged(const Bitlist& gone);
     // Inserts at i (i = count appends), growing the limit when full.
     void atInsert(int i, BaseObj* item);
 

@@ -38,7 +38,7 @@ int64_t ObjStream::bytesLeft() {
 
 bool ObjStream::expectBytes(int64_t count) {
     if (status != Good) return false;
-    if (count < 0 || bytesLeft() < count) {
+    if (count < 0 || (bytesLeft() < count && bytesLeftNow() < count)) {
         status = ReadFailed;
         return false;
     }
@@ -105,14 +105,14 @@ ObjFStream::ObjFStream(const char* fileName, std::ios::openmode mode, bool delet
 
 ObjFStream::~ObjFStream() {
     if (flags_ & 1u) {
-        file_.close();
+        buffer_.close();
         if (!name_.empty()) std::remove(name_.c_str());
     }
 }
 
 bool ObjFStream::open(const char* fileName, std::ios::openmode mode) {
     name_ = fileName ? fileName : "";
-    if (file_.is_open()) file_.close();
+    if (buffer_.is_open()) buffer_.close();
     file_.clear();
     mode |= std::ios::binary;
     // Reading and writing without truncation must create a missing file, which fstream refuses.
@@ -123,14 +123,31 @@ bool ObjFStream::open(const char* fileName, std::ios::openmode mode) {
             std::ofstream create(name_, std::ios::binary);
         }
     }
-    file_.open(name_, mode);
+    // As std::fstream::open: a failure sets failbit, a success clears the state.
+    if (buffer_.open(name_, mode))
+        file_.clear();
+    else
+        file_.setstate(std::ios::failbit);
     return file_.good();
 }
 
 bool ObjFStream::close() {
-    bool wasOpen = file_.is_open();
-    file_.close();
+    bool wasOpen = buffer_.is_open();
+    // As std::fstream::close: a failed flush (a full disk) shows as a failed stream.
+    if (!buffer_.close()) file_.setstate(std::ios::failbit);
     return wasOpen;
+}
+
+int64_t ObjFStream::bytesLeft() {
+    if (file_.fail()) return 0;
+    const int64_t left = buffer_.bytesLeft();
+    return left >= 0 ? left : ObjStream::bytesLeft();
+}
+
+int64_t ObjFStream::bytesLeftNow() {
+    if (file_.fail()) return 0;
+    const int64_t left = buffer_.refreshSize();
+    return left >= 0 ? left : ObjStream::bytesLeft();
 }
 
 ObjMStream::ObjMStream() = default;

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "foundation/baseobj.h"
+#include "foundation/filebuffer.h"
 #include "foundation/memorybuffer.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -71,7 +72,7 @@ public:
     void getArray(T* values, std::size_t count) { readBytes(values, count * sizeof(T)); }
 
     // Bytes between the read position and the end of the data (0 when unknown or failed).
-    int64_t bytesLeft();
+    virtual int64_t bytesLeft();
     // Checks, before allocating for a record, that count bytes can still be read; sets status -2
     // and answers false otherwise (or when the status is already bad).
     bool expectBytes(int64_t count);
@@ -106,6 +107,11 @@ public:
     };
 
 protected:
+    // bytesLeft() asked afresh of what lies under the stream, for a stream whose bytesLeft()
+    // answers from an account of its own that a change from outside may have outdated. Asked
+    // only before a length is refused.
+    virtual int64_t bytesLeftNow() { return bytesLeft(); }
+
     std::string name_;
 
 private:
@@ -113,7 +119,10 @@ private:
 };
 
 // An object stream on a file. Open modes: std::ios::in (loading); in|out (read and write without
-// truncation, creating a missing file); in|out|trunc (saving). Binary is always added.
+// truncation, creating a missing file); in|out|trunc (saving). Binary is always added. The bytes
+// left are counted from the file's size found at open and the stream's own account of its
+// position (see FileBuffer), so length checks ask nothing of the system; a length the account
+// would refuse is checked against the file's size again first.
 class ObjFStream : public ObjStream {
 public:
     ObjFStream() = default;
@@ -121,13 +130,18 @@ public:
     ~ObjFStream() override;
 
     std::iostream& stream() override { return file_; }
+    int64_t bytesLeft() override;
     bool open(const char* fileName, std::ios::openmode mode);
     bool close();
-    bool isOpen() const { return file_.is_open(); }
+    bool isOpen() const { return buffer_.is_open(); }
     void setDeleteOnClose(bool on) { flags_ = on ? (flags_ | 1u) : (flags_ & ~1u); }
 
+protected:
+    int64_t bytesLeftNow() override;
+
 private:
-    std::fstream file_;
+    FileBuffer buffer_;
+    std::iostream file_{&buffer_};
     uint32_t flags_ = 0; // bit 0: delete the file when the stream is destroyed
 };
 

@@ -111,6 +111,43 @@ TEST_F(CollectionsTest, DeleteInteractiveRefusesAllAndAsksAgain) {
     EXPECT_EQ(col->count(), 2);
 }
 
+// Which datasets and which selection bits remain, across the selection's byte boundaries, with a
+// selection as long as the datasets and with one shorter (whose bits past its end stay out).
+TEST_F(CollectionsTest, DeleteInteractiveKeepsTheOthersWithTheirSelectionBits) {
+    struct Case {
+        int datasets;
+        uint32_t selectionHighest;
+        std::vector<int> selected, deleted;
+        std::string names;     // of the datasets left, one letter each
+        uint32_t highestAfter; // of the selection
+        std::vector<int> selectedAfter;
+    };
+    const Case cases[] = {
+        {20, 20, {3, 7, 8, 15, 19}, {0, 7, 8, 16, 19}, "bcdefgjklmnoprs", 15, {2, 12}},
+        {10, 5, {1, 4, 5}, {2, 5, 9}, "abdeghi", 3, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        ScriptedCoreUi ui;
+        ScopedCoreUi scoped(ui);
+        auto col = std::make_unique<FitCol>("c:\\exp\\run.expm");
+        for (int i = 0; i < c.datasets; ++i)
+            col->insert(
+                makeDataset(std::string(1, static_cast<char>('a' + i)).c_str(), {0, 1}, {1, 2}));
+        col->selection = Bitlist(c.selectionHighest);
+        for (int i : c.selected) col->selection.set(static_cast<uint32_t>(i));
+        ui.datasetChoices.push_back({true, c.deleted});
+        EXPECT_TRUE(col->deleteInteractive());
+        std::string names;
+        for (const std::string& name : order(*col)) names += name;
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(col->selection.highest(), c.highestAfter) << c.names;
+        std::vector<int> selected;
+        for (uint32_t i = 0; i <= col->selection.highest(); ++i)
+            if (col->selection.test(i)) selected.push_back(static_cast<int>(i));
+        EXPECT_EQ(selected, c.selectedAfter) << c.names;
+    }
+}
+
 TEST_F(CollectionsTest, ViewsLeaveTheirDatasetsAlive) {
     auto col = named({"a", "b"});
     col->datasetAt(1)->flags |= DF_FIT_SHOWN;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 
 #include "foundation/bitlist.h"
@@ -176,6 +177,71 @@ TEST_F(BitlistTest, ResizingAndRenumbering) {
     EXPECT_EQ(r.toText(), "01100");
     r.removeAt(7);
     EXPECT_EQ(r.highest(), 4u);
+}
+
+// Removing one bit: at and across byte boundaries, the last bit, down to N 0, out of range, the
+// empty list; the spare bits above N keep what they held.
+TEST_F(BitlistTest, RemovingABitMovesTheBitsAboveDownOne) {
+    struct Case {
+        const char* name;
+        Bitlist list;
+        int pos;
+        uint32_t highest;
+        std::string bytes;
+    };
+    Bitlist spare = withBits(10, {});
+    spare.clearAll(false); // every byte 0xFF, spare bits included
+    Bitlist one = withBits(1, {0, 1});
+    one.removeAt(1); // N 0, bit 0 set
+    const Case cases[] = {
+        {"a byte's last bit, and the byte above leaves", withBits(16, {7, 8, 16}), 7, 15,
+         bytes({0x80, 0x80})},
+        {"the first bit carries every byte down", withBits(9, {1, 8, 9}), 0, 8,
+         bytes({0x81, 0x01})},
+        {"the last bit", withBits(8, {0, 8}), 8, 7, bytes({0x01})},
+        {"a 64-bit boundary", withBits(64, {0, 63, 64}), 0, 63, bytes({0, 0, 0, 0, 0, 0, 0, 0xC0})},
+        {"spare bits stay, bit N clears", spare, 3, 9, bytes({0xFF, 0xFB})},
+        {"N 0 clears bit 0", one, 0, 0, bytes({0x00})},
+        {"below 0: nothing", withBits(9, {1, 9}), -1, 9, bytes({0x02, 0x02})},
+        {"above N: nothing", withBits(9, {1, 9}), 10, 9, bytes({0x02, 0x02})},
+        {"the empty list: nothing", Bitlist(), 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        Bitlist b = c.list;
+        b.removeAt(c.pos);
+        EXPECT_EQ(b.highest(), c.highest) << c.name;
+        EXPECT_EQ(std::string(b.bytes().begin(), b.bytes().end()), c.bytes) << c.name;
+    }
+}
+
+// Removing a set of bits at once leaves the list that removing each alone, from the highest
+// down, leaves: the deletion of datasets relies on it for the selection.
+TEST_F(BitlistTest, RemovingBitsAtOnceIsRemovingEachFromTheHighestDown) {
+    std::mt19937 random(36);
+    for (uint32_t n : {1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 65u, 130u}) {
+        for (int variant = 0; variant < 6; ++variant) {
+            Bitlist list(n);
+            list.clearAll(variant % 2 == 0); // odd variants keep their spare bits set
+            for (uint32_t i = 0; i <= n; ++i)
+                if (random() % 2) list.set(i, variant % 2 == 0);
+            Bitlist gone(n + 3); // the bits above N change nothing
+            for (uint32_t i = 0; i <= n + 3; ++i) {
+                const bool all = variant == 5, none = variant == 4;
+                gone.set(i, all || (!none && random() % 3 == 0));
+            }
+            Bitlist oneByOne = list;
+            for (int64_t i = n + 3; i >= 0; --i)
+                if (gone.test(static_cast<uint32_t>(i)) && i <= oneByOne.highest())
+                    oneByOne.removeAt(static_cast<int>(i));
+            Bitlist atOnce = list;
+            atOnce.removeBits(gone);
+            EXPECT_EQ(atOnce.highest(), oneByOne.highest()) << n << " variant " << variant;
+            EXPECT_EQ(atOnce.bytes(), oneByOne.bytes()) << n << " variant " << variant;
+        }
+    }
+    Bitlist empty;
+    empty.removeBits(withBits(3, {0}));
+    EXPECT_TRUE(empty.bytes().empty());
 }
 
 } // namespace

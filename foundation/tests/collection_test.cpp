@@ -319,6 +319,21 @@ TEST_F(CollectionTest, RemoveUnflaggedKeepsItemsFromTheListsHighestBitOn) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<Num*>(c.at(i))->value, expected[i]);
 }
 
+TEST_F(CollectionTest, FreeFlaggedDeletesTheChosenAndClosesTheGaps) {
+    Collection c;
+    for (int i = 0; i < 10; ++i) c.insert(new Num(i));
+    c.insert(nullptr); // a null kept is no gap
+    Bitlist gone(16);
+    for (uint32_t i : {0u, 7u, 8u, 9u, 12u}) gone.set(i); // 12: past the items, ignored
+    EXPECT_EQ(c.freeFlagged(gone), 4);
+    EXPECT_EQ(Num::alive, 6);
+    ASSERT_EQ(c.count(), 7);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(static_cast<Num*>(c.at(i))->value, i + 1);
+    EXPECT_EQ(c.at(6), nullptr);
+    EXPECT_EQ(c.freeFlagged(Bitlist(3)), 0);
+    EXPECT_EQ(c.count(), 7);
+}
+
 TEST_F(CollectionTest, SortedInsertionWithAndWithoutEqualKeys) {
     NumSorted unique(4, 4);
     for (int v : {5, 1, 3}) unique.insert(new Num(v));

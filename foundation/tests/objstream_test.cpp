@@ -4,9 +4,19 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include <sys/stat.h>
+
+#include "foundation/bitlist.h"
 #include "foundation/classregistry.h"
+#include "foundation/collection.h"
+#include "foundation/foundationclasses.h"
 #include "foundation/objstream.h"
+#include "foundation/str.h"
+#include "foundation/tests/tempdir.h"
+#include "foundation/typedarrays.h"
 
 namespace {
 
@@ -150,6 +160,153 @@ TEST_F(ObjStreamTest, FileStreamModes) {
     ObjFStream missing((dir / "none.bin").string().c_str(), std::ios::in);
     EXPECT_FALSE(missing.isOpen());
     EXPECT_EQ(missing.readObject(), nullptr);
+}
+
+// The bytes a file stream reads ahead at once.
+constexpr int64_t AheadBytes = static_cast<int64_t>(FileBuffer::BlockBytes);
+
+// A length check answers from the stream's own account: asking the system moved the file and
+// dropped the block read ahead, so that a file of many small records was read many times over.
+TEST_F(ObjStreamTest, ALengthCheckKeepsTheBlockReadAhead) {
+    TempDir dir("kv_objstream");
+    const std::string path = dir.file("ahead.bin", std::string(64, 'a'));
+    ObjFStream f(path.c_str(), std::ios::in);
+    char first[4];
+    f.readBytes(first, sizeof first);
+    {
+        // Changed behind the stream: only a stream that reads its block again sees it.
+        std::fstream other(path, std::ios::in | std::ios::out | std::ios::binary);
+        other.seekp(8);
+        other << "bbbb";
+    }
+    EXPECT_TRUE(f.expectBytes(60));
+    char next[8];
+    f.readBytes(next, sizeof next);
+    EXPECT_EQ(std::string(next, sizeof next), "aaaaaaaa");
+}
+
+// At every place, across the block's boundaries too, a file stream answers as a memory stream
+// over the same bytes: the data left, a length that just fits, and one byte more refused.
+TEST_F(ObjStreamTest, LengthsAtTheBoundAsInMemory) {
+    TempDir dir("kv_objstream");
+    const int64_t size = 2 * AheadBytes + 3;
+    const std::string bytes(static_cast<std::size_t>(size), 'x');
+    const std::string path = dir.file("bound.bin", bytes);
+    for (int64_t at :
+         {int64_t{0}, int64_t{1}, AheadBytes - 1, AheadBytes, AheadBytes + 1, size - 1, size}) {
+        for (int64_t over : {0, 1}) {
+            ObjFStream file(path.c_str(), std::ios::in);
+            ObjMStream memory(bytes);
+            for (ObjStream* s :
+                 {static_cast<ObjStream*>(&file), static_cast<ObjStream*>(&memory)}) {
+                const std::string where = std::string(s == &file ? "file" : "memory") + " at " +
+                                          std::to_string(at) + " asking " + std::to_string(over);
+                std::vector<char> skipped(static_cast<std::size_t>(at));
+                s->readBytes(skipped.data(), skipped.size());
+                EXPECT_EQ(s->bytesLeft(), size - at) << where;
+                EXPECT_EQ(s->expectBytes(size - at + over), over == 0) << where;
+                EXPECT_EQ(s->status, over ? ObjStream::ReadFailed : ObjStream::Good) << where;
+            }
+        }
+    }
+}
+
+// A record cut anywhere (in its first fields, at the block's boundaries, in its last bytes), or
+// whose array's count claims more than the file holds, is refused by a file stream with the
+// status and the part read that a memory stream gives.
+TEST_F(ObjStreamTest, CutAndOverlongRecordsAreRefusedAsInMemory) {
+    registerFoundationClasses();
+    Collection c;
+    auto* marks = new Bitlist(95);
+    marks->set(9);
+    c.insert(marks);
+    c.insert(new Str("a dataset"));
+    auto* points = new DoubleArray(20000);
+    for (int i = 0; i < points->count(); ++i) (*points)[i] = i * 0.5;
+    c.insert(points);
+    ObjMStream out;
+    out.writeObject(&c);
+    const std::string whole = out.bytes();
+    const auto size = static_cast<int64_t>(whole.size());
+
+    std::vector<std::string> records;
+    for (int64_t cut = 1; cut < 64; ++cut) records.push_back(whole.substr(0, cut));
+    for (int64_t boundary : {AheadBytes, 2 * AheadBytes})
+        for (int64_t cut = boundary - 3; cut <= boundary + 3; ++cut)
+            records.push_back(whole.substr(0, static_cast<std::size_t>(cut)));
+    for (int64_t cut = size - 40; cut < size; ++cut)
+        records.push_back(whole.substr(0, static_cast<std::size_t>(cut)));
+    ObjMStream array;
+    array.writeObject(points);
+    for (int32_t count : {20001, 0x7FFFFFFF, -1}) {
+        std::string overlong = array.bytes();
+        overlong.replace(4, 4, reinterpret_cast<const char*>(&count), 4);
+        records.push_back(overlong);
+    }
+
+    TempDir dir("kv_objstream");
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const std::string path = dir.file("record.bin", records[k]);
+        ObjFStream file(path.c_str(), std::ios::in);
+        std::unique_ptr<BaseObj> fromFile(file.readObject());
+        ObjMStream memory(records[k]);
+        std::unique_ptr<BaseObj> fromMemory(memory.readObject());
+        const std::string where =
+            "record " + std::to_string(k) + " of " + std::to_string(records[k].size()) + " bytes";
+        EXPECT_EQ(file.status, ObjStream::ReadFailed) << where;
+        EXPECT_EQ(memory.status, file.status) << where;
+        ASSERT_EQ(fromFile != nullptr, fromMemory != nullptr) << where;
+        if (auto* read = dynamic_cast<Collection*>(fromFile.get())) {
+            EXPECT_EQ(read->count(), static_cast<Collection*>(fromMemory.get())->count()) << where;
+        }
+        if (auto* read = dynamic_cast<DoubleArray*>(fromFile.get())) {
+            EXPECT_TRUE(read->empty()) << where;
+        }
+    }
+    const std::string path = dir.file("whole.bin", whole);
+    ObjFStream file(path.c_str(), std::ios::in);
+    std::unique_ptr<BaseObj> back(file.readObject());
+    EXPECT_EQ(file.status, ObjStream::Good);
+    ASSERT_NE(dynamic_cast<Collection*>(back.get()), nullptr);
+    EXPECT_EQ(static_cast<Collection*>(back.get())->count(), 3);
+}
+
+// Bytes that another program adds while the file is open count before a length is refused; a
+// file cut meanwhile fails the read that runs into its end, as a cut file does.
+TEST_F(ObjStreamTest, AFileChangedWhileOpenIsJudgedByItsSizeNow) {
+    TempDir dir("kv_objstream");
+    const std::string path = dir.file("grows.bin", std::string(100, 'a'));
+    ObjFStream grown(path.c_str(), std::ios::in);
+    std::ofstream(path, std::ios::binary | std::ios::app) << std::string(50, 'b');
+    EXPECT_TRUE(grown.expectBytes(150));
+    std::string all(150, '\0');
+    grown.readBytes(all.data(), all.size());
+    EXPECT_EQ(grown.status, ObjStream::Good);
+    EXPECT_EQ(all, std::string(100, 'a') + std::string(50, 'b'));
+    EXPECT_FALSE(grown.expectBytes(1));
+
+    ObjFStream cut(path.c_str(), std::ios::in);
+    std::filesystem::resize_file(path, 20);
+    std::string part(100, '\0');
+    if (cut.expectBytes(100)) cut.readBytes(part.data(), part.size());
+    EXPECT_EQ(cut.status, ObjStream::ReadFailed);
+}
+
+// A stream that cannot seek (a pipe) has no data left that it can vouch for: every length is
+// refused, as before.
+TEST_F(ObjStreamTest, APipeRefusesEveryLength) {
+    TempDir dir("kv_objstream");
+    const std::string path = dir.path("pipe");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    ObjFStream f(path.c_str(), std::ios::in | std::ios::out);
+    ASSERT_TRUE(f.isOpen());
+    f.put(int32_t{7});
+    f.put(int32_t{8});
+    f.stream().flush();
+    EXPECT_EQ(f.get<int32_t>(), 7);
+    EXPECT_EQ(f.bytesLeft(), 0);
+    EXPECT_FALSE(f.expectBytes(4));
+    EXPECT_EQ(f.status, ObjStream::ReadFailed);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "foundation/objstream.h"
 #include "foundation/stringcol.h"
 #include "foundation/tests/bytes.h"
+#include "foundation/tests/tempdir.h"
 
 namespace fs = std::filesystem;
 
@@ -27,34 +28,6 @@ std::vector<std::string> linesOf(const Stringcol& c) {
 }
 
 using Lines = std::vector<std::string>;
-
-// A scratch directory removed with the fixture.
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() /
-                ("kv_stringcol_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string file(const std::string& name, const std::string& content) const {
-        const std::string p = (path_ / name).string();
-        std::ofstream(p, std::ios::binary) << content;
-        return p;
-    }
-    std::string path(const std::string& name = "") const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-    static inline int counter_ = 0;
-};
 
 class StringcolStreamTest : public ::testing::Test {
 protected:
@@ -319,7 +292,7 @@ TEST(Stringcol, AddCopiesAndTakeAll) {
 }
 
 TEST(StringcolFiles, LoadFile) {
-    TempDir dir;
+    TempDir dir("kv_stringcol");
     std::string twenty;
     for (int i = 1; i <= 20; ++i) twenty += "line" + std::to_string(i) + (i < 20 ? "\n" : "");
     const std::string longLine(300, 'x');
@@ -370,7 +343,7 @@ TEST(StringcolFiles, LoadFile) {
 }
 
 TEST(StringcolFiles, SaveAndReadBack) {
-    TempDir dir;
+    TempDir dir("kv_stringcol");
     Stringcol lines;
     const std::string longest(1023, 'q');
     for (const char* t : {"first", "", "with\ttab", longest.c_str()}) lines.add(t);
@@ -405,7 +378,7 @@ TEST(StringcolFiles, SaveAndReadBack) {
 }
 
 TEST(StringcolFiles, AddFilesFollowsTheOldWildcardRules) {
-    TempDir dir;
+    TempDir dir("kv_stringcol");
     for (const char* name : {"b.exp", "A.EXP", "c.expm", "d.txt", "noext", ".hidden.exp"})
         dir.file(name, "x");
     fs::create_directories(dir.path("sub.exp"));
