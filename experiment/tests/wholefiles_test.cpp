@@ -104,8 +104,8 @@ TEST(WholeFiles, AWriteFailedOrKilledMidwayLeavesTheOldFileWhole) {
         ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
         ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
         const std::vector<std::string> before = namesIn(dir.path());
-        const childprocess::Ending readOnly =
-            childprocess::runUnprivileged([&] { return writer.write(path) ? 1 : 0; });
+        const childprocess::Ending readOnly = childprocess::runUnprivileged(
+            dir.path().string(), [&] { return writer.write(path) ? 1 : 0; });
         EXPECT_EQ(readOnly.status, 0) << writer.file << " read-only";
         EXPECT_EQ(readWholeFile(path), writer.old) << writer.file << " read-only";
         EXPECT_EQ(namesIn(dir.path()), before) << writer.file << " read-only";

@@ -292,8 +292,9 @@ TEST_F(AtomicFileTest, ASaveOverAFileTheUserMayNotWriteFailsAndChangesNothing) {
     ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
     fs::create_symlink("run.expm", file("link.expm"));
     for (const std::string& saved : {target, file("link.expm")}) {
-        const childprocess::Ending ending = childprocess::runUnprivileged(
-            [&] { return writeFileAtomically(saved.c_str(), writing("new")) ? 1 : 0; });
+        const childprocess::Ending ending = childprocess::runUnprivileged(dir.string(), [&] {
+            return writeFileAtomically(saved.c_str(), writing("new")) ? 1 : 0;
+        });
         EXPECT_EQ(ending.status, 0) << saved;
         EXPECT_EQ(readText(target), "old") << saved;
         EXPECT_EQ(modeOf(target), 0444u) << saved;

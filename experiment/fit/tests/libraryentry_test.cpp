@@ -179,7 +179,7 @@ TEST_F(LibraryFile, ALibraryThatCannotBeReadStopsTheAdd) {
         const std::vector<std::string> before = namesIn(dir.path());
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
-        const childprocess::Ending ending = childprocess::runUnprivileged([&] {
+        const childprocess::Ending ending = childprocess::runUnprivileged(dir.path().string(), [&] {
             ::alarm(60);
             const LibraryAdd added = addModelToLibrary(path.c_str(), growth(), noonish(), message);
             (void)!::write(fds[1], message.data(), message.size());
