@@ -8,14 +8,16 @@
 
 namespace {
 
-// The length of a file that opens for reading, or -1; directories count as not opening, as they
-// did on the old platform.
+// The length of a regular file that opens for reading, or -1. Directories count as not opening,
+// as they did on the old platform; FIFOs and devices are no files to read and are not opened
+// (an open for reading of a FIFO waits for a writer), nor is anything that takes their place
+// meanwhile.
 int64_t openedLength(const char* name) {
-    if (!name) return -1;
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
     struct stat info {};
-    const bool ok = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    if (!name || ::stat(name, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
     return ok ? static_cast<int64_t>(info.st_size) : -1;
 }

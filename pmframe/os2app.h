@@ -62,7 +62,8 @@ public:
     // Builds the settings store from fileName (settingsFileName when null) and makes it the
     // process-wide store, replacing (and saving) an earlier one. Called once by the application,
     // as it starts. The temporaries that saves killed before their rename left in the store's
-    // directory, where the program keeps its files, are removed first.
+    // directory, where the program keeps its files, and beside the files that its links lead to
+    // (the settings or the history kept elsewhere), are removed first.
     void openSettings(const char* fileName);
     // The process-wide settings store, or null.
     static SystemObj* settings();

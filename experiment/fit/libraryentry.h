@@ -33,14 +33,17 @@ enum class LibraryAdd {
     Added,        // the entry was appended (the file made when there was none)
     AlreadyFound, // a model of that name and text is in the library; the file is untouched
     Refused,      // a line is too long for the library reader; the file is untouched
-    Failed,       // the backup copy or the writing failed
+    Failed, // the library could not be read or replaced, or its copy not made; nothing changed
 };
 
 // Appends the entry of the fields to the library file at path, after two ";" lines and the comment
 // line: the file's bytes are kept as they are (a line end is added first when its last line has
-// none), and its line ends are followed. An existing file is first copied to path + ".bak". Both
-// files are replaced whole (writeFileAtomically): the old bytes and the entry go into a new file,
-// so that a write failing or killed midway leaves the old library, or the old copy, as it was.
-// message gets the text to show for every outcome but Added.
+// none), and its line ends are followed. Only a library that is not there is made anew; one that
+// cannot be read (no permission, a directory, a FIFO) fails the add, with the system's words for
+// why. An existing file is first copied to its name + ".bak", beside the file that path's links
+// lead to. Both files are replaced whole (FileReplacement): the old bytes and the entry go into a
+// new file, so that a write failing or killed midway leaves the old library, or the old copy, as
+// it was; a library the user may not replace fails the add before the copy is made. message gets
+// the text to show for every outcome but Added.
 LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, std::time_t when,
                              std::string& message);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 #include "core/fitcol.h"
 #include "experiment/fit/fitdialogtext.h"
@@ -97,6 +99,20 @@ TEST(WholeFiles, AWriteFailedOrKilledMidwayLeavesTheOldFileWhole) {
             // A failed write removes its temporary; a killed one leaves it to the next write.
             EXPECT_EQ(holdsHiddenEntry(dir), killed) << what;
         }
+        // A file made read-only is not written by a user the system holds to that.
+        removeLeftTemporaries(path);
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        const std::vector<std::string> before = namesIn(dir.path());
+        const childprocess::Ending readOnly = childprocess::runUnprivileged(
+            dir.path().string(), [&] { return writer.write(path) ? 1 : 0; });
+        EXPECT_EQ(readOnly.status, 0) << writer.file << " read-only";
+        EXPECT_EQ(readWholeFile(path), writer.old) << writer.file << " read-only";
+        EXPECT_EQ(namesIn(dir.path()), before) << writer.file << " read-only";
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0444u) << writer.file << " read-only";
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
         const disksyncs::SyncedFiles synced;
         ASSERT_TRUE(writer.write(path)) << writer.file;
         EXPECT_GT(readWholeFile(path).size(), writer.old.size() + SizeLimit) << writer.file;

@@ -37,6 +37,11 @@ protected:
     fs::path dir = fs::path(::testing::TempDir()) / ("kv_atomicfile_" + std::to_string(::getpid()));
 };
 
+mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
 std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -133,8 +138,9 @@ TEST_F(AtomicFileTest, AFailedSaveLeavesTheOldFileAndNoTemporary) {
 TEST_F(AtomicFileTest, AKilledSaveLeavesAHiddenTemporaryThatIsRemovedAlone) {
     const std::string target = file("run.expm");
     writeText(target, "old");
-    const std::vector<std::string> others = {".hidden", ".run.expm.1-x.new", "run.expm.tmp",
-                                             "run.expm.new1-0"};
+    const std::vector<std::string> others = {
+        ".hidden",         ".run.expm.1-x.new",  "run.expm.tmp",
+        "run.expm.new1-0", ".run.expm.1-2-.new", ".run.expm.1-2-3-4.new"};
     for (const std::string& name : others) writeText(file(name), "the user's");
     ASSERT_EQ(killedWriting(target).signal, SIGXFSZ);
     EXPECT_EQ(readText(target), "old");
@@ -274,4 +280,160 @@ TEST_F(AtomicFileTest, TheTemporaryOfASaveThroughALinkIsBesideTheFileItLeadsTo) 
     removeLeftTemporaries(file("link.expm"));
     EXPECT_EQ(namesIn(dir / "real"), std::vector<std::string>{"data.expm"});
     EXPECT_TRUE(fs::is_symlink(file("link.expm")));
+}
+
+// A file the saving user may not write, by the system's own rule, is not replaced, whether named
+// or reached through a link: the save fails, and the file keeps its data and its mode. Root, whom
+// the system lets write it, saves it, and the file keeps its mode as well.
+TEST_F(AtomicFileTest, ASaveOverAFileTheUserMayNotWriteFailsAndChangesNothing) {
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    const std::string target = file("run.expm");
+    writeText(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    fs::create_symlink("run.expm", file("link.expm"));
+    for (const std::string& saved : {target, file("link.expm")}) {
+        const childprocess::Ending ending = childprocess::runUnprivileged(dir.string(), [&] {
+            return writeFileAtomically(saved.c_str(), writing("new")) ? 1 : 0;
+        });
+        EXPECT_EQ(ending.status, 0) << saved;
+        EXPECT_EQ(readText(target), "old") << saved;
+        EXPECT_EQ(modeOf(target), 0444u) << saved;
+        EXPECT_EQ(names(), (std::vector<std::string>{"link.expm", "run.expm"})) << saved;
+    }
+    const bool root = ::geteuid() == 0;
+    EXPECT_EQ(writeFileAtomically(target.c_str(), writing("new")), root);
+    EXPECT_EQ(readText(target), root ? "new" : "old");
+    EXPECT_EQ(modeOf(target), 0444u);
+}
+
+// A target that is there but is no regular file (a FIFO, a directory), named or reached through
+// links, is neither opened nor replaced: the save fails at once and leaves it as it was.
+TEST_F(AtomicFileTest, ATargetThatIsNoRegularFileIsRefusedUnopened) {
+    ASSERT_EQ(::mkfifo(file("pipe").c_str(), 0644), 0);
+    fs::create_directory(file("folder"));
+    fs::create_symlink("pipe", file("pipe.link"));
+    fs::create_symlink("pipe.link", file("pipe.chain"));
+    fs::create_symlink("folder", file("folder.link"));
+    const std::vector<std::string> all = {"folder", "folder.link", "pipe", "pipe.chain",
+                                          "pipe.link"};
+    for (const std::string& saved : all) {
+        // An open for writing of a FIFO that nobody reads would wait for ever: the child is
+        // ended then.
+        const childprocess::Ending ending = childprocess::runWithin(
+            60, [&] { return writeFileAtomically(file(saved).c_str(), writing("new")) ? 1 : 0; });
+        EXPECT_EQ(ending.status, 0) << saved << ", ended by signal " << ending.signal;
+        EXPECT_TRUE(fs::is_fifo(file("pipe"))) << saved;
+        EXPECT_TRUE(fs::is_directory(file("folder")) && fs::is_empty(file("folder"))) << saved;
+        EXPECT_EQ(names(), all) << saved;
+    }
+}
+
+// A name as long as a name may be saves: its temporary gets a shorter name, which is still its
+// own (a long name that begins alike keeps its temporaries) and which the cleaners still find.
+TEST_F(AtomicFileTest, ANameAsLongAsTheSystemAllowsSavesAndItsTemporaryIsFound) {
+    for (const std::size_t length : {243u, 250u, 255u}) {
+        SetUp();
+        const std::string name = std::string(length - 5, 'n') + ".expm";
+        const std::string alike = std::string(length - 6, 'n') + "m.expm";
+        const std::string target = file(name);
+        EXPECT_TRUE(writeFileAtomically(target.c_str(), writing("new"))) << length;
+        EXPECT_EQ(readText(target), "new") << length;
+        ASSERT_EQ(killedWriting(target).signal, SIGXFSZ) << length;
+        ASSERT_EQ(killedWriting(file(alike)).signal, SIGXFSZ) << length;
+        std::vector<std::string> left = names();
+        ASSERT_EQ(left.size(), 3u) << length;
+        for (const std::string& temporary : {left[0], left[1]}) {
+            EXPECT_EQ(temporary[0], '.') << length;
+            EXPECT_FALSE(wildcardMatch("*.expm", temporary)) << length;
+        }
+        removeLeftTemporaries(target);
+        left = names();
+        ASSERT_EQ(left.size(), 2u) << length;
+        EXPECT_EQ(left[1], name) << length;
+        removeLeftTemporaries(file(alike));
+        EXPECT_EQ(names(), std::vector<std::string>{name}) << length;
+
+        ASSERT_EQ(killedWriting(target).signal, SIGXFSZ) << length;
+        removeLeftTemporariesIn(dir.string());
+        EXPECT_EQ(names(), std::vector<std::string>{name}) << length;
+    }
+}
+
+// A link in a sticky directory that anyone may write (like /tmp) is followed only when the user
+// saving owns it or the directory's owner does, as the system follows such links; otherwise the
+// save fails and nothing changes. Every link of a chain is held to that.
+TEST_F(AtomicFileTest, ALinkPlantedInASharedStickyDirectoryIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "planting a link that another user owns needs root";
+    const uid_t me = ::geteuid();
+    const uid_t other = childprocess::OtherUser;
+    struct Link {
+        std::string name;
+        std::string held;
+        uid_t owner;
+    };
+    const struct {
+        const char* what;
+        mode_t mode;
+        uid_t dirOwner;
+        std::vector<Link> links;
+        bool followed;
+    } cases[] = {
+        {"another user's link",
+         01777,
+         me,
+         {{"shared/run.expm", "../real/data.expm", other}},
+         false},
+        {"the saving user's own link",
+         01777,
+         other,
+         {{"shared/run.expm", "../real/data.expm", me}},
+         true},
+        {"the directory owner's link",
+         01777,
+         other,
+         {{"shared/run.expm", "../real/data.expm", other}},
+         true},
+        {"a directory that is not sticky",
+         0777,
+         me,
+         {{"shared/run.expm", "../real/data.expm", other}},
+         true},
+        {"a sticky directory not everyone may write",
+         01775,
+         me,
+         {{"shared/run.expm", "../real/data.expm", other}},
+         true},
+        {"the user's link leading to another user's",
+         01777,
+         me,
+         {{"shared/run.expm", "next.expm", me}, {"shared/next.expm", "../real/data.expm", other}},
+         false},
+        {"a link elsewhere leading to another user's",
+         01777,
+         me,
+         {{"real/run.expm", "../shared/next.expm", me},
+          {"shared/next.expm", "../real/data.expm", other}},
+         false},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        fs::create_directories(dir / "real");
+        fs::create_directories(dir / "shared");
+        writeText(file("real/data.expm"), "old");
+        for (const Link& link : c.links) {
+            fs::create_symlink(link.held, file(link.name));
+            ASSERT_EQ(::lchown(file(link.name).c_str(), link.owner, link.owner), 0) << c.what;
+        }
+        ASSERT_EQ(::chown(file("shared").c_str(), c.dirOwner, c.dirOwner), 0) << c.what;
+        ASSERT_EQ(::chmod(file("shared").c_str(), c.mode), 0) << c.what;
+
+        EXPECT_EQ(writeFileAtomically(file(c.links[0].name).c_str(), writing("new")), c.followed)
+            << c.what;
+        EXPECT_EQ(readText(file("real/data.expm")), c.followed ? "new" : "old") << c.what;
+        for (const Link& link : c.links)
+            EXPECT_TRUE(fs::is_symlink(file(link.name))) << c.what << ": " << link.name;
+        std::size_t entries = 0;
+        for (auto it = fs::recursive_directory_iterator(dir); it != fs::end(it); ++it) ++entries;
+        EXPECT_EQ(entries, 3 + c.links.size()) << c.what;
+    }
 }

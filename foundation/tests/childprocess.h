@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <functional>
+#include <grp.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -54,6 +57,47 @@ inline Ending runWithFileSizeLimit(rlim_t bytes, bool killedThere,
         size.rlim_cur = bytes;
         ::setrlimit(RLIMIT_FSIZE, &size);
         ::signal(SIGXFSZ, killedThere ? SIG_DFL : SIG_IGN);
+        return work();
+    });
+    return child > 0 ? wait(child) : Ending{};
+}
+
+// The user, and group, whom the tests need where the system must hold a save to a file's
+// permissions as it holds anyone but root: "nobody".
+constexpr uid_t OtherUser = 65534;
+constexpr gid_t OtherGroup = 65534;
+// The exit status of a child that could not become OtherUser, or as that user could not write
+// the directory it was given (it says which on its standard error).
+constexpr int NotOtherUser = 125;
+
+// Runs work in a child that the system holds to files' permissions: as OtherUser, in OtherGroup
+// alone, when the tests run as root (who may write any file); otherwise as the user running
+// them, whom it holds to them already. directory, where work's files are, must be one that user
+// may write: otherwise work does not run, rather than fail for a reason of no concern.
+inline Ending runUnprivileged(const std::string& directory, const std::function<int()>& work) {
+    const pid_t child = start([&] {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(OtherGroup, OtherGroup, OtherGroup) != 0 ||
+             ::setresuid(OtherUser, OtherUser, OtherUser) != 0)) {
+            std::fprintf(stderr, "could not become user %u\n", static_cast<unsigned>(OtherUser));
+            return NotOtherUser;
+        }
+        if (::access(directory.c_str(), W_OK | X_OK) != 0) {
+            std::fprintf(stderr, "user %u may not write %s\n", static_cast<unsigned>(::geteuid()),
+                         directory.c_str());
+            return NotOtherUser;
+        }
+        return work();
+    });
+    return child > 0 ? wait(child) : Ending{};
+}
+
+// Runs work in a child that the system kills when it has not ended after the seconds: a test of
+// a call that must not block gets an answer either way.
+inline Ending runWithin(unsigned seconds, const std::function<int()>& work) {
+    const pid_t child = start([&] {
+        ::signal(SIGALRM, SIG_DFL);
+        ::alarm(seconds);
         return work();
     });
     return child > 0 ? wait(child) : Ending{};

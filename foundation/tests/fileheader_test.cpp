@@ -5,12 +5,14 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 #include "foundation/classregistry.h"
 #include "foundation/fileheader.h"
 #include "foundation/filetests.h"
 #include "foundation/objstream.h"
 #include "foundation/str.h"
+#include "foundation/tests/childprocess.h"
 
 namespace {
 
@@ -108,6 +110,14 @@ TEST_F(FileHeaderTest, FileTests) {
     EXPECT_EQ(fileLength(dir.c_str()), -1);
     EXPECT_FALSE(fileExists(nullptr));
     EXPECT_EQ(fileLength(nullptr), -1);
+
+    // A FIFO nobody writes is no file to read, and is not opened: an open for reading would wait
+    // for a writer for ever (the child is ended then).
+    std::filesystem::remove(path_);
+    ASSERT_EQ(::mkfifo(path_.c_str(), 0644), 0);
+    const childprocess::Ending ending = childprocess::runWithin(
+        60, [&] { return !fileExists(path_.c_str()) && fileLength(path_.c_str()) == -1 ? 1 : 0; });
+    EXPECT_EQ(ending.status, 1) << "ended by signal " << ending.signal;
 }
 
 } // namespace

@@ -138,6 +138,25 @@ TEST(ProgramFilesTest, TheSettingsFileLivesBesideTheRunningProgram) {
               (exe.parent_path() / "kalvor.paths").string());
 }
 
+// Saves of the recent-directory list among the program's files in directory and of the settings
+// in ini, each killed midway: true when both were.
+bool killSavesOfTheProgramFiles(const std::string& directory, const std::string& ini) {
+    const auto killed = [&](const std::function<void()>& save) {
+        return childprocess::runWithFileSizeLimit(10, true, [&] {
+                   save();
+                   return 0;
+               }).signal == SIGXFSZ;
+    };
+    return killed([&] {
+               setProgramTextDirectory(directory.c_str());
+               addRecentPath(("/data/" + std::string(100, 'n')).c_str());
+           }) &&
+           killed([&] {
+               SystemObj store(ini.c_str());
+               store.put(800, Str(std::string(100, 'n').c_str()));
+           });
+}
+
 // The recent-directory list and the settings of a run killed while it saved them: the old files
 // stay whole, and what the saves left goes when the next run opens its settings.
 TEST(ProgramFilesTest, TheTemporariesOfSavesKilledMidwayGoWhenTheProgramStarts) {
@@ -145,26 +164,35 @@ TEST(ProgramFilesTest, TheTemporariesOfSavesKilledMidwayGoWhenTheProgramStarts) 
     testsupport::TempDir dir("killed");
     const std::string paths = dir.file(StringQueue::FileName), ini = dir.file("prog.ini");
     testsupport::writeFile(paths, "/data/old/\n");
-    const auto killed = [&](const std::function<void()>& save) {
-        return childprocess::runWithFileSizeLimit(10, true, [&] {
-                   save();
-                   return 0;
-               }).signal == SIGXFSZ;
-    };
-    EXPECT_TRUE(killed([&] {
-        setProgramTextDirectory(dir.path.c_str());
-        addRecentPath(("/data/" + std::string(100, 'n')).c_str());
-    }));
-    EXPECT_TRUE(killed([&] {
-        SystemObj store(ini.c_str());
-        store.put(800, Str(std::string(100, 'n').c_str()));
-    }));
+    EXPECT_TRUE(killSavesOfTheProgramFiles(dir.path.string(), ini));
     EXPECT_EQ(namesIn(dir.path).size(), 3u);
     Args args({"prog"});
     OS2App app(args.argc(), args.argv());
     app.openSettings(ini.c_str());
     EXPECT_EQ(namesIn(dir.path), std::vector<std::string>{StringQueue::FileName});
     EXPECT_EQ(testsupport::readFile(paths), "/data/old/\n");
+}
+
+// Settings and other program files kept elsewhere through links: what killed saves left beside
+// the files the links lead to goes at the start as well, and nothing else there.
+TEST(ProgramFilesTest, TheTemporariesBesideTheFilesTheProgramsLinksLeadToGoWhenItStarts) {
+    testsupport::registerClasses();
+    testsupport::TempDir dir("linked");
+    std::filesystem::create_directories(dir.path / "program");
+    std::filesystem::create_directories(dir.path / "kept");
+    const std::string ini = dir.file("program/prog.ini");
+    std::filesystem::create_symlink("../kept/prog.ini", ini);
+    std::filesystem::create_symlink("../kept/paths",
+                                    dir.file(std::string("program/") + StringQueue::FileName));
+    testsupport::writeFile(dir.file("kept/paths"), "/data/old/\n");
+    testsupport::writeFile(dir.file("kept/.other.1-2.txt"), "the user's");
+    EXPECT_TRUE(killSavesOfTheProgramFiles(dir.file("program"), ini));
+    EXPECT_EQ(namesIn(dir.path / "kept").size(), 4u);
+    Args args({"prog"});
+    OS2App app(args.argc(), args.argv());
+    app.openSettings(ini.c_str());
+    EXPECT_EQ(namesIn(dir.path / "kept"), (std::vector<std::string>{".other.1-2.txt", "paths"}));
+    EXPECT_EQ(testsupport::readFile(dir.file("kept/paths")), "/data/old/\n");
 }
 
 TEST(ProgramFilesTest, AnUnwritableProgramDirectoryFallsBackToTheUserConfiguration) {

@@ -349,7 +349,27 @@ TEST_F(SettingsStore, AStoredClassNoLongerRegisteredMakesTheStoreUnreadable) {
     EXPECT_EQ(store.damageReport().isEmpty(), false);
 }
 
+// A file the user may write but not read is kept aside when the store is saved, not overwritten;
+// one the user may neither read nor write is left as it is, and the store is not saved.
 TEST_F(SettingsStore, AFileThatCannotBeOpenedIsNotOverwrittenUnasked) {
+    writeFile(file, Golden);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write);
+    {
+        const BoundByPermissions bound;
+        ASSERT_TRUE(bound.active());
+        SystemObj store(file.c_str());
+        EXPECT_TRUE(store.damaged());
+        store.put(800, Str("new"));
+        EXPECT_TRUE(store.save());
+        // Saved with the old permissions, except that its owner may read it.
+        EXPECT_EQ(textAt(SystemObj(file.c_str()), 800), "new");
+    }
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(file + ".bad", std::filesystem::perms::owner_read);
+    EXPECT_EQ(readFile(file + ".bad"), Golden);
+
+    std::filesystem::remove(file + ".bad");
     writeFile(file, Golden);
     std::filesystem::permissions(file, std::filesystem::perms::none);
     {
@@ -358,14 +378,12 @@ TEST_F(SettingsStore, AFileThatCannotBeOpenedIsNotOverwrittenUnasked) {
         SystemObj store(file.c_str());
         EXPECT_TRUE(store.damaged());
         store.put(800, Str("new"));
-        EXPECT_TRUE(store.save());
-        // Saved with the old permissions, except that its owner may read and write it.
-        EXPECT_EQ(textAt(SystemObj(file.c_str()), 800), "new");
+        EXPECT_FALSE(store.save());
     }
-    EXPECT_EQ(std::filesystem::status(file).permissions(),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    std::filesystem::permissions(file + ".bad", std::filesystem::perms::owner_read);
-    EXPECT_EQ(readFile(file + ".bad"), Golden);
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms::none);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    EXPECT_EQ(readFile(file), Golden);
 }
 
 TEST_F(SettingsStore, ADirectoryInThePlaceOfTheFileIsNeitherReadNorReplaced) {

@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "core/eqncollection.h"
 #include "core/eqnparam.h"
 #include "core/equation.h"
 #include "core/tests/coretestsupport.h"
 #include "foundation/filetests.h"
+#include "foundation/tests/childprocess.h"
+#include "foundation/tests/dirnames.h"
 
 namespace {
 
@@ -127,6 +134,85 @@ TEST_F(LibraryFile, FailuresAreReportedAndWriteNothing) {
     const std::string nowhere = dir.file("missing/kalvor.eqns");
     EXPECT_EQ(addModelToLibrary(nowhere.c_str(), growth(), noonish(), message), LibraryAdd::Failed);
     EXPECT_EQ(message, "Error:  Cannot write the model library " + nowhere + ".");
+}
+
+// A library that is there but cannot be read (no permission, a directory, a FIFO) is not one that
+// is missing: the add stops with a message that says why, as the system puts it, and writes
+// nothing, neither the library nor its copy. The add runs held to the files' permissions, and
+// ends even where a read would wait for ever.
+TEST_F(LibraryFile, ALibraryThatCannotBeReadStopsTheAdd) {
+    const std::string old = "name:    Line\nequation:    m*x + b\nEND\n";
+    const std::string real = dir.file("real.eqns");
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string message;
+    } cases[] = {
+        {"a library the user may not read",
+         [&] {
+             writeWholeFile(path, old);
+             ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown(path.c_str(), childprocess::OtherUser, childprocess::OtherGroup),
+                           0);
+             }
+         },
+         "Error:  Cannot read the model library " + path + ".  Permission denied."},
+        {"a link to a directory",
+         [&] {
+             std::filesystem::create_directory(real);
+             std::filesystem::create_symlink("real.eqns", path);
+         },
+         "Error:  Cannot read the model library " + path + ".  Is a directory."},
+        {"a link to a FIFO",
+         [&] {
+             ASSERT_EQ(::mkfifo(real.c_str(), 0666), 0);
+             std::filesystem::create_symlink("real.eqns", path);
+         },
+         "Error:  Cannot read the model library " + path + "."},
+    };
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(real);
+        std::filesystem::remove_all(path);
+        c.make();
+        const std::vector<std::string> before = namesIn(dir.path());
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const childprocess::Ending ending = childprocess::runUnprivileged(dir.path().string(), [&] {
+            ::alarm(60);
+            const LibraryAdd added = addModelToLibrary(path.c_str(), growth(), noonish(), message);
+            (void)!::write(fds[1], message.data(), message.size());
+            return added == LibraryAdd::Failed ? 1 : 0;
+        });
+        ::close(fds[1]);
+        char said[512] = {};
+        const ssize_t length = ::read(fds[0], said, sizeof said - 1);
+        ::close(fds[0]);
+        EXPECT_EQ(ending.status, 1) << c.what << ", ended by signal " << ending.signal;
+        EXPECT_EQ(std::string(said, length > 0 ? static_cast<size_t>(length) : 0), c.message)
+            << c.what;
+        EXPECT_EQ(namesIn(dir.path()), before) << c.what;
+        if (std::filesystem::is_regular_file(path)) {
+            ::chmod(path.c_str(), 0600);
+            EXPECT_EQ(readWholeFile(path), old) << c.what;
+        }
+    }
+}
+
+// Through a link, the backup copy is made beside the library the link leads to, where the
+// library itself is replaced, and the link stays.
+TEST_F(LibraryFile, TheBackupCopyIsMadeBesideTheLibraryTheLinkLeadsTo) {
+    const std::string old = "name:    Line\nequation:    m*x + b\nEND\n";
+    std::filesystem::create_directory(dir.file("real"));
+    writeWholeFile(dir.file("real/kalvor.eqns"), old);
+    std::filesystem::create_symlink("real/kalvor.eqns", path);
+    ASSERT_EQ(addModelToLibrary(path.c_str(), growth(), noonish(), message), LibraryAdd::Added)
+        << message;
+    EXPECT_EQ(readWholeFile(dir.file("real/kalvor.eqns.bak")), old);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"kalvor.eqns", "real"}));
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_NE(readWholeFile(path).find("name:    Rise"), std::string::npos);
 }
 
 } // namespace
