@@ -208,6 +208,13 @@ void focusLeaving(HWND hwnd);
 // outside dialogs to the disabled window's parent, so that keys keep working. Nothing moves while
 // the top-level window is disabled (a modal window takes its activation). Lock not held.
 void focusLeavingDisabled(HWND hwnd);
+// hwnd, when it is the active top-level window, was just placed behind another window (0: at the
+// bottom) without being asked to activate, as the fit dialog's watch window, given the focus when
+// it is made, is placed behind the dialog: the active window stands in front, so the window it
+// was placed behind takes the activation when it can, else the topmost frame above it that can,
+// with the focus it kept. Windows hwnd owns take nothing (they always stand above it). Lock not
+// held.
+void activationToWindowInFront(HWND hwnd, HWND behind);
 HWND captureLocked();
 // The active top-level window (0: none).
 HWND activeLocked();

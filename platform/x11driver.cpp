@@ -482,9 +482,12 @@ struct X11Driver::Impl {
         put(hwnd, content, RectRegion(RECTL{0, 0, p.cx, p.cy}));
         XSetWindowBackgroundPixmap(dpy, w, content);
         XFreePixmap(dpy, content); // the window keeps it while it is its background
-        if (lastUserTime != CurrentTime)
+        // A window that maps without the activation (shown behind the active one) carries the
+        // time 0, which asks the manager not to give it the keyboard as it maps it.
+        if (Time userTime = hwnd == active ? lastUserTime : 0;
+            hwnd != active || userTime != CurrentTime)
             XChangeProperty(dpy, w, netUserTime, XA_CARDINAL, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(&lastUserTime), 1);
+                            reinterpret_cast<unsigned char*>(&userTime), 1);
         XMapRaised(dpy, w);
         restack(); // mapped on top: windows it must stay below (those it owns) come up again
         // Activated while hidden (a new window takes the focus before it is shown): the host
