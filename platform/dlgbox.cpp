@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "platform/ctlclasses.h"
@@ -294,6 +295,15 @@ HWND blockedWindow(HWND dlg) {
     return a->hwnd;
 }
 
+// The top-level windows there are now: a window activated later that is not among them was
+// opened meanwhile.
+std::set<HWND> topLevelWindows() {
+    std::set<HWND> all;
+    kvwin::Lock lk(kvwin::wmMutex());
+    for (const kvwin::Window* w : kvwin::desktopLocked()->children) all.insert(w->hwnd);
+    return all;
+}
+
 void endModalOver(HWND dlg) {
     kvwin::Lock lk(kvwin::wmMutex());
     if (kvwin::Window* d = kvwin::findLocked(dlg)) d->modalOver = 0;
@@ -511,6 +521,7 @@ ULONG WinProcessDlg(HWND hwndDlg) {
     }
     WinShowWindow(hwndDlg, TRUE);
     WinSetActiveWindow(HWND_DESKTOP, hwndDlg);
+    const std::set<HWND> before = topLevelWindows();
 
     HAB hab = WinQueryAnchorBlock(hwndDlg);
     QMSG qmsg{};
@@ -545,9 +556,12 @@ ULONG WinProcessDlg(HWND hwndDlg) {
     endModalOver(hwndDlg);
     if (disableOwner && WinIsWindow(0, ownerTop)) WinEnableWindow(ownerTop, TRUE);
     // The window the dialog blocked takes the activation back, unless a window that the dialog
-    // opened (a new experiment, a plot) has taken it: that one stays in front.
+    // opened (a new experiment, a plot) has taken it: that one stays in front. A window that was
+    // there before and was only brought forward meanwhile (the experiment a question of the
+    // dialog's work asked about) gives it back.
     const HWND active = WinQueryActiveWindow(HWND_DESKTOP);
-    const bool giveBack = !active || active == hwndDlg || active == ownerTop;
+    const bool giveBack =
+        !active || active == hwndDlg || active == ownerTop || before.count(active);
     if (WinIsWindow(0, hwndDlg)) WinShowWindow(hwndDlg, FALSE);
     if (disableOwner && giveBack && WinIsWindow(0, ownerTop))
         WinSetActiveWindow(HWND_DESKTOP, ownerTop);

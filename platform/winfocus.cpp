@@ -123,6 +123,17 @@ bool canTakeActivationLocked(Window* top, HWND leaving) {
     return top && isTopLevel(top) && !inside(top, leaving) && !top->destroying &&
            isShowingLocked(top) && isEnabledChainLocked(top);
 }
+
+// Where the focus goes when top takes the activation from the window leaving: the focus top kept
+// for its next activation, else top itself.
+HWND focusOnActivationLocked(Window* top, HWND leaving) {
+    Window* last = top->lastFocus ? findLocked(top->lastFocus) : nullptr;
+    return last && !inside(last, leaving) && isEnabledChainLocked(last) ? last->hwnd : top->hwnd;
+}
+
+bool isFrameLocked(const Window* w) {
+    return w->cls && w->cls->name == WC_FRAME;
+}
 } // namespace
 
 void focusLeaving(HWND hwnd) {
@@ -141,22 +152,51 @@ void focusLeaving(HWND hwnd) {
             if (!canTakeActivationLocked(ot, hwnd)) {
                 ot = nullptr;
                 for (Window* c : desktopLocked()->children)
-                    if (c->cls && c->cls->name == WC_FRAME && canTakeActivationLocked(c, hwnd)) {
+                    if (isFrameLocked(c) && canTakeActivationLocked(c, hwnd)) {
                         ot = c;
                         break;
                     }
             }
-            if (ot)
-                target = ot->lastFocus && findLocked(ot->lastFocus) &&
-                                 !inside(findLocked(ot->lastFocus), hwnd) &&
-                                 isEnabledChainLocked(findLocked(ot->lastFocus))
-                             ? ot->lastFocus
-                             : ot->hwnd;
+            if (ot) target = focusOnActivationLocked(ot, hwnd);
         } else {
             target = w->parent->hwnd;
         }
     }
     setFocusTo(target);
+}
+
+void activationToWindowInFront(HWND hwnd, HWND behind) {
+    HWND target = 0;
+    {
+        Lock lk(wmMutex());
+        Window* w = findLocked(hwnd);
+        if (!w || !isTopLevel(w) || activeHwnd != hwnd) return;
+        // The windows hwnd owns stay above it as they always do: they take nothing.
+        auto takes = [&](Window* c) {
+            Window* o = c;
+            for (int depth = 0; o && depth < 32; ++depth) { // a ring of owners ends somewhere
+                const HWND so = stackOwnerLocked(o);
+                Window* next = so ? findLocked(so) : nullptr;
+                o = next ? topLevelOf(next) : nullptr;
+                if (o == w) return false;
+            }
+            return canTakeActivationLocked(c, hwnd);
+        };
+        Window* b = behind ? findLocked(behind) : nullptr;
+        Window* front = b ? topLevelOf(b) : nullptr;
+        if (!front || !takes(front)) {
+            front = nullptr;
+            for (Window* c : desktopLocked()->children) {
+                if (c == w) break;
+                if (isFrameLocked(c) && takes(c)) {
+                    front = c;
+                    break;
+                }
+            }
+        }
+        if (front) target = focusOnActivationLocked(front, hwnd);
+    }
+    if (target) setFocusTo(target);
 }
 
 namespace {

@@ -213,6 +213,13 @@ void focusLeavingDisabled(HWND hwnd);
 // when it is inside from. Nothing happens when from or target is gone by then (destroyed on another
 // thread meanwhile). Lock not held.
 void moveFocusOff(HWND top, HWND from, bool hasFocus, HWND target);
+// hwnd, when it is the active top-level window, was just placed behind another window (0: at the
+// bottom) without being asked to activate, as the fit dialog's watch window, given the focus when
+// it is made, is placed behind the dialog: the active window stands in front, so the window it
+// was placed behind takes the activation when it can, else the topmost frame above it that can,
+// with the focus it kept. Windows hwnd owns take nothing (they always stand above it). Lock not
+// held.
+void activationToWindowInFront(HWND hwnd, HWND behind);
 HWND captureLocked();
 // The active top-level window (0: none).
 HWND activeLocked();

@@ -52,6 +52,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
         WinSendMsg(hwnd, WM_ADJUSTWINDOWPOS, &want, nullptr);
 
     ULONG changed = 0;
+    bool placedBehind = false; // below a sibling (or at the bottom), as asked
     SWP pair[2]{};
     if (want.fl & SWP_HIDE) focusLeaving(hwnd);
     {
@@ -71,8 +72,12 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
             w->y = want.y;
             changed |= SWP_MOVE;
         }
-        if ((want.fl & SWP_ZORDER) && reorderLocked(w, want.hwndInsertBehind))
-            changed |= SWP_ZORDER;
+        if (want.fl & SWP_ZORDER) {
+            const HWND b = want.hwndInsertBehind;
+            const Window* sibling = b == HWND_TOP || b == HWND_BOTTOM ? nullptr : findLocked(b);
+            placedBehind = b == HWND_BOTTOM || (sibling && sibling->parent == w->parent);
+            if (reorderLocked(w, b)) changed |= SWP_ZORDER;
+        }
         if ((want.fl & SWP_SHOW) && !(w->style & WS_VISIBLE)) {
             w->style |= WS_VISIBLE;
             changed |= SWP_SHOW;
@@ -113,18 +118,23 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
         WinSendMsg(hwnd, WM_SHOW, MPFROMSHORT((changed & SWP_SHOW) ? TRUE : FALSE), nullptr);
     bool activate = (want.fl & SWP_ACTIVATE) != 0;
     if (changed & SWP_SHOW) {
-        // A dialog loaded hidden takes the activation when it first shows (see WinLoadDlg).
+        // A dialog loaded hidden takes the activation when it first shows (see WinLoadDlg), in
+        // front; shown behind another window it leaves the keyboard to the one in front.
         Lock lk(wmMutex());
         Window* w = findLocked(hwnd);
         if (w && w->activateOnShow && isTopLevel(w) && isShowingLocked(w)) {
             w->activateOnShow = false;
-            if (!(want.fl & SWP_DEACTIVATE)) activate = true;
+            if (!(want.fl & SWP_DEACTIVATE) && !placedBehind) activate = true;
         }
     }
     if (activate)
         WinSetActiveWindow(HWND_DESKTOP, hwnd);
     else if ((want.fl & SWP_DEACTIVATE) && WinQueryActiveWindow(HWND_DESKTOP) == hwnd)
         WinSetFocus(HWND_DESKTOP, 0);
+    else if (placedBehind)
+        // The active window stands in front: placed behind another, it hands the activation on.
+        activationToWindowInFront(hwnd,
+                                  want.hwndInsertBehind == HWND_BOTTOM ? 0 : want.hwndInsertBehind);
     return TRUE;
 }
 

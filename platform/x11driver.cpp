@@ -114,6 +114,19 @@ struct X11Driver::Impl {
     // follows settles the focus.
     std::atomic<uint64_t> activationsMade{0};
     uint64_t activationsDone = 0; // display thread
+    // A report that looks like such a late echo is held back for a while before the program
+    // takes the keyboard back: a manager answering a click focuses the clicked window before it
+    // lets the press through, so the report comes first and only the press shows that it was
+    // the user's choice. A press in that window, or a report for another, drops it.
+    static constexpr std::chrono::milliseconds kEchoHold{300};
+    XWindow heldEcho = 0;
+    std::chrono::steady_clock::time_point heldEchoAt;
+    // The program's last focus request (its window and serial): the focus report it causes
+    // carries the request's serial. Such a report is the program's own doing, never the host's
+    // choice, even when it arrives after a press that ended the wait for it (focusAsked): it
+    // must not activate a window the user has just clicked away from.
+    XWindow ownAsk = 0;
+    unsigned long ownAskSerial = 0;
     // A reparenting window manager's frame around each window (its parent, watched for moves):
     // moving the frame moves the window without a ConfigureNotify of the window's own.
     std::map<XWindow, HWND> hostFrames;
@@ -383,10 +396,13 @@ struct X11Driver::Impl {
         XWindow focused = 0;
         int revert = 0;
         XGetInputFocus(dpy, &focused, &revert);
+        ownAsk = w;
+        ownAskSerial = NextRequest(dpy);
         XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
         // A window focused already hears no FocusIn.
         focusAsked = focused == w ? 0 : w;
         focusAskedAt = std::chrono::steady_clock::now();
+        heldEcho = 0; // the program's newer choice decides
         noteAsked(w);
     }
 
@@ -404,6 +420,23 @@ struct X11Driver::Impl {
         if (it == askedAt.end() || last == askedAt.end()) return false;
         const auto now = std::chrono::steady_clock::now();
         return now - it->second < kFocusAskedFor && lastInputAt < last->second;
+    }
+
+    // The held echo had its time and no press came in its window: when the keyboard is still
+    // where the late answer put it, the active window asks for it again.
+    void settleHeldEcho() {
+        if (!heldEcho || std::chrono::steady_clock::now() - heldEchoAt < kEchoHold) return;
+        const XWindow echo = heldEcho;
+        heldEcho = 0;
+        XWindow focused = 0;
+        int revert = 0;
+        XGetInputFocus(dpy, &focused, &revert);
+        auto it = windows.find(active);
+        if (focused != echo || it == windows.end() || it->second == echo ||
+            !(placed[active].fl & SWP_SHOW))
+            return;
+        restack();
+        askFocus(it->second);
     }
 
     void place(HWND hwnd, const SWP& s, bool visible, uint64_t count) {
@@ -495,9 +528,12 @@ struct X11Driver::Impl {
         put(hwnd, content, RectRegion(RECTL{0, 0, p.cx, p.cy}));
         XSetWindowBackgroundPixmap(dpy, w, content);
         XFreePixmap(dpy, content); // the window keeps it while it is its background
-        if (lastUserTime != CurrentTime)
+        // A window that maps without the activation (shown behind the active one) carries the
+        // time 0, which asks the manager not to give it the keyboard as it maps it.
+        if (Time userTime = hwnd == active ? lastUserTime : 0;
+            hwnd != active || userTime != CurrentTime)
             XChangeProperty(dpy, w, netUserTime, XA_CARDINAL, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(&lastUserTime), 1);
+                            reinterpret_cast<unsigned char*>(&userTime), 1);
         XMapRaised(dpy, w);
         restack(); // mapped on top: windows it must stay below (those it owns) come up again
         // Activated while hidden (a new window takes the focus before it is shown): the host
@@ -820,6 +856,8 @@ struct X11Driver::Impl {
             if (b < 1 || b > 3) break;
             if (ev.type == ButtonPress) {
                 focusAsked = 0;
+                // The focus report held back came with this click: the user's choice.
+                if (ev.xbutton.window == heldEcho) heldEcho = 0;
                 lastUserTime = ev.xbutton.time;
                 lastInputAt = std::chrono::steady_clock::now();
                 hostDrag = 0;
@@ -856,21 +894,21 @@ struct X11Driver::Impl {
         case FocusIn:
             // The pointer's window hears of a focus that went to the root: not its own focus.
             if (ev.xfocus.detail >= NotifyPointer) break;
-            if (focusAsked && std::chrono::steady_clock::now() - focusAskedAt < kFocusAskedFor) {
+            if (const bool own = ev.xfocus.window == ownAsk && ev.xfocus.serial == ownAskSerial;
+                own ||
+                (focusAsked && std::chrono::steady_clock::now() - focusAskedAt < kFocusAskedFor)) {
+                if (own) ownAsk = 0;
                 if (ev.xfocus.window == focusAsked) focusAsked = 0;
                 break;
             }
             focusAsked = 0;
             if (activationsMade.load() != activationsDone) break;
             if (hwnd && overtakenAsk(ev.xfocus.window)) {
-                if (auto it = windows.find(active); it != windows.end() &&
-                                                    it->second != ev.xfocus.window &&
-                                                    (placed[active].fl & SWP_SHOW)) {
-                    restack();
-                    askFocus(it->second);
-                }
+                heldEcho = ev.xfocus.window;
+                heldEchoAt = std::chrono::steady_clock::now();
                 break;
             }
+            heldEcho = 0;
             if (hwnd) {
                 const uint64_t seen = activationCount();
                 postCall(hwnd, [hwnd, seen] { hostActivated(hwnd, seen); });
@@ -1021,6 +1059,7 @@ struct X11Driver::Impl {
                 event(ev);
             }
             settleAskedPlaces();
+            settleHeldEcho();
             {
                 std::lock_guard<std::mutex> g(m);
                 if (!requests.empty() || !dirty.empty()) continue;

@@ -1,5 +1,6 @@
 #include "shell/kalvwin.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -300,9 +301,16 @@ void KalvWin::windowClosed(ExpWindowLink* window) {
     if (!window || windows_.indexOf(window) < 0) return;
     ExpWindowLink* next = windows_.neighbour(window, 1);
     if (next == window) next = nullptr;
+    // The focus moves on only from a window that held it: a window closed from another one (by
+    // Merge's "Delete after merge") leaves the keyboard where the user works.
+    std::vector<HWND> own;
+    window->collectWindows(own, true);
+    const HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+    const bool heldFocus = !active || std::find(own.begin(), own.end(), active) != own.end();
     if (!closing_) history_.addName(fileOf(window).text());
     windows_.remove(window);
     refreshWindowList();
+    if (!heldFocus) return;
     if (next) {
         focusWindow(next);
     } else {

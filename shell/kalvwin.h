@@ -123,6 +123,8 @@ private:
     void makeFrame();
     void bindSubmenus();
     void addWindow(ExpWindowLink* window);
+    // UM_WINDOW_CLOSED: the file goes to Recall, the window is removed and deleted; when it held
+    // the activation, the next window (else this one) takes the focus.
     void windowClosed(ExpWindowLink* window);
     MRESULT openExperiment(BaseObj* object, bool define);
     MRESULT openExperiments(Collection* experiments);

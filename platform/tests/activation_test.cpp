@@ -119,4 +119,47 @@ TEST_F(ActivationTest, ADismissedDialogGivesTheActivationStraightBackToItsOwner)
     WinDestroyWindow(other);
 }
 
+// A window given the focus as it is made (as every graph window takes it), while hidden or once
+// it shows itself, takes the activation. Placed behind another window without being asked to
+// activate (the fit dialog's watch window, placed behind the dialog), it leaves the keyboard to
+// the window in front; placed on top, or asked to activate, it keeps it.
+TEST_F(ActivationTest, AWindowPlacedBehindAnotherLeavesItTheKeyboard) {
+    enum Place { BehindTheFront, AtTheBottom, OnTop, BehindButActivated };
+    struct Case {
+        Place place;
+        bool shownFirst; // shown before it takes the focus, then placed
+        bool keeps;
+    };
+    for (const Case c : {Case{BehindTheFront, false, false}, Case{AtTheBottom, false, false},
+                         Case{OnTop, false, true}, Case{BehindButActivated, false, true},
+                         Case{BehindTheFront, true, false}, Case{OnTop, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.place << (c.shownFirst ? " shown first" : ""));
+        HWND other = frame("Other", 10);
+        HWND front = frame("Front", 320);
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(front, FID_CLIENT));
+        const HWND frontFocus = WinQueryFocus(HWND_DESKTOP);
+        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
+        HWND client = 0;
+        HWND placed =
+            WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Watch", 0, 0, 0, &client);
+        if (c.shownFirst)
+            WinSetWindowPos(placed, 0, 100, 100, 300, 300, SWP_SHOW | SWP_MOVE | SWP_SIZE);
+        WinSetFocus(HWND_DESKTOP, client);
+        ASSERT_EQ(WinQueryActiveWindow(HWND_DESKTOP), placed);
+        const HWND behind = c.place == AtTheBottom ? HWND_BOTTOM
+                            : c.place == OnTop     ? HWND_TOP
+                                                   : front;
+        WinSetWindowPos(placed, behind, 0, 0, 300, 400,
+                        SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW |
+                            (c.place == BehindButActivated ? SWP_ACTIVATE : 0));
+        pumpMessages();
+        EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), c.keeps ? placed : front);
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), c.keeps ? client : frontFocus);
+        EXPECT_TRUE(WinIsWindowVisible(placed));
+        WinDestroyWindow(placed);
+        WinDestroyWindow(front);
+        WinDestroyWindow(other);
+    }
+}
+
 } // namespace

@@ -137,6 +137,24 @@ TEST_F(ModalTest, AWindowOpenedDuringTheModalLoopStaysInFront) {
     }
 }
 
+// A window that was there before the dialog and was only brought forward while it ran (the
+// experiment the dialog's work asked a question about) does not keep the activation: the frame
+// the dialog blocked takes it back.
+TEST_F(ModalTest, AWindowBroughtForwardDuringTheModalDialogGivesTheActivationBack) {
+    for (int kind : {kOwnedDialog, kDesktopDialog}) {
+        SCOPED_TRACE(kind);
+        HWND other = makeWindow(HWND_DESKTOP, WS_VISIBLE, 800, 50, 100, 100);
+        WinSetActiveWindow(HWND_DESKTOP, frame);
+        runModal(kind, [&](HWND modal) {
+            WinSetActiveWindow(HWND_DESKTOP, other);
+            WinDismissDlg(modal, DID_OK);
+        });
+        EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+        EXPECT_TRUE(aboveAmongAll(frame, other));
+        WinDestroyWindow(other);
+    }
+}
+
 // The host's report that the frame has the keyboard (its manager's focus falling back to the
 // frame as a dialog goes) arrives, and the dialog's work opens a new window before the report is
 // handled: the report is older than the program's choice, and the new window stays in front. A

@@ -171,6 +171,29 @@ TEST_F(X11FrameTest, FrameFocusedWhileHiddenStaysActiveAndOnTopWhenShown) {
     WinDestroyWindow(owner);
 }
 
+// A frame that shows itself and takes the focus as it is made (as every graph window does), then
+// is placed behind the active one (the fit dialog's watch window): the frame in front keeps the
+// activation and the server's keyboard focus, and stays in front.
+TEST_F(X11FrameTest, AFrameFocusedAsItIsMadeAndPlacedBehindTheActiveOneLeavesItTheKeyboard) {
+    HWND front = makeFrame(300, 300, 400, 300);
+    ASSERT_TRUE(pumpUntil([&] { return hasXFocus(front); }));
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX;
+    HWND client = 0;
+    HWND watch = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Watch", 0, 0, 0, &client);
+    WinSetWindowPos(watch, 0, 200, 200, 400, 400, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    WinSetFocus(HWND_DESKTOP, client);
+    WinSetWindowPos(watch, front, 100, 100, 400, 500, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
+    ASSERT_TRUE(pumpUntil([&] { return viewable(watch); })) << "the frame never mapped";
+    // What the layer asked of the server when it mapped the frame has reached it.
+    x11->sync();
+    pumpMessages();
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), front);
+    EXPECT_TRUE(hasXFocus(front)) << "the frame placed behind took the keyboard";
+    EXPECT_TRUE(stackedAbove(front, watch));
+    WinDestroyWindow(watch);
+    WinDestroyWindow(front);
+}
+
 // The active frame closes, or hides: the frame below takes the activation and the server's
 // keyboard focus, which never falls to the root, so that its keys (Alt+F) work at once.
 TEST_F(X11FrameTest, TheFrameBelowTakesTheKeyboardWhenTheActiveOneGoes) {

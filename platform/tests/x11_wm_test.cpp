@@ -469,6 +469,45 @@ TEST_F(X11WmTest, AManagersLateAnswerToAnOvertakenAskDoesNotActivateItsWindow) {
     WinDestroyWindow(first);
 }
 
+// Clicks that switch between two frames side by side, each as soon as the one before took
+// effect. The manager focuses the clicked frame before it lets the press through: that report
+// comes while the program's ask for the frame clicked before is the latest, and looks like a
+// late answer to an ask the program overtook. Each click activates its frame, and the keyboard
+// never goes back to the frame left on the way.
+TEST_F(X11WmTest, ClicksThatSwitchFramesActivateThemWithoutGoingBack) {
+    HWND frames[2] = {makeFrame(60, 300, 400, 300), makeFrame(560, 300, 400, 300)};
+    ::Window xws[2] = {x11->xWindowOf(frames[0]), x11->xWindowOf(frames[1])};
+    for (::Window xw : xws) XSelectInput(display, xw, FocusChangeMask);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        const int target = i % 2, left = 1 - target;
+        XEvent ev{};
+        x11->sync();
+        XSync(display, False);
+        while (XCheckMaskEvent(display, FocusChangeMask, &ev)) {
+        }
+        POINTL p{200, 150};
+        WinMapWindowPoints(frames[target], HWND_DESKTOP, &p, 1);
+        pointerTo(p.x, p.y);
+        button1(true);
+        button1(false);
+        ASSERT_TRUE(pumpUntil([&] {
+            return WinQueryActiveWindow(HWND_DESKTOP) == frames[target] &&
+                   hasXFocus(frames[target]);
+        })) << "the click did not activate its frame: active "
+            << WinQueryActiveWindow(HWND_DESKTOP);
+        // Whatever the program asked of the server on the way has reached it.
+        x11->sync();
+        XSync(display, False);
+        int back = 0;
+        while (XCheckTypedWindowEvent(display, xws[left], FocusIn, &ev))
+            if (ev.xfocus.detail < NotifyPointer) ++back;
+        EXPECT_EQ(back, 0) << "the keyboard went back to the frame left";
+    }
+    WinDestroyWindow(frames[1]);
+    WinDestroyWindow(frames[0]);
+}
+
 // A window shown and moved or sized at once, as a dialog placed after it shows or a window
 // made the whole desktop's size: the manager, still placing it where it first showed, must not
 // take it back there.

@@ -180,14 +180,19 @@ TEST_F(ProtocolTest, AClosedWindowGoesToRecallWhenSavedAndTheFocusMovesOn) {
         TestExpWindow* two = made[1];
         TestExpWindow* three = made[2];
         EXPECT_EQ(listCount(main), 3);
-        // Never saved: Recall unchanged; the next window gets the focus.
+        // Never saved: Recall unchanged. Closed while the user works in another window (Merge's
+        // "Delete after merge"): the keyboard stays there.
+        one->activate();
         log.clear();
         WinSendMsg(client, UM_WINDOW_CLOSED, static_cast<ExpWindowLink*>(two), nullptr);
-        EXPECT_EQ(log, (std::vector<std::string>{"two deleted", "three activate"}));
+        EXPECT_EQ(log, (std::vector<std::string>{"two deleted"}));
+        EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), one->frame());
         EXPECT_EQ(main.history().count(), 0);
         EXPECT_EQ(listCount(main), 2);
 
-        // Closed by its own close box: the window reports itself.
+        // Closed by its own close box, active: the window reports itself, and the next window
+        // gets the focus.
+        three->activate();
         log.clear();
         WinSendMsg(three->frame(), WM_CLOSE, nullptr, nullptr);
         pumpWaiting();
