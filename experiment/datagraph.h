@@ -24,6 +24,8 @@ public:
     ~DataGraph() override;
 
     Plot* newPlot() override;
+    // The datasets' mutex: the draw thread holds it while it reads the plot's axes.
+    HMTX drawMutex() const override { return mutex_; }
 
     // clear; the name of c; addSelected (c).
     void setDatasets(DColBase& c);

@@ -3,11 +3,13 @@
 #include <utility>
 
 #include "graphics/axis.h"
+#include "graphics/graph.h"
 #include "graphics/linesample.h"
 #include "graphics/linetool.h"
 #include "platform/pmdlg.h"
 #include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
+#include "platform/pmsem.h"
 #include "platform/pmwin.h"
 #include "pmframe/charsetinputline.h"
 #include "pmframe/pmcheckbox.h"
@@ -247,7 +249,12 @@ bool AxisEditor::transfer(Axis* to, Axis* from) {
     if (to) {
         Str message;
         if (!validate(1, message)) return false;
-        shownSettings().storeInto(*to);
+        const AxisSettings shown = shownSettings();
+        // A thread drawing the plot reads the axes under the graph's draw mutex.
+        const HMTX mutex = to->graph ? to->graph->drawMutex() : NULLHANDLE;
+        const bool held = mutex && WinRequestMutexSem(mutex, SEM_INDEFINITE_WAIT) == NO_ERROR;
+        shown.storeInto(*to);
+        if (held) DosReleaseMutexSem(mutex);
     }
     if (from) {
         current_ = from;

@@ -43,6 +43,9 @@ public:
     HWND popupMenu() override;
     // The factory of the graph's plot.
     virtual Plot* newPlot();
+    // The mutex a thread of the graph's own holds while it draws from the graph's objects (0: no
+    // such thread). A change to them made outside the window's paints, an editor's, takes it.
+    virtual HMTX drawMutex() const { return NULLHANDLE; }
 
     // Makes the plot and adds it.
     void addPlot();

@@ -15,10 +15,12 @@
 #include "experiment/drawthread.h"
 #include "experiment/explock.h"
 #include "experimenttestsupport.h"
+#include "graphics/axiseditor.h"
 #include "platform/headless.h"
 #include "platform/pmframewin.h"
 #include "pmframe/statusbar.h"
 #include "resources/experimentres.h"
+#include "resources/kalvorres.h"
 
 namespace {
 
@@ -328,20 +330,45 @@ public:
     bool zoom = false;
 };
 
-// A data window's own mutex, and an experiment window's, against a resize and a Ctrl-drag zoom
-// that begin while the draw thread builds a pass from the axes: the change waits for the pass's
-// lock, and the window ends with the plot a fresh paint draws on the new axes.
-TEST_F(DrawingTest, AResizeOrZoomDuringAPassEndsWithThePlotOfTheNewAxes) {
+// The Axis Editor over the plot's axes with the x axis's range set to from..to in its fields;
+// OK stores it.
+std::unique_ptr<AxisEditor> editorOfXRange(Plot& plot, GraphicList& axes, double from, double to) {
+    axes.insert(plot.xAxis);
+    axes.insert(plot.yAxis);
+    auto editor = std::make_unique<AxisEditor>(&axes, plot.xAxis);
+    if (!editor->create(0, 0, 0)) return nullptr;
+    pumpWaiting();
+    const HWND dlg = editor->window();
+    const HWND automatic = WinWindowFromID(dlg, IDC_AE_AUTORANGE);
+    if (WinSendMsg(automatic, BM_QUERYCHECK, nullptr, nullptr)) {
+        WinSendMsg(automatic, BM_SETCHECK, MPFROMSHORT(0), nullptr);
+        WinSendMsg(dlg, WM_CONTROL, MPFROM2SHORT(IDC_AE_AUTORANGE, BN_CLICKED),
+                   MPFROMHWND(automatic));
+        pumpWaiting();
+    }
+    WinSetWindowText(WinWindowFromID(dlg, IDC_AE_FROM), std::to_string(from).c_str());
+    WinSetWindowText(WinWindowFromID(dlg, IDC_AE_TO), std::to_string(to).c_str());
+    return editor;
+}
+
+// A data window's own mutex, and an experiment window's, against a resize, a Ctrl-drag zoom and
+// the Axis Editor's OK that begin while the draw thread builds a pass from the axes: the change
+// waits for the pass's lock, and the window ends with the plot a fresh paint draws on the new
+// axes.
+TEST_F(DrawingTest, AResizeZoomOrAxisEditDuringAPassEndsWithThePlotOfTheNewAxes) {
+    enum class Change { Resize, Zoom, AxisEdit };
     struct Case {
         const char* what;
         bool experimentWindow;
-        bool zoom;
+        Change change;
     };
     ULONG now = 100000; // the drags' message times: far apart, no press pairs with the last
-    for (const Case& c :
-         {Case{"data window resized", false, false}, Case{"data window zoomed", false, true},
-          Case{"experiment window resized", true, false},
-          Case{"experiment window zoomed", true, true}}) {
+    for (const Case& c : {Case{"data window resized", false, Change::Resize},
+                          Case{"data window zoomed", false, Change::Zoom},
+                          Case{"data window's axis edited", false, Change::AxisEdit},
+                          Case{"experiment window resized", true, Change::Resize},
+                          Case{"experiment window zoomed", true, Change::Zoom},
+                          Case{"experiment window's axis edited", true, Change::AxisEdit}}) {
         PassGate gate;
         gate.install();
         BuildHold hold;
@@ -371,8 +398,19 @@ TEST_F(DrawingTest, AResizeOrZoomDuringAPassEndsWithThePlotOfTheNewAxes) {
         const POINTL from{200, 150}, to{380, 300};
         const double x1 = plot.xAxis->toValue(from.x), x2 = plot.xAxis->toValue(to.x);
         const double y1 = plot.yAxis->toValue(from.y), y2 = plot.yAxis->toValue(to.y);
-        watch(&hold, c.zoom);
-        if (c.zoom) {
+        const double editedFrom = std::floor(x1), editedTo = std::ceil(x2);
+        watch(&hold, c.change == Change::Zoom);
+        if (c.change == Change::AxisEdit) {
+            GraphicList axes = GraphicList::nonOwning();
+            auto editor = editorOfXRange(plot, axes, editedFrom, editedTo);
+            ASSERT_TRUE(editor) << c.what;
+            // Released only now: what the editor's dialog did so far orders nothing against the
+            // pass for the thread sanitizer.
+            hold.changing.store(true, std::memory_order_relaxed);
+            EXPECT_TRUE(editor->ok(DID_OK)) << c.what;
+            editor.reset();
+            w->invalidate(); // what the window does after an edit that changed something
+        } else if (c.change == Change::Zoom) {
             POINTL at[2] = {from, to};
             WinMapWindowPoints(w->window(), HWND_DESKTOP, at, 2);
             const ULONG t = now += 10000;
@@ -388,7 +426,11 @@ TEST_F(DrawingTest, AResizeOrZoomDuringAPassEndsWithThePlotOfTheNewAxes) {
         gate.open = true;
         ASSERT_TRUE(settle(*w)) << c.what;
         EXPECT_EQ(gate.reached.load(), 2) << c.what << ": one pass on the new axes";
-        if (c.zoom) {
+        if (c.change == Change::AxisEdit) {
+            EXPECT_DOUBLE_EQ(plot.xAxis->from, editedFrom) << c.what;
+            EXPECT_DOUBLE_EQ(plot.xAxis->to, editedTo) << c.what;
+        }
+        if (c.change == Change::Zoom) {
             EXPECT_TRUE(plot.zoom.saved) << c.what;
             EXPECT_DOUBLE_EQ(plot.xAxis->from, x1) << c.what;
             EXPECT_DOUBLE_EQ(plot.xAxis->to, x2) << c.what;
