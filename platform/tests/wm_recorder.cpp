@@ -1,10 +1,11 @@
 #include "platform/tests/wm_recorder.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "platform/wininput.h"
 
 namespace wmtest {
-
-#include <cstdlib>
 
 const char* const kRecorder = "WmRecorder";
 const char* const kMoveRecorder = "WmMoveRecorder";
@@ -90,10 +91,11 @@ const char* messageName(ULONG msg) {
         NAME(WM_TIMER)
         NAME(WM_CLOSE)
         NAME(WM_QUIT)
-        NAME(WM_CHAR) NAME(WM_MOUSEMOVE) NAME(WM_BUTTON1DOWN) NAME(WM_BUTTON1UP)
-            NAME(WM_BUTTON1DBLCLK) NAME(WM_BUTTON2DOWN) NAME(WM_BUTTON2UP) NAME(WM_BUTTON1CLICK)
-                NAME(WM_BUTTON2CLICK) NAME(WM_BEGINDRAG) NAME(WM_ENDDRAG) NAME(WM_BEGINSELECT)
-                    NAME(WM_ENDSELECT) NAME(WM_CONTEXTMENU) NAME(WM_USER)
+        NAME(WM_CHAR)
+        NAME(WM_MOUSEMOVE) NAME(WM_BUTTON1DOWN) NAME(WM_BUTTON1UP) NAME(WM_BUTTON1DBLCLK)
+            NAME(WM_BUTTON2DOWN) NAME(WM_BUTTON2UP) NAME(WM_BUTTON1CLICK) NAME(WM_BUTTON2CLICK)
+                NAME(WM_BEGINDRAG) NAME(WM_ENDDRAG) NAME(WM_BEGINSELECT) NAME(WM_ENDSELECT)
+                    NAME(WM_CONTEXTMENU) NAME(WM_USER)
 #undef NAME
                         default : return "other";
     }
@@ -119,6 +121,25 @@ HWND makeWindow(HWND parent, ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND
                 const char* cls) {
     return WinCreateWindow(parent, cls ? cls : kRecorder, "", style, x, y, cx, cy, owner, HWND_TOP,
                            id, nullptr, nullptr);
+}
+
+std::vector<HWND> topLevelWindows() {
+    std::vector<HWND> out;
+    HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
+    while (HWND h = WinGetNextWindow(e)) out.push_back(h);
+    WinEndEnumWindows(e);
+    return out;
+}
+
+HWND windowOpenedSince(const std::vector<HWND>& before) {
+    HWND found = 0;
+    for (HWND h : topLevelWindows()) {
+        if (!WinIsWindowVisible(h) || std::find(before.begin(), before.end(), h) != before.end())
+            continue;
+        if (found) return 0;
+        found = h;
+    }
+    return found;
 }
 
 void WmTest::SetUp() {

@@ -44,6 +44,12 @@ int pumpMessages();
 HWND makeWindow(HWND parent, ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND owner = 0,
                 ULONG id = 0, const char* cls = nullptr);
 
+// The desktop's children: the top-level windows.
+std::vector<HWND> topLevelWindows();
+// The one visible top-level window that is not among before (a dialog or message box opened
+// since); 0 when there is none, or more than one.
+HWND windowOpenedSince(const std::vector<HWND>& before);
+
 // Where a window stands (WinQueryWindowPos).
 inline SWP posOf(HWND hwnd) {
     SWP s{};
