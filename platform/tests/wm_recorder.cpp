@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/pmframewin.h"
+#include "platform/tests/data/testres.h"
 #include "platform/wininput.h"
 
 namespace wmtest {
@@ -92,10 +94,11 @@ const char* messageName(ULONG msg) {
         NAME(WM_CLOSE)
         NAME(WM_QUIT)
         NAME(WM_CHAR)
-        NAME(WM_MOUSEMOVE) NAME(WM_BUTTON1DOWN) NAME(WM_BUTTON1UP) NAME(WM_BUTTON1DBLCLK)
-            NAME(WM_BUTTON2DOWN) NAME(WM_BUTTON2UP) NAME(WM_BUTTON1CLICK) NAME(WM_BUTTON2CLICK)
-                NAME(WM_BEGINDRAG) NAME(WM_ENDDRAG) NAME(WM_BEGINSELECT) NAME(WM_ENDSELECT)
-                    NAME(WM_CONTEXTMENU) NAME(WM_USER)
+        NAME(WM_MOUSEMOVE)
+        NAME(WM_BUTTON1DOWN) NAME(WM_BUTTON1UP) NAME(WM_BUTTON1DBLCLK) NAME(WM_BUTTON2DOWN)
+            NAME(WM_BUTTON2UP) NAME(WM_BUTTON1CLICK) NAME(WM_BUTTON2CLICK) NAME(WM_BEGINDRAG)
+                NAME(WM_ENDDRAG) NAME(WM_BEGINSELECT) NAME(WM_ENDSELECT) NAME(WM_CONTEXTMENU)
+                    NAME(WM_USER)
 #undef NAME
                         default : return "other";
     }
@@ -121,6 +124,17 @@ HWND makeWindow(HWND parent, ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND
                 const char* cls) {
     return WinCreateWindow(parent, cls ? cls : kRecorder, "", style, x, y, cx, cy, owner, HWND_TOP,
                            id, nullptr, nullptr);
+}
+
+HWND makeMenuFrame(const char* title, LONG x, LONG y, LONG cx, LONG cy, HWND* client) {
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;
+    HWND c = 0;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, title, 0, 0, MENU_MAIN, &c);
+    if (frame)
+        WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy,
+                        SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+    if (client) *client = c;
+    return frame;
 }
 
 std::vector<HWND> topLevelWindows() {

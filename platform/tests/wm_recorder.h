@@ -44,6 +44,11 @@ int pumpMessages();
 HWND makeWindow(HWND parent, ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND owner = 0,
                 ULONG id = 0, const char* cls = nullptr);
 
+// A frame of the recorder class with a title bar, a system menu, a sizing border and the test
+// script's action bar (MENU_MAIN), placed, shown in front and activated; its client in *client
+// when asked for.
+HWND makeMenuFrame(const char* title, LONG x, LONG y, LONG cx, LONG cy, HWND* client = nullptr);
+
 // The desktop's children: the top-level windows.
 std::vector<HWND> topLevelWindows();
 // The one visible top-level window that is not among before (a dialog or message box opened

@@ -453,13 +453,9 @@ TEST_F(WmX11Test, EveryTopLevelWindowCarriesTheProgramsClass) {
         return out;
     };
     const std::string program = "kalvor Kalvor";
-    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;
     HWND client = 0;
-    HWND frame =
-        WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Frame", 0, 0, MENU_MAIN, &client);
+    HWND frame = makeMenuFrame("Frame", 80, 120, 500, 400, &client);
     ASSERT_NE(frame, 0u);
-    WinSetWindowPos(frame, HWND_TOP, 80, 120, 500, 400,
-                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
     ASSERT_TRUE(pumpUntil([&] { return viewable(frame); }));
     EXPECT_EQ(classOf(frame), program) << "frame";
 

@@ -99,13 +99,9 @@ void X11JourneyTest::checkModalWindowsStayInFront() {
 
     for (Kind kind : {OwnedDialog, DesktopDialog, OwnedBox, DesktopBox}) {
         SCOPED_TRACE(kind);
-        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;
         HWND client = 0;
-        HWND frame =
-            WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Owner", 0, 0, MENU_MAIN, &client);
+        HWND frame = makeMenuFrame("Owner", 100, 100, 700, 500, &client);
         ASSERT_NE(frame, 0u);
-        WinSetWindowPos(frame, HWND_TOP, 100, 100, 700, 500,
-                        SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
         ASSERT_TRUE(pumpUntil([&] {
             return WinQueryActiveWindow(HWND_DESKTOP) == frame && showsOnTop(frame);
         })) << "the owner never showed";

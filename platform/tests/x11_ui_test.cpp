@@ -81,13 +81,9 @@ protected:
 };
 
 TEST_F(X11UiTest, MenuChoiceAndDialogButtonByPointer) {
-    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;
     HWND client = 0;
-    HWND frame =
-        WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Kalvor", 0, 0, MENU_MAIN, &client);
+    HWND frame = makeMenuFrame("Kalvor", 80, 120, 400, 300, &client);
     ASSERT_NE(frame, 0u);
-    WinSetWindowPos(frame, HWND_TOP, 80, 120, 400, 300,
-                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
     ASSERT_TRUE(pumpUntil([&] { return viewable(frame); })) << "the frame never mapped";
 
     // A click on "File" in the action bar drops its pull-down as a window of its own.
@@ -159,13 +155,9 @@ namespace {
 // experiment window's tools open: on a display without a window manager it opens active, the
 // server gives it the keyboard, and keys typed reach its first tab stop.
 TEST_F(X11UiTest, AModelessDialogOpensActiveAndTakesTheKeys) {
-    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;
     HWND client = 0;
-    HWND frame =
-        WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Owner", 0, 0, MENU_MAIN, &client);
+    HWND frame = makeMenuFrame("Owner", 80, 120, 500, 400, &client);
     ASSERT_NE(frame, 0u);
-    WinSetWindowPos(frame, HWND_TOP, 80, 120, 500, 400,
-                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
     ASSERT_TRUE(pumpUntil([&] { return viewable(frame) && hasXFocus(frame); }))
         << "the frame never had the keyboard";
 
