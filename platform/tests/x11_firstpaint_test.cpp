@@ -50,9 +50,10 @@ protected:
                     std::chrono::milliseconds(clockMs_.load())));
         });
     }
-    // Moves the held clock on, and waits until the display thread has looked at the windows
-    // waiting for their paint at the new time.
+    // Moves the held clock on, once the display thread has taken what was asked before, and
+    // waits until it has looked at the windows waiting for their paint at the new time.
     void advance(std::chrono::milliseconds time) {
+        x11->sync();
         clockMs_ += time.count();
         x11->sync();
     }
@@ -154,7 +155,6 @@ TEST_F(X11FirstPaintTest, AWindowItsThreadPaintsSlowlyMapsOncePainted) {
         ASSERT_FALSE(viewable(w)) << "mapped with " << parts.size() - i << " of " << parts.size()
                                   << " parts unpainted, " << heldTime().count() << " ms after";
         WinUpdateWindow(parts[i]);
-        x11->sync(); // the display thread has seen that part painted
     }
     ASSERT_TRUE(pumpUntil([&] { return viewable(w); }));
     EXPECT_EQ(serverPlace(w).cx, 200);
