@@ -286,7 +286,10 @@ TEST_F(WmThreadTest, EventSemaphoreIsManualReset) {
         waiters.emplace_back([&] {
             if (DosWaitEventSem(ev, SEM_INDEFINITE_WAIT) == NO_ERROR) ++woken;
         });
-    std::this_thread::sleep_for(10ms);
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (kvwin::semaphoreWaiters(ev) < 3 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(kvwin::semaphoreWaiters(ev), 3) << "the waiters never all waited";
     EXPECT_EQ(DosPostEventSem(ev), NO_ERROR);
     for (auto& t : waiters) t.join();
     EXPECT_EQ(woken, 3);
