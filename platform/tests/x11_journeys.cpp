@@ -18,6 +18,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "platform/tests/x11keys.h"
+
 namespace wmtest {
 namespace {
 
@@ -90,12 +92,6 @@ void X11JourneyTest::checkModalWindowsStayInFront() {
         XDestroyImage(img);
         return shown == (own[0] & 0xFFFFFF);
     };
-    auto key = [&](KeySym sym) {
-        const KeyCode code = XKeysymToKeycode(display, sym);
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
-        XSync(display, False);
-    };
 
     for (Kind kind : {OwnedDialog, DesktopDialog, OwnedBox, DesktopBox}) {
         SCOPED_TRACE(kind);
@@ -147,7 +143,7 @@ void X11JourneyTest::checkModalWindowsStayInFront() {
                 EXPECT_FALSE(WinIsWindowVisible(file.hwndSubMenu)) << "the owner's menu opened";
                 EXPECT_FALSE(heard(client, WM_BUTTON1DOWN));
             }
-            key(XK_Escape);
+            typeOnServer(display, XK_Escape);
         });
         ULONG result = 0;
         if (kind == OwnedDialog || kind == DesktopDialog) {
