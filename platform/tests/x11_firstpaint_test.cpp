@@ -16,27 +16,13 @@
 
 namespace {
 
-PFNWP painterBase = nullptr;
-
-// Paints its window red.
-MRESULT redProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_PAINT) {
-        RECTL r{};
-        HPS hps = WinBeginPaint(hwnd, 0, &r);
-        WinFillRect(hps, &r, CLR_RED);
-        WinEndPaint(hps);
-        return nullptr;
-    }
-    return painterBase(hwnd, msg, mp1, mp2);
-}
-
 class X11FirstPaintTest : public wmtest::X11Test {
 protected:
     // A red window shown from its creation at one place and moved and sized at once to another,
     // as a frame placed after it was made (the thread has not painted it).
     HWND showMoved() {
         HWND w = makeWindow(HWND_DESKTOP, 0, 20, 20, 60, 30);
-        painterBase = WinSubclassWindow(w, redProc);
+        paintAllIn(w, CLR_RED);
         WinShowWindow(w, TRUE);
         WinSetWindowPos(w, 0, 100, 120, 200, 150, SWP_MOVE | SWP_SIZE);
         return w;
@@ -99,7 +85,7 @@ TEST_F(X11FirstPaintTest, AWindowMapsOncePaintedAtThePlaceItHasThen) {
 // was still busy with its first place maps at the new place.
 TEST_F(X11FirstPaintTest, AWindowPlacedAgainWhileTheDisplayLagsMapsAtItsNewPlace) {
     HWND w = makeWindow(HWND_DESKTOP, 0, 20, 20, 60, 30);
-    painterBase = WinSubclassWindow(w, redProc);
+    paintAllIn(w, CLR_RED);
     x11->sync(); // the X window exists on the server
     const ::Window xw = x11->xWindowOf(w);
     XSelectInput(display, xw, StructureNotifyMask);
@@ -145,7 +131,7 @@ TEST_F(X11FirstPaintTest, AWindowItsThreadPaintsSlowlyMapsOncePainted) {
     std::vector<HWND> parts;
     for (LONG x = 0; x < 200; x += 50) {
         parts.push_back(makeWindow(w, WS_VISIBLE, x, 0, 50, 150));
-        WinSubclassWindow(parts.back(), redProc);
+        paintAllIn(parts.back(), CLR_RED);
     }
     parts.push_back(w); // the window itself last: its paint would take its children's along
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -170,7 +156,7 @@ TEST_F(X11FirstPaintTest, AWindowWithAPartThatNeverPaintsShowsInTheEnd) {
     holdTheClock();
     HWND w = showMoved();
     const HWND busy = makeWindow(w, WS_VISIBLE, 0, 0, 100, 150);
-    WinSubclassWindow(busy, redProc);
+    paintAllIn(busy, CLR_RED);
     makeWindow(w, WS_VISIBLE, 100, 0, 100, 150); // never painted
     // The busy part waits a while, then is painted: the display thread sees the window painted
     // further every 600 ms.
