@@ -136,9 +136,9 @@ TEST_F(X11FrameTest, AFrameFocusedAsItIsMadeAndPlacedBehindTheActiveOneLeavesItT
     WinSetFocus(HWND_DESKTOP, client);
     WinSetWindowPos(watch, front, 100, 100, 400, 500, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
     ASSERT_TRUE(pumpUntil([&] { return viewable(watch); })) << "the frame never mapped";
-    // What the layer asked of the server when it mapped the frame has reached it.
-    x11->sync();
-    pumpMessages();
+    // What the layer asked of the server when it mapped the frame has reached it, and the
+    // server's reports of it have been taken.
+    takeServerEvents();
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), front);
     EXPECT_TRUE(hasXFocus(front)) << "the frame placed behind took the keyboard";
     EXPECT_TRUE(stackedAbove(front, watch));

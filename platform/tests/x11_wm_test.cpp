@@ -416,7 +416,7 @@ TEST_F(X11WmTest, ClicksThatSwitchFramesActivateThemWithoutGoingBack) {
         SCOPED_TRACE(i);
         const int target = i % 2, left = 1 - target;
         XEvent ev{};
-        x11->sync();
+        takeServerEvents();
         XSync(display, False);
         while (XCheckMaskEvent(display, FocusChangeMask, &ev)) {
         }
@@ -430,8 +430,8 @@ TEST_F(X11WmTest, ClicksThatSwitchFramesActivateThemWithoutGoingBack) {
                    hasXFocus(frames[target]);
         })) << "the click did not activate its frame: active "
             << WinQueryActiveWindow(HWND_DESKTOP);
-        // Whatever the program asked of the server on the way has reached it.
-        x11->sync();
+        // Whatever the program and the manager did on the way has reached the server.
+        takeServerEvents();
         XSync(display, False);
         int back = 0;
         while (XCheckTypedWindowEvent(display, xws[left], FocusIn, &ev))
