@@ -66,6 +66,14 @@ Clock::time_point deadline(ULONG timeout) {
 }
 
 } // namespace
+
+int semaphoreWaiters(LHANDLE sem) {
+    Lock lk(wmMutex());
+    if (MutexSem* m = findSem(mutexes(), sem)) return m->waiters;
+    if (EventSem* e = findSem(events(), sem)) return e->waiters;
+    return 0;
+}
+
 } // namespace kvwin
 
 using namespace kvwin;

@@ -343,5 +343,8 @@ void freePostedCalls(std::deque<QueuedMsg>& posted);
 std::chrono::steady_clock::time_point layerNow();
 // Moves the layer's clock ahead (tests: timers fire without waiting).
 void advanceLayerClock(ULONG ms);
+// How many threads wait for the mutex or event semaphore now (tests: a thread has got as far as
+// its wait); 0 for an unknown handle.
+int semaphoreWaiters(LHANDLE sem);
 
 } // namespace kvwin

@@ -149,6 +149,13 @@ struct X11Driver::Impl {
     // The longest a shown window stays off the screen however its painting goes: one part held
     // back while another is painted again and again must not keep it hidden for ever.
     static constexpr std::chrono::milliseconds kFirstPaintLimit{10000};
+    // The clock those waits are measured by: the steady clock, unless a test holds its own.
+    std::function<std::chrono::steady_clock::time_point()> firstPaintClock;
+    std::chrono::steady_clock::time_point firstPaintNow() const {
+        return firstPaintClock ? firstPaintClock() : std::chrono::steady_clock::now();
+    }
+    // The syncs waiting for the end of the loop's pass (display thread only).
+    std::vector<std::shared_ptr<std::promise<void>>> syncWaiters;
     std::map<HPOINTER, Cursor> cursors;
     HPOINTER pointer = 0;    // the shape last set
     bool pointerSet = false; // until then windows keep the server's cursor
@@ -479,7 +486,7 @@ struct X11Driver::Impl {
             unpainted.erase(hwnd);
             if (wasMapped) XUnmapWindow(dpy, w);
         } else if (!wasMapped) {
-            const auto now = std::chrono::steady_clock::now();
+            const auto now = firstPaintNow();
             unpainted.try_emplace(hwnd, Unpainted{now, windowsWaitingForPaint(hwnd), now});
         }
     }
@@ -490,7 +497,7 @@ struct X11Driver::Impl {
     // window before it painted it is among them (the paint is read first), and the window maps
     // there.
     void mapPainted() {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = firstPaintNow();
         for (auto it = unpainted.begin(); it != unpainted.end();) {
             const HWND hwnd = it->first;
             Unpainted& u = it->second;
@@ -1052,7 +1059,13 @@ struct X11Driver::Impl {
                 paint.swap(dirty);
             }
             for (auto& [h, parts] : paint) show(h, parts);
-            XFlush(dpy);
+            if (syncWaiters.empty()) {
+                XFlush(dpy);
+            } else {
+                XSync(dpy, False);
+                for (auto& w : syncWaiters) w->set_value();
+                syncWaiters.clear();
+            }
             while (XPending(dpy)) {
                 XEvent ev;
                 XNextEvent(dpy, &ev);
@@ -1298,13 +1311,14 @@ void X11Driver::sync() {
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> f = done->get_future();
     // Twice through the loop: the first pass may leave presents that the request itself queued.
-    impl_->ask([this, done] {
-        impl_->ask([this, done] {
-            XSync(impl_->dpy, False);
-            done->set_value();
-        });
-    });
+    // The second ends in the round trip, once it has looked at the windows waiting for their
+    // first paint and shown what was drawn.
+    impl_->ask([this, done] { impl_->ask([this, done] { impl_->syncWaiters.push_back(done); }); });
     f.wait();
+}
+
+void X11Driver::setFirstPaintClock(std::function<std::chrono::steady_clock::time_point()> now) {
+    impl_->ask([this, now = std::move(now)] { impl_->firstPaintClock = now; });
 }
 
 unsigned long X11Driver::xWindowOf(HWND hwnd) {

@@ -5,6 +5,8 @@
 // window manager's requests are queued to it, and it turns X events into the layer's input. It
 // never waits for another thread, so it cannot deadlock with the program's threads.
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "platform/driver.h"
@@ -42,8 +44,13 @@ public:
     void setClipboardText(const std::string& utf8) override;
     std::string clipboardText() override;
 
-    // Waits until everything asked so far has reached the X server.
+    // Waits until everything asked so far has reached the X server, the windows waiting for
+    // their first paint have been looked at, and what was drawn has been shown.
     void sync();
+    // For tests: the clock by which a window shown unpainted is judged to have waited long enough
+    // to show all the same (the steady clock when empty), so that a test can hold the time still
+    // while its thread stalls.
+    void setFirstPaintClock(std::function<std::chrono::steady_clock::time_point()> now);
     // The X window of a top-level window (0 when none), for tests.
     unsigned long xWindowOf(HWND hwnd);
 

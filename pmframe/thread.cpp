@@ -1,7 +1,9 @@
 #include "pmframe/thread.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "platform/pmdos.h"
 #include "platform/pmwin.h"
@@ -9,6 +11,11 @@
 namespace {
 
 std::atomic<bool> allowThreads{true};
+
+// Tests hold the threads at their start (Thread::holdStarts).
+std::mutex startsMutex;
+std::condition_variable startsReleased;
+bool startsHeld = false;
 
 } // namespace
 
@@ -99,9 +106,21 @@ void Thread::joinServingSends() {
     joinId_ = -1;
 }
 
+void Thread::holdStarts(bool hold) {
+    {
+        std::lock_guard<std::mutex> g(startsMutex);
+        startsHeld = hold;
+    }
+    startsReleased.notify_all();
+}
+
 void Thread::threadEntry(void* argument) {
     auto* thread = static_cast<Thread*>(argument);
     DosSleep(StartDelayMs);
+    {
+        std::unique_lock<std::mutex> g(startsMutex);
+        startsReleased.wait(g, [] { return !startsHeld; });
+    }
     thread->result_ = thread->run();
     // The owner may delete the object as soon as finish has set the done flag: nothing of it is
     // touched afterwards.

@@ -78,6 +78,9 @@ public:
 
     // The start routine of every framework thread (argument: the Thread).
     static void threadEntry(void* thread);
+    // For tests: while held, a thread that has waited its start delay waits on before its work,
+    // as a loaded machine may keep it; a release lets every held thread go on.
+    static void holdStarts(bool hold);
 
 protected:
     void markDone() { done_.store(true, std::memory_order_release); }

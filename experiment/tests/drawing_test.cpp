@@ -18,6 +18,7 @@
 #include "graphics/axiseditor.h"
 #include "platform/headless.h"
 #include "platform/pmframewin.h"
+#include "platform/winmgr.h"
 #include "pmframe/statusbar.h"
 #include "resources/experimentres.h"
 #include "resources/kalvorres.h"
@@ -478,10 +479,11 @@ TEST_F(DrawingTest, StoppingAPassWhileHoldingTheDataLockDoesNotWaitForever) {
     }));
     {
         // A dialog of the window's thread holds the lock; the thread starts its pass and waits.
-        // The pause gives it the time to get there; a stop that comes earlier must not wait for
-        // ever either.
         ExpLock lock(w.mutex());
-        std::this_thread::sleep_for(std::chrono::milliseconds(Thread::StartDelayMs + 200));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (kvwin::semaphoreWaiters(w.mutex()) == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_GT(kvwin::semaphoreWaiters(w.mutex()), 0) << "the pass never waited for the lock";
         w.dataGraph()->stopDrawing();
         EXPECT_EQ(w.dataGraph()->dataPlot()->drawThread(), nullptr);
     }

@@ -11,66 +11,13 @@
 #include "platform/pmframewin.h"
 #include "platform/resource.h"
 #include "platform/tests/data/testres.h"
-#include "platform/tests/wm_recorder.h"
+#include "platform/tests/dialog_fixture.h"
 #include "platform/uistyle.h"
 #include "platform/winmgr.h"
 
 namespace {
 
-struct DialogLog {
-    bool itemsAtInit = false;
-    std::vector<USHORT> commands;
-    std::vector<std::pair<USHORT, USHORT>> controls; // id, code
-    std::vector<USHORT> pointerIds;
-};
-DialogLog dialogLog;
-
-MRESULT loggingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    switch (msg) {
-    case WM_INITDLG:
-        dialogLog.itemsAtInit = WinWindowFromID(hwnd, DID_OK) != 0;
-        break;
-    case WM_COMMAND:
-        dialogLog.commands.push_back(SHORT1FROMMP(mp1));
-        break;
-    case WM_CONTROL:
-        dialogLog.controls.emplace_back(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
-        break;
-    case WM_CONTROLPOINTER:
-        dialogLog.pointerIds.push_back(SHORT1FROMMP(mp1));
-        break;
-    default:
-        break;
-    }
-    return WinDefDlgProc(hwnd, msg, mp1, mp2);
-}
-
-class DialogTest : public WmTest {
-protected:
-    void SetUp() override {
-        WmTest::SetUp();
-        dialogLog = DialogLog{};
-    }
-    // Loads a dialog, shows and activates it.
-    HWND open(ULONG id, HWND owner = 0) {
-        HWND dlg = WinLoadDlg(HWND_DESKTOP, owner, loggingDlgProc, 0, id, nullptr);
-        if (dlg) {
-            WinShowWindow(dlg, TRUE);
-            WinSetActiveWindow(HWND_DESKTOP, dlg);
-            pumpMessages();
-        }
-        return dlg;
-    }
-    ULONG focusId() { return WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID); }
-    void key(USHORT vk, USHORT kc = 0) {
-        headless().virtualKey(vk, kc);
-        pumpMessages();
-    }
-    void type(char c, USHORT kc = 0) {
-        headless().key(static_cast<UCHAR>(c), kc);
-        pumpMessages();
-    }
-};
+using DialogTest = HeadlessDialogTest;
 
 TEST_F(DialogTest, ItemsExistAtInitAndTheFirstTabStopTakesTheFocus) {
     HWND dlg = open(DLG_PROMPT);
@@ -116,7 +63,7 @@ TEST_F(DialogTest, AHiddenDialogTakesTheActivationWhenItFirstShows) {
             WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Owner", 0, 0, 0, &client);
         WinSetWindowPos(frame, HWND_TOP, 50, 50, 400, 300,
                         SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
-        HWND dlg = WinLoadDlg(HWND_DESKTOP, client, loggingDlgProc, 0, DLG_PROMPT, nullptr);
+        HWND dlg = WinLoadDlg(HWND_DESKTOP, client, logThenDismissDlgProc, 0, DLG_PROMPT, nullptr);
         ASSERT_NE(dlg, 0u);
         pumpMessages();
         EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
@@ -143,14 +90,14 @@ TEST_F(DialogTest, AHiddenDialogTakesTheActivationWhenItFirstShows) {
 
 TEST_F(DialogTest, MissingTemplateGivesDidErrorWithTheErrorSet) {
     WinGetLastError(0);
-    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, loggingDlgProc, 0, 4242, nullptr), DID_ERROR);
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, logThenDismissDlgProc, 0, 4242, nullptr), DID_ERROR);
     EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_RESOURCE_NOT_FOUND);
-    EXPECT_EQ(WinLoadDlg(HWND_DESKTOP, 0, loggingDlgProc, 0, 4242, nullptr), 0u);
+    EXPECT_EQ(WinLoadDlg(HWND_DESKTOP, 0, logThenDismissDlgProc, 0, 4242, nullptr), 0u);
 }
 
 TEST_F(DialogTest, UnregisteredItemClassesAreLeftOutAndReported) {
     WinGetLastError(0);
-    HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, loggingDlgProc, 0, DLG_ALL, nullptr);
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, logThenDismissDlgProc, 0, DLG_ALL, nullptr);
     ASSERT_NE(dlg, 0u);
     CLASSINFO ci{};
     const bool haveListBox = WinQueryClassInfo(0, WC_LISTBOX, &ci);
@@ -161,7 +108,7 @@ TEST_F(DialogTest, UnregisteredItemClassesAreLeftOutAndReported) {
     for (ULONG id :
          std::vector<ULONG>{ID_KEEP, ID_ENTRY, ID_SPIN, ID_PROGRESS, ID_SCROLL, ID_USER, DID_OK})
         EXPECT_NE(WinWindowFromID(dlg, id), 0u) << id;
-    HWND again = WinLoadDlg(HWND_DESKTOP, 0, loggingDlgProc, 0, DLG_ALL, nullptr);
+    HWND again = WinLoadDlg(HWND_DESKTOP, 0, logThenDismissDlgProc, 0, DLG_ALL, nullptr);
     ASSERT_NE(again, 0u);
     if (!haveListBox) {
         EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_INVALID_CLASS);
@@ -233,7 +180,7 @@ TEST_F(DialogTest, ModalLoopEndsWithEnterEscapeAndDisablesTheOwner) {
     };
     for (const Case& c : {Case{DLG_PROMPT, VK_ENTER, DID_OK}, Case{DLG_PROMPT, VK_ESC, DID_CANCEL},
                           Case{DLG_EMPTY, VK_ESC, DID_CANCEL}}) {
-        HWND dlg = WinLoadDlg(HWND_DESKTOP, owner, loggingDlgProc, 0, c.dialog, nullptr);
+        HWND dlg = WinLoadDlg(HWND_DESKTOP, owner, logThenDismissDlgProc, 0, c.dialog, nullptr);
         ASSERT_NE(dlg, 0u);
         bool ownerDisabled = false;
         kvwin::postCall(dlg, [&, dlg] {
@@ -271,7 +218,7 @@ TEST_F(DialogTest, DialogsAreFramesWithTheTemplatesFrameControls) {
 
     // The system menu's Close (and Alt+F4) cancel a modal dialog through WM_CLOSE.
     for (bool menu : {true, false}) {
-        dlg = WinLoadDlg(HWND_DESKTOP, 0, loggingDlgProc, 0, DLG_ALL, nullptr);
+        dlg = WinLoadDlg(HWND_DESKTOP, 0, logThenDismissDlgProc, 0, DLG_ALL, nullptr);
         kvwin::postCall(dlg, [this, dlg, menu] {
             if (menu)
                 WinPostMsg(dlg, WM_SYSCOMMAND, MPFROMSHORT(static_cast<SHORT>(SC_CLOSE)),
@@ -285,7 +232,7 @@ TEST_F(DialogTest, DialogsAreFramesWithTheTemplatesFrameControls) {
 }
 
 TEST_F(DialogTest, QuitEndsTheModalLoopAndStaysForTheMainLoop) {
-    HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, loggingDlgProc, 0, DLG_PROMPT, nullptr);
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, logThenDismissDlgProc, 0, DLG_PROMPT, nullptr);
     ASSERT_NE(dlg, 0u);
     WinPostMsg(0, WM_QUIT, nullptr, nullptr);
     EXPECT_EQ(WinProcessDlg(dlg), ULONG(DID_CANCEL));

@@ -6,42 +6,15 @@
 #include "platform/pmdlg.h"
 #include "platform/pmframewin.h"
 #include "platform/tests/data/testres.h"
-#include "platform/tests/wm_recorder.h"
+#include "platform/tests/dialog_fixture.h"
 #include "platform/winmgr.h"
 
 namespace {
 
-std::vector<USHORT> commands;
-
-MRESULT commandDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    // Commands are logged, not dismissed: the dialog stays for the next key.
-    if (msg == WM_COMMAND) {
-        commands.push_back(SHORT1FROMMP(mp1));
-        return nullptr;
-    }
-    return WinDefDlgProc(hwnd, msg, mp1, mp2);
-}
-
-class DisabledFocusTest : public WmTest {
+class DisabledFocusTest : public HeadlessDialogTest {
 protected:
-    void SetUp() override {
-        WmTest::SetUp();
-        commands.clear();
-    }
-    HWND open(ULONG id) {
-        HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, commandDlgProc, 0, id, nullptr);
-        if (dlg) {
-            WinShowWindow(dlg, TRUE);
-            WinSetActiveWindow(HWND_DESKTOP, dlg);
-            pumpMessages();
-        }
-        return dlg;
-    }
-    ULONG focusId() { return WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID); }
-    void key(USHORT vk, USHORT kc = 0) {
-        headless().virtualKey(vk, kc);
-        pumpMessages();
-    }
+    // Commands are logged, not dismissed: the dialog stays for the next key.
+    HWND open(ULONG id) { return openDialog(id, logAndStayOpenDlgProc); }
 };
 
 // The focused item disabled, with the default button there, disabled too, or absent: the focus
@@ -67,7 +40,7 @@ TEST_F(DisabledFocusTest, ADialogsFocusedItemDisabledHandsTheFocusOn) {
              Case{"default enabled in the same turn", ID_ALL, 3, DID_OK, DID_OK},
          }) {
         SCOPED_TRACE(c.what);
-        commands.clear();
+        dialogLog.commands.clear();
         HWND dlg = open(DLG_ALL);
         ASSERT_NE(dlg, 0u);
         HWND ok = WinWindowFromID(dlg, DID_OK);
@@ -81,15 +54,15 @@ TEST_F(DisabledFocusTest, ADialogsFocusedItemDisabledHandsTheFocusOn) {
         key(VK_ENTER);
         EXPECT_EQ(focusId(), c.expected);
         EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), dlg);
-        EXPECT_EQ(commands, std::vector<USHORT>{c.enterCommand});
-        commands.clear();
+        EXPECT_EQ(dialogLog.commands, std::vector<USHORT>{c.enterCommand});
+        dialogLog.commands.clear();
         key(VK_ESC);
-        EXPECT_EQ(commands, std::vector<USHORT>{DID_CANCEL});
+        EXPECT_EQ(dialogLog.commands, std::vector<USHORT>{DID_CANCEL});
         if (c.focused != ID_ALL) {
-            commands.clear();
+            dialogLog.commands.clear();
             headless().key('a', KC_ALT); // "~All Files"
             pumpMessages();
-            EXPECT_EQ(commands, std::vector<USHORT>{ID_ALL});
+            EXPECT_EQ(dialogLog.commands, std::vector<USHORT>{ID_ALL});
             WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, c.expected));
         }
         key(VK_TAB);
@@ -116,7 +89,7 @@ TEST_F(DisabledFocusTest, AnInactiveDialogGetsTheNewFocusBackOnActivation) {
     pumpMessages();
     EXPECT_EQ(focusId(), ULONG(DID_OK));
     key(VK_ENTER);
-    EXPECT_EQ(commands, std::vector<USHORT>{DID_OK});
+    EXPECT_EQ(dialogLog.commands, std::vector<USHORT>{DID_OK});
     WinDestroyWindow(other);
     WinDestroyWindow(dlg);
 }

@@ -7,7 +7,7 @@
 #include "platform/pmdlg.h"
 #include "platform/pmframewin.h"
 #include "platform/tests/data/testres.h"
-#include "platform/tests/wm_recorder.h"
+#include "platform/tests/dialog_fixture.h"
 #include "platform/uistyle.h"
 
 namespace {
@@ -15,13 +15,8 @@ namespace {
 class DialogLayoutTest : public WmTest {
 protected:
     HWND open(ULONG id) {
-        HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, nullptr, 0, id, nullptr);
-        if (dlg) {
-            WinShowWindow(dlg, TRUE);
-            WinSetActiveWindow(HWND_DESKTOP, dlg);
-            pumpMessages();
-            WinUpdateWindow(dlg);
-        }
+        HWND dlg = openDialog(id, nullptr);
+        if (dlg) WinUpdateWindow(dlg);
         return dlg;
     }
     // The centre of a window on the screen.

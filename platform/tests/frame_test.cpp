@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr ULONG kStdFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX;
 constexpr ULONG kStatusId = 32778, kClockId = 32779;
 
 class FrameTest : public WmTest {

@@ -6,6 +6,10 @@
 
 #include "platform/pmframewin.h"
 
+// The frame controls of a standard window with an action bar.
+inline constexpr ULONG kStdFlags =
+    FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX;
+
 struct LoggedMsg {
     HWND hwnd;
     ULONG msg;

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr ULONG kStdFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX;
-
 // What the owner heard of the menu, as (message, item id, flag) in order.
 struct Heard {
     ULONG msg;

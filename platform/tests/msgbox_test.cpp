@@ -84,6 +84,9 @@ SWP shownBoxPlace(HWND owner, kvwin::HeadlessDriver& input) {
             }
             std::this_thread::yield();
         }
+        // The box never came up with the keyboard: its loop (or the call) ends all the same.
+        ADD_FAILURE() << "no message box had the focus within twenty seconds";
+        WinPostMsg(owner, WM_QUIT, nullptr, nullptr);
     });
     WinMessageBox(HWND_DESKTOP, owner, "Text", "Title", 0, MB_OK);
     watcher.join();

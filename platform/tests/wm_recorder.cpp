@@ -1,10 +1,14 @@
 #include "platform/tests/wm_recorder.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "platform/pmframewin.h"
+#include "platform/tests/data/testres.h"
 #include "platform/wininput.h"
 
 namespace wmtest {
-
-#include <cstdlib>
 
 const char* const kRecorder = "WmRecorder";
 const char* const kMoveRecorder = "WmMoveRecorder";
@@ -90,12 +94,14 @@ const char* messageName(ULONG msg) {
         NAME(WM_TIMER)
         NAME(WM_CLOSE)
         NAME(WM_QUIT)
-        NAME(WM_CHAR) NAME(WM_MOUSEMOVE) NAME(WM_BUTTON1DOWN) NAME(WM_BUTTON1UP)
-            NAME(WM_BUTTON1DBLCLK) NAME(WM_BUTTON2DOWN) NAME(WM_BUTTON2UP) NAME(WM_BUTTON1CLICK)
-                NAME(WM_BUTTON2CLICK) NAME(WM_BEGINDRAG) NAME(WM_ENDDRAG) NAME(WM_BEGINSELECT)
-                    NAME(WM_ENDSELECT) NAME(WM_CONTEXTMENU) NAME(WM_USER)
+        NAME(WM_CHAR)
+        NAME(WM_MOUSEMOVE)
+        NAME(WM_BUTTON1DOWN)
+        NAME(WM_BUTTON1UP) NAME(WM_BUTTON1DBLCLK) NAME(WM_BUTTON2DOWN) NAME(WM_BUTTON2UP)
+            NAME(WM_BUTTON1CLICK) NAME(WM_BUTTON2CLICK) NAME(WM_BEGINDRAG) NAME(WM_ENDDRAG)
+                NAME(WM_BEGINSELECT) NAME(WM_ENDSELECT) NAME(WM_CONTEXTMENU) NAME(WM_USER)
 #undef NAME
-                        default : return "other";
+                    default : return "other";
     }
 }
 
@@ -119,6 +125,79 @@ HWND makeWindow(HWND parent, ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND
                 const char* cls) {
     return WinCreateWindow(parent, cls ? cls : kRecorder, "", style, x, y, cx, cy, owner, HWND_TOP,
                            id, nullptr, nullptr);
+}
+
+namespace {
+
+struct Painter {
+    LONG colour;
+    PFNWP base;
+};
+std::mutex paintersMutex;
+std::map<HWND, Painter>& painters() {
+    static std::map<HWND, Painter> p;
+    return p;
+}
+
+MRESULT paintAllInProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Painter painter{};
+    {
+        std::lock_guard<std::mutex> g(paintersMutex);
+        if (auto it = painters().find(hwnd); it != painters().end()) {
+            painter = it->second;
+            if (msg == WM_DESTROY) painters().erase(it);
+        }
+    }
+    if (msg == WM_PAINT) {
+        RECTL r{};
+        HPS hps = WinBeginPaint(hwnd, 0, &r);
+        WinFillRect(hps, &r, painter.colour);
+        WinEndPaint(hps);
+        return nullptr;
+    }
+    return painter.base ? painter.base(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+} // namespace
+
+void paintAllIn(HWND hwnd, LONG colour) {
+    {
+        std::lock_guard<std::mutex> g(paintersMutex);
+        painters()[hwnd] = Painter{colour, nullptr};
+    }
+    const PFNWP base = WinSubclassWindow(hwnd, paintAllInProc);
+    std::lock_guard<std::mutex> g(paintersMutex);
+    painters()[hwnd].base = base;
+}
+
+HWND makeMenuFrame(const char* title, LONG x, LONG y, LONG cx, LONG cy, HWND* client) {
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;
+    HWND c = 0;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, title, 0, 0, MENU_MAIN, &c);
+    if (frame)
+        WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy,
+                        SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+    if (client) *client = c;
+    return frame;
+}
+
+std::vector<HWND> topLevelWindows() {
+    std::vector<HWND> out;
+    HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
+    while (HWND h = WinGetNextWindow(e)) out.push_back(h);
+    WinEndEnumWindows(e);
+    return out;
+}
+
+HWND windowOpenedSince(const std::vector<HWND>& before) {
+    HWND found = 0;
+    for (HWND h : topLevelWindows()) {
+        if (!WinIsWindowVisible(h) || std::find(before.begin(), before.end(), h) != before.end())
+            continue;
+        if (found) return 0;
+        found = h;
+    }
+    return found;
 }
 
 void WmTest::SetUp() {

@@ -44,6 +44,21 @@ int pumpMessages();
 HWND makeWindow(HWND parent, ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND owner = 0,
                 ULONG id = 0, const char* cls = nullptr);
 
+// Subclasses the window so that it paints itself all in one colour (of the default table, or an
+// RGB value); every other message goes to its procedure as before.
+void paintAllIn(HWND hwnd, LONG colour);
+
+// A frame of the recorder class with a title bar, a system menu, a sizing border and the test
+// script's action bar (MENU_MAIN), placed, shown in front and activated; its client in *client
+// when asked for.
+HWND makeMenuFrame(const char* title, LONG x, LONG y, LONG cx, LONG cy, HWND* client = nullptr);
+
+// The desktop's children: the top-level windows.
+std::vector<HWND> topLevelWindows();
+// The one visible top-level window that is not among before (a dialog or message box opened
+// since); 0 when there is none, or more than one.
+HWND windowOpenedSince(const std::vector<HWND>& before);
+
 // Where a window stands (WinQueryWindowPos).
 inline SWP posOf(HWND hwnd) {
     SWP s{};

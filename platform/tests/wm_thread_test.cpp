@@ -101,7 +101,11 @@ TEST_F(WmThreadTest, SendReachesAThreadWaitingInWinRequestMutexSem) {
     std::thread holder([&] {
         DosRequestMutexSem(mtx, SEM_INDEFINITE_WAIT);
         held = true;
-        std::this_thread::sleep_for(30ms); // the main thread is waiting by now
+        // The main thread waits for the mutex by now.
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (kvwin::semaphoreWaiters(mtx) == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_GT(kvwin::semaphoreWaiters(mtx), 0) << "the main thread never waited";
         WinSetWindowText(mine, "Drawing dataplot....");
         answered = true;
         DosReleaseMutexSem(mtx);
@@ -282,7 +286,10 @@ TEST_F(WmThreadTest, EventSemaphoreIsManualReset) {
         waiters.emplace_back([&] {
             if (DosWaitEventSem(ev, SEM_INDEFINITE_WAIT) == NO_ERROR) ++woken;
         });
-    std::this_thread::sleep_for(10ms);
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (kvwin::semaphoreWaiters(ev) < 3 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(kvwin::semaphoreWaiters(ev), 3) << "the waiters never all waited";
     EXPECT_EQ(DosPostEventSem(ev), NO_ERROR);
     for (auto& t : waiters) t.join();
     EXPECT_EQ(woken, 3);

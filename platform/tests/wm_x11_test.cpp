@@ -87,11 +87,9 @@ TEST_F(WmX11Test, AWindowShowsWhatTheHeadlessRasterHolds) {
     ASSERT_NE(xw, 0u);
 
     // Placed with the y axis flipped: PM's y = 60 is 60 pixels above the screen's bottom edge.
-    int rx = 0, ry = 0;
-    ::Window child;
-    XTranslateCoordinates(display, xw, DefaultRootWindow(display), 0, 0, &rx, &ry, &child);
-    EXPECT_EQ(rx, 50);
-    EXPECT_EQ(ry, x11->desktopSize().cy - 60 - 40);
+    const SWP shown = serverPlace(w);
+    EXPECT_EQ(shown.x, 50);
+    EXPECT_EQ(shown.y, 60);
 
     std::vector<ULONG> expected;
     LONG cx = 0, cy = 0;
@@ -111,10 +109,7 @@ TEST_F(WmX11Test, AWindowShowsWhatTheHeadlessRasterHolds) {
     // A click through the X server arrives with PM coordinates.
     clearReceived();
     WinSetFocus(HWND_DESKTOP, w);
-    XTestFakeMotionEvent(display, -1, 50 + 30, x11->desktopSize().cy - 60 - 5, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
+    clickAt(POINTL{50 + 30, 60 + 4});
     Received click{};
     EXPECT_TRUE(pumpUntil([&] {
         for (const Received& r : received())
@@ -458,13 +453,9 @@ TEST_F(WmX11Test, EveryTopLevelWindowCarriesTheProgramsClass) {
         return out;
     };
     const std::string program = "kalvor Kalvor";
-    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;
     HWND client = 0;
-    HWND frame =
-        WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Frame", 0, 0, MENU_MAIN, &client);
+    HWND frame = makeMenuFrame("Frame", 80, 120, 500, 400, &client);
     ASSERT_NE(frame, 0u);
-    WinSetWindowPos(frame, HWND_TOP, 80, 120, 500, 400,
-                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
     ASSERT_TRUE(pumpUntil([&] { return viewable(frame); }));
     EXPECT_EQ(classOf(frame), program) << "frame";
 
@@ -483,12 +474,15 @@ TEST_F(WmX11Test, EveryTopLevelWindowCarriesTheProgramsClass) {
 
     // The box is read while its modal loop runs, then closed.
     std::string boxClass;
+    const std::vector<HWND> before = topLevelWindows();
     kvwin::postCall(frame, [&] {
-        HWND box = 0;
-        EXPECT_TRUE(pumpUntil([&] {
-            box = WinQueryActiveWindow(HWND_DESKTOP);
-            return box && box != frame && viewable(box);
-        })) << "the message box never showed";
+        const HWND box = windowOpenedSince(before);
+        if (!box) {
+            ADD_FAILURE() << "no message box opened";
+            WinPostMsg(0, WM_QUIT, nullptr, nullptr); // ends the box's loop all the same
+            return;
+        }
+        EXPECT_TRUE(pumpUntil([&] { return viewable(box); })) << "the message box never showed";
         boxClass = classOf(box);
         WinPostMsg(box, WM_CLOSE, nullptr, nullptr);
     });

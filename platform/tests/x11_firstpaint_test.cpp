@@ -1,6 +1,7 @@
 // A window's first showing on a real display (an Xvfb in CI): the server maps it once its thread
 // has painted it, at the place it has then; skipped without DISPLAY.
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -15,47 +16,34 @@
 
 namespace {
 
-PFNWP painterBase = nullptr;
-
-// Paints its window red.
-MRESULT redProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_PAINT) {
-        RECTL r{};
-        HPS hps = WinBeginPaint(hwnd, 0, &r);
-        WinFillRect(hps, &r, CLR_RED);
-        WinEndPaint(hps);
-        return nullptr;
-    }
-    return painterBase(hwnd, msg, mp1, mp2);
-}
-
 class X11FirstPaintTest : public wmtest::X11Test {
 protected:
     // A red window shown from its creation at one place and moved and sized at once to another,
     // as a frame placed after it was made (the thread has not painted it).
     HWND showMoved() {
         HWND w = makeWindow(HWND_DESKTOP, 0, 20, 20, 60, 30);
-        painterBase = WinSubclassWindow(w, redProc);
+        paintAllIn(w, CLR_RED);
         WinShowWindow(w, TRUE);
         WinSetWindowPos(w, 0, 100, 120, 200, 150, SWP_MOVE | SWP_SIZE);
         return w;
     }
-    // The window's place on the server (PM coordinates); cx 0 when it is not mapped.
-    SWP shownAt(HWND w) {
-        SWP s{};
-        if (!viewable(w)) return s;
-        XWindowAttributes a{};
-        int rx = 0, ry = 0;
-        ::Window child = 0;
-        const ::Window xw = x11->xWindowOf(w);
-        XGetWindowAttributes(display, xw, &a);
-        XTranslateCoordinates(display, xw, DefaultRootWindow(display), 0, 0, &rx, &ry, &child);
-        s.x = rx;
-        s.y = screenCy - ry - a.height;
-        s.cx = a.width;
-        s.cy = a.height;
-        return s;
+    // From now on the display thread judges how long a window has waited for its paint by a
+    // clock that moves only as the test moves it on: a stall of a loaded machine takes no time.
+    void holdTheClock() {
+        x11->setFirstPaintClock([this] {
+            return std::chrono::steady_clock::time_point(
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::milliseconds(clockMs_.load())));
+        });
     }
+    // Moves the held clock on, once the display thread has taken what was asked before, and
+    // waits until it has looked at the windows waiting for their paint at the new time.
+    void advance(std::chrono::milliseconds time) {
+        x11->sync();
+        clockMs_ += time.count();
+        x11->sync();
+    }
+    std::chrono::milliseconds heldTime() const { return std::chrono::milliseconds(clockMs_); }
     // The server's pixels of the window that are not red.
     int notRed(HWND w) {
         XImage* img = XGetImage(display, x11->xWindowOf(w), 0, 0, 200, 150, AllPlanes, ZPixmap);
@@ -67,23 +55,23 @@ protected:
         XDestroyImage(img);
         return other;
     }
+
+private:
+    std::atomic<long long> clockMs_{0};
 };
 
 TEST_F(X11FirstPaintTest, AWindowMapsOncePaintedAtThePlaceItHasThen) {
+    holdTheClock();
     HWND w = showMoved();
-    // Its thread takes no message for a while: nothing of it may show meanwhile, at no place.
-    std::vector<SWP> seen;
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-         std::chrono::steady_clock::now() < end;) {
-        if (SWP s = shownAt(w); s.cx) seen.push_back(s);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Its thread takes no message for a while: nothing of it shows meanwhile, at no place.
+    advance(std::chrono::milliseconds(900));
+    if (viewable(w)) {
+        const SWP s = serverPlace(w);
+        ADD_FAILURE() << "mapped unpainted at " << s.x << "," << s.y << " " << s.cx << "x" << s.cy;
     }
-    if (!seen.empty())
-        ADD_FAILURE() << "mapped unpainted at " << seen[0].x << "," << seen[0].y << " "
-                      << seen[0].cx << "x" << seen[0].cy;
 
     ASSERT_TRUE(pumpUntil([&] { return viewable(w); }));
-    const SWP s = shownAt(w);
+    const SWP s = serverPlace(w);
     EXPECT_EQ(s.x, 100);
     EXPECT_EQ(s.y, 120);
     EXPECT_EQ(s.cx, 200);
@@ -97,7 +85,7 @@ TEST_F(X11FirstPaintTest, AWindowMapsOncePaintedAtThePlaceItHasThen) {
 // was still busy with its first place maps at the new place.
 TEST_F(X11FirstPaintTest, AWindowPlacedAgainWhileTheDisplayLagsMapsAtItsNewPlace) {
     HWND w = makeWindow(HWND_DESKTOP, 0, 20, 20, 60, 30);
-    painterBase = WinSubclassWindow(w, redProc);
+    paintAllIn(w, CLR_RED);
     x11->sync(); // the X window exists on the server
     const ::Window xw = x11->xWindowOf(w);
     XSelectInput(display, xw, StructureNotifyMask);
@@ -128,7 +116,7 @@ TEST_F(X11FirstPaintTest, AWindowPlacedAgainWhileTheDisplayLagsMapsAtItsNewPlace
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_TRUE(mapped);
+    EXPECT_TRUE(mapped) << "the window never mapped";
     EXPECT_EQ(width, 200);
     EXPECT_EQ(height, 150);
     WinDestroyWindow(w);
@@ -138,25 +126,24 @@ TEST_F(X11FirstPaintTest, AWindowPlacedAgainWhileTheDisplayLagsMapsAtItsNewPlace
 // A window whose thread paints it part by part, more slowly in all than a busy thread's window
 // waits (a loaded machine), maps once every part is painted, never before.
 TEST_F(X11FirstPaintTest, AWindowItsThreadPaintsSlowlyMapsOncePainted) {
+    holdTheClock();
     HWND w = showMoved();
     std::vector<HWND> parts;
     for (LONG x = 0; x < 200; x += 50) {
         parts.push_back(makeWindow(w, WS_VISIBLE, x, 0, 50, 150));
-        WinSubclassWindow(parts.back(), redProc);
+        paintAllIn(parts.back(), CLR_RED);
     }
     parts.push_back(w); // the window itself last: its paint would take its children's along
     for (size_t i = 0; i < parts.size(); ++i) {
-        // Its thread paints nothing meanwhile: the window must not show.
-        for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-             std::chrono::steady_clock::now() < end;) {
-            ASSERT_FALSE(viewable(w)) << "mapped with " << parts.size() - i << " of "
-                                      << parts.size() << " parts unpainted";
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        // Its thread paints nothing for a while (less than a window whose thread paints none of
+        // it waits): the window must not show.
+        advance(std::chrono::milliseconds(600));
+        ASSERT_FALSE(viewable(w)) << "mapped with " << parts.size() - i << " of " << parts.size()
+                                  << " parts unpainted, " << heldTime().count() << " ms after";
         WinUpdateWindow(parts[i]);
     }
     ASSERT_TRUE(pumpUntil([&] { return viewable(w); }));
-    EXPECT_EQ(shownAt(w).cx, 200);
+    EXPECT_EQ(serverPlace(w).cx, 200);
     EXPECT_EQ(notRed(w), 0);
     WinDestroyWindow(w);
     x11->sync();
@@ -166,28 +153,25 @@ TEST_F(X11FirstPaintTest, AWindowItsThreadPaintsSlowlyMapsOncePainted) {
 // (held back), still shows in the end: the steady painting keeps it off the screen for a while,
 // not for ever.
 TEST_F(X11FirstPaintTest, AWindowWithAPartThatNeverPaintsShowsInTheEnd) {
+    holdTheClock();
     HWND w = showMoved();
     const HWND busy = makeWindow(w, WS_VISIBLE, 0, 0, 100, 150);
-    WinSubclassWindow(busy, redProc);
+    paintAllIn(busy, CLR_RED);
     makeWindow(w, WS_VISIBLE, 100, 0, 100, 150); // never painted
-    const auto start = std::chrono::steady_clock::now();
+    // The busy part waits a while, then is painted: the display thread sees the window painted
+    // further every 600 ms.
     bool shown = false;
-    const auto watch = [&] {
-        for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-             !shown && std::chrono::steady_clock::now() < end;) {
-            shown = viewable(w);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    };
-    // The busy part waits a while, then is painted: the display sees the window painted further
-    // every 300 ms.
-    while (!shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+    while (!shown && heldTime() < std::chrono::minutes(1)) {
         WinInvalidateRect(busy, nullptr, FALSE);
-        watch();
+        advance(std::chrono::milliseconds(300));
         WinUpdateWindow(busy);
-        watch();
+        advance(std::chrono::milliseconds(300));
+        shown = viewable(w);
     }
     EXPECT_TRUE(shown) << "a window with a part never painted stayed off the screen";
+    EXPECT_GT(heldTime(), std::chrono::seconds(2))
+        << "the steady painting did not keep it back longer than a window whose thread paints "
+           "none of it";
     WinDestroyWindow(w);
     x11->sync();
 }
@@ -202,7 +186,7 @@ TEST_F(X11FirstPaintTest, AWindowWhoseThreadDoesNotPaintShowsAfterAWhile) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(shown);
-    EXPECT_EQ(shownAt(w).cx, 200);
+    EXPECT_EQ(serverPlace(w).cx, 200);
     WinDestroyWindow(w);
     x11->sync();
 }

@@ -7,8 +7,7 @@
 
 #include "platform/pmdlg.h"
 #include "platform/pmframewin.h"
-#include "platform/tests/x11_fixture.h"
-#include "platform/tests/x11_modal.h"
+#include "platform/tests/x11_journeys.h"
 #include "platform/winmgr.h"
 
 // Last: Xlib's macros clash with names in the headers above.
@@ -21,12 +20,12 @@
 
 namespace {
 
-class X11FrameTest : public X11Test {
+class X11FrameTest : public X11JourneyTest {
 protected:
-    X11FrameTest() : X11Test(true) {}
+    X11FrameTest() : X11JourneyTest(true) {}
 
     void SetUp() override {
-        X11Test::SetUp();
+        X11JourneyTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         XWindowAttributes a{};
         XGetWindowAttributes(display, DefaultRootWindow(display), &a);
@@ -46,51 +45,6 @@ protected:
         if (client) *client = c;
         return frame;
     }
-
-    // Where the server shows a window, in the layer's coordinates (y up).
-    RECTL onScreen(HWND hwnd) {
-        x11->sync();
-        ::Window xw = x11->xWindowOf(hwnd), child = 0;
-        int x = 0, y = 0;
-        XWindowAttributes a{};
-        XGetWindowAttributes(display, xw, &a);
-        XTranslateCoordinates(display, xw, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-        return RECTL{x, screenCy - y - a.height, x + a.width, screenCy - y};
-    }
-
-    void pointerTo(POINTL p) {
-        XTestFakeMotionEvent(display, -1, static_cast<int>(p.x),
-                             static_cast<int>(screenCy - 1 - p.y), CurrentTime);
-        XSync(display, False);
-    }
-    void button(bool down) {
-        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-        XSync(display, False);
-    }
-    void click(POINTL p) {
-        pointerTo(p);
-        button(true);
-        button(false);
-    }
-
-    // The server's stacking order of the desktop's windows, bottom first.
-    std::vector<::Window> stacking() {
-        x11->sync();
-        ::Window rootOut = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        std::vector<::Window> order;
-        if (XQueryTree(display, DefaultRootWindow(display), &rootOut, &parent, &children, &count)) {
-            order.assign(children, children + count);
-            XFree(children);
-        }
-        return order;
-    }
-    bool stackedAbove(HWND a, HWND b) {
-        std::vector<::Window> order = stacking();
-        auto ia = std::find(order.begin(), order.end(), x11->xWindowOf(a));
-        auto ib = std::find(order.begin(), order.end(), x11->xWindowOf(b));
-        return ia != order.end() && ib != order.end() && ia > ib;
-    }
 };
 
 POINTL titleCentre(HWND frame) {
@@ -107,7 +61,7 @@ TEST_F(X11FrameTest, TitleBarDragMovesTheFrame) {
     HWND title = WinWindowFromID(frame, FID_TITLEBAR);
     const POINTL from = titleCentre(frame);
     pointerTo(from);
-    button(true);
+    button1(true);
     ASSERT_TRUE(pumpUntil([&] { return WinQueryCapture(HWND_DESKTOP) == title; }))
         << "the title bar never took the pointer";
     pointerTo(POINTL{from.x + 60, from.y - 20});
@@ -117,12 +71,12 @@ TEST_F(X11FrameTest, TitleBarDragMovesTheFrame) {
         WinQueryWindowPos(frame, &s);
         return s.x == 220 && s.y == 150;
     })) << "the frame did not follow the pointer";
-    button(false);
+    button1(false);
     ASSERT_TRUE(pumpUntil([&] { return WinQueryCapture(HWND_DESKTOP) == 0; }));
-    ASSERT_TRUE(pumpUntil([&] { return onScreen(frame).xLeft == 220; }));
-    const RECTL r = onScreen(frame);
-    EXPECT_EQ(r.yBottom, 150);
-    EXPECT_EQ(r.xRight - r.xLeft, 400);
+    ASSERT_TRUE(pumpUntil([&] { return serverPlace(frame).x == 220; }));
+    const SWP r = serverPlace(frame);
+    EXPECT_EQ(r.y, 150);
+    EXPECT_EQ(r.cx, 400);
     WinDestroyWindow(frame);
 }
 
@@ -135,7 +89,7 @@ TEST_F(X11FrameTest, ClickOnTheOwnerKeepsTheOwnedFrameAbove) {
     ::Window transientFor = 0;
     XGetTransientForHint(display, x11->xWindowOf(tool), &transientFor);
     EXPECT_EQ(transientFor, x11->xWindowOf(owner));
-    click(POINTL{150, 150}); // the owner's client, clear of the tool
+    clickAt(POINTL{150, 150}); // the owner's client, clear of the tool
     ASSERT_TRUE(pumpUntil([&] { return WinQueryActiveWindow(HWND_DESKTOP) == owner; }));
     EXPECT_TRUE(pumpUntil([&] { return stackedAbove(tool, owner); }))
         << "the owned frame fell behind its owner";
@@ -161,10 +115,8 @@ TEST_F(X11FrameTest, FrameFocusedWhileHiddenStaysActiveAndOnTopWhenShown) {
     WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_SHOW);
     ASSERT_TRUE(pumpUntil([&] { return viewable(frame) && hasXFocus(frame); }))
         << "the shown frame never got the X focus";
-    // Every focus report the server sent so far has reached the queue; the queue is emptied.
-    x11->sync();
-    x11->sync();
-    pumpMessages();
+    // Every focus report the server sent so far has been taken.
+    takeServerEvents();
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
     EXPECT_TRUE(stackedAbove(frame, owner));
     WinDestroyWindow(frame);
@@ -184,9 +136,9 @@ TEST_F(X11FrameTest, AFrameFocusedAsItIsMadeAndPlacedBehindTheActiveOneLeavesItT
     WinSetFocus(HWND_DESKTOP, client);
     WinSetWindowPos(watch, front, 100, 100, 400, 500, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
     ASSERT_TRUE(pumpUntil([&] { return viewable(watch); })) << "the frame never mapped";
-    // What the layer asked of the server when it mapped the frame has reached it.
-    x11->sync();
-    pumpMessages();
+    // What the layer asked of the server when it mapped the frame has reached it, and the
+    // server's reports of it have been taken.
+    takeServerEvents();
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), front);
     EXPECT_TRUE(hasXFocus(front)) << "the frame placed behind took the keyboard";
     EXPECT_TRUE(stackedAbove(front, watch));
@@ -218,16 +170,16 @@ TEST_F(X11FrameTest, MinimisedFrameRestoresByClickAndAltF5) {
     HWND frame = makeFrame(100, 200, 400, 300);
     for (bool byKey : {false, true}) {
         WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPFROM2SHORT(CMDSRC_MENU, 0));
-        ASSERT_TRUE(pumpUntil([&] { return onScreen(frame).yBottom == 0; }))
+        ASSERT_TRUE(pumpUntil([&] { return serverPlace(frame).y == 0; }))
             << "the minimised form did not show at the bottom";
         if (byKey) {
             typeOnServer(display, XK_F5, XK_Alt_L);
         } else {
-            click(titleCentre(frame));
+            clickAt(titleCentre(frame));
         }
         EXPECT_TRUE(pumpUntil([&] {
-            const RECTL r = onScreen(frame);
-            return r.xLeft == 100 && r.yBottom == 200 && r.xRight - r.xLeft == 400;
+            const SWP r = serverPlace(frame);
+            return r.x == 100 && r.y == 200 && r.cx == 400;
         })) << (byKey ? "Alt+F5" : "the click")
             << " did not restore the frame";
     }
@@ -237,40 +189,15 @@ TEST_F(X11FrameTest, MinimisedFrameRestoresByClickAndAltF5) {
 // Clicks on the window a modal dialog or message box blocks: the modal window stays in front on
 // the server, keeps the keyboard and answers Esc; the blocked window's menu stays shut.
 TEST_F(X11FrameTest, AModalWindowStaysInFrontOfItsClickedOwnerAndAnswersEsc) {
-    ModalOnDisplay check{
-        x11, display, screenCy,
-        [this](const std::function<bool()>& done, std::chrono::milliseconds limit) {
-            return pumpUntil(done, limit);
-        }};
-    check.checkEveryKind();
+    checkModalWindowsStayInFront();
 }
 
 // A press on the vertical scroll bar of a frame behind another brings that frame forward with
 // the keyboard, and the bar scrolls it a line.
 TEST_F(X11FrameTest, APressOnTheScrollBarOfAFrameBehindActivatesItAndScrolls) {
-    HWND backClient = 0;
-    HWND back = makeFrame(100, 100, 400, 300, &backClient, 0, FCF_VERTSCROLL | FCF_HORZSCROLL);
+    HWND back = makeFrame(100, 100, 400, 300, nullptr, 0, FCF_VERTSCROLL | FCF_HORZSCROLL);
     HWND front = makeFrame(50, 200, 300, 300);
-    HWND bar = WinWindowFromID(back, FID_VERTSCROLL);
-    WinSendMsg(bar, SBM_SETSCROLLBAR, MPFROMSHORT(0), MPFROM2SHORT(0, 10));
-    ASSERT_TRUE(pumpUntil([&] { return hasXFocus(front) && stackedAbove(front, back); }));
-    clearReceived();
-    SWP s{};
-    WinQueryWindowPos(bar, &s);
-    POINTL lineDown{s.cx / 2, 2};
-    WinMapWindowPoints(bar, HWND_DESKTOP, &lineDown, 1);
-    click(lineDown);
-    EXPECT_TRUE(pumpUntil([&] {
-        return WinQueryActiveWindow(HWND_DESKTOP) == back && hasXFocus(back) &&
-               stackedAbove(back, front);
-    })) << "active "
-        << WinQueryActiveWindow(HWND_DESKTOP) << " (back " << back << ")";
-    EXPECT_TRUE(pumpUntil([&] {
-        for (const Received& r : received())
-            if (r.hwnd == backClient && r.msg == WM_VSCROLL && SHORT2FROMMP(r.mp2) == SB_LINEDOWN)
-                return true;
-        return false;
-    })) << "the bar did not scroll";
+    checkScrollBarPressActivatesTheFrameBehind(back, front);
     WinDestroyWindow(front);
     WinDestroyWindow(back);
 }

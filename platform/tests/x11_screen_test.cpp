@@ -25,20 +25,6 @@
 
 namespace {
 
-PFNWP screenBase = nullptr;
-
-// Paints its window white.
-MRESULT whiteProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_PAINT) {
-        RECTL r{};
-        HPS hps = WinBeginPaint(hwnd, 0, &r);
-        WinFillRect(hps, &r, CLR_WHITE);
-        WinEndPaint(hps);
-        return nullptr;
-    }
-    return screenBase(hwnd, msg, mp1, mp2);
-}
-
 class X11ScreenTest : public wmtest::X11Test {
 protected:
     static constexpr LONG kCx = 80, kCy = 40;
@@ -48,7 +34,7 @@ protected:
         X11Test::SetUp();
         if (IsSkipped()) return;
         window = makeWindow(HWND_DESKTOP, 0, 50, 60, kCx, kCy);
-        screenBase = WinSubclassWindow(window, whiteProc);
+        paintAllIn(window, CLR_WHITE);
         WinShowWindow(window, TRUE);
         ASSERT_TRUE(pumpUntil([&] { return viewable(window); }));
         ASSERT_TRUE(pumpUntil([&] {

@@ -11,6 +11,7 @@
 #include "platform/pmdlg.h"
 #include "platform/pmframewin.h"
 #include "platform/tests/data/testres.h"
+#include "platform/tests/dialog_fixture.h"
 #include "platform/tests/x11_fixture.h"
 #include "platform/winmgr.h"
 
@@ -27,9 +28,8 @@ constexpr ULONG kGaveUp = 999;
 
 // What the dialog procedure needs to click one of its buttons through the X server.
 struct DialogDriver {
-    kvwin::X11Driver* x11 = nullptr;
-    Display* display = nullptr;
-    LONG screenCy = 0;
+    std::function<bool(HWND)> shown;     // whether the server shows a window
+    std::function<void(POINTL)> clickAt; // a click through the server
     ULONG button = 0;
     int clicks = 0;
 };
@@ -44,42 +44,23 @@ POINTL centreOnDesktop(HWND hwnd) {
     return p;
 }
 
-// Moves the X pointer to a desktop point (y up) and clicks button 1 there.
-void fakeClick(Display* display, LONG screenCy, POINTL p) {
-    XTestFakeMotionEvent(display, -1, static_cast<int>(p.x), static_cast<int>(screenCy - 1 - p.y),
-                         CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
-}
-
-// Whether the server shows the window.
-bool mappedOnScreen(kvwin::X11Driver* x11, Display* display, HWND hwnd) {
-    x11->sync();
-    XWindowAttributes a{};
-    ::Window xw = x11->xWindowOf(hwnd);
-    return xw && XGetWindowAttributes(display, xw, &a) && a.map_state == IsViewable;
-}
-
-// Once the modal loop runs, clicks the chosen button; gives up after five seconds so that a lost
-// click fails the test instead of hanging it.
+// Once the modal loop runs and the server shows the dialog, clicks the chosen button; gives up
+// after twenty seconds so that a lost click fails the test instead of hanging it.
 MRESULT clickingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_INITDLG:
         WinStartTimer(0, hwnd, kClickTimer, 100);
-        WinStartTimer(0, hwnd, kGiveUpTimer, 5000);
+        WinStartTimer(0, hwnd, kGiveUpTimer, 20000);
         break;
     case WM_TIMER:
         if (SHORT1FROMMP(mp1) == kGiveUpTimer) {
             WinDismissDlg(hwnd, kGaveUp);
             return nullptr;
         }
-        if (SHORT1FROMMP(mp1) == kClickTimer &&
-            mappedOnScreen(dialogDriver->x11, dialogDriver->display, hwnd)) {
+        if (SHORT1FROMMP(mp1) == kClickTimer && dialogDriver->shown(hwnd)) {
             WinStopTimer(0, hwnd, kClickTimer);
             ++dialogDriver->clicks;
-            fakeClick(dialogDriver->display, dialogDriver->screenCy,
-                      centreOnDesktop(WinWindowFromID(hwnd, dialogDriver->button)));
+            dialogDriver->clickAt(centreOnDesktop(WinWindowFromID(hwnd, dialogDriver->button)));
         }
         return nullptr;
     default:
@@ -100,13 +81,9 @@ protected:
 };
 
 TEST_F(X11UiTest, MenuChoiceAndDialogButtonByPointer) {
-    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;
     HWND client = 0;
-    HWND frame =
-        WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Kalvor", 0, 0, MENU_MAIN, &client);
+    HWND frame = makeMenuFrame("Kalvor", 80, 120, 400, 300, &client);
     ASSERT_NE(frame, 0u);
-    WinSetWindowPos(frame, HWND_TOP, 80, 120, 400, 300,
-                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
     ASSERT_TRUE(pumpUntil([&] { return viewable(frame); })) << "the frame never mapped";
 
     // A click on "File" in the action bar drops its pull-down as a window of its own.
@@ -121,7 +98,7 @@ TEST_F(X11UiTest, MenuChoiceAndDialogButtonByPointer) {
     POINTL p{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
     WinMapWindowPoints(bar, HWND_DESKTOP, &p, 1);
     clearReceived();
-    fakeClick(display, screenCy, p);
+    clickAt(p);
     ASSERT_TRUE(pumpUntil([&] { return WinIsWindowVisible(pull) && viewable(pull); }))
         << "the pull-down never showed";
 
@@ -129,14 +106,15 @@ TEST_F(X11UiTest, MenuChoiceAndDialogButtonByPointer) {
     ASSERT_TRUE(WinSendMsg(pull, MM_QUERYITEMRECT, MPFROM2SHORT(IDM_OPEN, FALSE), &r));
     p = {(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
     WinMapWindowPoints(pull, HWND_DESKTOP, &p, 1);
-    fakeClick(display, screenCy, p);
+    clickAt(p);
     EXPECT_TRUE(pumpUntil([&] { return clientHeardCommand(client, IDM_OPEN); }))
         << "no WM_COMMAND for the item";
     EXPECT_TRUE(pumpUntil([&] { return !WinIsWindowVisible(pull) && !viewable(pull); }));
 
     // A modal dialog owned by the frame ends with the id of the button clicked on the screen.
     for (ULONG button : {ULONG{DID_CANCEL}, ULONG{DID_OK}}) {
-        DialogDriver driver{x11, display, screenCy, button, 0};
+        DialogDriver driver{[this](HWND h) { return viewable(h); },
+                            [this](POINTL p) { clickAt(p); }, button, 0};
         dialogDriver = &driver;
         ULONG result = WinDlgBox(HWND_DESKTOP, frame, clickingDlgProc, 0, DLG_PROMPT, nullptr);
         dialogDriver = nullptr;
@@ -161,7 +139,7 @@ TEST_F(X11UiTest, AClickReachesTheControlsInsideAGroupBox) {
     ASSERT_TRUE(pumpUntil([&] { return viewable(dlg); })) << "the dialog never mapped";
     // The group box lies above both radio buttons; each click checks the one under the pointer.
     for (ULONG id : {ULONG{ID_GRP_TWO}, ULONG{ID_GRP_ONE}}) {
-        fakeClick(display, screenCy, centreOnDesktop(WinWindowFromID(dlg, id)));
+        clickAt(centreOnDesktop(WinWindowFromID(dlg, id)));
         EXPECT_TRUE(pumpUntil([&] {
             return SHORT1FROMMR(WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, nullptr, nullptr)) == 1;
         })) << id;
@@ -177,13 +155,9 @@ namespace {
 // experiment window's tools open: on a display without a window manager it opens active, the
 // server gives it the keyboard, and keys typed reach its first tab stop.
 TEST_F(X11UiTest, AModelessDialogOpensActiveAndTakesTheKeys) {
-    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;
     HWND client = 0;
-    HWND frame =
-        WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Owner", 0, 0, MENU_MAIN, &client);
+    HWND frame = makeMenuFrame("Owner", 80, 120, 500, 400, &client);
     ASSERT_NE(frame, 0u);
-    WinSetWindowPos(frame, HWND_TOP, 80, 120, 500, 400,
-                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
     ASSERT_TRUE(pumpUntil([&] { return viewable(frame) && hasXFocus(frame); }))
         << "the frame never had the keyboard";
 
@@ -197,8 +171,8 @@ TEST_F(X11UiTest, AModelessDialogOpensActiveAndTakesTheKeys) {
     })) << "active "
         << WinQueryActiveWindow(HWND_DESKTOP) << " (dialog " << dlg << "), X focus "
         << hasXFocus(dlg);
-    // Some time for a late focus report of the server to take the activation back.
-    pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    // A late focus report of the server's would have taken the activation back by now.
+    takeServerEvents();
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), dlg);
 
     for (KeySym sym : {KeySym{XK_a}, KeySym{XK_b}}) {
@@ -218,18 +192,11 @@ TEST_F(X11UiTest, AModelessDialogOpensActiveAndTakesTheKeys) {
     x11->sync();
 }
 
-std::vector<USHORT> dialogCommands;
-
-MRESULT loggingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_COMMAND) dialogCommands.push_back(SHORT1FROMMP(mp1));
-    return WinDefDlgProc(hwnd, msg, mp1, mp2);
-}
-
 // The dialog's focused button disabled (its work done): Enter typed on the server still reaches
 // the dialog, whose default button takes it.
 TEST_F(X11UiTest, KeysStillWorkAfterTheFocusedButtonIsDisabled) {
-    dialogCommands.clear();
-    HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, loggingDlgProc, 0, DLG_PROMPT, nullptr);
+    dialogLog = DialogLog{};
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, logThenDismissDlgProc, 0, DLG_PROMPT, nullptr);
     ASSERT_NE(dlg, 0u);
     SWP d{};
     WinQueryWindowPos(dlg, &d);
@@ -243,10 +210,10 @@ TEST_F(X11UiTest, KeysStillWorkAfterTheFocusedButtonIsDisabled) {
     XTestFakeKeyEvent(display, enter, True, CurrentTime);
     XTestFakeKeyEvent(display, enter, False, CurrentTime);
     XSync(display, False);
-    EXPECT_TRUE(pumpUntil([&] { return !dialogCommands.empty(); }))
+    EXPECT_TRUE(pumpUntil([&] { return !dialogLog.commands.empty(); }))
         << "Enter did nothing; the focus is on item "
         << WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID);
-    EXPECT_EQ(dialogCommands, std::vector<USHORT>{DID_OK});
+    EXPECT_EQ(dialogLog.commands, std::vector<USHORT>{DID_OK});
     WinDestroyWindow(dlg);
     x11->sync();
 }

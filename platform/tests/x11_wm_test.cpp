@@ -8,8 +8,7 @@
 #include "platform/pmdlg.h"
 #include "platform/pmframewin.h"
 #include "platform/tests/data/testres.h"
-#include "platform/tests/x11_fixture.h"
-#include "platform/tests/x11_modal.h"
+#include "platform/tests/x11_journeys.h"
 #include "platform/winmgr.h"
 
 // Last: Xlib's macros clash with names in the headers above.
@@ -20,12 +19,12 @@
 
 namespace {
 
-class X11WmTest : public X11Test {
+class X11WmTest : public X11JourneyTest {
 protected:
-    X11WmTest() : X11Test(true) {}
+    X11WmTest() : X11JourneyTest(true) {}
 
     void SetUp() override {
-        X11Test::SetUp();
+        X11JourneyTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         // The manager may still be starting (CTest starts it with the tests).
         const auto start = std::chrono::steady_clock::now();
@@ -44,14 +43,15 @@ protected:
             if (i % 10 == 0) XMapWindow(display, probe);
             XSync(display, False);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            managed = probeState(probe) == NormalState;
+            managed = wmStateOf(probe) == NormalState;
         }
         XDestroyWindow(display, probe);
         XSync(display, False);
         ASSERT_TRUE(managed) << "the window manager never managed a window";
     }
 
-    long probeState(::Window w) {
+    // The WM_STATE the manager gave an X window (1 normal, 3 iconic; 0 none).
+    long wmStateOf(::Window w) {
         const Atom wmStateAtom = XInternAtom(display, "WM_STATE", False);
         Atom type = 0;
         int format = 0;
@@ -65,6 +65,11 @@ protected:
             XFree(data);
         }
         return state;
+    }
+    // The WM_STATE of the window's X window, once the layer's requests have reached the server.
+    long wmState(HWND hwnd) {
+        x11->sync();
+        return wmStateOf(x11->xWindowOf(hwnd));
     }
 
     // Whether a running manager lists _NET_WM_MOVERESIZE.
@@ -90,78 +95,23 @@ protected:
         return found;
     }
 
-    // The WM_STATE the manager gave the frame's window (1 normal, 3 iconic).
-    long wmState(HWND hwnd) {
-        x11->sync();
-        const Atom wmStateAtom = XInternAtom(display, "WM_STATE", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        long state = 0;
-        if (XGetWindowProperty(display, x11->xWindowOf(hwnd), wmStateAtom, 0, 2, False, wmStateAtom,
-                               &type, &format, &count, &after, &data) == Success &&
-            data) {
-            if (count >= 1) state = *reinterpret_cast<long*>(data);
-            XFree(data);
-        }
-        return state;
-    }
-
     HWND makeFrame(LONG x, LONG y, LONG cx, LONG cy, ULONG moreFlags = 0) {
         ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX | moreFlags;
         HWND c = 0;
         HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Frame", 0, 0, 0, &c);
         WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy,
                         SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
-        EXPECT_TRUE(pumpUntil([&] { return viewable(frame) && wmState(frame) == NormalState; },
-                              std::chrono::seconds(20)))
+        EXPECT_TRUE(pumpUntil([&] { return viewable(frame) && wmState(frame) == NormalState; }))
             << "the frame never mapped: viewable " << viewable(frame) << ", WM_STATE "
             << wmState(frame);
-        // The manager may still place the frame it has mapped: input aimed at it before it
-        // stands still would reach what is there when the program takes it.
-        SWP last = posOf(frame);
-        for (int still = 0, round = 0; still < 3 && round < 100; ++round) {
-            pumpUntil([] { return false; }, std::chrono::milliseconds(50));
-            const SWP now = posOf(frame);
-            still = now.x == last.x && now.y == last.y ? still + 1 : 0;
-            last = now;
-        }
+        // The manager may still place the frame it has mapped: input aimed at it before it is
+        // done would reach what is there when the program takes it.
+        EXPECT_TRUE(managerDone(frame)) << "after mapping the frame";
         return frame;
     }
 
-    // The place of the window's manager frame among the root's children, bottom first (-1:
-    // none).
-    int rootIndex(HWND hwnd) {
-        x11->sync();
-        ::Window xw = x11->xWindowOf(hwnd);
-        ::Window rootOut = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        for (int guard = 0; xw && guard < 16; ++guard) {
-            if (!XQueryTree(display, xw, &rootOut, &parent, &children, &count)) return -1;
-            if (children) XFree(children);
-            if (parent == rootOut) break;
-            xw = parent;
-        }
-        int index = -1;
-        if (XQueryTree(display, DefaultRootWindow(display), &rootOut, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count; ++i)
-                if (children[i] == xw) index = static_cast<int>(i);
-            if (children) XFree(children);
-        }
-        return index;
-    }
-
-    // The pointer to (x, y) on the screen, in PM coordinates.
-    void pointerTo(LONG x, LONG y) {
-        XTestFakeMotionEvent(display, -1, static_cast<int>(x), static_cast<int>(screenCy - 1 - y),
-                             CurrentTime);
-        XSync(display, False);
-    }
-    void button1(bool down) {
-        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-        XSync(display, False);
-    }
+    // Dispatches the queue for a while: for input paced by time (a drag's steps, clicks kept
+    // apart), never in place of a state.
     void pumpFor(std::chrono::milliseconds time) {
         pumpUntil([] { return false; }, time);
     }
@@ -181,42 +131,38 @@ protected:
         XSync(display, False);
         return grabbed == GrabSuccess;
     }
-    // The place of the frame's window on the server (PM coordinates).
-    POINTL serverPlace(HWND frame) {
-        XWindowAttributes a{};
-        int rx = 0, ry = 0;
-        ::Window child = 0;
-        const ::Window xw = x11->xWindowOf(frame);
-        XGetWindowAttributes(display, xw, &a);
-        XTranslateCoordinates(display, xw, DefaultRootWindow(display), 0, 0, &rx, &ry, &child);
-        return POINTL{rx, screenCy - ry - a.height};
-    }
-    // Waits until the manager is done moving the frame: its place on the server stays the same
-    // for a while and the layer has heard of it (a loaded machine may deliver the manager's last
-    // move well after the release).
-    void waitUntilStill(HWND frame) {
-        POINTL last = serverPlace(frame);
-        for (int still = 0, round = 0; still < 3 && round < 400; ++round) {
-            pumpFor(std::chrono::milliseconds(50));
-            const POINTL now = serverPlace(frame);
-            const SWP layer = posOf(frame);
-            const bool same = now.x == last.x && now.y == last.y;
-            still = same && layer.x == now.x && layer.y == now.y ? still + 1 : 0;
-            last = now;
+    // Whether the manager is done with the window, waiting up to twenty seconds for it: it has
+    // handled everything sent to it so far (a loaded machine delivers the last move of a drag
+    // well after the release), no move of its holds the pointer, and the layer has the window
+    // where the server shows it.
+    ::testing::AssertionResult managerDone(HWND hwnd) {
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);;) {
+            takeServerEvents();
+            const SWP layer = posOf(hwnd), server = serverPlace(hwnd);
+            const bool free = pointerFree();
+            if (free && layer.x == server.x && layer.y == server.y && layer.cx == server.cx &&
+                layer.cy == server.cy)
+                return ::testing::AssertionSuccess();
+            if (std::chrono::steady_clock::now() > end)
+                return ::testing::AssertionFailure()
+                       << (free ? "" : "a move still holds the pointer; ") << "the layer has "
+                       << layer.x << "," << layer.y << " " << layer.cx << "x" << layer.cy
+                       << ", the server " << server.x << "," << server.y << " " << server.cx << "x"
+                       << server.cy;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    // The pointer wanders over the screen for a while: the frame must stay where it is.
+    // The pointer wanders over the screen: the frame must stay where it is.
     void wanderAndExpectStill(HWND frame, const char* after) {
-        waitUntilStill(frame);
+        ASSERT_TRUE(managerDone(frame)) << after;
         const SWP before = posOf(frame);
         for (int step = 0; step < 8; ++step) {
             pointerTo(600 + step * 20, 300 + step * 15);
-            pumpFor(std::chrono::milliseconds(60));
+            takeServerEvents();
         }
-        pumpFor(std::chrono::milliseconds(300));
+        EXPECT_TRUE(managerDone(frame)) << "after the pointer wandered " << after;
         EXPECT_EQ(posOf(frame).x, before.x) << "the frame follows the pointer " << after;
         EXPECT_EQ(posOf(frame).y, before.y) << "the frame follows the pointer " << after;
-        EXPECT_TRUE(pointerFree()) << "a move still holds the pointer " << after;
     }
 };
 
@@ -257,7 +203,7 @@ TEST_F(X11WmTest, TitleBarDragIsLeftToTheManager) {
     button1(true);
     // The manager takes the pointer once it has the request.
     for (int step = 1; step <= 10; ++step) {
-        pumpUntil([] { return false; }, std::chrono::milliseconds(30));
+        pumpFor(std::chrono::milliseconds(30));
         pointerTo(p.x + step * 15, p.y - step * 5);
     }
     // A busy manager may take the pointer only after those steps, and then moves the frame with
@@ -266,7 +212,7 @@ TEST_F(X11WmTest, TitleBarDragIsLeftToTheManager) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (int stir = 0;
          posOf(frame).x < before.x + 75 && std::chrono::steady_clock::now() < deadline; stir ^= 1) {
-        pumpUntil([] { return false; }, std::chrono::milliseconds(30));
+        pumpFor(std::chrono::milliseconds(30));
         pointerTo(p.x + 150 + stir, p.y - 50);
     }
     button1(false);
@@ -275,7 +221,6 @@ TEST_F(X11WmTest, TitleBarDragIsLeftToTheManager) {
         << "the frame did not move: at " << posOf(frame).x;
     EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u); // the layer did not track it as well
     // The release ended the move.
-    pumpFor(std::chrono::milliseconds(300));
     wanderAndExpectStill(frame, "after the release");
     WinDestroyWindow(frame);
 }
@@ -286,27 +231,31 @@ TEST_F(X11WmTest, AClickOnTheTitleBarStartsNoMove) {
     HWND frame = makeFrame(100, 200, 400, 300);
     const SWP before = posOf(frame);
     const POINTL p = onTitle(frame);
-    // A quick click (the release comes before the program has seen the press), and one held.
-    for (const int heldMs : {0, 150}) {
+    // A quick click (the release comes before the program has seen the press), and one held
+    // until the program has taken the press.
+    const std::chrono::milliseconds doubleClickTime(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME));
+    for (const bool held : {false, true}) {
+        // Apart from the click before: the two would make a double click.
+        if (held) pumpFor(doubleClickTime + std::chrono::milliseconds(100));
         pointerTo(p.x, p.y);
-        pumpFor(std::chrono::milliseconds(100));
+        takeServerEvents();
         button1(true);
-        pumpFor(std::chrono::milliseconds(heldMs));
+        if (held) takeServerEvents();
         button1(false);
-        pumpFor(std::chrono::milliseconds(300));
-        wanderAndExpectStill(frame, heldMs ? "after a held click" : "after a quick click");
-        EXPECT_EQ(posOf(frame).x, before.x);
+        wanderAndExpectStill(frame, held ? "after a held click" : "after a quick click");
+        EXPECT_EQ(posOf(frame).x, before.x)
+            << (held ? "after a held click" : "after a quick click");
         EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
     }
 
     pointerTo(p.x, p.y);
-    pumpFor(std::chrono::milliseconds(100));
+    takeServerEvents();
     // The four events of a pair go to the server in one request batch: a round trip after each
-    // let a loaded machine space the clicks past the double-click time. A second pair, well
-    // apart from the first, is tried before the test gives up.
+    // let a loaded machine space the clicks past the double-click time. A second pair is tried
+    // before the test gives up. Each is apart from the clicks before.
     bool maximized = false;
     for (int pair = 0; pair < 2 && !maximized; ++pair) {
-        pumpFor(std::chrono::milliseconds(pair * 1000));
+        pumpFor(doubleClickTime + std::chrono::milliseconds(100));
         for (int i = 0; i < 4; ++i) XTestFakeButtonEvent(display, 1, i % 2 ? False : True, 0);
         XSync(display, False);
         maximized =
@@ -324,7 +273,7 @@ TEST_F(X11WmTest, AQuickDragEndsAtItsRelease) {
     const SWP before = posOf(frame);
     const POINTL p = onTitle(frame);
     pointerTo(p.x, p.y);
-    pumpFor(std::chrono::milliseconds(100));
+    takeServerEvents();
     button1(true);
     pointerTo(p.x + 90, p.y - 40);
     button1(false);
@@ -342,26 +291,13 @@ TEST_F(X11WmTest, AQuickDragEndsAtItsRelease) {
 TEST_F(X11WmTest, PlaceFollowsTheManagersFrameInRootCoordinates) {
     HWND frame = makeFrame(100, 200, 400, 300);
     const ::Window w = x11->xWindowOf(frame);
-    auto onScreen = [&] {
-        int x = 0, y = 0;
-        ::Window child = 0;
-        XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-        XWindowAttributes a{};
-        XGetWindowAttributes(display, w, &a);
-        SWP s{};
-        s.x = x;
-        s.y = screenCy - y - a.height;
-        s.cx = a.width;
-        s.cy = a.height;
-        return s;
-    };
     auto agrees = [&] {
-        const SWP x = onScreen(), s = posOf(frame);
+        const SWP x = serverPlace(frame), s = posOf(frame);
         return s.x == x.x && s.y == x.y && s.cx == x.cx && s.cy == x.cy;
     };
     EXPECT_TRUE(pumpUntil(agrees, std::chrono::seconds(20)))
         << "the layer has the frame at " << posOf(frame).x << "," << posOf(frame).y
-        << ", the server at " << onScreen().x << "," << onScreen().y;
+        << ", the server at " << serverPlace(frame).x << "," << serverPlace(frame).y;
 
     ::Window rootOut = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
@@ -373,22 +309,23 @@ TEST_F(X11WmTest, PlaceFollowsTheManagersFrameInRootCoordinates) {
     // until the server shows it.
     XWindowAttributes pa{};
     XGetWindowAttributes(display, parent, &pa);
-    const LONG startX = onScreen().x;
+    const LONG startX = serverPlace(frame).x;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool moved = false;
     while (!moved && std::chrono::steady_clock::now() < deadline) {
         XMoveWindow(display, parent, pa.x + 150, pa.y + 60);
         XSync(display, False);
-        moved = pumpUntil([&] { return onScreen().x != startX; }, std::chrono::milliseconds(500));
+        ASSERT_TRUE(managerCaughtUp()) << "the window manager did not answer";
+        moved = serverPlace(frame).x != startX;
     }
     ASSERT_TRUE(moved) << "the server did not move the manager's frame";
     EXPECT_TRUE(pumpUntil(agrees, std::chrono::seconds(20)))
         << "the layer has the frame at " << posOf(frame).x << "," << posOf(frame).y
-        << ", the server at " << onScreen().x << "," << onScreen().y;
+        << ", the server at " << serverPlace(frame).x << "," << serverPlace(frame).y;
     // A point of the client maps to where the server shows it.
     POINTL corner{0, 0};
     WinMapWindowPoints(frame, HWND_DESKTOP, &corner, 1);
-    EXPECT_EQ(corner.x, onScreen().x);
+    EXPECT_EQ(corner.x, serverPlace(frame).x);
     WinDestroyWindow(frame);
 }
 
@@ -396,12 +333,7 @@ TEST_F(X11WmTest, PlaceFollowsTheManagersFrameInRootCoordinates) {
 // active: the manager must not take it for a stranger stealing the focus and put it behind.
 TEST_F(X11WmTest, ANewWindowOpensInFrontAndActive) {
     HWND first = makeFrame(100, 200, 400, 300);
-    POINTL inside{200, 300};
-    XTestFakeMotionEvent(display, -1, static_cast<int>(inside.x),
-                         static_cast<int>(screenCy - 1 - inside.y), CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
+    clickAt(POINTL{200, 300});
     ASSERT_TRUE(pumpUntil([&] { return heard(WinWindowFromID(first, FID_CLIENT), WM_BUTTON1UP); }))
         << "the click in the first window never arrived";
     HWND second = makeFrame(150, 250, 400, 300);
@@ -422,7 +354,7 @@ TEST_F(X11WmTest, AWindowActivatedBeforeItShowsIsNotOvertakenByTheManagersFallba
     HWND dialog = makeFrame(200, 300, 200, 150);
     WinDestroyWindow(dialog);
     ASSERT_TRUE(pumpUntil([&] { return hasXFocus(main); }, std::chrono::seconds(10)));
-    pumpFor(std::chrono::milliseconds(200));
+    takeServerEvents();
 
     ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
     HWND c = 0;
@@ -434,11 +366,12 @@ TEST_F(X11WmTest, AWindowActivatedBeforeItShowsIsNotOvertakenByTheManagersFallba
     XSetInputFocus(display, None, RevertToNone, CurrentTime);
     XSetInputFocus(display, x11->xWindowOf(main), RevertToParent, CurrentTime);
     XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    takeServerEvents();
     WinShowWindow(opened, TRUE);
     EXPECT_TRUE(pumpUntil([&] { return hasXFocus(opened); }, std::chrono::seconds(10)))
         << "the keyboard stayed with the window under the dialog";
-    pumpFor(std::chrono::milliseconds(300));
+    // A late report of the server's would take the activation back by now.
+    takeServerEvents();
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), opened);
     EXPECT_GT(rootIndex(opened), rootIndex(main)) << "the new window opened behind";
     WinDestroyWindow(opened);
@@ -456,13 +389,14 @@ TEST_F(X11WmTest, AManagersLateAnswerToAnOvertakenAskDoesNotActivateItsWindow) {
     WinSetActiveWindow(HWND_DESKTOP, first);
     WinSetActiveWindow(HWND_DESKTOP, second);
     ASSERT_TRUE(pumpUntil([&] { return hasXFocus(second); }, std::chrono::seconds(10)));
-    pumpFor(std::chrono::milliseconds(300));
+    takeServerEvents();
     // The late answer: the manager gives the first window the keyboard.
     XSetInputFocus(display, x11->xWindowOf(first), RevertToParent, CurrentTime);
     XSync(display, False);
-    pumpFor(std::chrono::milliseconds(300));
+    takeServerEvents();
     EXPECT_TRUE(pumpUntil([&] { return hasXFocus(second); }, std::chrono::seconds(10)))
         << "the keyboard stayed with the window the program had left";
+    takeServerEvents();
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), second);
     EXPECT_GT(rootIndex(second), rootIndex(first)) << "the left window came up in front";
     WinDestroyWindow(second);
@@ -482,7 +416,7 @@ TEST_F(X11WmTest, ClicksThatSwitchFramesActivateThemWithoutGoingBack) {
         SCOPED_TRACE(i);
         const int target = i % 2, left = 1 - target;
         XEvent ev{};
-        x11->sync();
+        takeServerEvents();
         XSync(display, False);
         while (XCheckMaskEvent(display, FocusChangeMask, &ev)) {
         }
@@ -496,8 +430,8 @@ TEST_F(X11WmTest, ClicksThatSwitchFramesActivateThemWithoutGoingBack) {
                    hasXFocus(frames[target]);
         })) << "the click did not activate its frame: active "
             << WinQueryActiveWindow(HWND_DESKTOP);
-        // Whatever the program asked of the server on the way has reached it.
-        x11->sync();
+        // Whatever the program and the manager did on the way has reached the server.
+        takeServerEvents();
         XSync(display, False);
         int back = 0;
         while (XCheckTypedWindowEvent(display, xws[left], FocusIn, &ev))
@@ -526,19 +460,15 @@ TEST_F(X11WmTest, APlaceGivenRightAfterShowingHolds) {
                         SWP_MOVE | SWP_SIZE | SWP_ZORDER);
         ASSERT_TRUE(pumpUntil([&] { return viewable(frame) && wmState(frame) == NormalState; },
                               std::chrono::seconds(20)));
-        // Long enough for every report of the manager's first placing to arrive.
-        pumpUntil([] { return false; }, std::chrono::seconds(2));
+        // Every report of the manager's first placing has arrived.
+        EXPECT_TRUE(managerDone(frame)) << "round " << round;
         const SWP now = posOf(frame);
         EXPECT_EQ(now.x, want.x) << "round " << round;
         EXPECT_EQ(now.y, want.y) << "round " << round;
         EXPECT_EQ(now.cx, want.cx) << "round " << round;
         EXPECT_EQ(now.cy, want.cy) << "round " << round;
-        int x = 0, y = 0;
-        ::Window child = 0;
-        x11->sync();
-        XTranslateCoordinates(display, x11->xWindowOf(frame), DefaultRootWindow(display), 0, 0, &x,
-                              &y, &child);
-        EXPECT_EQ(x, want.x) << "round " << round << ": the server shows it elsewhere";
+        EXPECT_EQ(serverPlace(frame).x, want.x)
+            << "round " << round << ": the server shows it elsewhere";
         WinDestroyWindow(frame);
     }
 }
@@ -558,21 +488,14 @@ TEST_F(X11WmTest, ADialogCentredAsItShowsStaysWhereItWasPut) {
         const SWP want{0, 100 + (800 - d.cx) / 2, 150 + (600 - d.cy) / 2, d.cx, d.cy, 0, 0, 0, 0};
         auto centre = [&] { WinSetWindowPos(dlg, 0, want.x, want.y, d.cx, d.cy, SWP_MOVE); };
         const ::Window xw = x11->xWindowOf(dlg);
-        auto onServer = [&] {
-            x11->sync();
-            int x = 0, y = 0;
-            ::Window child = 0;
-            XTranslateCoordinates(display, xw, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-            return POINTL{x, screenCy - y - d.cy};
-        };
         if (round == MovedBeforeShowing) centre();
         WinShowWindow(dlg, TRUE);
         if (round == MovedAfterShowing) centre();
         if (round == MovedWhileTheManagerHoldsIt) {
             ASSERT_TRUE(pumpUntil(
                 [&] {
-                    return viewable(dlg) && wmState(dlg) == NormalState && onServer().x == d.x &&
-                           onServer().y == d.y;
+                    return viewable(dlg) && wmState(dlg) == NormalState &&
+                           serverPlace(dlg).x == d.x && serverPlace(dlg).y == d.y;
                 },
                 std::chrono::seconds(20)));
             // The manager's frame at the corner of the screen, reported before the program
@@ -589,8 +512,8 @@ TEST_F(X11WmTest, ADialogCentredAsItShowsStaysWhereItWasPut) {
             while (!moved && std::chrono::steady_clock::now() < deadline) {
                 XMoveWindow(display, parent, 0, 0);
                 XSync(display, False);
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                moved = onServer().x != d.x;
+                ASSERT_TRUE(managerCaughtUp()) << "the window manager did not answer";
+                moved = serverPlace(dlg).x != d.x;
             }
             ASSERT_TRUE(moved) << "the server did not move the manager's frame";
             for (int i = 0; i < 3; ++i) x11->sync();
@@ -598,12 +521,12 @@ TEST_F(X11WmTest, ADialogCentredAsItShowsStaysWhereItWasPut) {
         }
         ASSERT_TRUE(pumpUntil([&] { return viewable(dlg) && wmState(dlg) == NormalState; },
                               std::chrono::seconds(20)));
-        // Long enough for every report of the manager's first placing to arrive.
-        pumpUntil([] { return false; }, std::chrono::seconds(2));
+        // Every report of the manager's first placing has arrived.
+        EXPECT_TRUE(managerDone(dlg));
         const SWP now = posOf(dlg);
         EXPECT_EQ(now.x, want.x);
         EXPECT_EQ(now.y, want.y);
-        const POINTL shown = onServer();
+        const SWP shown = serverPlace(dlg);
         EXPECT_EQ(shown.x, want.x) << "the server shows it elsewhere";
         EXPECT_EQ(shown.y, want.y) << "the server shows it elsewhere";
         XSizeHints hints{};
@@ -620,12 +543,7 @@ TEST_F(X11WmTest, ADialogCentredAsItShowsStaysWhereItWasPut) {
 // Clicks on the window a modal dialog or message box blocks: the modal window stays in front on
 // the server, keeps the keyboard and answers Esc; the blocked window's menu stays shut.
 TEST_F(X11WmTest, AModalWindowStaysInFrontOfItsClickedOwnerAndAnswersEsc) {
-    ModalOnDisplay check{
-        x11, display, screenCy,
-        [this](const std::function<bool()>& done, std::chrono::milliseconds limit) {
-            return pumpUntil(done, limit);
-        }};
-    check.checkEveryKind();
+    checkModalWindowsStayInFront();
 }
 
 // Under the manager too, a press on the vertical scroll bar of a frame behind another brings it
@@ -633,29 +551,7 @@ TEST_F(X11WmTest, AModalWindowStaysInFrontOfItsClickedOwnerAndAnswersEsc) {
 TEST_F(X11WmTest, APressOnTheScrollBarOfAFrameBehindActivatesItAndScrolls) {
     HWND back = makeFrame(100, 100, 400, 300, FCF_VERTSCROLL | FCF_HORZSCROLL);
     HWND front = makeFrame(50, 200, 300, 300);
-    HWND backClient = WinWindowFromID(back, FID_CLIENT);
-    HWND bar = WinWindowFromID(back, FID_VERTSCROLL);
-    WinSendMsg(bar, SBM_SETSCROLLBAR, MPFROMSHORT(0), MPFROM2SHORT(0, 10));
-    ASSERT_TRUE(pumpUntil([&] { return hasXFocus(front) && rootIndex(front) > rootIndex(back); }));
-    clearReceived();
-    SWP s{};
-    WinQueryWindowPos(bar, &s);
-    POINTL lineDown{s.cx / 2, 2};
-    WinMapWindowPoints(bar, HWND_DESKTOP, &lineDown, 1);
-    pointerTo(lineDown.x, lineDown.y);
-    button1(true);
-    button1(false);
-    EXPECT_TRUE(pumpUntil([&] {
-        return WinQueryActiveWindow(HWND_DESKTOP) == back && hasXFocus(back) &&
-               rootIndex(back) > rootIndex(front);
-    })) << "active "
-        << WinQueryActiveWindow(HWND_DESKTOP) << " (back " << back << ")";
-    EXPECT_TRUE(pumpUntil([&] {
-        for (const Received& r : received())
-            if (r.hwnd == backClient && r.msg == WM_VSCROLL && SHORT2FROMMP(r.mp2) == SB_LINEDOWN)
-                return true;
-        return false;
-    })) << "the bar did not scroll";
+    checkScrollBarPressActivatesTheFrameBehind(back, front);
     WinDestroyWindow(front);
     WinDestroyWindow(back);
 }

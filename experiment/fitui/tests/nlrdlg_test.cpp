@@ -26,6 +26,7 @@
 #include "experiment/tests/dialogtestsupport.h"
 #include "experiment/tests/experimenttestsupport.h"
 #include "pmframe/tests/testsupport.h"
+#include "pmframe/thread.h"
 #include "resources/experimentres.h"
 #include "resources/fituires.h"
 
@@ -53,6 +54,16 @@ int countLines(const std::string& text, const std::string& prefix) {
 int cycleLines(const std::string& log) {
     return countLines(log, "Cycle ") + countLines(log, "Minimization cycle  failed.");
 }
+
+// Holds the framework's threads at their start while it lives, as a loaded machine may keep a
+// thread started a moment ago: what the dialog does meanwhile comes before the thread wakes.
+class HeldThreadStarts {
+public:
+    HeldThreadStarts() { Thread::holdStarts(true); }
+    ~HeldThreadStarts() { Thread::holdStarts(false); }
+    HeldThreadStarts(const HeldThreadStarts&) = delete;
+    HeldThreadStarts& operator=(const HeldThreadStarts&) = delete;
+};
 
 class FitDialog : public dialogtest::DialogTest {
 protected:
@@ -250,8 +261,8 @@ TEST_F(FitDialog, NistFitsThroughTheDialogGiveTheCoresNumbersAndKeepThem) {
 }
 
 // Stop inside a run, then Go: the same item goes on, and the result is the uninterrupted one.
-// Stop and Go pressed before the first cycle has ended (the thread is still in its start wait)
-// leave no extra release behind.
+// Stop and Go pressed before the thread has woken (held at its start here) leave no extra release
+// behind.
 TEST_F(FitDialog, StopThenGoGoesOnWithTheSameItemAndEndsWithTheSameFit) {
     DataObject* reference = decay("ref", 400, 5.0, 0.05);
     std::unique_ptr<Experiment> refExp(exptest::experimentOf("/d/ref.expm", {reference}));
@@ -265,12 +276,15 @@ TEST_F(FitDialog, StopThenGoGoesOnWithTheSameItemAndEndsWithTheSameFit) {
     ASSERT_TRUE(dlg);
     const HWND h = dlg->window();
 
-    send(h, DID_NLR_GO);
-    send(h, DID_NLR_GO); // Stop
-    EXPECT_EQ(dlg->state(), NLRDlg::Ready);
-    EXPECT_EQ(itemText(h, DID_NLR_GO), "~Go");
-    send(h, DID_NLR_GO); // Go again while the first release is outstanding
-    EXPECT_EQ(dlg->state(), NLRDlg::Run);
+    {
+        const HeldThreadStarts held;
+        send(h, DID_NLR_GO);
+        send(h, DID_NLR_GO); // Stop
+        EXPECT_EQ(dlg->state(), NLRDlg::Ready);
+        EXPECT_EQ(itemText(h, DID_NLR_GO), "~Go");
+        send(h, DID_NLR_GO); // Go again while the first release is outstanding
+        EXPECT_EQ(dlg->state(), NLRDlg::Run);
+    }
     NLRObj* item = dlg->currentItem();
     ASSERT_TRUE(pumpUntil([&] { return item->existingFitState()->publishedCycles() >= 2; }));
     send(h, DID_NLR_GO); // Stop
@@ -377,16 +391,19 @@ TEST_F(FitDialog, AToolChangingTheDatasetWaitsForTheCycleAndTheFitForTheTool) {
     ASSERT_TRUE(toolClosed(*w));
 }
 
-// Stop before the released thread wakes (here still in its start wait): the thread makes no cycle,
-// and the dialog, told so, is idle again: Go and Cancel work, no cycle was logged.
+// Stop before the released thread wakes (held at its start here): the thread makes no cycle, and
+// the dialog, told so, is idle again: Go and Cancel work, no cycle was logged.
 TEST_F(FitDialog, StopBeforeTheThreadWakesLeavesTheDialogIdle) {
     Experiment* e = exptest::experimentOf("/d/wake.expm", {decay("a", 50, 5.0, 0.05)});
     auto w = openWindow(e);
     NLRDlg* dlg = openFit(*w);
     ASSERT_TRUE(dlg);
     const HWND h = dlg->window();
-    send(h, DID_NLR_GO);
-    send(h, DID_NLR_GO); // Stop
+    {
+        const HeldThreadStarts held;
+        send(h, DID_NLR_GO);
+        send(h, DID_NLR_GO); // Stop
+    }
     ASSERT_TRUE(waitReady(*dlg));
     EXPECT_EQ(cycleLines(dlg->logText()), 0);
     EXPECT_TRUE(itemEnabled(h, DID_CANCEL));

@@ -164,11 +164,15 @@ TEST_F(PlateWindowTest, TheWindowShowsOnceBuilt) {
     expWindow = std::make_unique<ExpWindow>(plateExperiment(96), 0);
     ASSERT_TRUE(exptest::settle(*expWindow));
     record = std::make_unique<ExpWinRec>(expWindow.get(), ExpWindow::KeyPlate, nullptr);
-    std::atomic<bool> held{false};
+    // 1 once the holder has the data, -1 when it could not take it.
+    std::atomic<int> held{0};
     int shownWhileBuilt = -1; // -1: the frame never came
     std::thread holder([&] {
-        if (DosRequestMutexSem(expWindow->mutex(), SEM_INDEFINITE_WAIT) != NO_ERROR) return;
-        held = true;
+        if (DosRequestMutexSem(expWindow->mutex(), 20000) != NO_ERROR) {
+            held = -1;
+            return;
+        }
+        held = 1;
         for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
              shownWhileBuilt < 0 && std::chrono::steady_clock::now() < end;) {
             const HWND frame = WinWindowFromID(HWND_DESKTOP, ID_PLATEWINDOW);
@@ -179,7 +183,11 @@ TEST_F(PlateWindowTest, TheWindowShowsOnceBuilt) {
         }
         DosReleaseMutexSem(expWindow->mutex());
     });
-    while (!held) std::this_thread::yield();
+    while (held == 0) std::this_thread::yield(); // the holder's request is bounded
+    if (held < 0) {
+        holder.join();
+        FAIL() << "the experiment's data could not be held within twenty seconds";
+    }
     plate = std::make_unique<PlateWindow>(record.get());
     holder.join();
     EXPECT_EQ(shownWhileBuilt, 0);

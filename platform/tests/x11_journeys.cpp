@@ -1,6 +1,9 @@
-#include "platform/tests/x11_modal.h"
+#include "platform/tests/x11_journeys.h"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -15,44 +18,58 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "platform/tests/x11keys.h"
+
 namespace wmtest {
 namespace {
 
 enum Kind { OwnedDialog, DesktopDialog, OwnedBox, DesktopBox };
 
-// The child of the root that holds xw (a manager's frame around it, or xw itself).
-::Window rootChildOf(Display* display, ::Window xw) {
-    for (int guard = 0; xw && guard < 16; ++guard) {
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, xw, &root, &parent, &children, &count)) return 0;
-        if (children) XFree(children);
-        if (parent == root) return xw;
-        xw = parent;
+// Ends a modal window that Esc did not end, once the time runs out, so that the test fails
+// instead of hanging: it closes every window opened since the watch began.
+class ModalWatchdog {
+public:
+    explicit ModalWatchdog(std::vector<HWND> before)
+        : before_(std::move(before)), thread_([this] { watch(); }) {}
+    ModalWatchdog(const ModalWatchdog&) = delete;
+    ModalWatchdog& operator=(const ModalWatchdog&) = delete;
+    ~ModalWatchdog() { finish(); }
+    // The modal window ended by itself: the watch stops.
+    void finish() {
+        {
+            std::lock_guard<std::mutex> g(m_);
+            finished_ = true;
+        }
+        cv_.notify_all();
+        if (thread_.joinable()) thread_.join();
     }
-    return 0;
-}
+    bool gaveUp() const { return gaveUp_; }
+    // Asks every window opened since the watch began to close.
+    void closeOpened() const {
+        for (HWND h : topLevelWindows())
+            if (std::find(before_.begin(), before_.end(), h) == before_.end())
+                WinPostMsg(h, WM_CLOSE, nullptr, nullptr);
+    }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> g(m_);
+        if (cv_.wait_for(g, std::chrono::seconds(60), [this] { return finished_; })) return;
+        gaveUp_ = true;
+        closeOpened();
+    }
+
+    const std::vector<HWND> before_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool finished_ = false;
+    std::atomic<bool> gaveUp_{false};
+    std::thread thread_;
+};
 
 } // namespace
 
-void ModalOnDisplay::checkEveryKind() {
-    auto stackedAbove = [&](HWND a, HWND b) {
-        x11->sync();
-        const ::Window ra = rootChildOf(display, x11->xWindowOf(a));
-        const ::Window rb = rootChildOf(display, x11->xWindowOf(b));
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!ra || !rb ||
-            !XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-            return false;
-        int ia = -1, ib = -1;
-        for (unsigned i = 0; i < count; ++i) {
-            if (children[i] == ra) ia = static_cast<int>(i);
-            if (children[i] == rb) ib = static_cast<int>(i);
-        }
-        XFree(children);
-        return ia > ib && ib >= 0;
-    };
+void X11JourneyTest::checkModalWindowsStayInFront() {
     // The server shows the window's own pixel at the centre of its title bar (or of the window):
     // nothing covers it there.
     auto showsOnTop = [&](HWND hwnd) {
@@ -75,33 +92,15 @@ void ModalOnDisplay::checkEveryKind() {
         XDestroyImage(img);
         return shown == (own[0] & 0xFFFFFF);
     };
-    auto click = [&](POINTL p) {
-        XTestFakeMotionEvent(display, -1, static_cast<int>(p.x),
-                             static_cast<int>(screenCy - 1 - p.y), CurrentTime);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        XSync(display, False);
-    };
-    auto key = [&](KeySym sym) {
-        const KeyCode code = XKeysymToKeycode(display, sym);
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
-        XSync(display, False);
-    };
 
     for (Kind kind : {OwnedDialog, DesktopDialog, OwnedBox, DesktopBox}) {
         SCOPED_TRACE(kind);
-        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;
         HWND client = 0;
-        HWND frame =
-            WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Owner", 0, 0, MENU_MAIN, &client);
+        HWND frame = makeMenuFrame("Owner", 100, 100, 700, 500, &client);
         ASSERT_NE(frame, 0u);
-        WinSetWindowPos(frame, HWND_TOP, 100, 100, 700, 500,
-                        SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
-        ASSERT_TRUE(pumpUntil(
-            [&] { return WinQueryActiveWindow(HWND_DESKTOP) == frame && showsOnTop(frame); },
-            std::chrono::seconds(20)))
-            << "the owner never showed";
+        ASSERT_TRUE(pumpUntil([&] {
+            return WinQueryActiveWindow(HWND_DESKTOP) == frame && showsOnTop(frame);
+        })) << "the owner never showed";
         HWND bar = WinWindowFromID(frame, FID_MENU);
         MENUITEM file{};
         ASSERT_TRUE(WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(IDM_FILE, FALSE), &file));
@@ -113,27 +112,21 @@ void ModalOnDisplay::checkEveryKind() {
         POINTL onClient{20, 20};
         WinMapWindowPoints(client, HWND_DESKTOP, &onClient, 1);
 
-        // A lost Esc ends the modal loop from a watchdog, so that the test fails instead of
-        // hanging.
-        std::atomic<bool> finished{false}, gaveUp{false};
-        std::atomic<HWND> modal{0};
-        std::thread watchdog([&] {
-            for (int i = 0; i < 600 && !finished; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (finished) return;
-            gaveUp = true;
-            WinPostMsg(modal ? modal.load() : WinQueryActiveWindow(HWND_DESKTOP), WM_CLOSE, nullptr,
-                       nullptr);
-        });
+        const std::vector<HWND> before = topLevelWindows();
+        ModalWatchdog watchdog(before);
         kvwin::postCall(frame, [&] {
-            modal = WinQueryActiveWindow(HWND_DESKTOP);
-            ASSERT_NE(modal.load(), frame);
-            ASSERT_TRUE(pumpUntil([&] { return showsOnTop(modal); }, std::chrono::seconds(20)))
-                << "the modal window never showed on top";
+            // The modal loop runs: its window is there.
+            const HWND modal = windowOpenedSince(before);
+            if (!modal || !pumpUntil([&] { return showsOnTop(modal); })) {
+                ADD_FAILURE() << (modal ? "the modal window never showed on top"
+                                        : "no modal window opened, or more than one");
+                watchdog.closeOpened();
+                return;
+            }
             EXPECT_FALSE(WinIsWindowEnabled(frame));
             for (POINTL at : {onClient, onFile}) {
                 clearReceived();
-                click(at);
+                clickAt(at);
                 // The owner does not come up (the manager may raise it with its modal window,
                 // which stays in front), and the modal window keeps the keyboard.
                 EXPECT_TRUE(pumpUntil(
@@ -145,11 +138,12 @@ void ModalOnDisplay::checkEveryKind() {
                     << "after a click at " << at.x << "," << at.y << ": active "
                     << WinQueryActiveWindow(HWND_DESKTOP) << " (modal " << modal << "), above "
                     << stackedAbove(modal, frame) << ", on top " << showsOnTop(modal);
-                pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+                // Whatever the click led to has happened by now.
+                takeServerEvents();
                 EXPECT_FALSE(WinIsWindowVisible(file.hwndSubMenu)) << "the owner's menu opened";
                 EXPECT_FALSE(heard(client, WM_BUTTON1DOWN));
             }
-            key(XK_Escape);
+            typeOnServer(display, XK_Escape);
         });
         ULONG result = 0;
         if (kind == OwnedDialog || kind == DesktopDialog) {
@@ -166,17 +160,41 @@ void ModalOnDisplay::checkEveryKind() {
             result = WinMessageBox(HWND_DESKTOP, kind == OwnedBox ? client : HWND_DESKTOP, "Text",
                                    "Box", 0, MB_OKCANCEL);
         }
-        finished = true;
-        watchdog.join();
-        EXPECT_FALSE(gaveUp) << "Esc did not end the modal window";
+        watchdog.finish();
+        EXPECT_FALSE(watchdog.gaveUp()) << "Esc did not end the modal window";
         EXPECT_EQ(result, kind == OwnedDialog || kind == DesktopDialog ? ULONG{DID_CANCEL}
                                                                        : ULONG{MBID_CANCEL});
         EXPECT_TRUE(WinIsWindowEnabled(frame));
-        EXPECT_TRUE(pumpUntil([&] { return WinQueryActiveWindow(HWND_DESKTOP) == frame; },
-                              std::chrono::seconds(20)));
+        EXPECT_TRUE(pumpUntil([&] { return WinQueryActiveWindow(HWND_DESKTOP) == frame; }));
         WinDestroyWindow(frame);
         x11->sync();
     }
+}
+
+void X11JourneyTest::checkScrollBarPressActivatesTheFrameBehind(HWND back, HWND front) {
+    const HWND backClient = WinWindowFromID(back, FID_CLIENT);
+    const HWND bar = WinWindowFromID(back, FID_VERTSCROLL);
+    ASSERT_NE(bar, 0u) << "the frame behind has no vertical scroll bar";
+    WinSendMsg(bar, SBM_SETSCROLLBAR, MPFROMSHORT(0), MPFROM2SHORT(0, 10));
+    ASSERT_TRUE(pumpUntil([&] { return hasXFocus(front) && stackedAbove(front, back); }))
+        << "the front frame never had the keyboard in front";
+    clearReceived();
+    SWP s{};
+    WinQueryWindowPos(bar, &s);
+    POINTL lineDown{s.cx / 2, 2};
+    WinMapWindowPoints(bar, HWND_DESKTOP, &lineDown, 1);
+    clickAt(lineDown);
+    EXPECT_TRUE(pumpUntil([&] {
+        return WinQueryActiveWindow(HWND_DESKTOP) == back && hasXFocus(back) &&
+               stackedAbove(back, front);
+    })) << "active "
+        << WinQueryActiveWindow(HWND_DESKTOP) << " (back " << back << ")";
+    EXPECT_TRUE(pumpUntil([&] {
+        for (const Received& r : received())
+            if (r.hwnd == backClient && r.msg == WM_VSCROLL && SHORT2FROMMP(r.mp2) == SB_LINEDOWN)
+                return true;
+        return false;
+    })) << "the bar did not scroll";
 }
 
 } // namespace wmtest
