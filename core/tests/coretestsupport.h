@@ -15,6 +15,7 @@
 #include "core/equation.h"
 #include "foundation/classregistry.h"
 #include "foundation/foundationclasses.h"
+#include "foundation/tests/tempdir.h"
 #include "foundation/typedarrays.h"
 
 // The start-up the application performs: the class library's and the core's classes registered,
@@ -33,26 +34,12 @@ inline void ensureCoreStartup() {
 }
 
 // A directory of its own under the system's temporary directory, removed with its contents.
-class ScratchDir {
+class ScratchDir : public ScratchDirectory {
 public:
-    explicit ScratchDir(const std::string& tag) {
-        path_ = std::filesystem::temp_directory_path() /
-                ("kalvor-" + tag + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
+    explicit ScratchDir(const std::string& tag) : ScratchDirectory("kalvor-" + tag) {}
 
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+    std::string file(const std::string& name) const { return (directory() / name).string(); }
+    const std::filesystem::path& path() const { return directory(); }
 };
 
 inline std::string readWholeFile(const std::string& path) {

@@ -10,6 +10,7 @@
 
 #include "core/dataobject.h"
 #include "foundation/collection.h"
+#include "foundation/tests/tempdir.h"
 #include "import/readererrors.h"
 
 // A fixture file of the import tests.
@@ -18,33 +19,19 @@ inline std::string dataFile(const char* name) {
 }
 
 // A directory of its own for the files a test writes; removed with the object.
-class ImportScratchDir {
+class ImportScratchDir : public ScratchDirectory {
 public:
-    ImportScratchDir() {
-        static int serial = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("kv_import_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-        std::filesystem::create_directories(path_);
-    }
-    ~ImportScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ImportScratchDir(const ImportScratchDir&) = delete;
-    ImportScratchDir& operator=(const ImportScratchDir&) = delete;
+    ImportScratchDir() : ScratchDirectory("kv_import") {}
 
     // Writes the bytes to the named file and answers its path.
     std::string write(const std::string& name, std::string_view bytes) const {
-        const std::string path = (path_ / name).string();
+        const std::string path = this->path(name);
         std::ofstream out(path, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
-    std::string path(const std::string& name) const { return (path_ / name).string(); }
-    std::string dir() const { return path_.string(); }
-
-private:
-    std::filesystem::path path_;
+    std::string path(const std::string& name) const { return (directory() / name).string(); }
+    std::string dir() const { return directory().string(); }
 };
 
 // A collection the readers load their datasets into.
