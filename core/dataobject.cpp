@@ -14,6 +14,10 @@ DataObject::DataObject() {
     models.setOwner(this);
 }
 
+DataObject::DataObject(EqnCollection::Unfilled unfilled) : models(unfilled) {
+    models.setOwner(this);
+}
+
 DataObject::DataObject(const DataObject& other)
     : XYData(other), models(other.models), omitted(other.omitted), variable(other.variable) {
     models.setOwner(this);
@@ -43,7 +47,10 @@ ObjStream& DataObject::write(ObjStream& s) const {
 }
 
 BaseObj* DataObject::newFromStream(ObjStream& s) {
-    return streamFactory<DataObject>(s);
+    // Without the default model: reading replaces the models, whatever the record holds.
+    auto* dataset = new DataObject(EqnCollection::Unfilled{});
+    dataset->read(s);
+    return dataset;
 }
 
 bool DataObject::omittedAt(int i) const {

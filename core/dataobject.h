@@ -68,6 +68,9 @@ public:
     void regressionSummary(Str& out) const;
 
 private:
+    // An empty dataset without any model, for newFromStream: the read brings the models in.
+    explicit DataObject(EqnCollection::Unfilled);
+
     bool omittedAt(int i) const;
     int skipOmittedForward(int i) const;
     int skipOmittedBackward(int i) const;

@@ -61,6 +61,8 @@ EqnCollection::EqnCollection() : SortedCollection(3, 3) {
     insert(defaultModel().clone());
 }
 
+EqnCollection::EqnCollection(Unfilled) : SortedCollection(3, 3) {}
+
 EqnCollection::EqnCollection(Equation* model, XYBas* owner)
     : SortedCollection(3, 3), owner_(owner) {
     insert(model ? model : static_cast<Equation*>(defaultModel().clone()));
@@ -93,7 +95,7 @@ bool EqnCollection::acceptsItem(const BaseObj& item) const {
 }
 
 BaseObj* EqnCollection::newFromStream(ObjStream& s) {
-    auto* models = new EqnCollection();
+    auto* models = new EqnCollection(Unfilled{});
     models->read(s);
     return models;
 }

@@ -24,6 +24,12 @@ public:
 
     // Room for 3, step 3, holding a copy of the global default model, current 0.
     EqnCollection();
+    // The tag of the constructor below.
+    struct Unfilled {};
+    // Room for 3, step 3, no model and no current one: only for a collection whose record is read
+    // next. Reading brings in the stored models, or the default model when there are none, so a
+    // copy of it made beforehand would only be thrown away.
+    explicit EqnCollection(Unfilled);
     // Inserts the model (taken over) with its dataset set to owner; a null model stands for a copy
     // of the global default model.
     EqnCollection(Equation* model, XYBas* owner);

@@ -18,6 +18,23 @@ std::unique_ptr<DataObject> sixPoints() {
         makeDataset("run.td", {0, 1, 2, 3, 4, 5}, {1, 3, 5, 7, 9, 11}));
 }
 
+// The dataset as a tagged object of a current file (format version 10).
+std::string taggedRecord(const DataObject& d) {
+    ObjMStream out;
+    out.version = 10;
+    out.writeObject(&d);
+    return out.bytes();
+}
+
+// The object read from a tagged record of a current file; the stream's status goes to status.
+std::unique_ptr<BaseObj> readTagged(const std::string& bytes, int16_t& status) {
+    ObjMStream in(bytes);
+    in.version = 10;
+    std::unique_ptr<BaseObj> object(in.readObject());
+    status = in.status;
+    return object;
+}
+
 } // namespace
 
 TEST(DataObjectTest, NewDatasetHasOneDefaultModelAndNoRanges) {
@@ -149,6 +166,46 @@ TEST(DataObjectTest, ReservedReferencesAreDroppedAndWrittenEmpty) {
     again.version = 10;
     back.write(again);
     EXPECT_EQ(again.bytes(), bytes);
+}
+
+// A dataset read from a stream holds the models it was stored with, and no copy of the default
+// model beside them: the stored one current, each bound to the dataset. A record without models
+// gets the default model, and one cut anywhere in front of its two reserved references (data
+// ending where one begins end the record) fails but still answers its current model.
+TEST(DataObjectTest, ReadBackHoldsItsStoredModelsOnly) {
+    auto d = sixPoints();
+    d->models.selectOrAdd("Decay", "A*exp(-k*x)");
+    d->models.setCurrentIndex(1); // "Decay" sorts first: the default model is current
+    const std::string bytes = taggedRecord(*d);
+    int16_t status = 1;
+    std::unique_ptr<BaseObj> object = readTagged(bytes, status);
+    auto* back = dynamic_cast<DataObject*>(object.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(back->models.count(), 2);
+    EXPECT_EQ(back->models.currentIndex(), 1);
+    EXPECT_STREQ(back->currentModel()->name.text(), "Linear Regression");
+    EXPECT_STREQ(back->models.model(0)->name.text(), "Decay");
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(back->models.model(i)->dataset, back) << i;
+    EXPECT_EQ(taggedRecord(*back), bytes);
+
+    auto bare = sixPoints();
+    bare->models.freeAll();
+    std::unique_ptr<BaseObj> bareObject = readTagged(taggedRecord(*bare), status);
+    auto* bareBack = dynamic_cast<DataObject*>(bareObject.get());
+    ASSERT_NE(bareBack, nullptr);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(bareBack->models.count(), 1);
+    EXPECT_STREQ(bareBack->currentModel()->name.text(), "Linear Regression");
+
+    for (std::size_t n = 1; n + 8 < bytes.size(); ++n) {
+        std::unique_ptr<BaseObj> part = readTagged(bytes.substr(0, n), status);
+        EXPECT_NE(status, 0) << "prefix of " << n << " bytes";
+        if (auto* partial = dynamic_cast<DataObject*>(part.get())) {
+            ASSERT_GE(partial->models.count(), 1) << "prefix of " << n << " bytes";
+            EXPECT_NE(partial->currentModel(), nullptr);
+        }
+    }
 }
 
 // The mean over the model's window and outside the omitted ranges, as isValid tells point by
