@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* numberStartChars = "+-Ee.0123456789";
 constexpr int32_t smallRecordSize = 4096;
+// Records up to this size are read through the stack (see Str::read).
+constexpr int32_t shortRecordSize = 256;
 
 int32_t clampCapacity(int64_t n) {
     return static_cast<int32_t>(std::clamp<int64_t>(n, 1, INT32_MAX));
@@ -104,6 +106,23 @@ ObjStream& Str::read(ObjStream& s) {
     // A size the data cannot hold sets status -2 before anything is allocated. Small sizes are
     // not measured against the data (that costs seeks on a file); a short read of them sets -2.
     if ((n < 0 || n > smallRecordSize) && !s.expectBytes(n)) return s;
+    if (n <= shortRecordSize) {
+        // Names, units and equation texts. They come to the stack first, so that a short read
+        // leaves this Str as it was, and then into the buffer this Str has when it holds them: a
+        // record read into a new object, whose Str fields have their buffers already, then costs
+        // no allocation and no free. The buffer may stay larger than the capacity, which alone
+        // counts.
+        char bytes[shortRecordSize];
+        s.readBytes(bytes, static_cast<std::size_t>(n));
+        if (s.status != ObjStream::Good) return s; // the data ended inside the record
+        const bool ends = n > 0 && std::memchr(bytes, 0, static_cast<std::size_t>(n));
+        const int32_t capacity = ends ? n : n + 1;
+        if (!buf_ || capacity_ < capacity) buf_ = zeroedBuffer(static_cast<int64_t>(n) + 1);
+        std::memcpy(buf_.get(), bytes, static_cast<std::size_t>(n));
+        if (capacity > n) buf_[n] = '\0';
+        capacity_ = capacity;
+        return s;
+    }
     // One byte more than stored, so that a buffer without its terminating zero still ends.
     auto buffer = zeroedBuffer(static_cast<int64_t>(n) + 1);
     s.readBytes(buffer.get(), static_cast<std::size_t>(n));

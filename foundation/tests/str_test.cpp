@@ -130,6 +130,54 @@ TEST_F(StrStreamTest, ZeroCapacityRecordReadsAsEmpty) {
     EXPECT_STREQ(back->text(), "");
 }
 
+// A record read into a Str that has a buffer already (as the fields of a newly made object have)
+// comes out as one read into a new Str: the record's capacity and text, written back unchanged,
+// and growing from the capacity read. A record cut short leaves the Str as it was.
+TEST_F(StrStreamTest, ReadingIntoAStrWithABufferGivesTheRecordsCapacity) {
+    const std::string records[] = {
+        bytes({3, 0, 0, 0, 'a', 'b', 0}),
+        bytes({24, 0, 0, 0, 'a', 'b'}) + std::string(22, '\0'),
+        bytes({3, 0, 0, 0, 'a', 'b', 'c'}), // without its terminating zero
+        bytes({0, 0, 0, 0}),
+        bytes({0x2C, 1, 0, 0}) + std::string(299, 'x') + std::string(1, '\0'), // 300 bytes
+    };
+    Str withoutBuffer("gone");
+    const Str took(std::move(withoutBuffer)); // leaves withoutBuffer without one
+    const Str starts[] = {Str(), Str("a"), withoutBuffer};
+    for (const std::string& record : records) {
+        for (const Str& start : starts) {
+            SCOPED_TRACE(::testing::Message() << "record of " << record.size()
+                                              << " bytes into capacity " << start.capacity());
+            ObjMStream fresh(record);
+            std::unique_ptr<BaseObj> expected(Str::newFromStream(fresh));
+            const auto& wanted = static_cast<const Str&>(*expected);
+            Str into(start);
+            ObjMStream s(record);
+            into.read(s);
+            ASSERT_EQ(s.status, 0);
+            EXPECT_EQ(into.capacity(), wanted.capacity());
+            EXPECT_STREQ(into.text(), wanted.text());
+            ObjMStream out;
+            into.write(out);
+            ObjMStream wantedOut;
+            wanted.write(wantedOut);
+            EXPECT_EQ(out.bytes(), wantedOut.bytes());
+            Str grown(wanted);
+            grown.append("yz");
+            into.append("yz");
+            EXPECT_EQ(into.capacity(), grown.capacity());
+            EXPECT_STREQ(into.text(), grown.text());
+        }
+    }
+
+    Str kept("kept");
+    ObjMStream cut(bytes({3, 0, 0, 0, 'a', 'b'}));
+    kept.read(cut);
+    EXPECT_EQ(cut.status, -2);
+    EXPECT_STREQ(kept.text(), "kept");
+    EXPECT_EQ(kept.capacity(), 5);
+}
+
 TEST(StrCapacity, ConstructorsFollowTheCapacityRules) {
     struct Case {
         const char* name;
