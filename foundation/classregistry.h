@@ -13,7 +13,7 @@ struct ClassEntry {
     ObjFactory factory;
 };
 
-// Appends an entry; a later registration of the same id is never found.
+// Enters the class; a later registration of the same id is never found.
 void registerClass(int32_t id, ObjFactory factory);
 // The first entry registered under the id, or null.
 const ClassEntry* findClass(int32_t id);
