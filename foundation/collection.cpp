@@ -10,8 +10,8 @@
 #include "foundation/objstream.h"
 
 namespace {
-// Room reserved up front at most: the limit is a capacity, possibly read from a file, not a
-// promise of items.
+// Room reserved at the first insertion at most: the limit is a capacity, possibly read from a
+// file, not a promise of items.
 constexpr uint32_t MaxInitialReserve = 1024;
 // Every tagged item takes at least its 4-byte class id.
 constexpr int64_t MinItemBytes = 4;
@@ -20,14 +20,13 @@ constexpr int64_t MinItemBytes = 4;
 constexpr int MaxNesting = 256;
 } // namespace
 
-Collection::Collection() {
-    items_.reserve(limit_);
-}
+// The room for the items is taken at the first insertion (a read takes what the record holds):
+// many collections stay empty, such as the header lines and omitted ranges of most datasets, and
+// a file of many small datasets would otherwise allocate for each of them.
+Collection::Collection() = default;
 
 Collection::Collection(int limit, int delta)
-    : limit_(limit > 0 ? static_cast<uint32_t>(limit) : 1u), delta_(delta) {
-    items_.reserve(std::min(limit_, MaxInitialReserve));
-}
+    : limit_(limit > 0 ? static_cast<uint32_t>(limit) : 1u), delta_(delta) {}
 
 Collection::Collection(const Collection& other)
     : BaseObj(other), limit_(other.limit_), delta_(other.delta_), flags_(other.flags_),
@@ -199,6 +198,7 @@ int Collection::freeFlagged(const Bitlist& gone) {
 void Collection::atInsert(int i, BaseObj* item) {
     if (i < 0 || i > count()) error(1, 3);
     if (items_.size() >= limit_) growForInsertion();
+    if (items_.capacity() == 0) items_.reserve(std::min(limit_, MaxInitialReserve));
     items_.insert(items_.begin() + i, item);
 }
 
