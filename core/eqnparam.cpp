@@ -14,18 +14,13 @@ EqnParam::EqnParam(const char* name, double value) : name(name), value(value) {}
 ObjStream& EqnParam::read(ObjStream& s) {
     name.read(s);
     rule.read(s);
-    s.get(value);
-    s.get(sd);
     // The confidence limit came with format version 10.
-    if (s.version > 9) s.get(cl);
-    s.get(fixed);
-    s.get(constraintType);
-    s.get(limit1);
-    s.get(limit2);
-    s.get(gridFrom);
-    s.get(gridTo);
-    s.get(gridDivisions);
-    s.get(gridLogarithmic);
+    if (s.version > 9)
+        s.getFields(value, sd, cl, fixed, constraintType, limit1, limit2, gridFrom, gridTo,
+                    gridDivisions, gridLogarithmic);
+    else
+        s.getFields(value, sd, fixed, constraintType, limit1, limit2, gridFrom, gridTo,
+                    gridDivisions, gridLogarithmic);
     return s;
 }
 

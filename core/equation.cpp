@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <typeinfo>
 
 #include "core/eqnparam.h"
 #include "core/eqntree.h"
@@ -49,12 +50,7 @@ Equation::~Equation() {
 ObjStream& Equation::read(ObjStream& s) {
     name.read(s);
     text.read(s);
-    s.get(xFrom);
-    s.get(xTo);
-    s.get(iterations);
-    s.get(chiSquare);
-    s.get(relativeChange);
-    s.get(modelFlags);
+    s.getFields(xFrom, xTo, iterations, chiSquare, relativeChange, modelFlags);
     Collection::read(s);
     pack(); // a parameter that failed to read leaves no hole behind
     return s;
@@ -73,7 +69,8 @@ ObjStream& Equation::write(ObjStream& s) const {
 }
 
 bool Equation::acceptsItem(const BaseObj& item) const {
-    return dynamic_cast<const EqnParam*>(&item) != nullptr;
+    // The exact class first: asked for every parameter a file holds.
+    return typeid(item) == typeid(EqnParam) || dynamic_cast<const EqnParam*>(&item) != nullptr;
 }
 
 BaseObj* Equation::newFromStream(ObjStream& s) {

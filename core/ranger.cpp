@@ -11,8 +11,7 @@
 RangeRecord::RangeRecord(float a, float b) : lo(std::min(a, b)), hi(std::max(a, b)) {}
 
 ObjStream& RangeRecord::read(ObjStream& s) {
-    s.get(lo);
-    s.get(hi);
+    s.getFields(lo, hi);
     return s;
 }
 
@@ -52,8 +51,7 @@ ObjStream& Ranger::read(ObjStream& s) {
     pack();
     // The records belong to this list: a copy must not share them.
     setFlags(flags() & ~CopiesShare);
-    s.get(reserved1);
-    s.get(reserved2);
+    s.getFields(reserved1, reserved2);
     return s;
 }
 

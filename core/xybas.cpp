@@ -105,26 +105,21 @@ ObjStream& XYBas::read(ObjStream& s) {
     yArray.read(s);
     xErrors.read(s);
     yErrors.read(s);
-    s.get(flags);
-    s.get(yMin);
-    s.get(yMax);
-    s.get(x0);
-    s.get(dx);
-    s.get(colour);
     if (s.version > 0) {
-        s.get(thickLine);
-        s.get(markerSymbol);
-        s.get(markerSize);
-        s.get(reservedStyle);
-    } else if (s.status == ObjStream::Good) {
-        uint8_t dropped = 0;
-        s.get(thickLine);
-        s.get(dropped);
-        Transformer().read(s);
-        flags |= DF_LINE;
-        markerSymbol = 1;
-        markerSize = 1;
-        reservedStyle = 1;
+        s.getFields(flags, yMin, yMax, x0, dx, colour, thickLine, markerSymbol, markerSize,
+                    reservedStyle);
+    } else {
+        s.getFields(flags, yMin, yMax, x0, dx, colour);
+        if (s.status == ObjStream::Good) {
+            uint8_t dropped = 0;
+            s.get(thickLine);
+            s.get(dropped);
+            Transformer().read(s);
+            flags |= DF_LINE;
+            markerSymbol = 1;
+            markerSize = 1;
+            reservedStyle = 1;
+        }
     }
     // Checked also after a later field failed: the arrays already read stay in the dataset.
     if (!checkArrays()) s.status = ObjStream::ReadFailed;

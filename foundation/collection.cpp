@@ -63,10 +63,7 @@ ObjStream& Collection::read(ObjStream& s) {
     uint32_t storedLimit = 0;
     int32_t storedDelta = 0;
     uint16_t storedFlags = 0;
-    s.get(storedCount);
-    s.get(storedLimit);
-    s.get(storedDelta);
-    s.get(storedFlags);
+    s.getFields(storedCount, storedLimit, storedDelta, storedFlags);
     if (s.status != ObjStream::Good) return s;
     if (!s.expectBytes(static_cast<int64_t>(storedCount) * MinItemBytes)) return s;
 

@@ -99,11 +99,7 @@ FileBuffer::int_type FileBuffer::uflow() {
 std::streamsize FileBuffer::xsgetn(char_type* bytes, std::streamsize count) {
     // Most reads are a field of a few bytes that the block holds: the read pointer's move is all
     // the account needs.
-    if (count > 0 && count <= egptr() - gptr()) {
-        std::memcpy(bytes, gptr(), static_cast<std::size_t>(count));
-        gbump(static_cast<int>(count));
-        return count;
-    }
+    if (count > 0 && take(bytes, static_cast<std::size_t>(count))) return count;
     const int64_t at = mark();
     const std::streamsize n = std::filebuf::xsgetn(bytes, count);
     settle(at < 0 ? at : at + n);

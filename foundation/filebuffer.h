@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <ios>
 #include <memory>
@@ -38,6 +39,15 @@ public:
     int64_t position();
     // The bytes between the position and the end of the data; -1 when the buffer keeps no account.
     int64_t bytesLeft();
+    // Copies count bytes (1 or more) from the block read ahead and moves past them when the block
+    // holds them all, without a virtual call; false, with nothing taken, otherwise. Readers of
+    // many small fields take most of them so.
+    bool take(void* bytes, std::size_t count) {
+        if (count == 0 || count > static_cast<std::size_t>(egptr() - gptr())) return false;
+        std::memcpy(bytes, gptr(), count);
+        gbump(static_cast<int>(count));
+        return true;
+    }
     // Asks the system for the file's size again (for a file changed meanwhile) and answers
     // bytesLeft() after it. Drops the bytes read ahead.
     int64_t refreshSize();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <climits>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <streambuf>
 #include <string>
@@ -21,6 +23,17 @@ public:
     std::string str() const;
     // The number of bytes of data.
     std::size_t size() const;
+    // Copies count bytes (1 or more) at the read position and moves past them when the read area
+    // holds them all, without a virtual call; false, with nothing taken, otherwise (and for a
+    // count beyond one step of the read position).
+    bool take(void* bytes, std::size_t count) {
+        if (count == 0 || count > static_cast<std::size_t>(egptr() - gptr()) ||
+            count > static_cast<std::size_t>(INT_MAX))
+            return false;
+        std::memcpy(bytes, gptr(), count);
+        gbump(static_cast<int>(count));
+        return true;
+    }
 
 protected:
     int_type overflow(int_type c) override;

@@ -14,15 +14,20 @@ void ObjStream::writeBytes(const void* bytes, std::size_t count) {
 }
 
 void ObjStream::readBytes(void* bytes, std::size_t count) {
-    if (status != Good || count == 0) return;
+    readSome(bytes, count);
+}
+
+std::size_t ObjStream::readSome(void* bytes, std::size_t count) {
+    if (status != Good || count == 0) return 0;
     auto& s = stream();
-    if (s.fail()) return;
+    if (s.fail()) return 0;
     auto n = s.rdbuf()->sgetn(static_cast<char*>(bytes), static_cast<std::streamsize>(count));
     if (n != static_cast<std::streamsize>(count)) {
         // The data end inside a record: what follows could only be misread.
         s.setstate(std::ios::eofbit | std::ios::failbit);
         status = ReadFailed;
     }
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 int64_t ObjStream::bytesLeft() {
@@ -38,6 +43,8 @@ int64_t ObjStream::bytesLeft() {
 
 bool ObjStream::expectBytes(int64_t count) {
     if (status != Good) return false;
+    // Nothing to check: the empty arrays and collections of a record.
+    if (count == 0) return true;
     if (count < 0 || (bytesLeft() < count && bytesLeftNow() < count)) {
         status = ReadFailed;
         return false;
@@ -144,6 +151,11 @@ int64_t ObjFStream::bytesLeft() {
     return left >= 0 ? left : ObjStream::bytesLeft();
 }
 
+std::size_t ObjFStream::readSome(void* bytes, std::size_t count) {
+    if (status == Good && !file_.fail() && buffer_.take(bytes, count)) return count;
+    return ObjStream::readSome(bytes, count);
+}
+
 int64_t ObjFStream::bytesLeftNow() {
     if (file_.fail()) return 0;
     const int64_t left = buffer_.refreshSize();
@@ -153,3 +165,8 @@ int64_t ObjFStream::bytesLeftNow() {
 ObjMStream::ObjMStream() = default;
 
 ObjMStream::ObjMStream(const std::string& bytes) : buffer_(bytes) {}
+
+std::size_t ObjMStream::readSome(void* bytes, std::size_t count) {
+    if (status == Good && !stream_.fail() && buffer_.take(bytes, count)) return count;
+    return ObjStream::readSome(bytes, count);
+}

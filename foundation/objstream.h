@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iosfwd>
 #include <sstream>
@@ -15,6 +17,10 @@
 
 static_assert(std::endian::native == std::endian::little,
               "stored records are raw little-endian images of their fields");
+
+// A field stored as its raw little-endian image.
+template <class T>
+concept RawField = std::is_arithmetic_v<T> || std::is_enum_v<T>;
 
 // The abstract object stream: tagged objects and raw fields over a two-way byte stream.
 //
@@ -61,6 +67,18 @@ public:
         T value{};
         readBytes(&value, sizeof value);
         return value;
+    }
+
+    // Fields that follow one another, as their raw images, in one read: the same as a get of
+    // each in turn, a short read included (the fields before the end of the data take their
+    // bytes, the one the data end in what there was of it, and the rest keep their values). A
+    // record of many small fields costs one call instead of one per field.
+    template <RawField... T>
+    void getFields(T&... fields) {
+        unsigned char bytes[(sizeof(T) + ...)];
+        const std::size_t got = readSome(bytes, sizeof bytes);
+        std::size_t at = 0;
+        (takeField(fields, bytes, got, at), ...);
     }
 
     // A block of fields of one type.
@@ -114,7 +132,17 @@ protected:
 
     std::string name_;
 
+    // readBytes, answering the number of bytes read (0 while the status is bad).
+    virtual std::size_t readSome(void* bytes, std::size_t count);
+
 private:
+    // The field at offset at of the got bytes, or what of it they hold; at moves past it.
+    template <class T>
+    static void takeField(T& field, const unsigned char* bytes, std::size_t got, std::size_t& at) {
+        if (at < got) std::memcpy(&field, bytes + at, std::min(sizeof field, got - at));
+        at += sizeof field;
+    }
+
     int nesting_ = 0; // nested readers active (see NestedRead)
 };
 
@@ -138,6 +166,8 @@ public:
 
 protected:
     int64_t bytesLeftNow() override;
+    // Fields that the block read ahead holds are taken from it directly.
+    std::size_t readSome(void* bytes, std::size_t count) override;
 
 private:
     FileBuffer buffer_;
@@ -155,6 +185,10 @@ public:
     std::iostream& stream() override { return stream_; }
     // The whole buffer, whatever the positions.
     std::string bytes() const { return buffer_.str(); }
+
+protected:
+    // Fields that the read area holds are taken from it directly.
+    std::size_t readSome(void* bytes, std::size_t count) override;
 
 private:
     MemoryBuffer buffer_;

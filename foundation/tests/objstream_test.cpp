@@ -271,6 +271,93 @@ TEST_F(ObjStreamTest, CutAndOverlongRecordsAreRefusedAsInMemory) {
     EXPECT_EQ(static_cast<Collection*>(back.get())->count(), 3);
 }
 
+// Fields read together take what reading them one by one takes, wherever the data end: the
+// fields before the end their bytes, the one cut short what there was of it, the rest their old
+// values, and the same status. So in memory, and in a file whose records cross the blocks read
+// ahead; and neither stream reads anything once the stream under it has failed.
+TEST_F(ObjStreamTest, FieldsReadTogetherAsOneByOne) {
+    struct Fields {
+        uint8_t a = 0xEE;
+        int32_t b = -5;
+        double c = 0.25;
+        float d = 7.0f;
+        uint16_t e = 0xBEEF;
+        std::string image() const {
+            std::string out;
+            for (auto [field, size] : {std::pair<const void*, std::size_t>{&a, sizeof a},
+                                       {&b, sizeof b},
+                                       {&c, sizeof c},
+                                       {&d, sizeof d},
+                                       {&e, sizeof e}})
+                out.append(static_cast<const char*>(field), size);
+            return out;
+        }
+        void together(ObjStream& s) { s.getFields(a, b, c, d, e); }
+        void oneByOne(ObjStream& s) {
+            s.get(a);
+            s.get(b);
+            s.get(c);
+            s.get(d);
+            s.get(e);
+        }
+    };
+    ObjMStream out;
+    for (int k = 0; k < 7000; ++k) {
+        out.put(static_cast<uint8_t>(k));
+        out.put(int32_t{0x01020304} + k);
+        out.put(2.5 * k);
+        out.put(-1.5f * static_cast<float>(k));
+        out.put(static_cast<uint16_t>(0x0A0B + k));
+    }
+    const std::string all = out.bytes(); // 19-byte records across two blocks read ahead
+    ASSERT_GT(all.size(), static_cast<std::size_t>(2 * AheadBytes));
+
+    // Every cut inside a record, in memory.
+    for (std::size_t n = 0; n <= 19; ++n) {
+        ObjMStream together(all.substr(0, n));
+        ObjMStream oneByOne(all.substr(0, n));
+        Fields t;
+        Fields o;
+        t.together(together);
+        o.oneByOne(oneByOne);
+        EXPECT_EQ(t.image(), o.image()) << n << " bytes";
+        EXPECT_EQ(together.status, oneByOne.status) << n << " bytes";
+        EXPECT_EQ(together.status, n < 19 ? ObjStream::ReadFailed : ObjStream::Good) << n;
+    }
+
+    // The whole file and one cut inside its last record, beside memory.
+    TempDir dir("kv_objstream");
+    for (std::size_t size : {all.size(), all.size() - 7}) {
+        const std::string bytes = all.substr(0, size);
+        const std::string path = dir.file("fields.bin", bytes);
+        ObjFStream file(path.c_str(), std::ios::in);
+        ObjMStream memory(bytes);
+        for (int k = 0; k < 7000; ++k) {
+            Fields fromFile;
+            Fields fromMemory;
+            fromFile.together(file);
+            fromMemory.oneByOne(memory);
+            ASSERT_EQ(fromFile.image(), fromMemory.image()) << "record " << k << " of " << size;
+            ASSERT_EQ(file.status, memory.status) << "record " << k << " of " << size;
+        }
+        EXPECT_EQ(file.status, size == all.size() ? ObjStream::Good : ObjStream::ReadFailed);
+    }
+
+    const std::string path = dir.file("failed.bin", all);
+    ObjFStream file(path.c_str(), std::ios::in);
+    ObjMStream memory(all);
+    for (ObjStream* s : {static_cast<ObjStream*>(&file), static_cast<ObjStream*>(&memory)}) {
+        Fields first;
+        first.together(*s); // the file's first block is read ahead
+        s->stream().setstate(std::ios::badbit);
+        Fields untouched;
+        untouched.together(*s);
+        untouched.oneByOne(*s);
+        EXPECT_EQ(untouched.image(), Fields().image());
+        EXPECT_EQ(s->status, ObjStream::Good);
+    }
+}
+
 // Bytes that another program adds while the file is open count before a length is refused; a
 // file cut meanwhile fails the read that runs into its end, as a cut file does.
 TEST_F(ObjStreamTest, AFileChangedWhileOpenIsJudgedByItsSizeNow) {
