@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/driver.h"
+#include "platform/pmstyles.h"
 #include "platform/winmgr.h"
 
 namespace kvwin {
