@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include "foundation/atomicfile.h"
+#include "foundation/directorylock.h"
 #include "foundation/filetests.h"
 #include "foundation/objstream.h"
+#include "foundation/sidename.h"
 
 namespace {
 
@@ -24,40 +26,6 @@ bool pathExists(const std::string& name) {
     struct stat info {};
     return ::stat(name.c_str(), &info) == 0;
 }
-
-// An exclusive advisory lock (flock) on the directory that holds a file, for as long as it
-// lives: the saves of every store on that file, in any process, take their turns. The directory
-// rather than a lock file of its own: nothing is left behind, and a file replaced by a rename
-// could not carry a lock from one save to the next. Without it (a directory that cannot be
-// opened or locked) the save goes on unguarded.
-class DirectoryLock {
-public:
-    explicit DirectoryLock(const std::string& file) {
-        const std::string::size_type slash = file.rfind('/');
-        const std::string dir =
-            slash == std::string::npos ? "." : (slash == 0 ? "/" : file.substr(0, slash));
-        fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0) return;
-        int result = 0;
-        while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (result != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~DirectoryLock() {
-        if (!held()) return;
-        ::flock(fd_, LOCK_UN);
-        ::close(fd_);
-    }
-    DirectoryLock(const DirectoryLock&) = delete;
-    DirectoryLock& operator=(const DirectoryLock&) = delete;
-    bool held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 // The chain the file holds now into chain; false when there is no readable store file.
 bool readStoreFile(const std::string& name, SysObj& chain) {
@@ -113,9 +81,11 @@ void SystemObj::markChanged(int32_t key) {
 
 Str SystemObj::keptCopyName() const {
     // Beside the file itself when the store is reached through a link: the rename that moves it
-    // aside stays within its directory, and the link keeps leading to the store.
+    // aside stays within its directory, and the link keeps leading to the store. A name too long
+    // to take ".bad" gets a shorter one of its own.
+    if (!keptCopy_.isEmpty()) return keptCopy_;
     const std::string file = fileBehindLinks(fileName_.text());
-    return (file.empty() ? fileName_ : Str(file.c_str())) + ".bad";
+    return Str(sideName(file.empty() ? std::string(fileName_.text()) : file, ".bad").c_str());
 }
 
 Str SystemObj::damageReport() const {
@@ -135,8 +105,9 @@ bool SystemObj::save() {
     const std::string name = fileBehindLinks(fileName_.text());
     if (name.empty()) return false;
     // Another run of the program may save the same file, before or after this one read it:
-    // under the lock, this store's own changes go over what the file holds now, so that
-    // neither run undoes the other's.
+    // under the lock (of the directory: the rename replaces the file), this store's own changes
+    // go over what the file holds now, so that neither run undoes the other's. Without the lock
+    // the save goes on unguarded.
     const DirectoryLock lock(name);
     removeLeftTemporaries(name);
     SysObj current;
@@ -154,8 +125,15 @@ bool SystemObj::save() {
     if (!written || !replacement.syncToDisk()) return false;
     // A damaged store file may still hold settings worth recovering: it goes aside, once.
     if (!merging && damaged() && !damagedFileKept_ && isRegularFile(name)) {
-        const std::string kept = keptCopyName().text();
-        if (std::rename(name.c_str(), kept.c_str()) != 0) return false;
+        std::string kept;
+        if (!withSideName(
+                name, ".bad",
+                [&name](const std::string& side) {
+                    return std::rename(name.c_str(), side.c_str()) == 0;
+                },
+                &kept))
+            return false;
+        keptCopy_ = Str(kept.c_str());
         damagedFileKept_ = true;
     }
     if (!replacement.commit()) return false;

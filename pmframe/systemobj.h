@@ -65,7 +65,8 @@ public:
     Str damageReport() const;
     const Str& fileName() const { return fileName_; }
     // Where a damaged store file is moved when the store is saved: the file name with ".bad"
-    // (of the file a symbolic link leads to, when the name is a link).
+    // (of the file a symbolic link leads to, when the name is a link), or a shorter name of its
+    // own where that is longer than a name may be (sideName); once moved, where it went.
     Str keptCopyName() const;
     // The chain (the root node is an end node when the store is empty).
     const SysObj& root() const { return root_; }
@@ -75,8 +76,9 @@ private:
     SysObj root_;
     bool changed_ = false;
     Origin origin_ = Origin::Missing;
-    // Set once the damaged file has been moved aside.
+    // Set once the damaged file has been moved aside, and where it went.
     bool damagedFileKept_ = false;
+    Str keptCopy_;
     // The keys put since the last save, in the order of their first put.
     std::vector<int32_t> changedKeys_;
 

@@ -329,6 +329,27 @@ TEST_F(SettingsStore, DamagedFilesGiveAnEmptyStoreAndAreKeptAside) {
     }
 }
 
+// A damaged store file whose name is as long as a name may be cannot take ".bad" whole: it is kept
+// under the shorter name that keptCopyName() and the damage report give, and the save goes on.
+TEST_F(SettingsStore, ADamagedFileWithTheLongestNameIsKeptAside) {
+    const std::string name = std::string(251, 's') + ".ini";
+    const std::string longest = dir.file(name);
+    writeFile(longest, "damaged");
+    std::string kept;
+    {
+        SystemObj store(longest.c_str());
+        ASSERT_TRUE(store.damaged());
+        kept = store.keptCopyName().text();
+        EXPECT_NE(std::string(store.damageReport().text()).find(kept), std::string::npos);
+        store.put(800, Str("ab"));
+        EXPECT_TRUE(store.save());
+    }
+    EXPECT_EQ(readFile(kept), "damaged");
+    EXPECT_EQ(kept.substr(0, dir.path.string().size()), dir.path.string());
+    EXPECT_EQ(textAt(SystemObj(longest.c_str()), 800), "ab");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2);
+}
+
 TEST_F(SettingsStore, EveryCutOfTheGoldenFileIsDamaged) {
     for (std::size_t n = 0; n < Golden.size(); ++n) {
         writeFile(file, Golden.substr(0, n));
