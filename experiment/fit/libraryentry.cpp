@@ -16,7 +16,9 @@
 #include "core/eqnparser.h"
 #include "core/equation.h"
 #include "foundation/atomicfile.h"
+#include "foundation/directorylock.h"
 #include "foundation/objstream.h"
+#include "foundation/sidename.h"
 
 namespace {
 
@@ -83,6 +85,28 @@ std::function<bool(ObjFStream&)> holding(const std::string& bytes) {
     };
 }
 
+// Replaces the file at name with the bytes (FileReplacement); on a failure, errno tells why, as
+// the failing call left it.
+bool replaceWith(const std::string& name, const std::string& bytes) {
+    removeLeftTemporaries(name);
+    bool replaced = false;
+    int why = 0;
+    {
+        FileReplacement replacement(name);
+        errno = 0;
+        replaced = replacement.write(holding(bytes)) && replacement.commit();
+        why = errno;
+    }
+    errno = why;
+    return replaced;
+}
+
+// The system's words for errno, as the library's messages append them: two spaces, the words and
+// a full stop; empty when errno holds no reason.
+std::string reasonOfErrno() {
+    return errno == 0 ? "" : "  " + std::string(std::strerror(errno)) + ".";
+}
+
 } // namespace
 
 void writeModelEntry(std::ostream& out, const ModelEntryFields& fields) {
@@ -112,6 +136,12 @@ LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, s
     message = modelEntryLineError(fields);
     if (!message.empty()) return LibraryAdd::Refused;
 
+    // Another program may add to the same library meanwhile: the read, the copy and the write
+    // take their turn with its, so that each add reads what the one before it wrote and neither
+    // entry is lost. The lock goes with the library a link leads to, where it is replaced.
+    const std::string behindLinks = fileBehindLinks(path);
+    const DirectoryLock lock(behindLinks.empty() ? std::string(path) : behindLinks);
+
     // The library is read before the reader parses it: one that cannot be read is not taken
     // for one that is missing, which would be made anew with the entry alone.
     std::string bytes;
@@ -130,18 +160,23 @@ LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, s
     }
 
     // A library the user may not replace is known before its copy is made. Through a link, the
-    // copy goes beside the library the link leads to, where the library itself is replaced.
+    // copy goes beside the library the link leads to, where the library itself is replaced; a
+    // library whose name is too long to take ".bak" gets a shorter copy name of its own.
     const std::string cannotWrite =
         "Error:  Cannot write the model library " + std::string(path) + ".";
     removeLeftTemporaries(path);
+    errno = 0;
     FileReplacement replacement(path);
     if (!replacement.ready()) {
-        message = cannotWrite;
+        message = cannotWrite + reasonOfErrno();
         return LibraryAdd::Failed;
     }
-    const std::string backup = fileBehindLinks(path) + ".bak";
-    if (exists && !writeFileAtomically(backup.c_str(), holding(bytes))) {
-        message = "Error:  Cannot make the backup copy " + backup + ".";
+    std::string backup;
+    if (exists &&
+        !withSideName(
+            behindLinks.empty() ? std::string(path) : behindLinks, ".bak",
+            [&bytes](const std::string& name) { return replaceWith(name, bytes); }, &backup)) {
+        message = "Error:  Cannot make the backup copy " + backup + "." + reasonOfErrno();
         return LibraryAdd::Failed;
     }
     // The new library: the old bytes, then the entry. Follow the file's line ends; finish its last
@@ -152,8 +187,9 @@ LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, s
     const std::vector<std::string> entry = entryLines(fields);
     lines.insert(lines.end(), entry.begin(), entry.end());
     for (const std::string& line : lines) bytes += line + end;
+    errno = 0;
     if (!replacement.write(holding(bytes)) || !replacement.commit()) {
-        message = cannotWrite;
+        message = cannotWrite + reasonOfErrno();
         return LibraryAdd::Failed;
     }
     message.clear();

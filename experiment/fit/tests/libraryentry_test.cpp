@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -133,14 +134,16 @@ TEST_F(LibraryFile, FailuresAreReportedAndWriteNothing) {
 
     const std::string nowhere = dir.file("missing/kalvor.eqns");
     EXPECT_EQ(addModelToLibrary(nowhere.c_str(), growth(), noonish(), message), LibraryAdd::Failed);
-    EXPECT_EQ(message, "Error:  Cannot write the model library " + nowhere + ".");
+    EXPECT_EQ(message, "Error:  Cannot write the model library " + nowhere +
+                           ".  No such file or directory.");
 }
 
 // A library that is there but cannot be read (no permission, a directory, a FIFO) is not one that
-// is missing: the add stops with a message that says why, as the system puts it, and writes
-// nothing, neither the library nor its copy. The add runs held to the files' permissions, and
-// ends even where a read would wait for ever.
-TEST_F(LibraryFile, ALibraryThatCannotBeReadStopsTheAdd) {
+// is missing, and one that may be read but not replaced is not written: the add stops with a
+// message that says why, as the system puts it, and writes nothing, neither the library nor its
+// copy. The add runs held to the files' permissions, and ends even where a read would wait for
+// ever.
+TEST_F(LibraryFile, ALibraryThatCannotBeReadOrReplacedStopsTheAdd) {
     const std::string old = "name:    Line\nequation:    m*x + b\nEND\n";
     const std::string real = dir.file("real.eqns");
     const struct {
@@ -158,6 +161,16 @@ TEST_F(LibraryFile, ALibraryThatCannotBeReadStopsTheAdd) {
              }
          },
          "Error:  Cannot read the model library " + path + ".  Permission denied."},
+        {"a library the user may read but not replace",
+         [&] {
+             writeWholeFile(path, old);
+             ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown(path.c_str(), childprocess::OtherUser, childprocess::OtherGroup),
+                           0);
+             }
+         },
+         "Error:  Cannot write the model library " + path + ".  Permission denied."},
         {"a link to a directory",
          [&] {
              std::filesystem::create_directory(real);
@@ -194,7 +207,7 @@ TEST_F(LibraryFile, ALibraryThatCannotBeReadStopsTheAdd) {
             << c.what;
         EXPECT_EQ(namesIn(dir.path()), before) << c.what;
         if (std::filesystem::is_regular_file(path)) {
-            ::chmod(path.c_str(), 0600);
+            ::chmod(path.c_str(), 0644);
             EXPECT_EQ(readWholeFile(path), old) << c.what;
         }
     }
@@ -213,6 +226,78 @@ TEST_F(LibraryFile, TheBackupCopyIsMadeBesideTheLibraryTheLinkLeadsTo) {
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"kalvor.eqns", "real"}));
     EXPECT_TRUE(std::filesystem::is_symlink(path));
     EXPECT_NE(readWholeFile(path).find("name:    Rise"), std::string::npos);
+}
+
+// Two programs that add a model to one library at the same moment: the second add reads the
+// library with the first one's entry in it, so that both entries stay and both answers are true.
+// Each of the pairs starts together, held at a pipe until the test closes it.
+TEST_F(LibraryFile, AddsOfTwoProgramsAtOnceKeepBothEntries) {
+    writeWholeFile(path, "name:    Line\nequation:    m*x + b\nEND\n");
+    constexpr int Pairs = 20;
+    std::vector<std::string> names{"Line"};
+    for (int pair = 0; pair < Pairs; ++pair) {
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        pid_t adders[2];
+        for (int side = 0; side < 2; ++side) {
+            names.push_back("M" + std::to_string(pair) + (side == 0 ? "a" : "b"));
+            const ModelEntryFields fields{names.back(), "m*x + b", "", "", ""};
+            adders[side] = childprocess::start([&] {
+                ::alarm(60);
+                ::close(gate[1]);
+                char released = 0;
+                while (::read(gate[0], &released, 1) < 0 && errno == EINTR) {
+                }
+                std::string said;
+                return addModelToLibrary(path.c_str(), fields, noonish(), said) == LibraryAdd::Added
+                           ? 0
+                           : 1;
+            });
+            ASSERT_GT(adders[side], 0);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        for (const pid_t adder : adders) {
+            const childprocess::Ending ending = childprocess::wait(adder);
+            EXPECT_EQ(ending.status, 0) << "pair " << pair << ", signal " << ending.signal;
+        }
+    }
+    std::unique_ptr<EqnCollection> library(EqnCollection::loadLibrary(path.c_str()));
+    EXPECT_EQ(library->count(), 2 * Pairs + 1);
+    for (const std::string& name : names) {
+        int index = 0;
+        EXPECT_NE(library->find(name.c_str(), "m*x + b", index), nullptr) << name;
+    }
+}
+
+// A library whose name is as long as a name may be, or nearly: its backup copy cannot add ".bak"
+// to the whole name, and gets a shorter one of its own, so that the second add works too. One
+// byte shorter, the copy keeps the plain name.
+TEST_F(LibraryFile, ALibraryWithALongNameTakesASecondModel) {
+    for (const std::size_t length : {251u, 252u, 253u, 254u, 255u}) {
+        SCOPED_TRACE(length);
+        ScratchDir here{"longlibrary"};
+        const std::string name = std::string(length - 5, 'k') + ".eqns";
+        const std::string library = here.file(name);
+        ASSERT_EQ(addModelToLibrary(library.c_str(), growth(), noonish(), message),
+                  LibraryAdd::Added)
+            << message;
+        const std::string first = readWholeFile(library);
+        const ModelEntryFields other{"Decay", "A*exp(-k*x)", "A = 1\nk = 0.1", "", ""};
+        ASSERT_EQ(addModelToLibrary(library.c_str(), other, noonish(), message), LibraryAdd::Added)
+            << message;
+        std::unique_ptr<EqnCollection> models(EqnCollection::loadLibrary(library.c_str()));
+        EXPECT_EQ(models->count(), 2);
+        const std::vector<std::string> names = namesIn(here.path());
+        ASSERT_EQ(names.size(), 2u);
+        const std::string& backup = names[0] == name ? names[1] : names[0];
+        if (length == 251) {
+            EXPECT_EQ(backup, name + ".bak");
+        }
+        EXPECT_EQ(backup.substr(backup.size() - 4), ".bak");
+        EXPECT_LE(backup.size(), 255u);
+        EXPECT_EQ(readWholeFile(here.file(backup)), first);
+    }
 }
 
 } // namespace
