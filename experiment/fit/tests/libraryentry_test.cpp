@@ -230,9 +230,13 @@ TEST_F(LibraryFile, TheBackupCopyIsMadeBesideTheLibraryTheLinkLeadsTo) {
 
 // Two programs that add a model to one library at the same moment: the second add reads the
 // library with the first one's entry in it, so that both entries stay and both answers are true.
-// Each of the pairs starts together, held at a pipe until the test closes it.
+// One of them names the library through a link from another directory, the other by its own
+// name. Each of the pairs starts together, held at a pipe until the test closes it.
 TEST_F(LibraryFile, AddsOfTwoProgramsAtOnceKeepBothEntries) {
-    writeWholeFile(path, "name:    Line\nequation:    m*x + b\nEND\n");
+    std::filesystem::create_directory(dir.file("real"));
+    const std::string real = dir.file("real/kalvor.eqns");
+    writeWholeFile(real, "name:    Line\nequation:    m*x + b\nEND\n");
+    std::filesystem::create_symlink("real/kalvor.eqns", path);
     constexpr int Pairs = 20;
     std::vector<std::string> names{"Line"};
     for (int pair = 0; pair < Pairs; ++pair) {
@@ -249,7 +253,9 @@ TEST_F(LibraryFile, AddsOfTwoProgramsAtOnceKeepBothEntries) {
                 while (::read(gate[0], &released, 1) < 0 && errno == EINTR) {
                 }
                 std::string said;
-                return addModelToLibrary(path.c_str(), fields, noonish(), said) == LibraryAdd::Added
+                const std::string& library = side == 0 ? path : real;
+                return addModelToLibrary(library.c_str(), fields, noonish(), said) ==
+                               LibraryAdd::Added
                            ? 0
                            : 1;
             });
