@@ -40,10 +40,14 @@ enum class LibraryAdd {
 // line: the file's bytes are kept as they are (a line end is added first when its last line has
 // none), and its line ends are followed. Only a library that is not there is made anew; one that
 // cannot be read (no permission, a directory, a FIFO) fails the add, with the system's words for
-// why. An existing file is first copied to its name + ".bak", beside the file that path's links
-// lead to. Both files are replaced whole (FileReplacement): the old bytes and the entry go into a
-// new file, so that a write failing or killed midway leaves the old library, or the old copy, as
-// it was; a library the user may not replace fails the add before the copy is made. message gets
-// the text to show for every outcome but Added.
+// why. An existing file is first copied to its name + ".bak" (or the shorter name sideName gives
+// where that name is too long), beside the file that path's links lead to. Both files are
+// replaced whole (FileReplacement): the old bytes and the entry go into a new file, so that a
+// write failing or killed midway leaves the old library, or the old copy, as it was; a library
+// the user may not replace fails the add before the copy is made, with the system's words for
+// why. The read, the copy and the write hold the lock of the directory of the library that
+// path's links lead to (DirectoryLock): adds of other programs, and of other threads, to the same
+// library wait their turn, and each reads what the one before it wrote. message gets the text to
+// show for every outcome but Added.
 LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, std::time_t when,
                              std::string& message);
