@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pmlist.h"
@@ -15,6 +16,53 @@ namespace kvwin {
 namespace {
 
 constexpr LONG kDefaultLimit = 4096;
+// Tab stops lie this many average character widths apart.
+constexpr LONG kTabChars = 8;
+
+// One line laid out in a space's current font: a tab is white space up to the next tab stop,
+// counted from the line's left. Drawing, the caret, clicks and the selection all place the
+// characters through it, so that they agree.
+class LineLayout {
+public:
+    LineLayout(HPS hps, std::string_view line) : hps_(hps), line_(line) {
+        FONTMETRICS fm{};
+        const LONG ave = GpiQueryFontMetrics(hps, sizeof fm, &fm) && fm.lAveCharWidth > 0
+                             ? fm.lAveCharWidth
+                             : kvui::defaultFont().aveWidth;
+        step_ = std::max<LONG>(1, kTabChars * ave);
+    }
+
+    // Where the character at index n of the line begins (n at the end: where the line ends),
+    // from the line's left.
+    LONG xOf(size_t n) const {
+        n = std::min(n, line_.size());
+        LONG x = 0;
+        size_t run = 0; // the start of the run of characters since the last tab
+        for (size_t i = 0; i < n; ++i) {
+            if (line_[i] != '\t') continue;
+            x += kvui::textWidth(hps_, line_.substr(run, i - run));
+            x = (x / step_ + 1) * step_;
+            run = i + 1;
+        }
+        return x + kvui::textWidth(hps_, line_.substr(run, n - run));
+    }
+
+    // Draws the characters [from, to) with the line's left at x and its baseline at y; tabs
+    // leave their space as it is.
+    void draw(LONG x, LONG y, size_t from, size_t to, LONG rgb) const {
+        to = std::min(to, line_.size());
+        while (from < to) {
+            size_t end = std::min(line_.find('\t', from), to);
+            if (end > from) kvui::text(hps_, x + xOf(from), y, line_.substr(from, end - from), rgb);
+            from = end + 1;
+        }
+    }
+
+private:
+    HPS hps_;
+    std::string_view line_;
+    LONG step_ = 1;
+};
 
 struct Mle {
     HWND hwnd = 0;
@@ -185,18 +233,19 @@ struct Mle {
             std::string_view s(text.data() + from, end - from);
             LONG yTop = a.yTop - k * h;
             LONG base = yTop - h + kvui::rowBaseline();
-            size_t a0 = std::clamp(selFrom, from, end);
-            size_t a1 = std::clamp(selTo, from, end);
-            kvui::text(hps, a.xLeft, base, s, c.fore);
+            size_t a0 = std::clamp(selFrom, from, end) - from;
+            size_t a1 = std::clamp(selTo, from, end) - from;
+            const LineLayout layout(hps, s);
+            layout.draw(a.xLeft, base, 0, s.size(), c.fore);
             if (a1 > a0) {
                 // The selected part again, in the highlight colours.
-                LONG x0 = a.xLeft + kvui::textWidth(hps, s.substr(0, a0 - from));
-                LONG x1 = a.xLeft + kvui::textWidth(hps, s.substr(0, a1 - from));
+                LONG x0 = a.xLeft + layout.xOf(a0);
+                LONG x1 = a.xLeft + layout.xOf(a1);
                 kvui::fill(hps, RECTL{x0, yTop - h, x1, yTop}, c.hiliteBack);
-                kvui::text(hps, x0, base, s.substr(a0 - from, a1 - a0), c.hiliteFore);
+                layout.draw(a.xLeft, base, a0, a1, c.hiliteFore);
             }
             if (focused && lineOf(cursor) == line) {
-                LONG x = a.xLeft + kvui::textWidth(hps, s.substr(0, std::min(cursor, end) - from));
+                LONG x = a.xLeft + layout.xOf(std::min(cursor, end) - from);
                 kvui::fill(hps, RECTL{x, yTop - h, x + 1, yTop}, c.fore);
             }
         }
@@ -215,10 +264,10 @@ struct Mle {
         size_t from = starts[line];
         size_t end = lineEndNoBreak(line);
         HPS hps = WinGetPS(hwnd);
+        const LineLayout layout(hps, std::string_view(text.data() + from, end - from));
         size_t best = from;
         for (size_t p = from; p <= end; ++p) {
-            LONG x = a.xLeft + kvui::textWidth(hps, std::string_view(text.data() + from, p - from));
-            if (x > pt.x) break;
+            if (a.xLeft + layout.xOf(p - from) > pt.x) break;
             best = p;
         }
         WinReleasePS(hps);

@@ -163,10 +163,31 @@ MRESULT PlateWindow::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     case UmCanClose:
         return MRFROMLONG(canClose(static_cast<int>(LONGFROMMP(mp1))) ? 1 : 0);
+    case WM_CONTEXTMENU:
+        // The plate keeps the focus for its keys, so the keyboard's request for a pop-up menu
+        // comes here rather than to a well: the well it means shows its menu, at its centre.
+        if (SHORT2FROMMP(mp2)) {
+            if (WellWindow* well = wellAt(keyboardWell() + 1))
+                return WinSendMsg(well->window(), WM_CONTEXTMENU, nullptr, mp2);
+        }
+        break;
     default:
         break;
     }
     return PmWindow::windowProc(msg, mp1, mp2);
+}
+
+int PlateWindow::keyboardWell() const {
+    for (int i = 0; i < PlateModel::WellCount; ++i)
+        if (model_.selection.test(static_cast<uint32_t>(i))) return i;
+    POINTL at{};
+    if (window_ && WinQueryPointerPos(HWND_DESKTOP, &at)) {
+        WinMapWindowPoints(HWND_DESKTOP, window_, &at, 1);
+        if (const HWND under = WinWindowFromPoint(window_, &at, FALSE))
+            for (const WellWindow* well : wells_)
+                if (well && well->window() == under) return well->index();
+    }
+    return 0;
 }
 
 MRESULT PlateWindow::onPaint() {

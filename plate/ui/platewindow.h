@@ -103,6 +103,9 @@ public:
     void repaintWells();
     PlateZoomWindow* zoomWindow() const { return zoomWindow_; }
     HWND popupMenu();
+    // The well the keyboard's pop-up menu is for: the first selected well, or without a
+    // selection the well under the pointer, or else A1.
+    int keyboardWell() const;
     HWND mainClient() const;
     // A text in the status line.
     void status(const char* text);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/tests/listctl_test.h"
+#include "platform/uistyle.h"
 
 namespace {
 
@@ -169,6 +170,73 @@ TEST_F(MleTest, KeysEditAndSelect) {
     EXPECT_EQ(ask(MLM_QUERYSEL, MLFQS_MAXSEL), 4);
     WinSendMsg(mle, MLM_INSERT, const_cast<char*>("EL"), nullptr);
     EXPECT_EQ(exportLines(), "hELo\nthere");
+}
+
+// A tab is white space up to the next stop, eight average character widths apart from the left of
+// the text: the caret, what is drawn, a click and the selection all place it there.
+TEST_F(MleTest, ATabAdvancesToTheNextStop) {
+    const kvui::Colors colours = kvui::colorsOf(mle);
+    const LONG left = 3; // the text's left inside the border
+    const LONG top = 98; // the first line's top in the 100 pixels of the field
+    const LONG stop = 8 * kvui::defaultFont().aveWidth;
+    const LONG b = kvui::textWidth("b", false);
+    auto line = [&](LONG x, ULONG colour) {
+        int n = 0;
+        for (LONG y = top - kvui::rowHeight(); y < top; ++y)
+            n += headless().pixel(mle, x, y) == colour;
+        return n;
+    };
+    // The caret: the one column of the first line that is the text colour from top to bottom.
+    auto caretX = [&] {
+        pumpMessages();
+        for (LONG x = left; x < 180; ++x)
+            if (line(x, static_cast<ULONG>(colours.fore)) == kvui::rowHeight()) return x - left;
+        return LONG{-1};
+    };
+    WinSetFocus(HWND_DESKTOP, mle);
+    struct Case {
+        const char* typed;
+        LONG caret;
+    };
+    for (const Case& c : {Case{"\t", stop}, Case{"a\t", stop}, Case{"a\tb", stop + b},
+                          Case{"\t\t", 2 * stop}, Case{"a\tb\t", 2 * stop}}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.typed)));
+        WinSetWindowText(mle, "");
+        headless().typeText(c.typed);
+        EXPECT_EQ(caretX(), c.caret);
+    }
+
+    // "a\tb": nothing between the a and the stop, the b from the stop on.
+    WinSetWindowText(mle, "a\tb");
+    pumpMessages();
+    LONG inkBetween = 0, inkOfB = 0;
+    const auto rows = static_cast<LONG>(kvui::rowHeight());
+    for (LONG x = left + kvui::textWidth("a", false) + 1; x < left + stop - 1; ++x)
+        inkBetween += rows - line(x, static_cast<ULONG>(colours.back));
+    for (LONG x = left + stop; x < left + stop + b; ++x)
+        inkOfB += rows - line(x, static_cast<ULONG>(colours.back));
+    EXPECT_EQ(inkBetween, 0) << "the tab drew something";
+    EXPECT_GT(inkOfB, 0) << "no b at the stop";
+
+    // A click in the tab's white space is before it, one just past the stop after it.
+    struct Click {
+        LONG x;
+        LONG pos;
+    };
+    for (const Click k : {Click{stop - 2, 1}, Click{stop + 1, 2}, Click{stop + b + 2, 3}}) {
+        const POINTL at = screen(mle, left + k.x, top - 5);
+        headless().click(1, at.x, at.y);
+        pumpMessages();
+        EXPECT_EQ(ask(MLM_QUERYSEL, MLFQS_CURSORSEL), k.pos) << "click at " << k.x;
+    }
+
+    // The tab selected: the highlight reaches the stop, and the b stays out of it.
+    WinSendMsg(mle, MLM_SETSEL, MPFROMLONG(1), MPFROMLONG(2));
+    pumpMessages();
+    EXPECT_EQ(headless().pixel(mle, left + stop - 2, top - 2),
+              static_cast<ULONG>(colours.hiliteBack));
+    EXPECT_NE(headless().pixel(mle, left + stop + 1, top - 2),
+              static_cast<ULONG>(colours.hiliteBack));
 }
 
 TEST_F(MleTest, ScrollsToTheLastLines) {

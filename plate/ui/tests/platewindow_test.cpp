@@ -278,6 +278,51 @@ TEST_F(PlateWindowTest, ClicksCtrlClicksSweepsAndEscapeSelect) {
     EXPECT_TRUE(selected().empty());
 }
 
+// The plate keeps the keyboard itself, so Shift+F10 and the Menu key come to it: the wells' menu
+// opens at the first selected well, or without a selection at the well under the pointer, as a
+// click of button 2 there would open it, and its commands go to that well.
+TEST_F(PlateWindowTest, TheKeyboardOpensTheWellsMenuAtTheSelectedWell) {
+    open(96);
+    const HWND popup = plate->popupMenu();
+    ASSERT_NE(popup, NULLHANDLE);
+    struct Case {
+        const char* what;
+        std::vector<const char*> select;
+        const char* pointer;
+        USHORT vk;
+        USHORT kc;
+        const char* at;
+    };
+    for (const Case& c : {
+             Case{"Shift+F10, one well", {"C5"}, "A1", VK_F10, KC_SHIFT, "C5"},
+             Case{"Menu key, one well", {"C5"}, "A1", VK_MENUKEY, 0, "C5"},
+             Case{"Menu key, two wells", {"F9", "D2"}, "A1", VK_MENUKEY, 0, "D2"},
+             Case{"Shift+F10, none selected", {}, "E7", VK_F10, KC_SHIFT, "E7"},
+         }) {
+        SCOPED_TRACE(c.what);
+        plate->clearSelection();
+        for (const char* id : c.select) click(id, KC_CTRL);
+        const POINTL pointer = controlsupport::screenCentre(well(c.pointer));
+        input().mouseMove(pointer.x, pointer.y);
+        WinSetFocus(HWND_DESKTOP, plate->window());
+        pumpWaiting();
+        input().virtualKey(c.vk, c.kc);
+        pumpWaiting();
+        ASSERT_TRUE(WinIsWindowVisible(popup)) << "no pop-up menu";
+        EXPECT_EQ(WinQueryWindow(popup, QW_OWNER), well(c.at)) << "its commands go to the well";
+        const POINTL centre = controlsupport::screenCentre(well(c.at));
+        SWP swp{};
+        WinQueryWindowPos(popup, &swp);
+        EXPECT_EQ(swp.x, centre.x);
+        EXPECT_EQ(swp.y + swp.cy, centre.y);
+        EXPECT_TRUE(beepLog().empty());
+        input().virtualKey(VK_ESC);
+        pumpWaiting();
+        EXPECT_FALSE(WinIsWindowVisible(popup));
+        EXPECT_EQ(selected().size(), c.select.size()) << "Escape closed the menu only";
+    }
+}
+
 TEST_F(PlateWindowTest, SampleKeysAndCommandsWorkInTemplateViewOnly) {
     open(96);
     WinSetFocus(HWND_DESKTOP, plate->window());
