@@ -16,6 +16,7 @@
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/dirnames.h"
 #include "foundation/tests/disksyncs.h"
+#include "foundation/tests/tempdir.h"
 #include "platform/dirsearch.h"
 #include "platform/wildcard.h"
 
@@ -286,6 +287,10 @@ TEST_F(AtomicFileTest, TheTemporaryOfASaveThroughALinkIsBesideTheFileItLeadsTo) 
 // or reached through a link: the save fails, and the file keeps its data and its mode. Root, whom
 // the system lets write it, saves it, and the file keeps its mode as well.
 TEST_F(AtomicFileTest, ASaveOverAFileTheUserMayNotWriteFailsAndChangesNothing) {
+    const TempDir reachable("kv_atomicfile", TempDir::ReachedByOthers);
+    if (!reachable.made()) GTEST_SKIP() << "no directory that another user can reach";
+    fs::remove_all(dir);
+    dir = reachable.directory();
     ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
     const std::string target = file("run.expm");
     writeText(target, "old");

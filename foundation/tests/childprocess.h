@@ -73,7 +73,9 @@ constexpr int NotOtherUser = 125;
 // Runs work in a child that the system holds to files' permissions: as OtherUser, in OtherGroup
 // alone, when the tests run as root (who may write any file); otherwise as the user running
 // them, whom it holds to them already. directory, where work's files are, must be one that user
-// may write: otherwise work does not run, rather than fail for a reason of no concern.
+// may write: otherwise work does not run, rather than fail for a reason of no concern. A scratch
+// directory made ReachedByOthers (tempdir.h) and opened to that user is one wherever the project
+// lies.
 inline Ending runUnprivileged(const std::string& directory, const std::function<int()>& work) {
     const pid_t child = start([&] {
         if (::geteuid() == 0 &&
