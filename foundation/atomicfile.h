@@ -2,26 +2,44 @@
 
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 class ObjFStream;
 struct stat;
 
-// Files replaced whole: a reader, in this or another program, sees either the old file or the
+// Files saved whole: a reader, in this or another program, sees either the old file or the
 // whole new one, and a save killed or failing midway leaves the old file untouched.
 //
 // The new content goes into a temporary file of its own beside the file (in its directory, so
-// that the rename that puts it in place is atomic), named ".<file name>.<process id>-<serial>.new":
-// hidden (directory searches and file dialogs leave names with a leading dot out) and matched by
-// no file pattern of the program. Where that would be longer than a name may be, the name is
-// ".<first 64 bytes of the file name>.<process id>-<serial>-<16 hex digits>.new", the digits a
-// hash of the whole file name. Two programs saving one file at once each fill their own
-// temporary; the later rename wins, with a whole file.
+// that the rename that puts it in place is atomic), named ".<file name>.<process id>-<serial>.kv
+// <check>.new" (no space): hidden (directory searches and file dialogs leave names with a leading
+// dot out) and matched by no file pattern of the program. Where that would be longer than a name
+// may be, the name is ".<first 64 bytes of the file name>.<process id>-<serial>-<mark>.kv<check>
+// .new", the mark 16 hex digits of a hash of the whole file name. The check is 16 hex digits of a
+// hash, keyed with this program's constant, of the name before it: the cleaners remove only names
+// whose check checks, which a user's own file does not by chance. Two programs saving one file at
+// once each fill their own temporary; the later save wins, with a whole file.
 //
-// A save may only do what writing into the file would: the file it replaces is a regular file
-// that the saving user may open for writing, as the system decides (its permissions, a read-only
-// file system), and keeps its owner and group where the user may give them, and its permissions
-// (its owner may always read it).
+// The temporary is written through the descriptor that made it, never opened again by name, and
+// renamed only while its name still leads to it (device and inode), checked again after the
+// rename: another user who may write the directory can make a save fail, but never make it write
+// or rename any other file.
+//
+// A save may only do what writing into the file would: the file is a regular file that the saving
+// user may open for writing, as the system decides (its permissions, a read-only file system).
 // Anything else in the file's place (a directory, a FIFO, a device) is refused, never opened.
+// Nobody may read, write or run the saved file who could not before:
+// - When the temporary can be given the file's owner and group exactly (the owner saving, in a
+//   group of its own; root) and the file has one name, the temporary gets them and the file's
+//   permissions exactly, and replaces the file (while written it is its maker's alone, 0600).
+// - Otherwise (a group member saving another member's file, a file of several names), the save
+//   writes into the file itself, once the new bytes are whole on the disk in the temporary: the
+//   file keeps its owner, group, permissions and names, the system drops its set-user and
+//   set-group bits for a writer who is not its owner, as for any write, and every name sees the
+//   new content. A copy that fails midway puts the old bytes back where the user may read them
+//   (one who may write but not read the file leaves it as far as the copy got). A reader may
+//   see the file while it is being copied into.
+// A new file gets the permissions any new file gets (0666 less the umask).
 //
 // A file named through a symbolic link is the file the link leads to (fileBehindLinks): its
 // temporary goes beside that file and replaces it there, and the link stays a link, as a write
@@ -32,16 +50,15 @@ struct stat;
 // is what a save killed before its rename left behind, and one that is locked belongs to a save
 // still running, here or in another program (whatever its process id means on this host).
 
-// One replacement of a file: makes the temporary, then puts it in the file's place on commit.
+// One save of a file: makes the temporary, then puts its content in the file's place on commit.
 class FileReplacement {
 public:
-    // Creates the temporary beside the file behind target's links: empty, locked, with that file's
-    // owner, group and permissions when it exists (while it is written, its owner may read and
-    // write it; then as the file, and its owner may read it). ready() tells whether that succeeded;
-    // it fails for a chain of links that cannot be followed (fileBehindLinks), for a directory that
-    // is missing, and for a file in the way that the user may not write or that is no regular file.
+    // Creates the temporary beside the file behind target's links: empty, locked, its maker's
+    // alone for a file that exists. ready() tells whether that succeeded; it fails for a chain of
+    // links that cannot be followed (fileBehindLinks), for a directory that is missing, and for a
+    // file in the way that the user may not write or that is no regular file.
     explicit FileReplacement(std::string target);
-    // Removes the temporary unless it was committed.
+    // Removes the temporary unless it was renamed into place (and only while its name leads to it).
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -49,28 +66,42 @@ public:
     bool ready() const { return lock_ >= 0; }
     const std::string& temporaryName() const { return temporary_; }
 
-    // Fills the temporary through an object stream: true when the writer answered true, the
-    // stream stayed good and the file closed without an error (a full disk shows there).
+    // Fills the temporary through an object stream over its descriptor: true when the writer
+    // answered true, the stream stayed good and the stream closed without an error (a full disk
+    // shows there).
     bool write(const std::function<bool(ObjFStream&)>& writer);
-    // Gives the temporary the file's own permissions and forces its data to the disk, so that a
-    // power cut after the rename cannot leave an empty or torn file in the target's place. False
-    // when the disk refuses.
+    // Gives a replacing temporary the file's own permissions and forces the temporary's data to
+    // the disk, so that a power cut after the commit cannot leave an empty or torn file. False
+    // when either fails.
     bool syncToDisk();
-    // Syncs the temporary (unless syncToDisk succeeded already) and renames it over the file
-    // behind target's links. True when both succeeded; the temporary is then that file.
+    // Syncs the temporary (unless syncToDisk succeeded already), then renames it over the file
+    // behind target's links, or writes its bytes into that file (see above). True when all that
+    // succeeded and what is at the file's name is the new content.
     bool commit();
 
 private:
-    // Gives the temporary, open as fd, the owner and group of the file it replaces (old) where the
-    // user may, and notes the permissions it gets before it is synced.
-    void keepOwnerAndMode(int fd, const struct stat& old);
+    struct FileId {
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    // Gives the temporary, open as fd, the owner and group of the file it replaces (old); false
+    // when the user may not give both.
+    static bool takeOwnerAndGroup(int fd, const struct stat& old);
+    // Whether the name (not followed) leads to the temporary made.
+    bool isOurs(const std::string& name) const;
+    bool renameIntoPlace();
+    bool writeIntoFile();
 
     std::string target_;
     std::string temporary_;
-    int lock_ = -1; // the temporary, open and locked
-    int mode_ = -1; // the permissions it gets before it is synced; -1: those it was made with
+    int lock_ = -1;          // the temporary, open and locked
+    FileId made_;            // the temporary
+    FileId old_;             // the file it replaces; inode 0 when there was none
+    int mode_ = -1;          // the file's permissions; -1 for a new file
+    bool writeInto_ = false; // the save writes into the file rather than replace it
     bool synced_ = false;
     bool committed_ = false;
+    bool renamed_ = false; // the temporary is no longer at its name
 };
 
 // Writes a file through a FileReplacement: true when the writer answered true, the stream stayed
@@ -88,9 +119,15 @@ bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)
 std::string fileBehindLinks(const std::string& path);
 
 // Removes the temporaries beside the file behind target's links that saves killed before their
-// rename left, in either form of their names: those that no process holds locked (this process's
-// own are always kept). Nothing else is touched, and a temporary that cannot be examined stays.
+// rename left, in either form of their names: those whose check mark checks, regular files of a
+// user who could have saved there (where that can be told), that no process holds locked (this
+// process's own are always kept). Nothing else is touched, and a temporary that cannot be examined
+// stays. Names of the form this program gave its temporaries before the check mark are not
+// recognised.
 void removeLeftTemporaries(const std::string& target);
-// The same for the temporaries of every file in the directory, and of every file that a symbolic
-// link in it leads to (beside that file; only that file's).
-void removeLeftTemporariesIn(const std::string& directory);
+// The same for the temporaries of every file in the directory, and, of the symbolic links in it,
+// of the file that each link whose name followLink accepts leads to (beside that file; only that
+// file's). Other links are not followed: the directory they lead to is not read (an unreachable
+// network mount would stall the caller). An empty followLink follows none.
+void removeLeftTemporariesIn(const std::string& directory,
+                             const std::function<bool(const std::string& name)>& followLink = {});

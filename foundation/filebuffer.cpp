@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 constexpr auto Eof = std::char_traits<char>::eof();
@@ -19,6 +22,26 @@ FileBuffer::~FileBuffer() {
 FileBuffer* FileBuffer::open(const std::string& name, std::ios::openmode mode) {
     known_ = counted_ = false;
     if (!std::filebuf::open(name, mode)) return nullptr;
+    return count(mode);
+}
+
+FileBuffer* FileBuffer::open(int fd, std::ios::openmode mode) {
+    known_ = counted_ = false;
+    if (is_open() || fd < 0) return nullptr;
+    // The library's buffer over a descriptor owns and closes the descriptor it is given: a copy.
+    // It is opened there and then taken over whole (the swap), with a block of our size.
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return nullptr;
+    __gnu_cxx::stdio_filebuf<char> attached(copy, mode, BlockBytes);
+    if (!attached.is_open()) {
+        ::close(copy);
+        return nullptr;
+    }
+    std::filebuf::swap(attached);
+    return count(mode);
+}
+
+FileBuffer* FileBuffer::count(std::ios::openmode mode) {
     // Appended bytes land at the end wherever the position was: no account follows that.
     if (mode & std::ios::app) return this;
     const pos_type end = std::filebuf::seekoff(0, std::ios::end, std::ios::in);

@@ -31,6 +31,10 @@ public:
 
     // Opens as std::filebuf does, then learns the file's size (two seeks). Null on failure.
     FileBuffer* open(const std::string& name, std::ios::openmode mode);
+    // Opens the file that the descriptor has open, through a copy of it (the caller keeps fd and
+    // closes it), with the same blocks and account as a file opened by name. mode must be one
+    // that the descriptor allows; a truncation is not done here. Null on failure.
+    FileBuffer* open(int fd, std::ios::openmode mode);
     // Flushes and closes as std::filebuf does; null when it was not open or the flush failed.
     FileBuffer* close();
 
@@ -65,6 +69,8 @@ protected:
     std::streambuf* setbuf(char_type* bytes, std::streamsize count) override;
 
 private:
+    // After an open: learns the file's size and anchors the account (nothing to append).
+    FileBuffer* count(std::ios::openmode mode);
     // The position from the anchor and the pointers; only while known_.
     int64_t here() const;
     // Before a base call: the position now (-1 when unknown), the size raised to it, and the

@@ -138,6 +138,17 @@ bool ObjFStream::open(const char* fileName, std::ios::openmode mode) {
     return file_.good();
 }
 
+bool ObjFStream::open(int fd, std::ios::openmode mode) {
+    name_.clear();
+    if (buffer_.is_open()) buffer_.close();
+    file_.clear();
+    if (buffer_.open(fd, (mode | std::ios::binary) & ~std::ios::trunc))
+        file_.clear();
+    else
+        file_.setstate(std::ios::failbit);
+    return file_.good();
+}
+
 bool ObjFStream::close() {
     bool wasOpen = buffer_.is_open();
     // As std::fstream::close: a failed flush (a full disk) shows as a failed stream.

@@ -160,6 +160,10 @@ public:
     std::iostream& stream() override { return file_; }
     int64_t bytesLeft() override;
     bool open(const char* fileName, std::ios::openmode mode);
+    // Opens the file that the descriptor has open, as it stands (no truncation, position at its
+    // start): through a copy of fd, which the caller keeps. A file reached so is the one opened,
+    // whatever its name leads to meanwhile. The stream has no name (deleteOnClose removes none).
+    bool open(int fd, std::ios::openmode mode);
     bool close();
     bool isOpen() const { return buffer_.is_open(); }
     void setDeleteOnClose(bool on) { flags_ = on ? (flags_ | 1u) : (flags_ & ~1u); }

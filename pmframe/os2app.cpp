@@ -8,7 +8,9 @@
 #include "foundation/atomicfile.h"
 #include "foundation/classregistry.h"
 #include "pmframe/libraryclasses.h"
+#include "pmframe/popuplist.h"
 #include "pmframe/programfiles.h"
+#include "pmframe/stringqueue.h"
 #include "pmframe/systemobj.h"
 
 namespace {
@@ -114,9 +116,17 @@ Str OS2App::programFile(const char* name) const {
     return Str(path.c_str());
 }
 
+bool OS2App::isProgramFile(const std::string& name) const {
+    return name == settingsFileName().fileNameExt().text() || name == StringQueue::FileName ||
+           name == VarPopupDlg::FileName;
+}
+
 void OS2App::openSettings(const char* fileName) {
     const Str name = fileName ? Str(fileName) : settingsFileName();
-    removeLeftTemporariesIn(name.directory().text());
+    const std::string own = name.fileNameExt().text();
+    removeLeftTemporariesIn(name.directory().text(), [&](const std::string& entry) {
+        return entry == own || isProgramFile(entry);
+    });
     store() = std::make_unique<SystemObj>(name.text());
 }
 

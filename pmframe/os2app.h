@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -59,11 +61,17 @@ public:
     // The full path of a file kept beside the program (see programfiles.h for the directory).
     Str programFile(const char* name) const;
 
+    // Whether a name in the program's files directory is one of the program's own files: the
+    // settings store's and the text files the framework keeps there (a derived application adds
+    // its own). Only links of these names are followed when the directory is cleaned.
+    virtual bool isProgramFile(const std::string& name) const;
+
     // Builds the settings store from fileName (settingsFileName when null) and makes it the
     // process-wide store, replacing (and saving) an earlier one. Called once by the application,
     // as it starts. The temporaries that saves killed before their rename left in the store's
-    // directory, where the program keeps its files, and beside the files that its links lead to
-    // (the settings or the history kept elsewhere), are removed first.
+    // directory, where the program keeps its files, and beside the files that the links of its
+    // own files lead to (isProgramFile: the settings or the history kept elsewhere), are removed
+    // first; other links are not followed.
     void openSettings(const char* fileName);
     // The process-wide settings store, or null.
     static SystemObj* settings();

@@ -17,10 +17,12 @@
 #include "resources/kalvormsgs.h"
 #include "resources/kalvorres.h"
 #include "shell/desktoprect.h"
+#include "shell/filehistory.h"
 #include "shell/kalvwin.h"
 #include "shell/settingsrecord.h"
 #include "shell/shellclasses.h"
 #include "shell/windowlistqueries.h"
+#include "shell/windowset.h"
 
 namespace {
 
@@ -65,6 +67,12 @@ KalvApp::KalvApp(int argc, char** argv) : PmApp(argc, argv) {
     EqnCollection::loadDefaultModel(programPath.text());
     previousCoreUi_ = setCoreUi(&coreUi_);
     installColorToolHook();
+}
+
+bool KalvApp::isProgramFile(const std::string& name) const {
+    return PmApp::isProgramFile(name) || name == ExpmFileHistory::FileName ||
+           name == LoadTypes::TableName || name == "kalvor.eqns" ||
+           name.ends_with(WindowSetExtension);
 }
 
 KalvApp::~KalvApp() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/coreui.h"
@@ -25,6 +26,10 @@ public:
 
     KalvApp(int argc, char** argv);
     ~KalvApp() override;
+
+    // The framework's files, the file history, the file-type table, the model library and the
+    // window sets kept beside the program.
+    bool isProgramFile(const std::string& name) const override;
 
     // 1002 and the forwarded messages answer objects: see requestObject. Everything else 0.
     int32_t request(int what, int arg, void* object) override;

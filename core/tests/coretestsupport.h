@@ -36,7 +36,8 @@ inline void ensureCoreStartup() {
 // A directory of its own under the system's temporary directory, removed with its contents.
 class ScratchDir : public ScratchDirectory {
 public:
-    explicit ScratchDir(const std::string& tag) : ScratchDirectory("kalvor-" + tag) {}
+    explicit ScratchDir(const std::string& tag, Reach reach = OwnerOnly)
+        : ScratchDirectory("kalvor-" + tag, reach) {}
 
     std::string file(const std::string& name) const { return (directory() / name).string(); }
     const std::filesystem::path& path() const { return directory(); }

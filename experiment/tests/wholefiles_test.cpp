@@ -86,7 +86,9 @@ TEST(WholeFiles, AWriteFailedOrKilledMidwayLeavesTheOldFileWhole) {
          }},
     };
     for (const Writer& writer : writers) {
-        const ScratchDir dir(std::string("whole-") + writer.file);
+        // The write as another user needs a directory that user can reach.
+        const ScratchDir dir(std::string("whole-") + writer.file, ScratchDir::ReachedByOthers);
+        if (!dir.made()) GTEST_SKIP() << "no directory that another user can reach";
         const std::string path = dir.file(writer.file);
         writeWholeFile(path, writer.old);
         for (const bool killed : {false, true}) {

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/dirnames.h"
 #include "foundation/tests/disksyncs.h"
+#include "foundation/tests/tempdir.h"
 #include "platform/dirsearch.h"
 #include "platform/wildcard.h"
 
@@ -134,13 +139,24 @@ TEST_F(AtomicFileTest, AFailedSaveLeavesTheOldFileAndNoTemporary) {
 }
 
 // A save killed midway leaves the old file whole and a temporary that the directory's searches
-// and the program's patterns leave out; removing the left temporaries takes it, and nothing else.
+// and the program's patterns leave out; removing the left temporaries takes it, and nothing else:
+// not a user's file of a name like a temporary's, not even one like the saved file's own.
 TEST_F(AtomicFileTest, AKilledSaveLeavesAHiddenTemporaryThatIsRemovedAlone) {
     const std::string target = file("run.expm");
     writeText(target, "old");
-    const std::vector<std::string> others = {
-        ".hidden",         ".run.expm.1-x.new",  "run.expm.tmp",
-        "run.expm.new1-0", ".run.expm.1-2-.new", ".run.expm.1-2-3-4.new"};
+    const std::vector<std::string> others = {".hidden",
+                                             ".run.expm.1-x.new",
+                                             "run.expm.tmp",
+                                             "run.expm.new1-0",
+                                             ".run.expm.1-2-.new",
+                                             ".run.expm.1-2-3-4.new",
+                                             ".notes.txt.123-4.new",
+                                             ".weird name.1-1.new",
+                                             ".notes.2024-05.new",
+                                             ".run.expm.123-4.new",
+                                             ".run.expm.1-2-0123456789abcdef.new",
+                                             ".run.expm.123-4.kv0123456789abcdef.new",
+                                             ".b.txt.123-4.new"};
     for (const std::string& name : others) writeText(file(name), "the user's");
     ASSERT_EQ(killedWriting(target).signal, SIGXFSZ);
     EXPECT_EQ(readText(target), "old");
@@ -286,6 +302,10 @@ TEST_F(AtomicFileTest, TheTemporaryOfASaveThroughALinkIsBesideTheFileItLeadsTo) 
 // or reached through a link: the save fails, and the file keeps its data and its mode. Root, whom
 // the system lets write it, saves it, and the file keeps its mode as well.
 TEST_F(AtomicFileTest, ASaveOverAFileTheUserMayNotWriteFailsAndChangesNothing) {
+    const TempDir reachable("kv_atomicfile", TempDir::ReachedByOthers);
+    if (!reachable.made()) GTEST_SKIP() << "no directory that another user can reach";
+    fs::remove_all(dir);
+    dir = reachable.directory();
     ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
     const std::string target = file("run.expm");
     writeText(target, "old");
@@ -436,4 +456,214 @@ TEST_F(AtomicFileTest, ALinkPlantedInASharedStickyDirectoryIsNotFollowed) {
         for (auto it = fs::recursive_directory_iterator(dir); it != fs::end(it); ++it) ++entries;
         EXPECT_EQ(entries, 3 + c.links.size()) << c.what;
     }
+}
+
+// Another user who may write the directory swaps the temporary's name for a link to a file only
+// the saving user (root) may write, while saves run: half of them wait until the name was
+// swapped, the others race. The saves may fail, but never write the other file, and never
+// leave the file saved a link or anything but its old or its new bytes.
+TEST_F(AtomicFileTest, AnotherUserSwappingTheTemporaryCannotRedirectTheSave) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a save that another user may redirect needs root";
+    const TempDir shared("kv_atomicswap", TempDir::ReachedByOthers);
+    const TempDir guarded("kv_atomicguarded", TempDir::ReachedByOthers);
+    if (!shared.made() || !guarded.made()) GTEST_SKIP() << "no directory another user can reach";
+    ASSERT_EQ(::chmod(shared.path().c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(guarded.path().c_str(), 0755), 0);
+    const std::string secret = guarded.file("secret", "root's only");
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    const std::string target = shared.file("run.expm", "old");
+
+    const Signal watching;
+    const pid_t swapper = childprocess::startUnprivileged(shared.path(), [&] {
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        if (watch < 0 || ::inotify_add_watch(watch, shared.path().c_str(), IN_CREATE) < 0) return 2;
+        watching.give();
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            const ssize_t length = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                const std::string name = event->len ? event->name : "";
+                if (name.size() > 4 && name[0] == '.' && name.ends_with(".new")) {
+                    const std::string link = shared.path("swap.link");
+                    (void)::symlink(secret.c_str(), link.c_str());
+                    (void)::rename(link.c_str(), shared.path(name).c_str());
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    });
+    ASSERT_GT(swapper, 0);
+    // Ended however the test ends.
+    const std::unique_ptr<const pid_t, void (*)(const pid_t*)> ending(&swapper, [](const pid_t* p) {
+        ::kill(*p, SIGKILL);
+        childprocess::wait(*p);
+    });
+    ASSERT_TRUE(watching.take());
+    int saved = 0;
+    for (int i = 0; i < 200; ++i) {
+        const std::string content = "new " + std::to_string(i);
+        // The other user may make even the temporary fail (it removes each one it sees).
+        FileReplacement replacement(target);
+        struct stat named {};
+        if (replacement.ready() && i % 2 == 0) {
+            while (!(::lstat(replacement.temporaryName().c_str(), &named) == 0 &&
+                     S_ISLNK(named.st_mode))) {
+                ASSERT_TRUE(childprocess::running(swapper)) << i;
+            }
+        }
+        if (replacement.write(writing(content)) && replacement.commit()) ++saved;
+        ASSERT_EQ(readText(secret), "root's only") << i;
+        ASSERT_EQ(::lstat(target.c_str(), &named), 0) << i;
+        ASSERT_TRUE(S_ISREG(named.st_mode)) << i;
+        const std::string now = readText(target);
+        EXPECT_TRUE(now.starts_with("old") || now.starts_with("new ")) << i << ": " << now;
+    }
+    EXPECT_EQ(modeOf(secret), 0600u);
+    std::printf("%d of 200 saves succeeded\n", saved);
+}
+
+namespace {
+
+// Users and groups that no one else uses: alice and bob, the group they share, alice's own, and
+// a group neither belongs to.
+constexpr uid_t Alice = 60001;
+constexpr uid_t Bob = 60002;
+constexpr gid_t Shared = 60010;
+constexpr gid_t AlicesGroup = 60011;
+constexpr gid_t BobsGroup = 60012;
+constexpr gid_t Nobodys = 2000;
+
+struct Status {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    nlink_t links;
+    bool operator==(const Status&) const = default;
+};
+
+Status statusOf(const std::string& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return {info.st_uid, info.st_gid, info.st_mode & 07777, info.st_nlink};
+}
+
+std::string shown(const Status& s) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%u:%u %04o %u", static_cast<unsigned>(s.owner),
+                  static_cast<unsigned>(s.group), static_cast<unsigned>(s.mode),
+                  static_cast<unsigned>(s.links));
+    return text;
+}
+
+void PrintTo(const Status& s, std::ostream* out) {
+    *out << shown(s);
+}
+
+} // namespace
+
+// A save by a user who cannot give the new file the old one's owner and group, or of a file of
+// more than one name, writes into the file itself: owner, group, permissions and names stay, and
+// every name sees the new bytes. Only the system's own rule for a write by another user than the
+// owner applies: it drops the set-user bit. The owner may still read her file.
+TEST_F(AtomicFileTest, ASaveThatCannotKeepTheOwnerWritesIntoTheFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+    const struct {
+        const char* what;
+        mode_t directoryMode;
+        gid_t directoryGroup;
+        Status before;
+        bool secondName;
+        uid_t saver;
+        std::vector<gid_t> saversGroups;
+        mode_t modeAfter;
+    } cases[] = {
+        {"a set-user file anyone may write",
+         0777,
+         0,
+         {Alice, AlicesGroup, 04666, 1},
+         false,
+         Bob,
+         {BobsGroup},
+         0666},
+        {"a file of a group the saver is not in",
+         0777,
+         0,
+         {Alice, Nobodys, 0662, 1},
+         false,
+         Bob,
+         {BobsGroup},
+         0662},
+        {"a file of two names",
+         0777,
+         0,
+         {Alice, AlicesGroup, 0644, 2},
+         true,
+         Alice,
+         {AlicesGroup},
+         0644},
+        {"a group's file in the group's directory",
+         02775,
+         Shared,
+         {Alice, Shared, 0664, 1},
+         false,
+         Bob,
+         {BobsGroup, Shared},
+         0664},
+    };
+    for (const auto& c : cases) {
+        const TempDir place("kv_atomicowner", TempDir::ReachedByOthers);
+        if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+        ASSERT_EQ(::chown(place.path().c_str(), Alice, c.directoryGroup), 0);
+        ASSERT_EQ(::chmod(place.path().c_str(), c.directoryMode), 0);
+        const std::string target = place.file("run.expm", "old bytes");
+        ASSERT_EQ(::chown(target.c_str(), c.before.owner, c.before.group), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.before.mode), 0);
+        const std::string other = place.path("other.expm");
+        if (c.secondName) {
+            ASSERT_EQ(::link(target.c_str(), other.c_str()), 0);
+        }
+        ASSERT_EQ(statusOf(target), c.before) << c.what;
+
+        const pid_t child = childprocess::startAs(c.saver, c.saversGroups[0], c.saversGroups, [&] {
+            return writeFileAtomically(target.c_str(), writing("new bytes")) ? 1 : 0;
+        });
+        EXPECT_EQ(childprocess::wait(child).status, 1) << c.what;
+        const Status after = statusOf(target);
+        std::printf("%s: %s -> %s\n", c.what, shown(c.before).c_str(), shown(after).c_str());
+        EXPECT_EQ(after, (Status{c.before.owner, c.before.group, c.modeAfter, c.before.links}))
+            << c.what << ": " << shown(after);
+        EXPECT_EQ(readText(target), "new bytes") << c.what;
+        if (c.secondName) {
+            EXPECT_EQ(readText(other), "new bytes") << c.what;
+        }
+        EXPECT_EQ(namesIn(place.directory()).size(), c.secondName ? 2u : 1u) << c.what;
+        // The owner reads her file as before.
+        const pid_t owner = childprocess::startAs(c.before.owner, c.before.group, {}, [&] {
+            return readText(target) == "new bytes" ? 1 : 0;
+        });
+        EXPECT_EQ(childprocess::wait(owner).status, 1) << c.what;
+    }
+}
+
+// The clean at start-up follows a link only for the program's own files: a left temporary of the
+// file a program file's link leads to goes, one beside what an unrelated link leads to stays (that
+// directory is not read at all: it might be an unreachable mount).
+TEST_F(AtomicFileTest, TheStartUpCleanFollowsOnlyTheLinksOfProgramFiles) {
+    for (const char* place : {"program", "real", "elsewhere"}) fs::create_directories(dir / place);
+    writeText(file("real/kalvor.ini"), "settings");
+    writeText(file("elsewhere/data.expm"), "data");
+    fs::create_symlink("../real/kalvor.ini", file("program/kalvor.ini"));
+    fs::create_symlink("../elsewhere/data.expm", file("program/data.expm"));
+    fs::create_symlink("../elsewhere", file("program/kalvor.d"));
+    ASSERT_EQ(killedWriting(file("real/kalvor.ini")).signal, SIGXFSZ);
+    ASSERT_EQ(killedWriting(file("elsewhere/data.expm")).signal, SIGXFSZ);
+    ASSERT_EQ(namesIn(dir / "real").size(), 2u);
+    ASSERT_EQ(namesIn(dir / "elsewhere").size(), 2u);
+
+    removeLeftTemporariesIn(file("program"),
+                            [](const std::string& name) { return name == "kalvor.ini"; });
+    EXPECT_EQ(namesIn(dir / "real"), std::vector<std::string>{"kalvor.ini"});
+    EXPECT_EQ(namesIn(dir / "elsewhere").size(), 2u);
+    EXPECT_EQ(readText(file("program/kalvor.ini")), "settings");
 }

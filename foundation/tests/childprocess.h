@@ -10,6 +10,7 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // Child processes for the tests of saves made by another program, or killed midway.
 namespace childprocess {
@@ -70,25 +71,43 @@ constexpr gid_t OtherGroup = 65534;
 // the directory it was given (it says which on its standard error).
 constexpr int NotOtherUser = 125;
 
-// Runs work in a child that the system holds to files' permissions: as OtherUser, in OtherGroup
-// alone, when the tests run as root (who may write any file); otherwise as the user running
-// them, whom it holds to them already. directory, where work's files are, must be one that user
-// may write: otherwise work does not run, rather than fail for a reason of no concern.
-inline Ending runUnprivileged(const std::string& directory, const std::function<int()>& work) {
-    const pid_t child = start([&] {
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(OtherGroup, OtherGroup, OtherGroup) != 0 ||
-             ::setresuid(OtherUser, OtherUser, OtherUser) != 0)) {
-            std::fprintf(stderr, "could not become user %u\n", static_cast<unsigned>(OtherUser));
+// Starts work in a child that runs as the user uid, in the group gid and the supplementary groups
+// (root only may make one); a child that could not become that user ends with NotOtherUser, saying
+// so on its standard error. -1 when no child could be made.
+inline pid_t startAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
+                     const std::function<int()>& work) {
+    return start([&] {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+            ::setresuid(uid, uid, uid) != 0) {
+            std::fprintf(stderr, "could not become user %u\n", static_cast<unsigned>(uid));
             return NotOtherUser;
         }
+        return work();
+    });
+}
+
+// Starts work in a child that the system holds to files' permissions: as OtherUser, in OtherGroup
+// alone, when the tests run as root (who may write any file); otherwise as the user running
+// them, whom it holds to them already. directory, where work's files are, must be one that user
+// may write: otherwise work does not run, rather than fail for a reason of no concern (it ends
+// with NotOtherUser). A scratch directory made ReachedByOthers (tempdir.h) and opened to that user
+// is one wherever the project lies. -1 when no child could be made.
+inline pid_t startUnprivileged(const std::string& directory, const std::function<int()>& work) {
+    const auto inDirectory = [&] {
         if (::access(directory.c_str(), W_OK | X_OK) != 0) {
             std::fprintf(stderr, "user %u may not write %s\n", static_cast<unsigned>(::geteuid()),
                          directory.c_str());
             return NotOtherUser;
         }
         return work();
-    });
+    };
+    if (::geteuid() != 0) return start(inDirectory);
+    return startAs(OtherUser, OtherGroup, {}, inDirectory);
+}
+
+// startUnprivileged, waiting for the child to end.
+inline Ending runUnprivileged(const std::string& directory, const std::function<int()>& work) {
+    const pid_t child = startUnprivileged(directory, work);
     return child > 0 ? wait(child) : Ending{};
 }
 

@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/bitlist.h"
 #include "foundation/classregistry.h"
@@ -19,6 +22,11 @@
 #include "foundation/typedarrays.h"
 
 namespace {
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // A persistent record of two fields, for exercising the stream without other library classes.
 struct Pair : BaseObj {
@@ -160,6 +168,36 @@ TEST_F(ObjStreamTest, FileStreamModes) {
     ObjFStream missing((dir / "none.bin").string().c_str(), std::ios::in);
     EXPECT_FALSE(missing.isOpen());
     EXPECT_EQ(missing.readObject(), nullptr);
+}
+
+// A stream over a descriptor writes and reads the file the descriptor has open, even when its
+// name now leads to another file, with the blocks and account of a stream opened by name; the
+// caller's descriptor stays open.
+TEST_F(ObjStreamTest, AStreamOverADescriptorUsesTheFileItHasOpen) {
+    TempDir dir("kv_objstream");
+    const std::string path = dir.file("held.bin", "old");
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::rename(dir.file("other.bin", "other's").c_str(), path.c_str()), 0);
+    {
+        ObjFStream f;
+        ASSERT_TRUE(f.open(fd, std::ios::in | std::ios::out | std::ios::trunc));
+        EXPECT_EQ(f.bytesLeft(), 3); // no truncation: the file as it stands
+        Pair p;
+        p.a = 7;
+        f.writeObject(&p);
+        EXPECT_TRUE(f.close());
+    }
+    EXPECT_EQ(::lseek(fd, 0, SEEK_END), 10);
+    ObjFStream back;
+    ASSERT_TRUE(back.open(fd, std::ios::in));
+    EXPECT_EQ(back.bytesLeft(), 10);
+    std::unique_ptr<BaseObj> read(back.readObject());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(static_cast<Pair*>(read.get())->a, 7);
+    EXPECT_EQ(readWhole(path), "other's");
+    ::close(fd);
+    EXPECT_FALSE(ObjFStream().open(-1, std::ios::in));
 }
 
 // The bytes a file stream reads ahead at once.

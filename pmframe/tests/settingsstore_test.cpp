@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/atomicfile.h"
 #include "foundation/objstream.h"
 #include "pmframe/systemobj.h"
 #include "testsupport.h"
@@ -274,8 +275,15 @@ TEST_F(SettingsStore, ANextSaveRemovesWhatKilledSavesLeft) {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
     }
-    // One left for certain: a save killed after it made its temporary.
-    writeFile(dir.file(".kalvor.ini." + std::to_string(::getpid() + 100000) + "-0.new"), "torn");
+    // One left for certain: a save that ended after it filled its temporary.
+    const pid_t torn = ::fork();
+    ASSERT_GE(torn, 0);
+    if (torn == 0) {
+        FileReplacement replacement(file);
+        replacement.write([](ObjFStream& stream) { return !!(stream.stream() << "torn"); });
+        ::_exit(0);
+    }
+    ::waitpid(torn, nullptr, 0);
     SystemObj store(file.c_str());
     store.put(5, Str("after"));
     ASSERT_TRUE(store.save());
@@ -382,11 +390,12 @@ TEST_F(SettingsStore, AFileThatCannotBeOpenedIsNotOverwrittenUnasked) {
         EXPECT_TRUE(store.damaged());
         store.put(800, Str("new"));
         EXPECT_TRUE(store.save());
-        // Saved with the old permissions, except that its owner may read it.
-        EXPECT_EQ(textAt(SystemObj(file.c_str()), 800), "new");
     }
-    EXPECT_EQ(std::filesystem::status(file).permissions(),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // Saved with exactly the old permissions, as a write into it would leave them.
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms::owner_write);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(textAt(SystemObj(file.c_str()), 800), "new");
     std::filesystem::permissions(file + ".bad", std::filesystem::perms::owner_read);
     EXPECT_EQ(readFile(file + ".bad"), Golden);
 

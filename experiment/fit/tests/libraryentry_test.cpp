@@ -144,6 +144,10 @@ TEST_F(LibraryFile, FailuresAreReportedAndWriteNothing) {
 // copy. The add runs held to the files' permissions, and ends even where a read would wait for
 // ever.
 TEST_F(LibraryFile, ALibraryThatCannotBeReadOrReplacedStopsTheAdd) {
+    // The add runs as another user, in a directory that user can reach.
+    const ScratchDir dir("library", ScratchDir::ReachedByOthers);
+    if (!dir.made()) GTEST_SKIP() << "no directory that another user can reach";
+    const std::string path = dir.file("kalvor.eqns");
     const std::string old = "name:    Line\nequation:    m*x + b\nEND\n";
     const std::string real = dir.file("real.eqns");
     const struct {
