@@ -76,6 +76,9 @@ void ExpThread::save() {
 
 int32_t ExpThread::onFinished() {
     if (!window_) return 0;
+    // The job has ended whatever its result: the line says so before an error box waits for the
+    // user.
+    window_->showStatusHelp(0, nullptr);
     if (code_ == IDM_FILE_SAVE) {
         window_->updateTitle();
         if (!saved_) {
@@ -92,6 +95,5 @@ int32_t ExpThread::onFinished() {
         }
         window_->invalidate();
     }
-    window_->showStatusHelp(0, nullptr);
     return 0;
 }
