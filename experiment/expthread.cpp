@@ -85,7 +85,8 @@ int32_t ExpThread::onFinished() {
             Str text("Unable to save file ");
             text.append(savedName_.text());
             text.append(".");
-            showError(text.text());
+            // Over the window whose save failed, which may no longer be the active one.
+            showError(text.text(), window_->frame());
         }
     } else if (code_ == UM_REFRESH_DATA) {
         if (DataGraph* graph = window_->dataGraph(); graph && window_->experiment()) {

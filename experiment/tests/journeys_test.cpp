@@ -368,7 +368,6 @@ TEST_F(JourneyTest, AFailedSaveIsReadyBeforeItsErrorShows) {
     e->modified = 1;
     ExpWindow w(e, 0);
     ASSERT_TRUE(settle(w));
-    w.setFocus();
     StatusUnderBox watch(w);
     kvwin::scriptMessageBoxKey(VK_ENTER);
     command(w, IDM_FILE_SAVE);
