@@ -76,13 +76,17 @@ void ExpThread::save() {
 
 int32_t ExpThread::onFinished() {
     if (!window_) return 0;
+    // The job has ended whatever its result: the line says so before an error box waits for the
+    // user.
+    window_->showStatusHelp(0, nullptr);
     if (code_ == IDM_FILE_SAVE) {
         window_->updateTitle();
         if (!saved_) {
             Str text("Unable to save file ");
             text.append(savedName_.text());
             text.append(".");
-            showError(text.text());
+            // Over the window whose save failed, which may no longer be the active one.
+            showError(text.text(), window_->frame());
         }
     } else if (code_ == UM_REFRESH_DATA) {
         if (DataGraph* graph = window_->dataGraph(); graph && window_->experiment()) {
@@ -92,6 +96,5 @@ int32_t ExpThread::onFinished() {
         }
         window_->invalidate();
     }
-    window_->showStatusHelp(0, nullptr);
     return 0;
 }

@@ -18,8 +18,8 @@ public:
     ExpThread(ExpWindow* window, int job);
 
     int32_t run() override;
-    // In the window's thread: after a save the title (and an error box when it failed), after a
-    // refresh the plot's title and a repaint; both "Ready".
+    // In the window's thread: "Ready" first, then after a save the title (and an error box when it
+    // failed), after a refresh the plot's title and a repaint.
     int32_t onFinished() override;
 
     ExpWindow* window() const { return window_; }

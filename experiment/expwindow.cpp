@@ -209,9 +209,15 @@ bool ExpWindow::prepareClose(bool waitForEndingTools) {
     for (int i = static_cast<int>(tools_.size()) - 1; i >= 0; --i)
         if (!tools_[static_cast<size_t>(i)]->canClose()) return false;
     if (experiment_) {
-        // A Yes saves: the datasets must not change while they are written.
-        ExpLock lock(mutex_);
-        if (!experiment_->querySave()) return false;
+        const bool wasModified = experiment_->modified != 0;
+        {
+            // A Yes saves: the datasets must not change while they are written.
+            ExpLock lock(mutex_);
+            if (!experiment_->querySave()) return false;
+        }
+        // The window may stay after all (an Open or Define cancelled next, a program end that
+        // another window refused): its title shows the saved experiment from now on.
+        if (wasModified && !experiment_->modified) updateTitle();
     }
     while (!tools_.empty()) {
         ExpWinRec* record = tools_.back();

@@ -125,6 +125,7 @@ public:
     // A beep and "Not implemented."; 0.
     int notImplemented();
     // The jobs, the tools (closed from the last), the save question: true when the window may go.
+    // A Yes that saved takes the mark off the title, whatever the caller does next.
     // A window thread that agreed to end (the plate's) refuses the close unless
     // waitForEndingTools, when its end is waited for instead.
     bool prepareClose(bool waitForEndingTools = false);

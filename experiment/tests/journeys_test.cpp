@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "core/experiment.h"
@@ -335,6 +336,84 @@ TEST_F(JourneyTest, SaveAndClose) {
     EXPECT_TRUE(w->canClose(0));
     EXPECT_EQ(w->toolCount(), 0);
     delete w;
+}
+
+// The status line a window shows while a box is up over it: read as the box disables the window.
+class StatusUnderBox {
+public:
+    explicit StatusUnderBox(ExpWindow& w) : window_(w) {
+        current_ = this;
+        previous_ = WinSubclassWindow(w.frame(), &proc);
+    }
+    ~StatusUnderBox() {
+        WinSubclassWindow(window_.frame(), previous_);
+        current_ = nullptr;
+    }
+    std::vector<std::string> seen;
+
+private:
+    static MRESULT proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+        if (msg == WM_ENABLE && !SHORT1FROMMP(mp1) && current_)
+            current_->seen.push_back(current_->window_.statusLine()->text().text());
+        return current_->previous_(hwnd, msg, mp1, mp2);
+    }
+    static inline StatusUnderBox* current_ = nullptr;
+    ExpWindow& window_;
+    PFNWP previous_ = nullptr;
+};
+
+TEST_F(JourneyTest, AFailedSaveIsReadyBeforeItsErrorShows) {
+    auto* e = experimentOf(dir.file("missing/failed.expm").c_str(),
+                           {generated("a", 6, [](int i) { return i; })});
+    e->modified = 1;
+    ExpWindow w(e, 0);
+    ASSERT_TRUE(settle(w));
+    StatusUnderBox watch(w);
+    kvwin::scriptMessageBoxKey(VK_ENTER);
+    command(w, IDM_FILE_SAVE);
+    ASSERT_TRUE(settle(w));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Unable to save file " +
+                                                   dir.file("missing/failed.expm") + "."});
+    EXPECT_EQ(watch.seen, std::vector<std::string>{"Ready"});
+    EXPECT_EQ(status(w), "Ready");
+    EXPECT_EQ(std::string(w.title().text()).back(), '*');
+}
+
+// A Yes at the save question writes the file; whatever comes next (a cancelled Open or Define, a
+// close that the program then does not carry out), the title shows a saved experiment, and a
+// later close asks nothing.
+TEST_F(JourneyTest, TheSaveQuestionsYesTakesTheMarkOffTheTitle) {
+    const ExpWindow::ImportCommands previous =
+        ExpWindow::setImportCommands({[](HWND) -> PmWinBase* { return nullptr; }, nullptr});
+    const struct {
+        const char* path;
+        std::function<void(ExpWindow&)> ask;
+    } paths[] = {
+        {"open", [this](ExpWindow& w) { command(w, IDM_FILE_OPEN); }}, // no file chosen
+        {"define", [this](ExpWindow& w) { command(w, IDM_FILE_DEFINE); }},
+        {"close", [](ExpWindow& w) { EXPECT_TRUE(w.canClose(0)); }},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.path);
+        const std::string file = dir.file((std::string(path.path) + ".expm").c_str());
+        auto* e = experimentOf(file.c_str(), {generated("a", 6, [](int i) { return i; })});
+        e->modified = 1;
+        ExpWindow w(e, 0);
+        ASSERT_TRUE(settle(w));
+        ASSERT_EQ(std::string(w.title().text()).back(), '*');
+        kvwin::scriptMessageBoxAnswer(MBID_YES);
+        path.ask(w);
+        ASSERT_TRUE(settle(w));
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{"Experiment " + std::string(path.path) +
+                                                       " has changed.  Save now?"});
+        EXPECT_TRUE(std::filesystem::exists(file));
+        EXPECT_EQ(w.experiment(), e);
+        EXPECT_EQ(std::string(w.title().text()),
+                  "Plot: " + std::string(Str(file.c_str()).upper().text()));
+        EXPECT_TRUE(w.canClose(0));
+        EXPECT_TRUE(boxTexts().empty());
+    }
+    ExpWindow::setImportCommands(previous);
 }
 
 TEST_F(JourneyTest, ImportFilesKeepsItsRunsDialogAndCloseWaitsForItsEnd) {

@@ -109,4 +109,30 @@ TEST_F(ProgramTest, TheDefinitionRefusesTheNameOfAnotherOpenExperiment) {
     });
 }
 
+// The program's end asks each changed experiment in turn: a Yes saves the first, a Cancel at the
+// second keeps the program, and the first window then shows a saved experiment.
+TEST_F(ProgramTest, AnEndRefusedAfterASaveLeavesTheSavedWindowUnmarked) {
+    const std::string first = dir.file("first.expm");
+    run([&](KalvWin& main) {
+        auto* one = new ExpWindow(experimentOf(first.c_str(), {}), main.window());
+        auto* two = new ExpWindow(experimentOf(dir.file("second.expm").c_str(), {}), main.window());
+        ASSERT_TRUE(settle(*one));
+        ASSERT_TRUE(settle(*two));
+        one->noteChange(true, false);
+        two->noteChange(true, false);
+        kvwin::clearMessageBoxes();
+        kvwin::scriptMessageBoxAnswer(MBID_YES);
+        kvwin::scriptMessageBoxAnswer(MBID_CANCEL);
+        EXPECT_FALSE(main.canClose(WM_CLOSE));
+        EXPECT_EQ(kvwin::messageBoxesShown().size(), 2u);
+        EXPECT_TRUE(std::filesystem::exists(first));
+        EXPECT_EQ(std::string(one->title().text()),
+                  "Plot: " + std::string(Str(first.c_str()).upper().text()));
+        EXPECT_EQ(std::string(two->title().text()).back(), '*');
+        kvwin::scriptMessageBoxAnswer(MBID_NO);
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    EXPECT_EQ(kvwin::messageBoxesShown().size(), 3u);
+}
+
 } // namespace
