@@ -1,5 +1,6 @@
 #include "graphics/graphic.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "foundation/classregistry.h"
@@ -54,6 +55,11 @@ ObjStream& Graphic::read(ObjStream& s) {
     int32_t v[5]{};
     s.getArray(v, 5);
     if (s.status != ObjStream::Good) return s;
+    if (!isStorableCoordinate(bounds.x) || !isStorableCoordinate(bounds.y) ||
+        !isStorableCoordinate(bounds.corner2.x) || !isStorableCoordinate(bounds.corner2.y)) {
+        s.status = ObjStream::ReadFailed;
+        return s;
+    }
     GrRect::assign(bounds);
     layer = v[0];
     foreColor = v[1];
@@ -64,7 +70,10 @@ ObjStream& Graphic::read(ObjStream& s) {
 }
 
 ObjStream& Graphic::write(ObjStream& s) const {
-    GrRect::write(s);
+    // A layout may have moved a graphic read near the edge of the range beyond it: stored at the
+    // edge, what is written still reads.
+    auto edge = [](int32_t v) { return std::clamp(v, -MaxStoredCoordinate, MaxStoredCoordinate); };
+    GrRect::fromCorners(edge(x), edge(y), edge(corner2.x), edge(corner2.y)).write(s);
     s.put<int32_t>(layer);
     s.put<int32_t>(foreColor);
     s.put<int32_t>(backColor);

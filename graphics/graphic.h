@@ -18,10 +18,18 @@ class MultiGraphic;
 // window's colour table (-1 inherits from the parent), layout flags and state flags (class id 311).
 //
 // Stream record: the bounds (x1, y1, x2, y2), then layer, foreColor, backColor, layoutFlags and
-// stateFlags, all int32. Graph and parent are not stored.
+// stateFlags, all int32. Graph and parent are not stored. A coordinate beyond MaxStoredCoordinate
+// fails the read; one a layout moved beyond it is written at that edge.
 class Graphic : public GrRect {
 public:
     static constexpr int32_t ClassId = 311;
+    // The largest distance from the origin of a coordinate read from a stream (bounds, a text's
+    // line spacing): far beyond any window, yet the layouts' sums and differences of a few such
+    // values stay within 32 bits. A record beyond it is damaged.
+    static constexpr int32_t MaxStoredCoordinate = 1 << 27;
+    static constexpr bool isStorableCoordinate(int32_t v) {
+        return v >= -MaxStoredCoordinate && v <= MaxStoredCoordinate;
+    }
 
     // State flags.
     static constexpr uint32_t Pickable = 0x01;

@@ -189,6 +189,7 @@ ObjStream& GrText::read(ObjStream& s) {
     s.get(a);
     for (int i = 0; i < count(); ++i)
         if (!dynamic_cast<GrTextLine*>(member(i))) s.status = ObjStream::ReadFailed;
+    if (s.status == ObjStream::Good && !isStorableCoordinate(sp)) s.status = ObjStream::ReadFailed;
     if (s.status != ObjStream::Good) {
         deleteOwned();
         return s;

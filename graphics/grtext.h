@@ -46,7 +46,7 @@ public:
 // A block of lines, rotatable, aligned left, centred or right (class id 317).
 //
 // Stream record: the MultiGraphic record (the lines as tagged GrTextLine objects), spacing (int32),
-// angle (float).
+// angle (float). A spacing beyond Graphic::MaxStoredCoordinate fails the read.
 class GrText : public MultiGraphic {
 public:
     static constexpr int32_t ClassId = 317;

@@ -148,6 +148,14 @@ void HeadlessDriver::advanceClock(ULONG ms) {
     advanceLayerClock(ms);
 }
 
+HeldClock::HeldClock() {
+    holdLayerClock(true);
+}
+
+HeldClock::~HeldClock() {
+    holdLayerClock(false);
+}
+
 ULONG HeadlessDriver::pixel(HWND hwnd, LONG x, LONG y) const {
     std::vector<ULONG> px;
     LONG cx = 0, cy = 0;

@@ -73,6 +73,17 @@ private:
     std::map<HWND, std::string> titles_;
 };
 
+// While one lives, the layer's clock stands still but for HeadlessDriver::advanceClock: a test that
+// moves the clock itself is not moved as well by the real time its steps take. Afterwards the
+// clock goes on from where it stood.
+class HeldClock {
+public:
+    HeldClock();
+    ~HeldClock();
+    HeldClock(const HeldClock&) = delete;
+    HeldClock& operator=(const HeldClock&) = delete;
+};
+
 // The active backend when it is the headless one, else null.
 HeadlessDriver* headlessDriver();
 

@@ -339,10 +339,14 @@ bool postCallLocked(HWND hwnd, std::function<void()> fn);
 // the lock (what a call holds may take it as it goes).
 std::deque<QueuedMsg> takePostedLocked(ThreadQueue& q);
 void freePostedCalls(std::deque<QueuedMsg>& posted);
-// The layer's clock (timers, message times): the real one, moved ahead by advanceLayerClock.
+// The layer's clock (timers, message times): the real one, moved ahead by advanceLayerClock; while
+// held, it stands still but for advanceLayerClock.
 std::chrono::steady_clock::time_point layerNow();
 // Moves the layer's clock ahead (tests: timers fire without waiting).
 void advanceLayerClock(ULONG ms);
+// Holds the layer's clock (true) or lets it go on (false) from where it stands; holds nest.
+void holdLayerClock(bool hold);
+bool layerClockHeld();
 // How many threads wait for the mutex or event semaphore now (tests: a thread has got as far as
 // its wait); 0 for an unknown handle.
 int semaphoreWaiters(LHANDLE sem);

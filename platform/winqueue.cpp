@@ -112,7 +112,8 @@ bool retrieve(QMSG* out, HWND filter, ULONG first, ULONG last, bool wait, bool r
             }
         }
         if (!wait) return false;
-        if (next != std::chrono::steady_clock::time_point{})
+        // A held clock moves only by advanceLayerClock, which wakes every queue.
+        if (next != std::chrono::steady_clock::time_point{} && !layerClockHeld())
             me.cv.wait_until(lk, std::chrono::steady_clock::now() + (next - layerNow()));
         else
             me.cv.wait(lk);
@@ -139,20 +140,64 @@ void translateAccelerators(QMSG& m) {
 } // namespace
 
 namespace {
-// How far tests have moved the layer's clock ahead of the real one.
-std::atomic<long long> clockAheadMs{0};
+
+// The layer's clock: the real one moved ahead by what tests asked, or, while a test holds it, the
+// moment it was held moved ahead by what the test asked since.
+struct LayerClock {
+    std::mutex mutex;
+    std::chrono::steady_clock::duration ahead{};
+    int holds = 0;
+    std::chrono::steady_clock::time_point heldAt{};
+};
+
+LayerClock& layerClock() {
+    static LayerClock c;
+    return c;
+}
+
+// Every waiting thread looks at its timers again.
+void wakeAllQueues() {
+    Lock lk(wmMutex());
+    for (auto& [hmq, weak] : queues())
+        if (auto q = weak.lock()) q->cv.notify_all();
+}
+
 } // namespace
 
 std::chrono::steady_clock::time_point layerNow() {
-    return std::chrono::steady_clock::now() + std::chrono::milliseconds(clockAheadMs.load());
+    LayerClock& c = layerClock();
+    std::lock_guard<std::mutex> g(c.mutex);
+    return (c.holds ? c.heldAt : std::chrono::steady_clock::now()) + c.ahead;
+}
+
+bool layerClockHeld() {
+    LayerClock& c = layerClock();
+    std::lock_guard<std::mutex> g(c.mutex);
+    return c.holds > 0;
 }
 
 void advanceLayerClock(ULONG ms) {
-    clockAheadMs += ms;
-    Lock lk(wmMutex());
-    // Every waiting thread looks at its timers again.
-    for (auto& [hmq, weak] : queues())
-        if (auto q = weak.lock()) q->cv.notify_all();
+    {
+        LayerClock& c = layerClock();
+        std::lock_guard<std::mutex> g(c.mutex);
+        c.ahead += std::chrono::milliseconds(ms);
+    }
+    wakeAllQueues();
+}
+
+void holdLayerClock(bool hold) {
+    {
+        LayerClock& c = layerClock();
+        std::lock_guard<std::mutex> g(c.mutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (hold) {
+            if (c.holds++ == 0) c.heldAt = now;
+        } else if (c.holds > 0 && --c.holds == 0) {
+            // The clock goes on from where it stood: the real time it was held does not count.
+            c.ahead -= now - c.heldAt;
+        }
+    }
+    wakeAllQueues();
 }
 
 ULONG nowMs() {

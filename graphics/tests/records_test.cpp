@@ -201,4 +201,67 @@ TEST_F(Records, BadCountsAreRefused) {
     EXPECT_EQ(c.status, ObjStream::ReadFailed);
 }
 
+// Coordinates a damaged file holds far out of any window would overflow the layouts' arithmetic
+// (a hidden line keeps the corners it was stored with): such records are refused, and records at
+// the edge of the range read and lay out.
+TEST_F(Records, FarCoordinatesAreRefused) {
+    const int32_t far = Graphic::MaxStoredCoordinate;
+    // A right-aligned text whose one line is hidden, stored with the given corners and spacing.
+    auto hiddenLine = [](int32_t x1, int32_t x2, int32_t spacing) {
+        Bytes b;
+        b.i32(317).graphic(0, 0, 0, 0, static_cast<int32_t>(GrText::AlignRight), 0x1D).list(2);
+        b.i32(316).graphic(x1, 0, x2, 0, 0, 0x44).str("a").i16(1).i32(0);
+        b.i32(316).graphic(0, 0, 0, 0, 0, 0x44).str("b").i16(1).i32(0);
+        b.i32(spacing).f32(0);
+        return b.data;
+    };
+    const std::string asFound("\x40\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                              "\x00\x00\x00\x00\x01\x00\x00\x00\xff\xff\xff\xff\xff\xff\xff\xff"
+                              "\x00\x00\x00\x00\x55\x00\x00\x00\x01\x00\x00\x00\x05\x00\x00\x00"
+                              "\x05\x00\x00\x00\x04\x00\x3d\x01\x00\x00\x00\x00\x00\x80\x00\x00"
+                              "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\xff\xff"
+                              "\xff\xff\xff\xff\xff\xff\x07\x00\x01\x00\x1d\x00\x00\x00\x01\x00"
+                              "\x00\x00\x05\x00\x00\x00\x05\x00\x00\x00\x04\x00\x3c\x01\x00\x00"
+                              "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                              "\x01\x00\x00\x00\xff\xff\xff\xff\xff\x02\x00\x00\x00\x00\x00\x00"
+                              "\x00\x00\xf7\x00\x02\x00\x00\x00\x54\x00\x01\x00\x00\x00\x00\x00"
+                              "\x06\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00"
+                              "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00"
+                              "\xff\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00\x00\x55\x00\x00\x00"
+                              "\x01\x00\x00\x00\x05\x00\x00\x00\x05\xfe\xff\xff\xfb\xff\xc2\xfe"
+                              "\xff\x00\x00\x00\x00\x00\x29\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                              "\x00\x00\x01\x00\x00\x00",
+                              246);
+    const struct {
+        std::string record;
+        bool good;
+    } cases[] = {
+        {hiddenLine(0, INT32_MIN, 6), false}, {hiddenLine(INT32_MAX, 0, 6), false},
+        {hiddenLine(-far - 1, 0, 6), false},  {hiddenLine(0, 0, INT32_MAX), false},
+        {hiddenLine(0, 0, -far - 1), false},  {asFound, false},
+        {hiddenLine(-far, far, far), true},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        ObjMStream in(c.record);
+        std::unique_ptr<BaseObj> obj(in.readObject());
+        EXPECT_EQ(in.status == ObjStream::Good, c.good) << "case " << i;
+        if (auto* g = dynamic_cast<Graphic*>(obj.get())) {
+            g->layout();
+            g->calcBounds();
+        }
+    }
+
+    // A graphic moved beyond the range is written at its edge, so that it reads back.
+    GrText moved("x", 0, 0);
+    for (int i = 0; i < 2; ++i) moved.moveBy(far, -far);
+    ObjMStream in(stored(moved));
+    std::unique_ptr<BaseObj> back(in.readObject());
+    EXPECT_EQ(in.status, ObjStream::Good);
+    auto* t = dynamic_cast<GrText*>(back.get());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->x, far);
+    EXPECT_EQ(t->line(0)->y, -far);
+}
+
 } // namespace

@@ -225,7 +225,7 @@ TEST_F(FrameTest, MaximiseAndRestoreGoThroughMinMaxFrame) {
     EXPECT_TRUE(WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED);
     bool sawMax = false;
     for (const auto& m : loggedMessages(frame))
-        if (m.msg == WM_MINMAXFRAME) sawMax |= (static_cast<SWP*>(m.mp1)->fl & SWP_MAXIMIZE) != 0;
+        if (m.msg == WM_MINMAXFRAME) sawMax |= (m.swp.fl & SWP_MAXIMIZE) != 0;
     EXPECT_TRUE(sawMax);
     EXPECT_EQ(posOf(client).cx, 1024 - 2 * WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER));
 

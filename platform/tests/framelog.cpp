@@ -15,8 +15,12 @@ MRESULT loggingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     bool agree = true;
     {
         std::lock_guard<std::mutex> g(logMutex);
-        if (msg != WM_PAINT && msg != WM_MOUSEMOVE && msg != WM_CONTROLPOINTER)
-            logged.push_back(LoggedMsg{hwnd, msg, mp1, mp2});
+        if (msg != WM_PAINT && msg != WM_MOUSEMOVE && msg != WM_CONTROLPOINTER) {
+            LoggedMsg m{hwnd, msg, mp1, mp2};
+            if ((msg == WM_ADJUSTWINDOWPOS || msg == WM_MINMAXFRAME) && mp1)
+                m.swp = *static_cast<const SWP*>(mp1);
+            logged.push_back(m);
+        }
         old = previous[hwnd];
         agree = menuSelectAnswer;
     }

@@ -15,6 +15,9 @@ struct LoggedMsg {
     ULONG msg;
     MPARAM mp1;
     MPARAM mp2;
+    // What mp1 pointed to when the message came, for the messages that carry a place
+    // (WM_ADJUSTWINDOWPOS, WM_MINMAXFRAME): the sender's SWP is gone once the call returns.
+    SWP swp{};
 };
 
 // Subclasses hwnd so that every message it gets is logged before the previous procedure runs.

@@ -373,6 +373,7 @@ TEST_F(WmThreadTest, PeekAndFiltersTakeOnlyWhatTheyAskFor) {
 namespace {
 
 TEST_F(WmThreadTest, AdvancingTheClockFiresTimersAtOnce) {
+    const kvwin::HeldClock held;
     HWND w = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
     WinStartTimer(0, w, 1, 1000);
     QMSG q{};
@@ -385,6 +386,37 @@ TEST_F(WmThreadTest, AdvancingTheClockFiresTimersAtOnce) {
     EXPECT_FALSE(WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE)) << "one message per period";
     headless().advanceClock(1000);
     EXPECT_TRUE(WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE));
+    WinStopTimer(0, w, 1);
+}
+
+// A held clock is moved by the test alone: real time passing fires no timer and moves no message
+// time; let go, the clock goes on from where it stood.
+TEST_F(WmThreadTest, AHeldClockMovesOnlyWhenAdvanced) {
+    HWND w = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
+    QMSG q{};
+    ULONG stood = 0;
+    {
+        const kvwin::HeldClock held;
+        WinStartTimer(0, w, 1, 20);
+        stood = WinGetCurrentTime(0);
+        std::this_thread::sleep_for(60ms);
+        EXPECT_EQ(WinGetCurrentTime(0), stood);
+        EXPECT_FALSE(WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE));
+        headless().advanceClock(20);
+        EXPECT_EQ(WinGetCurrentTime(0), stood + 20);
+        // A thread waiting for the timer wakes when the clock is moved.
+        std::thread mover([this] {
+            std::this_thread::sleep_for(20ms);
+            headless().advanceClock(40);
+        });
+        ASSERT_TRUE(WinGetMsg(0, &q, 0, 0, 0));
+        EXPECT_EQ(q.msg, WM_TIMER);
+        ASSERT_TRUE(WinGetMsg(0, &q, 0, 0, 0));
+        EXPECT_EQ(q.msg, WM_TIMER);
+        mover.join();
+        stood = WinGetCurrentTime(0);
+    }
+    EXPECT_GE(WinGetCurrentTime(0), stood);
     WinStopTimer(0, w, 1);
 }
 

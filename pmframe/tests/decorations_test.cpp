@@ -179,6 +179,8 @@ public:
 };
 
 TEST_F(DecorationsTest, TheClockTicksEverySecondInTheTitleColours) {
+    // The clock's second passes only as the test moves it, however long the steps take.
+    const kvwin::HeldClock held;
     PmWindow w("KvDecorClient", "Clocked");
     ASSERT_TRUE(w.create(FCF_TITLEBAR | FCF_SIZEBORDER, WS_VISIBLE, 0));
     WinSetWindowPos(w.frame(), 0, 0, 0, 400, 300, SWP_SIZE);
