@@ -369,7 +369,9 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
         if (hadTarget) {
             old_ = {old.st_dev, old.st_ino};
             mode_ = static_cast<int>(old.st_mode & 07777);
-            writeInto_ = old.st_nlink != 1 || !takeOwnerAndGroup(fd, old);
+            // A file of no name any more was replaced by another program's save just now: it
+            // is replaced again, as the file of one name it was.
+            writeInto_ = old.st_nlink > 1 || !takeOwnerAndGroup(fd, old);
         }
         temporary_ = std::move(name);
         lock_ = fd;
@@ -437,34 +439,35 @@ bool FileReplacement::renameIntoPlace() {
     }
     const char* from = temporary_.c_str();
     const char* to = target_.c_str();
-    // Exchanged with the file it replaces, or put where none is, the names can be changed back
-    // when what landed was not ours after all (swapped between the check and the rename).
-    const unsigned how = old_.inode ? RENAME_EXCHANGE : RENAME_NOREPLACE;
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, how) == 0) {
-        renamed_ = true;
-        if (!isOurs(target_)) {
-            renamed_ = ::renameat2(AT_FDCWD, to, AT_FDCWD, from, how) != 0;
+    // Exchanged with the file it replaces, the names can be changed back when what landed was put
+    // at the temporary's name between the check and the exchange: anything but a regular file (a
+    // link that would lead later saves elsewhere). A regular file that is not ours may be another
+    // program's save of the same file, made just after ours: the later save wins, as it should.
+    if (old_.inode != 0 && ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
+        struct stat landed {};
+        if (::lstat(to, &landed) == 0 && !S_ISREG(landed.st_mode)) {
+            if (::renameat2(AT_FDCWD, to, AT_FDCWD, from, RENAME_EXCHANGE) != 0) renamed_ = true;
             errno = EEXIST;
             return false;
         }
+        renamed_ = true;
         // The old file is at the temporary's name now.
-        if (how == RENAME_EXCHANGE) ::unlink(from);
+        ::unlink(from);
         return true;
     }
-    // A file system that does not exchange names, or a file made meanwhile at the target's name:
-    // a plain rename, whose result is checked.
-    if (errno != EINVAL && errno != ENOSYS && errno != EEXIST && errno != ENOENT) return false;
+    // No file to exchange with (none was there, or it went meanwhile), or a file system that does
+    // not exchange names: a plain rename.
     if (::rename(from, to) != 0) return false;
     renamed_ = true;
-    if (isOurs(target_)) return true;
-    errno = EEXIST;
-    return false;
+    return true;
 }
 
 bool FileReplacement::writeIntoFile() {
-    // The file examined, not a link or a FIFO put at its name since: a write into it as any
-    // program would write, so the system keeps its owner, group and names, and drops its
-    // set-user and set-group bits for a writer who is not its owner.
+    // A regular file, not a link or a FIFO put at its name since: a write into it as any program
+    // would write, so the system keeps its owner, group and names, and drops its set-user and
+    // set-group bits for a writer who is not its owner. Another program's save may have replaced
+    // the file examined meanwhile; the save then goes into the file that is there now, as a
+    // write by name would.
     bool readable = true;
     int fd = ::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 && errno == EACCES) {
@@ -474,8 +477,7 @@ bool FileReplacement::writeIntoFile() {
     if (fd < 0) return false;
     struct stat file {};
     struct stat ours {};
-    if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || file.st_dev != old_.device ||
-        file.st_ino != old_.inode || ::fstat(lock_, &ours) != 0) {
+    if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || ::fstat(lock_, &ours) != 0) {
         ::close(fd);
         errno = EEXIST;
         return false;

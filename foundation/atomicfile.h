@@ -21,9 +21,11 @@ struct stat;
 // once each fill their own temporary; the later save wins, with a whole file.
 //
 // The temporary is written through the descriptor that made it, never opened again by name, and
-// renamed only while its name still leads to it (device and inode), checked again after the
-// rename: another user who may write the directory can make a save fail, but never make it write
-// or rename any other file.
+// renamed only while its name still leads to it (device and inode), checked just before the
+// rename, which exchanges the two names: what another user put at the temporary's name after the
+// check, when it is no regular file, is exchanged back. Another user who may write the directory
+// can make a save fail, but never make it write into another file or leave a link in the file's
+// place.
 //
 // A save may only do what writing into the file would: the file is a regular file that the saving
 // user may open for writing, as the system decides (its permissions, a read-only file system).
