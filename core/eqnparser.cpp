@@ -290,7 +290,7 @@ Equation* parseModelWithReport(std::istream& input, std::ostream* errors, Str& m
 
 Str libraryFilePath(const char* programPath) {
     Str path = Str(programPath ? programPath : "").directory();
-    path.append("kalvor.eqns");
+    path.append(LibraryFileName);
     return path;
 }
 

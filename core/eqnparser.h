@@ -101,7 +101,9 @@ Equation* parseModelBlock(std::istream& input);
 // One block through a parser with the given error stream. After a failure message receives the
 // error's message and, when there is an offending line, " on line " and that line.
 Equation* parseModelWithReport(std::istream& input, std::ostream* errors, Str& message);
-// The path of the model library beside the program: its directory and "kalvor.eqns".
+// The model library's file name, kept beside the program.
+constexpr const char* LibraryFileName = "kalvor.eqns";
+// The path of the model library beside the program: its directory and LibraryFileName.
 Str libraryFilePath(const char* programPath);
 // The first model of the library beside the program; null when the file is missing, unreadable
 // or its first block fails.

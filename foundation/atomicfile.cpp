@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/objstream.h"
+#include "foundation/sidename.h"
 
 namespace {
 
@@ -29,11 +30,6 @@ constexpr const char* ProgramTag = "kv";
 constexpr std::uint64_t MarkKey = 0x4b616c766f722e31ull;
 // The links a path may pass through before the system answers ELOOP (its MAXSYMLINKS).
 constexpr int MostLinksFollowed = 40;
-// The longest name of a directory entry that the host's file systems take (NAME_MAX).
-constexpr std::size_t LongestName = 255;
-// How many bytes of a long name the name of its temporary keeps.
-constexpr std::size_t KeptOfLongName = 64;
-
 // Where the name of a host path starts: after its last '/' (only '/' separates on the host).
 std::string::size_type nameStart(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
@@ -44,15 +40,6 @@ std::string::size_type nameStart(const std::string& path) {
 std::string directoryOf(const std::string& path) {
     const std::string::size_type at = nameStart(path);
     return at == 0 ? "." : (at == 1 ? "/" : path.substr(0, at - 1));
-}
-
-// The part of a long name that its temporary's name keeps: its first bytes, not cutting a UTF-8
-// character in two, so that a listing shows whose temporary it is.
-std::string keptOfLongName(const std::string& name) {
-    std::string::size_type cut = std::min(name.size(), KeptOfLongName);
-    while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-        --cut;
-    return name.substr(0, cut);
 }
 
 // 16 hexadecimal digits of a 64-bit hash of the text keyed with MarkKey: FNV-1a from the key,
@@ -95,7 +82,7 @@ bool needsShortening(const std::string& target) {
     const std::size_t digits = std::numeric_limits<long>::digits10 + 1;
     return target.size() - nameStart(target) + 4 + 2 * digits + std::strlen(ProgramTag) + 16 +
                std::strlen(TemporaryEnd) >
-           LongestName;
+           LongestFileName;
 }
 
 // Moves p past the digits at it; false when there are none.
@@ -512,8 +499,17 @@ bool FileReplacement::writeIntoFile() {
 bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer) {
     if (!file || !*file) return false;
     removeLeftTemporaries(file);
-    FileReplacement replacement(file);
-    return replacement.write(writer) && replacement.commit();
+    bool written = false;
+    int why = 0;
+    {
+        errno = 0;
+        FileReplacement replacement(file);
+        written = replacement.write(writer) && replacement.commit();
+        why = errno;
+    }
+    // Removing the temporary of a failed save does not change the reason it failed.
+    errno = why;
+    return written;
 }
 
 void removeLeftTemporaries(const std::string& target) {

@@ -108,8 +108,9 @@ private:
 
 // Writes a file through a FileReplacement: true when the writer answered true, the stream stayed
 // good, the data reached the disk and the rename succeeded; otherwise the temporary is removed and
-// the old file is left untouched. The temporaries that killed saves of the file left are removed
-// first.
+// the old file is left untouched, and errno tells why as the failing call left it (0 when no
+// call failed, as for a writer that answered false). The temporaries that killed saves of the file
+// left are removed first.
 bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer);
 
 // The file that writing to path writes: path itself, or when path names a symbolic link, the

@@ -24,16 +24,20 @@ std::string nameMark(const std::string& name) {
 
 } // namespace
 
+std::string keptOfLongName(const std::string& name) {
+    // A byte 10xxxxxx continues a UTF-8 character: the cut goes before the character it is in.
+    std::string::size_type cut = std::min(name.size(), KeptOfLongName);
+    while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut);
+}
+
 std::string sideName(const std::string& file, const std::string& ending, bool shortened) {
     const std::string::size_type slash = file.rfind('/');
     const std::string::size_type start = slash == std::string::npos ? 0 : slash + 1;
     const std::string name = file.substr(start);
     if (!shortened && name.size() + ending.size() <= LongestFileName) return file + ending;
-    // A byte 10xxxxxx continues a UTF-8 character: the cut goes before the character it is in.
-    std::string::size_type cut = std::min(name.size(), KeptOfLongName);
-    while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-        --cut;
-    return file.substr(0, start) + name.substr(0, cut) + "~" + nameMark(name) + ending;
+    return file.substr(0, start) + keptOfLongName(name) + "~" + nameMark(name) + ending;
 }
 
 bool withSideName(const std::string& file, const std::string& ending,

@@ -10,6 +10,10 @@
 // The longest name of a directory entry that the host's file systems take (NAME_MAX).
 constexpr std::size_t LongestFileName = 255;
 
+// What a shortened name keeps of a long one: its first 64 bytes at most, not cutting a UTF-8
+// character in two, so that a listing still shows whose file it is.
+std::string keptOfLongName(const std::string& name);
+
 // The path of the companion of file (a path whose name is after its last '/'): file + ending
 // wherever that name fits in LongestFileName bytes, the name users know. Where it does not, or
 // when shortened is asked, the companion's name is the file name's first bytes (64 at most, no

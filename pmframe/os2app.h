@@ -1,10 +1,9 @@
 #pragma once
 
-#include <string>
-
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "foundation/str.h"
 #include "platform/pmdef.h"

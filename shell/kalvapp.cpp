@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/eqncollection.h"
+#include "core/eqnparser.h"
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
 #include "foundation/stringcol.h"
@@ -71,7 +72,7 @@ KalvApp::KalvApp(int argc, char** argv) : PmApp(argc, argv) {
 
 bool KalvApp::isProgramFile(const std::string& name) const {
     return PmApp::isProgramFile(name) || name == ExpmFileHistory::FileName ||
-           name == LoadTypes::TableName || name == "kalvor.eqns" ||
+           name == LoadTypes::TableName || name == LibraryFileName ||
            name.ends_with(WindowSetExtension);
 }
 

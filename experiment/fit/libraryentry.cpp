@@ -85,22 +85,6 @@ std::function<bool(ObjFStream&)> holding(const std::string& bytes) {
     };
 }
 
-// Replaces the file at name with the bytes (FileReplacement); on a failure, errno tells why, as
-// the failing call left it.
-bool replaceWith(const std::string& name, const std::string& bytes) {
-    removeLeftTemporaries(name);
-    bool replaced = false;
-    int why = 0;
-    {
-        FileReplacement replacement(name);
-        errno = 0;
-        replaced = replacement.write(holding(bytes)) && replacement.commit();
-        why = errno;
-    }
-    errno = why;
-    return replaced;
-}
-
 // The system's words for errno, as the library's messages append them: two spaces, the words and
 // a full stop; empty when errno holds no reason.
 std::string reasonOfErrno() {
@@ -172,10 +156,12 @@ LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, s
         return LibraryAdd::Failed;
     }
     std::string backup;
-    if (exists &&
-        !withSideName(
-            behindLinks.empty() ? std::string(path) : behindLinks, ".bak",
-            [&bytes](const std::string& name) { return replaceWith(name, bytes); }, &backup)) {
+    if (exists && !withSideName(
+                      behindLinks.empty() ? std::string(path) : behindLinks, ".bak",
+                      [&bytes](const std::string& name) {
+                          return writeFileAtomically(name.c_str(), holding(bytes));
+                      },
+                      &backup)) {
         message = "Error:  Cannot make the backup copy " + backup + "." + reasonOfErrno();
         return LibraryAdd::Failed;
     }
