@@ -142,9 +142,13 @@ void translateAccelerators(QMSG& m) {
 namespace {
 
 // The layer's clock: the real one moved ahead by what tests asked, or, while a test holds it, the
-// moment it was held moved ahead by what the test asked since.
+// moment it was held moved ahead by what the test asked since. Its readings in milliseconds count
+// from start, taken when the clock first comes into use, before any hold can begin: every reading
+// lies at or after it, so one moved by whole milliseconds reads exactly that many more, wherever
+// within a millisecond the hold began and whenever the clock was first read.
 struct LayerClock {
     std::mutex mutex;
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration ahead{};
     int holds = 0;
     std::chrono::steady_clock::time_point heldAt{};
@@ -201,9 +205,9 @@ void holdLayerClock(bool hold) {
 }
 
 ULONG nowMs() {
-    static const auto start = std::chrono::steady_clock::now();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(layerNow() - start).count();
-    return static_cast<ULONG>(ms + 1);
+    // Whole milliseconds since the start, from 1 (a message time of 0 stands for "now").
+    const auto since = layerNow() - layerClock().start;
+    return static_cast<ULONG>(std::chrono::floor<std::chrono::milliseconds>(since).count() + 1);
 }
 
 void wakeLocked(ThreadQueue* q) {

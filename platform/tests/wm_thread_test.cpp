@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/pmsem.h"
@@ -418,6 +420,40 @@ TEST_F(WmThreadTest, AHeldClockMovesOnlyWhenAdvanced) {
     }
     EXPECT_GE(WinGetCurrentTime(0), stood);
     WinStopTimer(0, w, 1);
+}
+
+// A clock held before anything read it, and first read 1.5 ms into the hold, reads a time (not 0,
+// which stands for "now" in synthetic input, nor one wrapped below it) and moves by just what was
+// advanced, step after step: none lost to where within a millisecond the hold began. It runs in a
+// process of its own, the only place where nothing has read the clock yet, whichever tests ran
+// before it.
+TEST(LayerClockTest, AClockHeldBeforeItsFirstReadingMovesByWhatWasAdvanced) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const kvwin::HeldClock held;
+            std::this_thread::sleep_for(1500us);
+            ULONG stood = WinGetCurrentTime(0);
+            int faults = 0;
+            if (const LONG first = static_cast<LONG>(stood); first <= 0) {
+                std::fprintf(stderr, "first reading %ld\n", static_cast<long>(first));
+                ++faults;
+            }
+            for (ULONG ms : {1u, 20u, 1000u}) {
+                kvwin::advanceLayerClock(ms);
+                const ULONG now = WinGetCurrentTime(0);
+                if (now - stood != ms) {
+                    std::fprintf(stderr, "advanced %lu ms, moved %lu\n",
+                                 static_cast<unsigned long>(ms),
+                                 static_cast<unsigned long>(now - stood));
+                    ++faults;
+                }
+                stood = now;
+            }
+            std::fflush(stderr);
+            std::_Exit(faults);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
