@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/ctlclasses.h"
 #include "platform/pmdlg.h"
@@ -609,7 +612,10 @@ protected:
     void SetUp() override {
         WmTest::SetUp();
         kvwin::clearFileDialogsShown();
-        dir = std::filesystem::path(testing::TempDir()) / "kv_filedlg";
+        // Of this process alone: cases run side by side in processes of their own must not
+        // empty each other's directory.
+        dir =
+            std::filesystem::path(testing::TempDir()) / ("kv_filedlg_" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "sub");
         // A hidden file (such as the temporary of a save under way) is never listed.
