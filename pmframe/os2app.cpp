@@ -138,6 +138,15 @@ Str OS2App::settingsDamageReport() {
     return store() ? store()->damageReport() : Str("");
 }
 
+Str OS2App::closeSettings() {
+    const std::unique_ptr<SystemObj> closing = std::move(store());
+    if (!closing || !closing->changed()) return Str("");
+    if (closing->save()) return Str("");
+    // A second try as the store goes would only wait for the lock again.
+    closing->discardChanges();
+    return closing->saveReport();
+}
+
 std::unique_ptr<BaseObj> OS2App::getSetting(int32_t key) const {
     return store() ? store()->get(key) : nullptr;
 }

@@ -74,8 +74,13 @@ public:
     void openSettings(const char* fileName);
     // The process-wide settings store, or null.
     static SystemObj* settings();
-    // The store's message about a damaged file it set aside; empty when there is none.
+    // The store's message about a damaged file it set aside, or one it may not read; empty when
+    // there is none.
     static Str settingsDamageReport();
+    // Saves the process-wide store when it changed, once, and ends it (a failed save is not tried
+    // again when the store goes). Answers the store's words about a save it refused (saveReport:
+    // the file in use by another program), for the application to show; empty otherwise.
+    static Str closeSettings();
 
     // The settings store's operations (see systemobj.h); without a store: null, false, false,
     // false and null.

@@ -15,13 +15,14 @@ namespace {
 using namespace std::chrono_literals;
 
 // What a DirectoryLock made in a child found, as its exit status: 2 held, 3 busy, 4 neither. The
-// child is killed when the lock has not answered within a minute.
+// child is killed when the lock has not answered within half a minute (before the holder lets go
+// of its own accord).
 int lockIn(const std::string& file, std::chrono::milliseconds limit) {
-    const childprocess::Ending ending = childprocess::runWithin(60, [&] {
+    const childprocess::Ending ending = childprocess::runWithin(30, [&] {
         const DirectoryLock lock(file, limit);
         return lock.held() ? 2 : lock.busy() ? 3 : 4;
     });
-    EXPECT_EQ(ending.signal, 0) << "the lock did not answer within a minute";
+    EXPECT_EQ(ending.signal, 0) << "the lock did not answer within half a minute";
     return ending.status;
 }
 
