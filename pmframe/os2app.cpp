@@ -121,13 +121,13 @@ bool OS2App::isProgramFile(const std::string& name) const {
            name == VarPopupDlg::FileName;
 }
 
-void OS2App::openSettings(const char* fileName) {
+void OS2App::openSettings(const char* fileName, std::chrono::milliseconds lockWait) {
     const Str name = fileName ? Str(fileName) : settingsFileName();
     const std::string own = name.fileNameExt().text();
     removeLeftTemporariesIn(name.directory().text(), [&](const std::string& entry) {
         return entry == own || isProgramFile(entry);
     });
-    store() = std::make_unique<SystemObj>(name.text());
+    store() = std::make_unique<SystemObj>(name.text(), lockWait);
 }
 
 SystemObj* OS2App::settings() {

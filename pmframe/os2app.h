@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "foundation/directorylock.h"
 #include "foundation/str.h"
 #include "platform/pmdef.h"
 
@@ -70,8 +72,10 @@ public:
     // as it starts. The temporaries that saves killed before their rename left in the store's
     // directory, where the program keeps its files, and beside the files that the links of its
     // own files lead to (isProgramFile: the settings or the history kept elsewhere), are removed
-    // first; other links are not followed.
-    void openSettings(const char* fileName);
+    // first; other links are not followed. The store's saves wait lockWait at most for the lock of
+    // its directory (SystemObj).
+    void openSettings(const char* fileName,
+                      std::chrono::milliseconds lockWait = DirectoryLock::DefaultWait);
     // The process-wide settings store, or null.
     static SystemObj* settings();
     // The store's message about a damaged file it set aside, or one it may not read; empty when
