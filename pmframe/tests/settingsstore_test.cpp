@@ -600,7 +600,8 @@ protected:
 TEST_F(SharedSettings, AColleaguesDamagedFileStaysTheirs) {
     ASSERT_EQ(::chown(directory.c_str(), 0, childprocess::OtherGroup), 0);
     ASSERT_EQ(::chmod(directory.c_str(), 02775), 0);
-    writeFile(file, randomBytes());
+    const std::string damaged = Golden.substr(0, 10);
+    writeFile(file, damaged);
     ASSERT_EQ(::chown(file.c_str(), 0, childprocess::OtherGroup), 0);
     ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
     EXPECT_EQ(asColleague([&] {
@@ -615,7 +616,7 @@ TEST_F(SharedSettings, AColleaguesDamagedFileStaysTheirs) {
     EXPECT_EQ(info.st_gid, childprocess::OtherGroup);
     EXPECT_EQ(info.st_mode & 07777, 0664u);
     EXPECT_EQ(textAt(SystemObj(file.c_str()), 800), "ab");
-    EXPECT_EQ(readFile(file + ".bad"), randomBytes());
+    EXPECT_EQ(readFile(file + ".bad"), damaged);
 }
 
 // A colleague's settings that others may write but not read (0662) are no damaged store: the
