@@ -121,13 +121,13 @@ bool OS2App::isProgramFile(const std::string& name) const {
            name == VarPopupDlg::FileName;
 }
 
-void OS2App::openSettings(const char* fileName) {
+void OS2App::openSettings(const char* fileName, std::chrono::milliseconds lockWait) {
     const Str name = fileName ? Str(fileName) : settingsFileName();
     const std::string own = name.fileNameExt().text();
     removeLeftTemporariesIn(name.directory().text(), [&](const std::string& entry) {
         return entry == own || isProgramFile(entry);
     });
-    store() = std::make_unique<SystemObj>(name.text());
+    store() = std::make_unique<SystemObj>(name.text(), lockWait);
 }
 
 SystemObj* OS2App::settings() {
@@ -136,6 +136,15 @@ SystemObj* OS2App::settings() {
 
 Str OS2App::settingsDamageReport() {
     return store() ? store()->damageReport() : Str("");
+}
+
+Str OS2App::closeSettings() {
+    const std::unique_ptr<SystemObj> closing = std::move(store());
+    if (!closing || !closing->changed()) return Str("");
+    if (closing->save()) return Str("");
+    // A second try as the store goes would only wait for the lock again.
+    closing->discardChanges();
+    return closing->saveReport();
 }
 
 std::unique_ptr<BaseObj> OS2App::getSetting(int32_t key) const {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "foundation/directorylock.h"
 #include "foundation/str.h"
 #include "platform/pmdef.h"
 
@@ -70,12 +72,19 @@ public:
     // as it starts. The temporaries that saves killed before their rename left in the store's
     // directory, where the program keeps its files, and beside the files that the links of its
     // own files lead to (isProgramFile: the settings or the history kept elsewhere), are removed
-    // first; other links are not followed.
-    void openSettings(const char* fileName);
+    // first; other links are not followed. The store's saves wait lockWait at most for the lock of
+    // its directory (SystemObj).
+    void openSettings(const char* fileName,
+                      std::chrono::milliseconds lockWait = DirectoryLock::DefaultWait);
     // The process-wide settings store, or null.
     static SystemObj* settings();
-    // The store's message about a damaged file it set aside; empty when there is none.
+    // The store's message about a damaged file it set aside, or one it may not read; empty when
+    // there is none.
     static Str settingsDamageReport();
+    // Saves the process-wide store when it changed, once, and ends it (a failed save is not tried
+    // again when the store goes). Answers the store's words about a save it refused (saveReport:
+    // the file in use by another program), for the application to show; empty otherwise.
+    static Str closeSettings();
 
     // The settings store's operations (see systemobj.h); without a store: null, false, false,
     // false and null.

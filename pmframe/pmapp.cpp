@@ -42,6 +42,14 @@ PmApp::PmApp() : OS2App() {
 PmApp::~PmApp() {
     delete mainWindow_.exchange(nullptr);
     mainHwnd_ = 0;
+    // The settings are saved at the program's end, after the application stored its own: a save
+    // refused (another program keeps the file's directory locked) is told while a box can show.
+    if (instanceKind() == Primary) {
+        const Str report = closeSettings();
+        if (!report.isEmpty())
+            WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, report.text(), "Kalvor Error", 0,
+                          MB_OK | MB_ERROR);
+    }
     // Only a connection this application started is ended: an application run in a thread that
     // had its queue already (a thread window run inline under "-nqt") leaves that thread's alone.
     if (hmq_) {

@@ -19,8 +19,10 @@ public:
     PmApp(int argc, char** argv);
     // A secondary application; the current application stays as it is.
     PmApp();
-    // Deletes the main window object, then ends the queue and the anchor block when run made the
-    // queue (not when the thread had one already).
+    // Deletes the main window object; the primary application then saves the settings store
+    // (closeSettings) and shows, in an error box ("Kalvor Error"), why a save was refused, while
+    // the queue is still there; then ends the queue and the anchor block when run made the queue
+    // (not when the thread had one already).
     ~PmApp() override;
 
     // The main window object (owned by the application); none here.

@@ -1,57 +1,107 @@
 #include "pmframe/systemobj.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/atomicfile.h"
-#include "foundation/directorylock.h"
-#include "foundation/filetests.h"
 #include "foundation/objstream.h"
 #include "foundation/sidename.h"
 
 namespace {
 
-bool isRegularFile(const std::string& name) {
-    struct stat info {};
-    return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+// What a store file held when it was read.
+enum class FileRead {
+    Missing,    // nothing at the name
+    Read,       // a whole store
+    Damaged,    // bytes that are not wholly a store, or no regular file
+    Unreadable, // the user may not read it (or reading it failed): reason tells why
+};
+
+// Reads the file's bytes into bytes: false, with errno as the failing call left it, when it could
+// not be opened or read. Opened without waiting (a FIFO put in the file's place meanwhile).
+bool readAll(const std::string& name, std::string& bytes) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char block[65536];
+    for (ssize_t got = 0; (got = ::read(fd, block, sizeof block)) != 0;) {
+        if (got > 0) {
+            bytes.append(block, static_cast<std::size_t>(got));
+        } else if (errno != EINTR) {
+            const int failure = errno;
+            ::close(fd);
+            errno = failure;
+            return false;
+        }
+    }
+    ::close(fd);
+    return true;
 }
 
-bool pathExists(const std::string& name) {
+// The store the file at name holds, into chain (an empty store unless Read); bytes gets the file's
+// bytes, reason the system's words when it is Unreadable. Only a file that is a store to its last
+// byte, ending with the end node a save writes (key 0), is Read: the reader stops at the first
+// key of 0 or below, so random bytes and a store with bytes after it would read as a store.
+FileRead readStoreFile(const std::string& name, SysObj& chain, std::string& bytes,
+                       std::string& reason) {
+    bytes.clear();
     struct stat info {};
-    return ::stat(name.c_str(), &info) == 0;
+    if (::stat(name.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return FileRead::Missing;
+        reason = std::strerror(errno);
+        return FileRead::Unreadable;
+    }
+    if (!S_ISREG(info.st_mode)) return FileRead::Damaged;
+    if (!readAll(name, bytes)) {
+        reason = std::strerror(errno);
+        return FileRead::Unreadable;
+    }
+    ObjMStream in(bytes);
+    chain.read(in);
+    const SysObj* last = &chain;
+    while (last->next()) last = last->next();
+    if (in.status == ObjStream::Good && in.bytesLeft() == 0 && last->key() == 0)
+        return FileRead::Read;
+    // A read that fails leaves the chain an empty end node.
+    ObjMStream nothing;
+    chain.read(nothing);
+    return FileRead::Damaged;
 }
 
-// The chain the file holds now into chain; false when there is no readable store file.
-bool readStoreFile(const std::string& name, SysObj& chain) {
-    if (!isRegularFile(name) || !fileExists(name.c_str())) return false;
-    ObjFStream file(name.c_str(), std::ios::in);
-    if (!file.isOpen()) return false;
-    chain.read(file);
-    return file.status == ObjStream::Good;
+// A writer of a file that holds the bytes as they are.
+std::function<bool(ObjFStream&)> holding(const std::string& bytes) {
+    return [&bytes](ObjFStream& file) {
+        file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return true;
+    };
 }
 
 } // namespace
 
-SystemObj::SystemObj(const char* fileName) : fileName_(fileName ? fileName : "") {
+SystemObj::SystemObj(const char* fileName, std::chrono::milliseconds lockWait)
+    : fileName_(fileName ? fileName : ""), lockWait_(lockWait) {
     const std::string name = fileName_.text();
-    if (name.empty() || !pathExists(name)) return; // no file: an empty store, no message
-    if (!fileExists(name.c_str())) {
-        // Something is there that cannot be read (no permission, a directory): not a store to
-        // overwrite unasked.
+    if (name.empty()) return;
+    std::string bytes;
+    std::string reason;
+    switch (readStoreFile(name, root_, bytes, reason)) {
+    case FileRead::Missing: // no file: an empty store, no message
+        break;
+    case FileRead::Read:
+        origin_ = Origin::Loaded;
+        break;
+    case FileRead::Damaged: // the file stays as it is until a save
         origin_ = Origin::Damaged;
-        return;
+        break;
+    case FileRead::Unreadable:
+        origin_ = Origin::Unreadable;
+        unreadableReason_ = Str(reason.c_str());
+        break;
     }
-    ObjFStream file(name.c_str(), std::ios::in);
-    if (!file.isOpen()) {
-        origin_ = Origin::Damaged;
-        return;
-    }
-    root_.read(file);
-    // A failed read has left the root an empty end node; the file stays as it is.
-    origin_ = file.status == ObjStream::Good ? Origin::Loaded : Origin::Damaged;
 }
 
 SystemObj::~SystemObj() {
@@ -77,15 +127,27 @@ void SystemObj::markChanged(int32_t key) {
 }
 
 Str SystemObj::keptCopyName() const {
-    // Beside the file itself when the store is reached through a link: the rename that moves it
-    // aside stays within its directory, and the link keeps leading to the store. A name too long
-    // to take ".bad" gets a shorter one of its own.
+    // Beside the file itself when the store is reached through a link, where the store is saved.
+    // A name too long to take ".bad" gets a shorter one of its own.
     if (!keptCopy_.isEmpty()) return keptCopy_;
     const std::string file = fileBehindLinks(fileName_.text());
     return Str(sideName(file.empty() ? std::string(fileName_.text()) : file, ".bad").c_str());
 }
 
 Str SystemObj::damageReport() const {
+    if (origin_ == Origin::Unreadable) {
+        Str text("The settings file ");
+        text.append(fileName_.text());
+        text.append(" cannot be read");
+        if (!unreadableReason_.isEmpty()) {
+            text.append(" (");
+            text.append(unreadableReason_.text());
+            text.append(")");
+        }
+        text.append(". The program starts with its default settings and leaves the file as it "
+                    "is: the settings of this session are not saved.");
+        return text;
+    }
     if (!damaged()) return Str("");
     Str text("The settings file ");
     text.append(fileName_.text());
@@ -97,18 +159,39 @@ Str SystemObj::damageReport() const {
 }
 
 bool SystemObj::save() {
+    saveReport_ = Str("");
     if (fileName_.isEmpty()) return false;
-    // The file a link leads to is the store: locked, read, kept aside and replaced there.
+    // A file the user may not read may be another's: it is neither read nor saved over.
+    if (origin_ == Origin::Unreadable) return false;
+    // The file a link leads to is the store: locked, read, kept aside and saved there.
     const std::string name = fileBehindLinks(fileName_.text());
     if (name.empty()) return false;
     // Another run of the program may save the same file, before or after this one read it:
     // under the lock (of the directory: the rename replaces the file), this store's own changes
-    // go over what the file holds now, so that neither run undoes the other's. Without the lock
-    // the save goes on unguarded.
-    const DirectoryLock lock(name);
+    // go over what the file holds now, so that neither run undoes the other's. A lock another
+    // program keeps beyond the wait refuses the save, the file as it was; a directory that cannot
+    // be locked at all leaves the save unguarded.
+    const DirectoryLock lock(name, lockWait_);
+    if (lock.busy()) {
+        saveReport_ = Str("The settings could not be saved: the settings file ");
+        saveReport_.append(fileName_.text());
+        saveReport_.append(" is in use by another program. The file is left as it is.");
+        return false;
+    }
     removeLeftTemporaries(name);
     SysObj current;
-    const bool merging = readStoreFile(name, current);
+    std::string bytes;
+    std::string reason;
+    const FileRead now = readStoreFile(name, current, bytes, reason);
+    if (now == FileRead::Unreadable) {
+        saveReport_ = Str("The settings could not be saved: the settings file ");
+        saveReport_.append(fileName_.text());
+        saveReport_.append(" cannot be read (");
+        saveReport_.append(reason.c_str());
+        saveReport_.append("). The file is left as it is.");
+        return false;
+    }
+    const bool merging = now == FileRead::Read;
     if (merging)
         for (const int32_t key : changedKeys_)
             if (const std::unique_ptr<BaseObj> object = root_.get(key)) current.put(key, *object);
@@ -120,18 +203,19 @@ bool SystemObj::save() {
         return true;
     });
     if (!written || !replacement.syncToDisk()) return false;
-    // A damaged store file may still hold settings worth recovering: it goes aside, once.
-    if (!merging && damaged() && !damagedFileKept_ && isRegularFile(name)) {
+    // A damaged store file may still hold settings worth recovering: its bytes are copied aside
+    // first, and the store is saved into the file itself, which keeps its owner, group,
+    // permissions and names (another user's file in a shared directory, a file of two names).
+    if (now == FileRead::Damaged) {
         std::string kept;
         if (!withSideName(
                 name, ".bad",
-                [&name](const std::string& side) {
-                    return std::rename(name.c_str(), side.c_str()) == 0;
+                [&bytes](const std::string& side) {
+                    return writeFileAtomically(side.c_str(), holding(bytes));
                 },
                 &kept))
             return false;
         keptCopy_ = Str(kept.c_str());
-        damagedFileKept_ = true;
     }
     if (!replacement.commit()) return false;
     changed_ = false;

@@ -4,6 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include <chrono>
+
+#include "foundation/directorylock.h"
 #include "foundation/str.h"
 #include "pmframe/sysobj.h"
 
@@ -12,28 +15,35 @@
 // something was put meanwhile. Objects go in and out as copies: the store never shares an object
 // with its callers. Used by the user-interface thread only.
 //
-// A store file that cannot be read (damaged, cut short, holding an object of a class that is not
-// registered) gives an empty store, so that the program starts with its defaults; the caller
-// learns it from damaged() and can show damageReport(). The damaged file stays as it is until the
-// store is next saved, which first moves it aside to keptCopyName() so that nothing of it is lost.
+// A store file whose bytes are not wholly a store (cut short, holding an object of a class that
+// is not registered, bytes after the end node, random bytes) is damaged: it gives an empty store,
+// so that the program starts with its defaults; the caller learns it from damaged() and can show
+// damageReport(). The damaged file stays as it is until the store is next saved, which first
+// copies its bytes aside to keptCopyName() so that nothing of it is lost, then saves into the file
+// itself. A file the user may not read is no damaged file: the store starts empty, the report
+// says so, and the file is never saved over (it may be a colleague's, in a shared directory).
 //
-// Saving replaces the store file whole (FileReplacement; through a symbolic link, the file the
-// link leads to), so that a failed or interrupted save leaves the previous file whole; the
-// temporaries that killed saves left behind are removed by the next save (and when the program
-// opens its settings). Two runs of the program may share the file: a save takes an advisory lock
-// on the directory of the file, reads the file as it is now and writes the keys put in this store
-// since its last save over it, so that one run's save does not undo what another saved meanwhile
-// (for a key both changed, the later save wins).
+// Saving goes through FileReplacement (through a symbolic link, the file the link leads to), so
+// that a failed or interrupted save leaves the previous file whole, and the file keeps its owner,
+// group, permissions and names; the temporaries that killed saves left behind are removed by the
+// next save (and when the program opens its settings). Two runs of the program may share the file:
+// a save takes an advisory lock on the directory of the file, reads the file as it is now and
+// writes the keys put in this store since its last save over it, so that one run's save does not
+// undo what another saved meanwhile (for a key both changed, the later save wins). The lock is
+// waited for a few seconds at most (the save runs at the program's end): a lock that another
+// program, perhaps of another user, keeps longer refuses the save, and saveReport() says so.
 class SystemObj {
 public:
     enum class Origin {
-        Missing, // no file: an empty store
-        Loaded,  // the file was read
-        Damaged, // the file exists but could not be read: an empty store
+        Missing,    // no file: an empty store
+        Loaded,     // the file was read
+        Damaged,    // the file's bytes are not a store (or it is no regular file): an empty store
+        Unreadable, // the user may not read the file: an empty store, never saved over
     };
 
-    // Reads the store from the file when it exists.
-    explicit SystemObj(const char* fileName);
+    // Reads the store from the file when it exists. A save waits lockWait at most for the lock.
+    explicit SystemObj(const char* fileName,
+                       std::chrono::milliseconds lockWait = DirectoryLock::DefaultWait);
     SystemObj(const SystemObj&) = delete;
     SystemObj& operator=(const SystemObj&) = delete;
     // Saves when changed (a failed save is not reported), then frees the chain.
@@ -57,16 +67,25 @@ public:
     // Writes the chain to the file (see the class comment). True when the file was written; the
     // changed mark is cleared then, and kept when the save failed so that a later one retries.
     bool save();
+    // Why the last save refused to save, in words for the user, when the user should learn it:
+    // the file was in use by another program, or could no longer be read; empty otherwise.
+    const Str& saveReport() const { return saveReport_; }
+    // Forgets what was put and not saved: the store is not saved when destroyed.
+    void discardChanges() {
+        changed_ = false;
+        changedKeys_.clear();
+    }
 
     bool changed() const { return changed_; }
     Origin origin() const { return origin_; }
     bool damaged() const { return origin_ == Origin::Damaged; }
-    // The message that tells the user a damaged store was set aside; empty when it was not.
+    // The message that tells the user a damaged store is set aside, or that the file may not be
+    // read and is left alone; empty for a store read or missing.
     Str damageReport() const;
     const Str& fileName() const { return fileName_; }
-    // Where a damaged store file is moved when the store is saved: the file name with ".bad"
+    // Where a damaged store file is copied when the store is saved: the file name with ".bad"
     // (of the file a symbolic link leads to, when the name is a link), or a shorter name of its
-    // own where that is longer than a name may be (sideName); once moved, where it went.
+    // own where that is longer than a name may be (sideName); once copied, where it went.
     Str keptCopyName() const;
     // The chain (the root node is an end node when the store is empty).
     const SysObj& root() const { return root_; }
@@ -76,9 +95,12 @@ private:
     SysObj root_;
     bool changed_ = false;
     Origin origin_ = Origin::Missing;
-    // Set once the damaged file has been moved aside, and where it went.
-    bool damagedFileKept_ = false;
+    std::chrono::milliseconds lockWait_;
+    // Where the damaged file was copied, once it was.
     Str keptCopy_;
+    Str saveReport_;
+    // Why the file could not be read (the system's words), for an Unreadable store.
+    Str unreadableReason_;
     // The keys put since the last save, in the order of their first put.
     std::vector<int32_t> changedKeys_;
 

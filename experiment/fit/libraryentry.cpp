@@ -116,7 +116,7 @@ std::string modelEntryComment(std::time_t when) {
 }
 
 LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, std::time_t when,
-                             std::string& message) {
+                             std::string& message, std::chrono::milliseconds lockWait) {
     message = modelEntryLineError(fields);
     if (!message.empty()) return LibraryAdd::Refused;
 
@@ -124,7 +124,12 @@ LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, s
     // take their turn with its, so that each add reads what the one before it wrote and neither
     // entry is lost. The lock goes with the library a link leads to, where it is replaced.
     const std::string behindLinks = fileBehindLinks(path);
-    const DirectoryLock lock(behindLinks.empty() ? std::string(path) : behindLinks);
+    const DirectoryLock lock(behindLinks.empty() ? std::string(path) : behindLinks, lockWait);
+    if (lock.busy()) {
+        message = "Error:  The model library " + std::string(path) +
+                  " is in use by another program.  The model was not added; try again later.";
+        return LibraryAdd::InUse;
+    }
 
     // The library is read before the reader parses it: one that cannot be read is not taken
     // for one that is missing, which would be made anew with the entry alone.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <ctime>
 #include <iosfwd>
 #include <string>
+
+#include "foundation/directorylock.h"
 
 // The texts of a model as the Model Builder's fields hold them; the three lists hold one line per
 // parameter, separated by line feeds.
@@ -34,6 +37,7 @@ enum class LibraryAdd {
     AlreadyFound, // a model of that name and text is in the library; the file is untouched
     Refused,      // a line is too long for the library reader; the file is untouched
     Failed, // the library could not be read or replaced, or its copy not made; nothing changed
+    InUse,  // another program kept the library's directory locked; the file is untouched
 };
 
 // Appends the entry of the fields to the library file at path, after two ";" lines and the comment
@@ -47,7 +51,11 @@ enum class LibraryAdd {
 // the user may not replace fails the add before the copy is made, with the system's words for
 // why. The read, the copy and the write hold the lock of the directory of the library that
 // path's links lead to (DirectoryLock): adds of other programs, and of other threads, to the same
-// library wait their turn, and each reads what the one before it wrote. message gets the text to
-// show for every outcome but Added.
+// library wait their turn, and each reads what the one before it wrote. The turn is waited for
+// lockWait at most (the add runs on the window thread): a lock that another program, perhaps of
+// another user, keeps for longer refuses the add (InUse) and nothing is written. A directory that
+// cannot be locked at all leaves the add unguarded. message gets the text to show for every
+// outcome but Added.
 LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, std::time_t when,
-                             std::string& message);
+                             std::string& message,
+                             std::chrono::milliseconds lockWait = DirectoryLock::DefaultWait);

@@ -1,6 +1,7 @@
 // The application objects: command line and options, the files beside the program, resources,
 // requests, class registrations, and the message loop with its start-up report.
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,8 @@
 #include "foundation/classregistry.h"
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/dirnames.h"
+#include "foundation/tests/lockholder.h"
+#include "foundation/tests/tempdir.h"
 #include "platform/pmframewin.h"
 #include "pmframe/pmapp.h"
 #include "pmframe/pmclasses.h"
@@ -346,6 +349,34 @@ TEST_F(PmAppTest, TheDamagedStoreReportIsAnErrorBoxOverTheMainWindow) {
     EXPECT_EQ(shown[0].title, "Kalvor Error");
     EXPECT_EQ(shown[0].owner, PmApp::mainHwnd());
     EXPECT_NE(shown[0].text.find(ini), std::string::npos);
+    kvwin::clearMessageBoxes();
+}
+
+// The settings are saved as the application ends, after the main window went: a save refused
+// because another program (of another user, who may only read the directory) keeps the settings'
+// directory locked is told in an error box, and the file stays as it was.
+TEST_F(PmAppTest, ASettingsSaveRefusedAtTheEndIsReportedInAnErrorBox) {
+    ScratchDirectory shared("kv_pmframe_endsave", ScratchDirectory::ReachedByOthers);
+    if (!shared.made()) GTEST_SKIP() << "no directory that another user can reach";
+    ASSERT_EQ(::chmod(shared.directory().c_str(), 0755), 0);
+    const std::string ini = (shared.directory() / "prog.ini").string();
+    LockHolder holder(shared.directory().string());
+    ASSERT_TRUE(holder.locked());
+    kvwin::clearMessageBoxes();
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    {
+        Args args({"prog"});
+        BoxApp app(args.argc(), args.argv());
+        app.openSettings(ini.c_str(), std::chrono::milliseconds(100));
+        EXPECT_EQ(app.run(), 1);
+        app.putSetting(800, Str("ab"));
+    }
+    const auto shown = kvwin::messageBoxesShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Kalvor Error");
+    EXPECT_EQ(shown[0].text, "The settings could not be saved: the settings file " + ini +
+                                 " is in use by another program. The file is left as it is.");
+    EXPECT_FALSE(std::filesystem::exists(ini));
     kvwin::clearMessageBoxes();
 }
 

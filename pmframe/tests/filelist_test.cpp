@@ -287,7 +287,7 @@ protected:
         std::filesystem::create_directory(dir.path / "sub.d");
     }
     std::string pattern(const char* name) const { return dir.file(name); }
-    TempDir dir{"files"};
+    testsupport::TempDir dir{"files"};
 };
 
 TEST_F(FileListsOnDisk, PatternsFollowTheOldWildcardRulesWithoutCase) {

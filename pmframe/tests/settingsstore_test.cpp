@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <linux/capability.h>
 #include <random>
 #include <string>
@@ -16,6 +18,9 @@
 
 #include "foundation/atomicfile.h"
 #include "foundation/objstream.h"
+#include "foundation/tests/childprocess.h"
+#include "foundation/tests/lockholder.h"
+#include "foundation/tests/tempdir.h"
 #include "pmframe/systemobj.h"
 #include "testsupport.h"
 
@@ -47,6 +52,15 @@ std::string textAt(const SystemObj& store, int32_t key) {
     auto object = store.get(key);
     auto* text = dynamic_cast<Str*>(object.get());
     return text ? text->text() : "<none>";
+}
+
+// Bytes from a fixed seed whose first four, read as a key, are below zero: the chain reader alone
+// takes them for an end node, an empty store, and never looks at the rest.
+std::string randomBytes() {
+    std::mt19937 random(3);
+    std::string content;
+    for (int i = 0; i < 64; ++i) content.push_back(static_cast<char>(random() & 0xFF));
+    return content;
 }
 
 ino_t inodeOf(const std::string& name) {
@@ -82,7 +96,7 @@ private:
 class SettingsStore : public ::testing::Test {
 protected:
     void SetUp() override { registerClasses(); }
-    TempDir dir{"store"};
+    testsupport::TempDir dir{"store"};
     std::string file = dir.file("kalvor.ini");
 };
 
@@ -296,8 +310,8 @@ TEST_F(SettingsStore, ANextSaveRemovesWhatKilledSavesLeft) {
     EXPECT_EQ(textAt(SystemObj(file.c_str()), 5), "after");
 }
 
-// Store files that cannot be read, each: an empty store reported as damaged; the file unchanged
-// until a save, which moves it aside first.
+// Store files whose bytes are not wholly a store, each: an empty store reported as damaged; the
+// file unchanged until a save, which copies it aside first.
 TEST_F(SettingsStore, DamagedFilesGiveAnEmptyStoreAndAreKeptAside) {
     const std::string str = i32(21) + i32(3) + "ab" + bytes({0});
     const struct {
@@ -315,7 +329,20 @@ TEST_F(SettingsStore, DamagedFilesGiveAnEmptyStoreAndAreKeptAside) {
         {"negative byte block", i32(301) + i32(4) + i32(-1) + i32(2) + i32(0)},
         {"text beyond the data", i32(800) + i32(21) + i32(0x7FFFFFFF) + "ab"},
         {"a bad item deep in the chain", Golden.substr(0, Golden.size() - 4) + i32(5) + i32(-7)},
+        {"random bytes", randomBytes()},
+        {"bytes after the end node", Golden + "trailing"},
+        {"a text count short of its bytes",
+         i32(800) + i32(21) + i32(2) + "ab" + bytes({0}) + i32(2) + i32(0)},
+        {"an end node of another key", i32(-1)},
     };
+    {
+        // The random bytes do read as an empty store to the chain reader alone.
+        ObjMStream in(randomBytes());
+        SysObj chain;
+        chain.read(in);
+        ASSERT_EQ(in.status, ObjStream::Good);
+        ASSERT_TRUE(chain.isEnd());
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(file, c.content);
@@ -378,42 +405,52 @@ TEST_F(SettingsStore, AStoredClassNoLongerRegisteredMakesTheStoreUnreadable) {
     EXPECT_EQ(store.damageReport().isEmpty(), false);
 }
 
-// A file the user may write but not read is kept aside when the store is saved, not overwritten;
-// one the user may neither read nor write is left as it is, and the store is not saved.
-TEST_F(SettingsStore, AFileThatCannotBeOpenedIsNotOverwrittenUnasked) {
-    writeFile(file, Golden);
-    std::filesystem::permissions(file, std::filesystem::perms::owner_write);
+// A damaged store file of two names is saved into the file itself: both names see the new store,
+// and its damaged bytes are copied aside.
+TEST_F(SettingsStore, ADamagedFileOfTwoNamesIsSavedUnderBoth) {
+    const std::string other = dir.file("other.ini");
+    writeFile(file, "damaged");
+    std::filesystem::create_hard_link(file, other);
     {
-        const BoundByPermissions bound;
-        ASSERT_TRUE(bound.active());
         SystemObj store(file.c_str());
-        EXPECT_TRUE(store.damaged());
-        store.put(800, Str("new"));
+        ASSERT_TRUE(store.damaged());
+        store.put(800, Str("ab"));
         EXPECT_TRUE(store.save());
     }
-    // Saved with exactly the old permissions, as a write into it would leave them.
-    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms::owner_write);
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read,
-                                 std::filesystem::perm_options::add);
-    EXPECT_EQ(textAt(SystemObj(file.c_str()), 800), "new");
-    std::filesystem::permissions(file + ".bad", std::filesystem::perms::owner_read);
-    EXPECT_EQ(readFile(file + ".bad"), Golden);
+    EXPECT_EQ(readFile(file + ".bad"), "damaged");
+    EXPECT_EQ(inodeOf(file), inodeOf(other));
+    EXPECT_EQ(textAt(SystemObj(file.c_str()), 800), "ab");
+    EXPECT_EQ(readFile(other), readFile(file));
+}
 
-    std::filesystem::remove(file + ".bad");
-    writeFile(file, Golden);
-    std::filesystem::permissions(file, std::filesystem::perms::none);
-    {
-        const BoundByPermissions bound;
-        ASSERT_TRUE(bound.active());
-        SystemObj store(file.c_str());
-        EXPECT_TRUE(store.damaged());
-        store.put(800, Str("new"));
-        EXPECT_FALSE(store.save());
+// A file the user may neither read nor write, and one the user may write but not read: neither is
+// a damaged store. Each is left as it is, the report says it cannot be read, and the store is not
+// saved over it.
+TEST_F(SettingsStore, AFileThatCannotBeReadIsLeftAsItIs) {
+    for (const auto mode : {std::filesystem::perms::none, std::filesystem::perms::owner_write}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        std::filesystem::remove(file);
+        writeFile(file, Golden);
+        std::filesystem::permissions(file, mode);
+        {
+            const BoundByPermissions bound;
+            ASSERT_TRUE(bound.active());
+            SystemObj store(file.c_str());
+            EXPECT_EQ(store.origin(), SystemObj::Origin::Unreadable);
+            EXPECT_FALSE(store.damaged());
+            EXPECT_EQ(std::string(store.damageReport().text()),
+                      "The settings file " + file +
+                          " cannot be read (Permission denied). The program starts with its "
+                          "default settings and leaves the file as it is: the settings of this "
+                          "session are not saved.");
+            store.put(800, Str("new"));
+            EXPECT_FALSE(store.save());
+        }
+        EXPECT_EQ(std::filesystem::status(file).permissions(), mode);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+        EXPECT_EQ(readFile(file), Golden);
     }
-    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms::none);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
-    EXPECT_EQ(readFile(file), Golden);
 }
 
 TEST_F(SettingsStore, ADirectoryInThePlaceOfTheFileIsNeitherReadNorReplaced) {
@@ -523,6 +560,114 @@ TEST(SettingsChain, ByteBlockRecord) {
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read->size(), 3);
     EXPECT_EQ(std::memcmp(read->data(), "\x7f\0\x01", 3), 0);
+}
+
+// ---- Settings in a directory other users share ----
+
+// A directory that another user can reach, where the test runs as root and acts as that user too
+// (childprocess::startAs): made() is false, and the test skips, otherwise.
+class SharedSettings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerClasses();
+        if (::geteuid() != 0) GTEST_SKIP() << "acting as two users needs the superuser";
+        if (!shared.made()) GTEST_SKIP() << "no directory that another user can reach";
+    }
+    // Runs work as childprocess::OtherUser, a member of childprocess::OtherGroup alone, and
+    // answers its exit status (-1 when a signal ended it, after a minute at most).
+    static int asColleague(const std::function<int()>& work) {
+        const pid_t child = childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup,
+                                                  {childprocess::OtherGroup}, [&] {
+                                                      ::alarm(60);
+                                                      return work();
+                                                  });
+        return child > 0 ? childprocess::wait(child).status : -1;
+    }
+    static struct stat statOf(const std::string& name) {
+        struct stat info {};
+        ::stat(name.c_str(), &info);
+        return info;
+    }
+
+    ScratchDirectory shared{"kv_pmframe_shared", ScratchDirectory::ReachedByOthers};
+    std::string directory = shared.directory().string();
+    std::string file = directory + "/kalvor.ini";
+};
+
+// Colleagues share a group directory (set-group-ID: what is made there takes its group). One's
+// damaged settings, saved by another member of the group, stay the owner's file: its owner, group
+// and permissions as they were, holding the new store; the damaged bytes are copied aside.
+TEST_F(SharedSettings, AColleaguesDamagedFileStaysTheirs) {
+    ASSERT_EQ(::chown(directory.c_str(), 0, childprocess::OtherGroup), 0);
+    ASSERT_EQ(::chmod(directory.c_str(), 02775), 0);
+    const std::string damaged = Golden.substr(0, 10);
+    writeFile(file, damaged);
+    ASSERT_EQ(::chown(file.c_str(), 0, childprocess::OtherGroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    EXPECT_EQ(asColleague([&] {
+                  SystemObj store(file.c_str());
+                  if (!store.damaged()) return 2;
+                  store.put(800, Str("ab"));
+                  return store.save() ? 0 : 1;
+              }),
+              0);
+    const struct stat info = statOf(file);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_gid, childprocess::OtherGroup);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+    EXPECT_EQ(textAt(SystemObj(file.c_str()), 800), "ab");
+    EXPECT_EQ(readFile(file + ".bad"), damaged);
+}
+
+// A colleague's settings that others may write but not read (0662) are no damaged store: the
+// saver's store starts empty, the file is not saved over, not copied aside and stays its owner's.
+TEST_F(SharedSettings, AColleaguesFileThatCannotBeReadIsLeftAlone) {
+    ASSERT_EQ(::chmod(directory.c_str(), 0777), 0);
+    writeFile(file, Golden);
+    ASSERT_EQ(::chmod(file.c_str(), 0662), 0);
+    EXPECT_EQ(asColleague([&] {
+                  SystemObj store(file.c_str());
+                  if (store.origin() != SystemObj::Origin::Unreadable || store.damaged()) return 2;
+                  store.put(800, Str("new"));
+                  return store.save() ? 1 : 0;
+              }),
+              0);
+    const struct stat info = statOf(file);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_mode & 07777, 0662u);
+    EXPECT_EQ(readFile(file), Golden);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1);
+}
+
+// Another user's program, which may only read the settings' directory, keeps it locked: the save
+// waits its bounded turn, then refuses and says why; the file stays as it was. The save runs in a
+// child killed after half a minute, so that a wait without end fails the test.
+TEST_F(SharedSettings, ASaveRefusesWhileAnotherProgramKeepsTheDirectoryLocked) {
+    ASSERT_EQ(::chmod(directory.c_str(), 0755), 0);
+    writeFile(file, Golden);
+    LockHolder holder(directory);
+    ASSERT_TRUE(holder.locked());
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const childprocess::Ending ending = childprocess::runWithin(30, [&] {
+        SystemObj store(file.c_str(), std::chrono::milliseconds(100));
+        store.put(800, Str("new"));
+        const bool saved = store.save();
+        const std::string report = store.saveReport().text();
+        (void)!::write(fds[1], report.data(), report.size());
+        store.discardChanges();
+        return saved ? 0 : 1;
+    });
+    ::close(fds[1]);
+    char said[512] = {};
+    const ssize_t length = ::read(fds[0], said, sizeof said - 1);
+    ::close(fds[0]);
+    EXPECT_EQ(ending.status, 1) << "ended by signal " << ending.signal;
+    EXPECT_EQ(std::string(said, length > 0 ? static_cast<std::size_t>(length) : 0),
+              "The settings could not be saved: the settings file " + file +
+                  " is in use by another program. The file is left as it is.");
+    EXPECT_EQ(readFile(file), Golden);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "foundation/filetests.h"
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/dirnames.h"
+#include "foundation/tests/lockholder.h"
 
 namespace {
 
@@ -215,6 +217,43 @@ TEST_F(LibraryFile, ALibraryThatCannotBeReadOrReplacedStopsTheAdd) {
             EXPECT_EQ(readWholeFile(path), old) << c.what;
         }
     }
+}
+
+// Another user's program, which may only read the library's directory, keeps it locked: the add
+// waits its bounded turn, then refuses, saying why, and writes nothing, neither the library nor
+// its copy. It runs in a child killed after a minute, so that a wait without end fails the test.
+TEST_F(LibraryFile, ALibraryAnotherProgramKeepsLockedRefusesTheAdd) {
+    const ScratchDir dir("library", ScratchDir::ReachedByOthers);
+    if (!dir.made()) GTEST_SKIP() << "no directory that another user can reach";
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string path = dir.file("kalvor.eqns");
+    const std::string old = "name:    Line\nequation:    m*x + b\nEND\n";
+    writeWholeFile(path, old);
+    LockHolder holder(dir.path());
+    ASSERT_TRUE(holder.locked());
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const childprocess::Ending ending = childprocess::runWithin(60, [&] {
+        const LibraryAdd added = addModelToLibrary(path.c_str(), growth(), noonish(), message,
+                                                   std::chrono::milliseconds(100));
+        (void)!::write(fds[1], message.data(), message.size());
+        return added == LibraryAdd::InUse ? 1 : 0;
+    });
+    ::close(fds[1]);
+    char said[512] = {};
+    const ssize_t length = ::read(fds[0], said, sizeof said - 1);
+    ::close(fds[0]);
+    EXPECT_EQ(ending.status, 1) << "ended by signal " << ending.signal;
+    EXPECT_EQ(std::string(said, length > 0 ? static_cast<size_t>(length) : 0),
+              "Error:  The model library " + path +
+                  " is in use by another program.  The model was not added; try again later.");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"kalvor.eqns"});
+    EXPECT_EQ(readWholeFile(path), old);
+
+    // Once the other program lets go, the add goes through.
+    holder.release();
+    ASSERT_EQ(addModelToLibrary(path.c_str(), growth(), noonish(), message), LibraryAdd::Added)
+        << message;
 }
 
 // Through a link, the backup copy is made beside the library the link leads to, where the

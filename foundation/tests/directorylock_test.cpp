@@ -1,0 +1,66 @@
+#include "foundation/directorylock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
+
+#include "foundation/tests/childprocess.h"
+#include "foundation/tests/lockholder.h"
+#include "foundation/tests/tempdir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// What a DirectoryLock made in a child found, as its exit status: 2 held, 3 busy, 4 neither. The
+// child is killed when the lock has not answered within half a minute (before the holder lets go
+// of its own accord).
+int lockIn(const std::string& file, std::chrono::milliseconds limit) {
+    const childprocess::Ending ending = childprocess::runWithin(30, [&] {
+        const DirectoryLock lock(file, limit);
+        return lock.held() ? 2 : lock.busy() ? 3 : 4;
+    });
+    EXPECT_EQ(ending.signal, 0) << "the lock did not answer within half a minute";
+    return ending.status;
+}
+
+// A directory locked by another user's program, who may only read it: the lock is refused as busy
+// once the wait is over, rather than waited for without end; once it is let go, it is taken.
+TEST(DirectoryLock, ALockHeldElsewhereIsRefusedAfterTheWait) {
+    TempDir dir("kv_dirlock", TempDir::ReachedByOthers);
+    if (!dir.made()) GTEST_SKIP() << "no directory that another user can reach";
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string file = dir.path("settings.ini");
+    LockHolder holder(dir.path());
+    ASSERT_TRUE(holder.locked());
+    EXPECT_EQ(lockIn(file, 100ms), 3);
+    holder.release();
+    EXPECT_EQ(lockIn(file, 100ms), 2);
+}
+
+// A lock let go during the wait is taken then.
+TEST(DirectoryLock, ALockLetGoDuringTheWaitIsTaken) {
+    TempDir dir("kv_dirlock", TempDir::ReachedByOthers);
+    if (!dir.made()) GTEST_SKIP() << "no directory that another user can reach";
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    LockHolder holder(dir.path());
+    ASSERT_TRUE(holder.locked());
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(200ms);
+        holder.release();
+    });
+    EXPECT_EQ(lockIn(dir.path("settings.ini"), 50s), 2);
+    letGo.join();
+}
+
+// A directory that cannot be opened is not one somebody holds: the caller goes on unguarded.
+TEST(DirectoryLock, ADirectoryThatCannotBeOpenedIsNeitherHeldNorBusy) {
+    TempDir dir("kv_dirlock");
+    const DirectoryLock lock(dir.path("missing/settings.ini"), 100ms);
+    EXPECT_FALSE(lock.held());
+    EXPECT_FALSE(lock.busy());
+}
+
+} // namespace
