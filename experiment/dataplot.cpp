@@ -250,15 +250,15 @@ inline void appendDistinct(POINTL* to, size_t& count, const POINTL& p) {
 class ColumnReducer {
 public:
     explicit ColumnReducer(POINTL* out) : out_(out) {}
-    // The line's next point, at pixel (px, py).
-    void add(LONG px, LONG py) {
-        ++at_;
+    // The line's next point, at pixel (px, py); `order` rises from one point of a column to the
+    // next.
+    void add(LONG px, LONG py, int order) {
         if (open_ && px == x_) {
             last_ = py;
             if (py < low_)
-                low_ = py, lowAt_ = at_;
+                low_ = py, lowAt_ = order;
             else if (py > high_)
-                high_ = py, highAt_ = at_;
+                high_ = py, highAt_ = order;
         } else {
             close();
             if (broken_) {
@@ -267,7 +267,7 @@ public:
             }
             x_ = px;
             first_ = low_ = high_ = last_ = py;
-            lowAt_ = highAt_ = at_;
+            lowAt_ = highAt_ = order;
             open_ = true;
         }
     }
@@ -303,7 +303,7 @@ private:
     bool open_ = false;
     bool broken_ = false;
     LONG x_ = 0, first_ = 0, low_ = 0, high_ = 0, last_ = 0;
-    size_t at_ = 0, lowAt_ = 0, highAt_ = 0;
+    int lowAt_ = 0, highAt_ = 0;
 };
 
 // A line through every point (wide lines, and the reference of the reduced one), broken like the
@@ -311,7 +311,7 @@ private:
 class EveryPointLine {
 public:
     explicit EveryPointLine(POINTL* out) : out_(out) {}
-    void add(LONG px, LONG py) {
+    void add(LONG px, LONG py, int) {
         if (broken_) {
             if (count_ > 0) out_[count_++] = LineBreak;
             broken_ = false;
@@ -326,6 +326,25 @@ private:
     size_t count_ = 0;
     bool broken_ = false;
 };
+
+// What point i adds to a dataset's line: up to three points (where the segment to it enters the
+// axes, where it leaves them, the point itself), then perhaps a break. Their order in a column:
+// i - 1 for where the segment enters (a column of its own after a break, before point i or where
+// the segment leaves), i for the others (each after point i - 1 or where the segment entered).
+struct LineStep {
+    POINTL points[3];
+    int order[3];
+    int count = 0;
+    bool breaks = false;
+};
+
+// Writes a step into a line (a ColumnReducer or an EveryPointLine).
+template <class Line>
+inline void apply(Line& line, const LineStep& step) {
+    for (int k = 0; k < step.count; ++k)
+        line.add(step.points[k].x, step.points[k].y, step.order[k]);
+    if (step.breaks) line.breakLine();
+}
 
 // Follows a dataset's line from point to point for the points that are not simply the next one
 // within the axes after another one within them (the loops draw those straight away): a segment
@@ -342,49 +361,55 @@ public:
     // Whether the last point that was no gap lay within the axes: then the next point within
     // them only continues the line.
     bool lastInside() const { return lastInside_; }
-    // The last point within the axes, drawn straight away by the loop.
+    // The last point within the axes that the loop drew straight away.
     void keep(double x, double y) {
         lastX_ = x;
         lastY_ = y;
     }
-    // The line's next point (x, y), with what it adds to the line written to `line`.
-    template <class Line>
-    void step(Line& line, double x, double y) {
+    // The line's next point i at (x, y): what it adds to the line. Out of line, so that the loops
+    // over the points within the axes stay small.
+    [[gnu::noinline]] LineStep step(int i, double x, double y) {
+        LineStep out;
         double u = 0, v = 0;
-        if (!x_.place(x, u) || !y_.place(y, v)) return; // a gap
+        if (!x_.place(x, u) || !y_.place(y, v)) return out; // a gap
         const LONG px = PixelMap::toCoordinate(u), py = PixelMap::toCoordinate(v);
         const bool inside =
             x_.start() <= px && px <= x_.end() && y_.start() <= py && py <= y_.end();
         double lastU = 0, lastV = 0, t0 = 0, t1 = 0;
         if (hasLast_ && !(lastInside_ && inside) && x_.place(lastX_, lastU) &&
             y_.place(lastY_, lastV) && clipSegment(box_, lastU, lastV, u, v, t0, t1)) {
-            if (!lastInside_) add(line, lastU, lastV, u, v, t0); // where it enters
-            if (!inside) add(line, lastU, lastV, u, v, t1);      // where it leaves
+            if (!lastInside_) put(out, at(lastU, lastV, u, v, t0), i - 1); // enters
+            if (!inside) put(out, at(lastU, lastV, u, v, t1), i);          // leaves
         }
         if (inside)
-            line.add(px, py);
+            put(out, {px, py}, i);
         else
-            line.breakLine();
+            out.breaks = true;
         hasLast_ = true;
         lastInside_ = inside;
         keep(x, y);
+        return out;
     }
 
 private:
-    // Adds the pixel at t of the segment (u0, v0) to (u1, v1), an end of the part within the
-    // axes, kept on them whatever the rounding.
-    template <class Line>
-    void add(Line& line, double u0, double v0, double u1, double v1, double t) {
-        auto on = [](double at, int32_t start, int32_t end) {
-            const int32_t p = PixelMap::toCoordinate(at);
+    static void put(LineStep& out, const POINTL& p, int order) {
+        out.points[out.count] = p;
+        out.order[out.count++] = order;
+    }
+    // The pixel at t of the segment (u0, v0) to (u1, v1), an end of the part within the axes,
+    // kept on them whatever the rounding.
+    POINTL at(double u0, double v0, double u1, double v1, double t) const {
+        auto on = [](double place, int32_t start, int32_t end) {
+            const int32_t p = PixelMap::toCoordinate(place);
             return p < start ? start : p > end ? end : p;
         };
-        line.add(on(u0 + t * (u1 - u0), x_.start(), x_.end()),
-                 on(v0 + t * (v1 - v0), y_.start(), y_.end()));
+        return {on(u0 + t * (u1 - u0), x_.start(), x_.end()),
+                on(v0 + t * (v1 - v0), y_.start(), y_.end())};
     }
 
-    const PixelMap& x_;
-    const PixelMap& y_;
+    // Copies of the loop's maps.
+    const PixelMap x_;
+    const PixelMap y_;
     ClipBox box_;
     bool hasLast_ = false, lastInside_ = false;
     double lastX_ = 0, lastY_ = 0;
@@ -490,17 +515,24 @@ size_t DataPlot::mapPoints(const XYBas& d, int first, int last, XAt xAt, YAt yAt
     const bool lineOnly = line && reduce && !markers && !bars;
     if (lineOnly) {
         // The usual large dataset, a thin line only: the loop without the other cases. A point
-        // within the axes after one within them goes straight into the line.
+        // within the axes after one within them goes straight into the line; the tracer learns
+        // of the last such point only when it is asked about the next point.
+        bool onAxes = false; // the last point that was no gap lay within the axes
+        int straightAt = -1; // the last point that went straight into the line since then
         for (int i = first; i <= last; ++i) {
             if ((i & (CheckEvery - 1)) == 0 && !keepDrawing) break;
-            const double x = xAt(i), y = yAt(i);
             int px = 0, py = 0;
-            if (tracer.lastInside() && xMap.map(x, px) && yMap.map(y, py)) {
-                columns.add(px, py);
-                tracer.keep(x, y);
-            } else {
-                tracer.step(columns, x, y);
+            if (onAxes && xMap.map(xAt(i), px) && yMap.map(yAt(i), py)) {
+                columns.add(px, py, i);
+                straightAt = i;
+                continue;
             }
+            if (straightAt >= 0) {
+                tracer.keep(xAt(straightAt), yAt(straightAt));
+                straightAt = -1;
+            }
+            apply(columns, tracer.step(i, xAt(i), yAt(i)));
+            onAxes = tracer.lastInside();
         }
     }
     auto bar = [&](const POINTL& from, const POINTL& to) {
@@ -514,15 +546,16 @@ size_t DataPlot::mapPoints(const XYBas& d, int first, int last, XAt xAt, YAt yAt
         const bool inside = xMap.map(x, px) && yMap.map(y, py);
         if (line) {
             if (!inside || !tracer.lastInside()) {
+                const LineStep step = tracer.step(i, x, y);
                 if (reduce)
-                    tracer.step(columns, x, y);
+                    apply(columns, step);
                 else
-                    tracer.step(every, x, y);
+                    apply(every, step);
             } else {
                 if (reduce)
-                    columns.add(px, py);
+                    columns.add(px, py, i);
                 else
-                    every.add(px, py);
+                    every.add(px, py, i);
                 tracer.keep(x, y);
             }
         }
