@@ -125,9 +125,20 @@ TEST_F(ZoomedLineTest, EverySegmentShowsWhereItCrossesTheAxes) {
         bool logarithmicY;
         double xFrom, xTo, yFrom, yTo;
         std::vector<Part> shown;
+        bool marked = false; // with markers and error bars of 8 (none of them on the axes)
     };
     const Case cases[] = {
         {"both ends outside", {0, 8, 16, 24}, false, 1.3, 1.7, 10, 14, {{1.3, 10.4, 1.7, 13.6}}},
+        // The marker of the point above and its error bar, which would cross the view, stay out.
+        {"a marked point above the axes",
+         {0, 8, 20, 8},
+         false,
+         1.2,
+         2.8,
+         10,
+         14,
+         {{1.2, 10.4, 1.5, 14}, {2.5, 14, 2.8, 10.4}},
+         true},
         {"one end outside", {0, 8, 16, 24}, false, 1, 3, 10, 30, {{1.25, 10, 3, 24}}},
         {"a point off the axes between two on them",
          {10, 10, 100, 12, 12},
@@ -161,6 +172,12 @@ TEST_F(ZoomedLineTest, EverySegmentShowsWhereItCrossesTheAxes) {
         DataObject* d = generated("line", static_cast<int>(c.ys.size()),
                                   [&](int i) { return c.ys[static_cast<size_t>(i)]; });
         d->colour = LineColour;
+        if (c.marked) {
+            d->flags |= DF_MARKERS | DF_YERR_UP | DF_YERR_DOWN | DF_XERR_LEFT | DF_XERR_RIGHT;
+            d->yErrors = DoubleArray(static_cast<int>(c.ys.size()));
+            d->xErrors = DoubleArray(static_cast<int>(c.ys.size()));
+            for (int i = 0; i < d->count(); ++i) d->yErrors[i] = d->xErrors[i] = 8;
+        }
         datasets.insert(d);
         datasets.selection.setSize(2);
         datasets.selection.set(0);
