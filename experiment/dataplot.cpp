@@ -515,23 +515,21 @@ size_t DataPlot::mapPoints(const XYBas& d, int first, int last, XAt xAt, YAt yAt
     const bool lineOnly = line && reduce && !markers && !bars;
     if (lineOnly) {
         // The usual large dataset, a thin line only: the loop without the other cases. A point
-        // within the axes after one within them goes straight into the line; the tracer learns
-        // of the last such point only when it is asked about the next point.
-        bool onAxes = false; // the last point that was no gap lay within the axes
-        int straightAt = -1; // the last point that went straight into the line since then
+        // within the axes after one within them goes straight into the line; the tracer is asked
+        // about the others, and learns of the last point that went straight in only then.
+        bool onAxes = false;   // the last point that was no gap lay within the axes
+        int asked = first - 1; // the last point the tracer was asked about
         for (int i = first; i <= last; ++i) {
             if ((i & (CheckEvery - 1)) == 0 && !keepDrawing) break;
             int px = 0, py = 0;
             if (onAxes && xMap.map(xAt(i), px) && yMap.map(yAt(i), py)) {
                 columns.add(px, py, i);
-                straightAt = i;
                 continue;
             }
-            if (straightAt >= 0) {
-                tracer.keep(xAt(straightAt), yAt(straightAt));
-                straightAt = -1;
-            }
+            // Every point since the last one asked about went straight in.
+            if (asked < i - 1) tracer.keep(xAt(i - 1), yAt(i - 1));
             apply(columns, tracer.step(i, xAt(i), yAt(i)));
+            asked = i;
             onAxes = tracer.lastInside();
         }
     }
