@@ -11,6 +11,7 @@
 #include "experiment/drawthread.h"
 #include "experiment/explock.h"
 #include "experiment/grkey.h"
+#include "experiment/segmentclip.h"
 #include "graphics/colortable.h"
 #include "platform/pmgpi.h"
 #include "platform/pmsem.h"
@@ -218,11 +219,19 @@ void DataPlot::clipPassKey(HPS hps) const {
 
 namespace {
 
-// The buffer points a dataset of n points may need: its line (one more for a one-point line),
-// its markers and its error bars (two ends for each bar flag at every point).
+// Stands between two polylines of a dataset's line in the pass's buffer; no drawn point is there.
+constexpr POINTL LineBreak{INT32_MIN, INT32_MIN};
+
+bool isLineBreak(const POINTL& p) {
+    return p.x == LineBreak.x && p.y == LineBreak.y;
+}
+
+// The buffer points a dataset of n points may need: its line (each point with the place where
+// the segment to it enters the axes, where it leaves them and a break), its markers and its error
+// bars (two ends for each bar flag at every point).
 size_t pointsNeeded(const XYBas& d, size_t n) {
     size_t need = 0;
-    if (d.flags & DF_LINE) need += n + 1;
+    if (d.flags & DF_LINE) need += 3 * n;
     if (d.flags & DF_MARKERS) need += n;
     const uint32_t bars = d.flags & ErrorBarFlags;
     need += 2 * n * static_cast<size_t>(std::popcount(bars));
@@ -234,27 +243,39 @@ inline void appendDistinct(POINTL* to, size_t& count, const POINTL& p) {
     if (count == 0 || !samePoint(to[count - 1], p)) to[count++] = p;
 }
 
-// A one-pixel polyline reduced per pixel column: of each run of points in one column only the
+// A one-pixel line reduced per pixel column: of each run of points in one column only the
 // first, lowest, highest and last are kept, in the order they came (repeats in a row dropped).
-// Through them the line sets the same pixels as through every point of the run.
+// Through them the line sets the same pixels as through every point of the run. The line may be
+// broken into several polylines, LineBreak between them.
 class ColumnReducer {
 public:
     explicit ColumnReducer(POINTL* out) : out_(out) {}
-    // Point i (indexes rise from one call to the next) at pixel (px, py).
-    void add(LONG px, LONG py, int i) {
+    // The line's next point, at pixel (px, py); `order` rises from one point of a column to the
+    // next.
+    void add(LONG px, LONG py, int order) {
         if (open_ && px == x_) {
             last_ = py;
             if (py < low_)
-                low_ = py, lowAt_ = i;
+                low_ = py, lowAt_ = order;
             else if (py > high_)
-                high_ = py, highAt_ = i;
+                high_ = py, highAt_ = order;
         } else {
             close();
+            if (broken_) {
+                if (count_ > 0) out_[count_++] = LineBreak;
+                broken_ = false;
+            }
             x_ = px;
             first_ = low_ = high_ = last_ = py;
-            lowAt_ = highAt_ = i;
+            lowAt_ = highAt_ = order;
             open_ = true;
         }
+    }
+    // Ends the polyline: the next point begins another.
+    void breakLine() {
+        close();
+        open_ = false;
+        broken_ = true;
     }
     // Ends the open column; the number of points written.
     size_t finish() {
@@ -280,8 +301,118 @@ private:
     POINTL* out_;
     size_t count_ = 0;
     bool open_ = false;
+    bool broken_ = false;
     LONG x_ = 0, first_ = 0, low_ = 0, high_ = 0, last_ = 0;
     int lowAt_ = 0, highAt_ = 0;
+};
+
+// A line through every point (wide lines, and the reference of the reduced one), broken like the
+// reduced one.
+class EveryPointLine {
+public:
+    explicit EveryPointLine(POINTL* out) : out_(out) {}
+    void add(LONG px, LONG py, int) {
+        if (broken_) {
+            if (count_ > 0) out_[count_++] = LineBreak;
+            broken_ = false;
+        }
+        out_[count_++] = {px, py};
+    }
+    void breakLine() { broken_ = true; }
+    size_t finish() { return count_; }
+
+private:
+    POINTL* out_;
+    size_t count_ = 0;
+    bool broken_ = false;
+};
+
+// What point i adds to a dataset's line: up to three points (where the segment to it enters the
+// axes, where it leaves them, the point itself), then perhaps a break. Their order in a column:
+// i - 1 for where the segment enters (a column of its own after a break, before point i or where
+// the segment leaves), i for the others (each after point i - 1 or where the segment entered).
+struct LineStep {
+    POINTL points[3];
+    int order[3];
+    int count = 0;
+    bool breaks = false;
+};
+
+// Writes a step into a line (a ColumnReducer or an EveryPointLine).
+template <class Line>
+inline void apply(Line& line, const LineStep& step) {
+    for (int k = 0; k < step.count; ++k)
+        line.add(step.points[k].x, step.points[k].y, step.order[k]);
+    if (step.breaks) line.breakLine();
+}
+
+// Follows a dataset's line from point to point for the points that are not simply the next one
+// within the axes after another one within them (the loops draw those straight away): a segment
+// that leaves or enters the axes is cut at their edge, one that crosses them with both ends outside
+// keeps the part between, one that misses them breaks the line. A point that the axes have no place
+// for (not a number, not above 0 on a logarithmic axis) is a gap that the line joins across, as
+// if the point were not there.
+class LineTracer {
+public:
+    LineTracer(const PixelMap& x, const PixelMap& y)
+        : x_(x), y_(y), box_{static_cast<double>(x.start()), static_cast<double>(y.start()),
+                             static_cast<double>(x.end()), static_cast<double>(y.end())} {}
+
+    // Whether the last point that was no gap lay within the axes: then the next point within
+    // them only continues the line.
+    bool lastInside() const { return lastInside_; }
+    // The last point within the axes that the loop drew straight away.
+    void keep(double x, double y) {
+        lastX_ = x;
+        lastY_ = y;
+    }
+    // The line's next point i at (x, y): what it adds to the line. Out of line, so that the loops
+    // over the points within the axes stay small.
+    [[gnu::noinline]] LineStep step(int i, double x, double y) {
+        LineStep out;
+        double u = 0, v = 0;
+        if (!x_.place(x, u) || !y_.place(y, v)) return out; // a gap
+        const LONG px = PixelMap::toCoordinate(u), py = PixelMap::toCoordinate(v);
+        const bool inside =
+            x_.start() <= px && px <= x_.end() && y_.start() <= py && py <= y_.end();
+        double lastU = 0, lastV = 0, t0 = 0, t1 = 0;
+        if (hasLast_ && !(lastInside_ && inside) && x_.place(lastX_, lastU) &&
+            y_.place(lastY_, lastV) && clipSegment(box_, lastU, lastV, u, v, t0, t1)) {
+            if (!lastInside_) put(out, at(lastU, lastV, u, v, t0), i - 1); // enters
+            if (!inside) put(out, at(lastU, lastV, u, v, t1), i);          // leaves
+        }
+        if (inside)
+            put(out, {px, py}, i);
+        else
+            out.breaks = true;
+        hasLast_ = true;
+        lastInside_ = inside;
+        keep(x, y);
+        return out;
+    }
+
+private:
+    static void put(LineStep& out, const POINTL& p, int order) {
+        out.points[out.count] = p;
+        out.order[out.count++] = order;
+    }
+    // The pixel at t of the segment (u0, v0) to (u1, v1), an end of the part within the axes,
+    // kept on them whatever the rounding.
+    POINTL at(double u0, double v0, double u1, double v1, double t) const {
+        auto on = [](double place, int32_t start, int32_t end) {
+            const int32_t p = PixelMap::toCoordinate(place);
+            return p < start ? start : p > end ? end : p;
+        };
+        return {on(u0 + t * (u1 - u0), x_.start(), x_.end()),
+                on(v0 + t * (v1 - v0), y_.start(), y_.end())};
+    }
+
+    // Copies of the loop's maps.
+    const PixelMap x_;
+    const PixelMap y_;
+    ClipBox box_;
+    bool hasLast_ = false, lastInside_ = false;
+    double lastX_ = 0, lastY_ = 0;
 };
 
 } // namespace
@@ -369,7 +500,7 @@ size_t DataPlot::mapPoints(const XYBas& d, int first, int last, XAt xAt, YAt yAt
     const bool bars = (out.flags & ErrorBarFlags) != 0;
     // The dataset's regions of the buffer: line, markers, bars.
     POINTL* lineAt = buffer;
-    POINTL* markersAt = lineAt + (line ? n + 1 : 0);
+    POINTL* markersAt = lineAt + (line ? 3 * n : 0);
     POINTL* barsAt = markersAt + (markers ? n : 0);
     size_t lines = 0, marks = 0, barEnds = 0;
     const PixelMap xMap = xAxis->pixelMap();
@@ -378,18 +509,28 @@ size_t DataPlot::mapPoints(const XYBas& d, int first, int last, XAt xAt, YAt yAt
     // the same line as through all of them; wider lines join their segments and keep every point.
     const bool reduce = !out.thick && reduceColumns();
     ColumnReducer columns(lineAt);
+    EveryPointLine every(lineAt);
+    LineTracer tracer(xMap, yMap);
     const std::atomic<bool>& keepDrawing = dataGraph_->keepDrawing;
-    bool any = false;
     const bool lineOnly = line && reduce && !markers && !bars;
     if (lineOnly) {
-        // The usual large dataset, a thin line only: the loop without the other cases.
+        // The usual large dataset, a thin line only: the loop without the other cases. A point
+        // within the axes after one within them goes straight into the line; the tracer is asked
+        // about the others, and learns of the last point that went straight in only then.
+        bool onAxes = false;   // the last point that was no gap lay within the axes
+        int asked = first - 1; // the last point the tracer was asked about
         for (int i = first; i <= last; ++i) {
             if ((i & (CheckEvery - 1)) == 0 && !keepDrawing) break;
             int px = 0, py = 0;
-            if (!xMap.map(xAt(i), px)) continue;
-            if (!yMap.map(yAt(i), py)) continue;
-            any = true;
-            columns.add(px, py, i);
+            if (onAxes && xMap.map(xAt(i), px) && yMap.map(yAt(i), py)) {
+                columns.add(px, py, i);
+                continue;
+            }
+            // Every point since the last one asked about went straight in.
+            if (asked < i - 1) tracer.keep(xAt(i - 1), yAt(i - 1));
+            apply(columns, tracer.step(i, xAt(i), yAt(i)));
+            asked = i;
+            onAxes = tracer.lastInside();
         }
     }
     auto bar = [&](const POINTL& from, const POINTL& to) {
@@ -398,37 +539,44 @@ size_t DataPlot::mapPoints(const XYBas& d, int first, int last, XAt xAt, YAt yAt
     };
     for (int i = lineOnly ? last + 1 : first; i <= last; ++i) {
         if ((i & (CheckEvery - 1)) == 0 && !keepDrawing) break;
+        const double x = xAt(i), y = yAt(i);
         int px = 0, py = 0;
-        if (!xMap.map(xAt(i), px)) continue;
-        if (!yMap.map(yAt(i), py)) continue;
-        const POINTL p{px, py};
-        any = true;
-        if (markers) appendDistinct(markersAt, marks, p);
+        const bool inside = xMap.map(x, px) && yMap.map(y, py);
         if (line) {
-            if (reduce)
-                columns.add(px, py, i);
-            else
-                lineAt[lines++] = p;
+            if (!inside || !tracer.lastInside()) {
+                const LineStep step = tracer.step(i, x, y);
+                if (reduce)
+                    apply(columns, step);
+                else
+                    apply(every, step);
+            } else {
+                if (reduce)
+                    columns.add(px, py, i);
+                else
+                    every.add(px, py, i);
+                tracer.keep(x, y);
+            }
         }
+        // Markers and error bars only of the points within the axes.
+        if (!inside) continue;
+        const POINTL p{px, py};
+        if (markers) appendDistinct(markersAt, marks, p);
         if (bars) {
             int pixel = 0;
             if (i < d.yErrors.count()) {
                 const double e = std::fabs(d.yErrors[i]);
-                if ((out.flags & DF_YERR_UP) && yMap.map(yAt(i) + e, pixel)) bar(p, {p.x, pixel});
-                if ((out.flags & DF_YERR_DOWN) && yMap.map(yAt(i) - e, pixel)) bar(p, {p.x, pixel});
+                if ((out.flags & DF_YERR_UP) && yMap.map(y + e, pixel)) bar(p, {p.x, pixel});
+                if ((out.flags & DF_YERR_DOWN) && yMap.map(y - e, pixel)) bar(p, {p.x, pixel});
             }
             if (i < d.xErrors.count()) {
                 const double e = std::fabs(d.xErrors[i]);
-                if ((out.flags & DF_XERR_LEFT) && xMap.map(xAt(i) - e, pixel)) bar(p, {pixel, p.y});
-                if ((out.flags & DF_XERR_RIGHT) && xMap.map(xAt(i) + e, pixel))
-                    bar(p, {pixel, p.y});
+                if ((out.flags & DF_XERR_LEFT) && xMap.map(x - e, pixel)) bar(p, {pixel, p.y});
+                if ((out.flags & DF_XERR_RIGHT) && xMap.map(x + e, pixel)) bar(p, {pixel, p.y});
             }
         }
     }
-    if (!any) return 0;
-    if (line && reduce) lines = columns.finish();
-    // One visible point still draws a polyline of one point.
-    if (line && lines == 1) lineAt[lines++] = lineAt[0];
+    if (line) lines = reduce ? columns.finish() : every.finish();
+    if (lines + marks + barEnds == 0) return 0;
     // The dataset's points lie together: markers and bars move down behind the line.
     const size_t base = static_cast<size_t>(lineAt - buffer);
     out.lineAt = base;
@@ -451,10 +599,18 @@ void DataPlot::drawPass(HPS hps, const Pass& pass) {
         if (!dataGraph_ || !dataGraph_->keepDrawing) return;
         GpiSetColor(hps, d.colour);
         if ((d.flags & DF_LINE) && d.lineCount > 0) {
-            POINTL* line = pass.points.get() + d.lineAt;
+            const POINTL* line = pass.points.get() + d.lineAt;
             GpiSetLineWidth(hps, d.thick ? LINEWIDTH_THICK : LINEWIDTH_NORMAL);
-            GpiMove(hps, line);
-            GpiPolyLine(hps, static_cast<LONG>(d.lineCount), line);
+            // Each polyline from its first point (one point alone draws that point).
+            for (size_t from = 0; from < d.lineCount;) {
+                size_t to = from;
+                while (to < d.lineCount && !isLineBreak(line[to])) ++to;
+                if (to > from) {
+                    GpiMove(hps, &line[from]);
+                    GpiPolyLine(hps, static_cast<LONG>(to - from), &line[from]);
+                }
+                from = to + 1;
+            }
             GpiSetLineWidth(hps, LINEWIDTH_NORMAL);
         }
         if ((d.flags & DF_MARKERS) && d.markersCount > 0) {

@@ -29,6 +29,12 @@ int markerToSymbol(LONG marker);
 // frame, axes and title without waiting for it and asks the pass to run once more, so the plot
 // ends complete.
 //
+// A dataset's line is cut at the axes: every segment is drawn where it crosses the plot area, in
+// the axes' pixel space (after the logarithm of a logarithmic axis), also when both its ends lie
+// outside. A point the axes have no place for (not a number, not above 0 on a logarithmic axis)
+// is left out, and the line joins its neighbours across it. Markers and error bars are drawn for
+// the points within the axes only.
+//
 // Per pixel column a dataset's line is drawn through the first, lowest, highest and last point
 // of the column only: the same one-pixel polyline as through all of them, at a fraction of the
 // cost for large datasets.
@@ -102,7 +108,8 @@ private:
         bool thick = false;
         int symbol = 0;
         int size = 1;
-        size_t lineAt = 0, lineCount = 0; // the polyline (one-pixel lines: reduced per column)
+        size_t lineAt = 0, lineCount = 0;       // the polylines of the line, a break point between
+                                                // two (one-pixel lines: reduced per column)
         size_t markersAt = 0, markersCount = 0; // with markers: every drawn point, repeats in a
                                                 // row dropped
         size_t barsAt = 0, barsCount = 0;       // error bars as pairs of ends

@@ -23,6 +23,21 @@ public:
             pixel = toCoordinate((value - from_) * scale_ + start_);
         return start_ <= pixel && pixel <= end_;
     }
+    // The value's place along the axis in pixels before truncation (on a logarithmic axis, after
+    // the logarithm): what `map` truncates. False where the axis has no place for the value: not a
+    // finite number, not above 0 on a logarithmic axis, or beyond what a double holds.
+    bool place(double value, double& position) const {
+        if (logarithmic_) {
+            if (!(value > 0)) return false;
+            position = std::log10(value / from_) * scale_ + start_;
+        } else {
+            position = (value - from_) * scale_ + start_;
+        }
+        return std::isfinite(position);
+    }
+    // The axis's first and last pixel.
+    int32_t start() const { return start_; }
+    int32_t end() const { return end_; }
     // coord::fromDouble, with one comparison on the usual path: the processor's truncation
     // answers INT32_MIN for NaN and for values out of range, and only then are the rules asked.
     static int32_t toCoordinate(double v) {
