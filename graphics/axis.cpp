@@ -370,7 +370,7 @@ bool Axis::layout() {
 
 void Axis::collectMarks(TickList& majors, TickList& minors) {
     const GrRect a(*this);
-    const Point offset = direction.transposed().times(a.corner2);
+    const Point offset = pixels::times(direction.transposed(), a.corner2);
     if (flags & MajorOnOpposite) majors.addMirrored(offset, &ticks);
     if (flags & MajorOnAxis) ticks.takeAll(majors);
     if (flags & MinorOnOpposite) minors.addMirrored(offset, &ticks);

@@ -139,7 +139,7 @@ bool GrTextLine::draw(HPS space) {
     if (!text) return false;
     const float a = text->angle;
     const Point ll = corner(0), ul = corner(1), ur = corner(2), lr = corner(3);
-    auto mid = [](const Point& p, const Point& q) { return pixels::mid(p, q); };
+    auto mid = [](const Point& p, const Point& q) { return pixels::halfway(p, q); };
     const int column = a < 45 ? 0 : a < 135 ? 1 : a < 225 ? 2 : 3;
     Point start;
     switch (text->anchorMode()) {

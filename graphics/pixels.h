@@ -28,9 +28,9 @@ constexpr int32_t sub(int64_t a, int64_t b) {
 constexpr int64_t half(int64_t v) {
     return v / 2;
 }
-// The midpoint of a and b, as GrRect::center takes it: a plus half of the difference.
-constexpr int32_t mid(int32_t a, int32_t b) {
-    return clamp(a + half(int64_t{b} - a));
+// Half of a + b, truncated towards 0 (always a coordinate).
+constexpr int32_t halfway(int64_t a, int64_t b) {
+    return clamp(half(a + b));
 }
 // The extent of a rectangle, in 64 bits: corners at the two ends of the range lie further apart
 // than a 32-bit width holds.
@@ -47,9 +47,13 @@ inline Point plus(const Point& p, const Point& q) {
 inline Point minus(const Point& p, const Point& q) {
     return {sub(p.x, q.x), sub(p.y, q.y)};
 }
-// The midpoint of two points.
-inline Point mid(const Point& p, const Point& q) {
-    return {mid(p.x, q.x), mid(p.y, q.y)};
+// The point halfway between two points.
+inline Point halfway(const Point& p, const Point& q) {
+    return {halfway(p.x, q.x), halfway(p.y, q.y)};
+}
+// Each coordinate of p times the matching one of q.
+inline Point times(const Point& p, const Point& q) {
+    return {clamp(int64_t{p.x} * q.x), clamp(int64_t{p.y} * q.y)};
 }
 
 } // namespace pixels

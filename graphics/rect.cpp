@@ -132,8 +132,8 @@ void Rect::inflate(LONG dx, LONG dy) {
 }
 
 POINTL Rect::center() const {
-    return POINTL{pixels::clamp((int64_t{rectl.xLeft} + rectl.xRight) / 2),
-                  pixels::clamp((int64_t{rectl.yBottom} + rectl.yTop) / 2)};
+    return POINTL{pixels::halfway(rectl.xLeft, rectl.xRight),
+                  pixels::halfway(rectl.yBottom, rectl.yTop)};
 }
 
 void Rect::moveCenterTo(LONG x, LONG y) {
