@@ -13,7 +13,6 @@
 #include <sstream>
 #include <string>
 
-#include "bytes.h"
 #include "foundation/classregistry.h"
 #include "foundation/foundationclasses.h"
 #include "foundation/objstream.h"
