@@ -10,6 +10,7 @@
 #include "foundation/textbuffer.h"
 #include "graphics/axiseditor.h"
 #include "graphics/graph.h"
+#include "graphics/pixels.h"
 #include "platform/pmgpi.h"
 
 Decomposed decompose(double value) {
@@ -140,6 +141,10 @@ ObjStream& Axis::read(ObjStream& s) {
     ticks.freeAll();
     ticks.built = 0;
     if (s.status != ObjStream::Good) return s;
+    if (!isUsableDirection(dir[0], dir[1])) {
+        s.status = ObjStream::ReadFailed;
+        return s;
+    }
     direction = Point(dir[0], dir[1]);
     if (titleIndex >= 0 && titleIndex < count()) title = dynamic_cast<GrText*>(member(titleIndex));
     applyScale(scaleFields);
@@ -365,7 +370,7 @@ bool Axis::layout() {
 
 void Axis::collectMarks(TickList& majors, TickList& minors) {
     const GrRect a(*this);
-    const Point offset = direction.transposed().times(a.corner2);
+    const Point offset = pixels::times(direction.transposed(), a.corner2);
     if (flags & MajorOnOpposite) majors.addMirrored(offset, &ticks);
     if (flags & MajorOnAxis) ticks.takeAll(majors);
     if (flags & MinorOnOpposite) minors.addMirrored(offset, &ticks);
@@ -379,13 +384,11 @@ void Axis::makeLinearTicks() {
     ticks.built = 0;
     if (!(flags & (MajorOnAxis | MajorOnOpposite))) return;
     const GrRect a = area();
-    const int across = horizontal() ? a.height() : a.width();
-    const int majorLength = static_cast<int>(static_cast<long long>(tickLength) * across / 100);
+    const int majorLength = markLength(a);
     const int minorLength = majorLength / 2;
-    const Point origin = corner1();
     TickList majors, minors;
     const double minorStep = minorIntervals > 0 ? step / minorIntervals : 1;
-    auto footOf = [&](int pixel) { return origin.plus(direction.scaled(pixel - pixelStart)); };
+    auto footOf = [&](int pixel) { return markFoot(pixel); };
     int marks = 0;
     double v = firstTick;
     // A step that does not advance the value (zero, or lost in the value's precision) ends the
@@ -413,11 +416,9 @@ void Axis::makeLogTicks() {
     ticks.freeAll();
     ticks.built = 0;
     const GrRect a = area();
-    const int across = horizontal() ? a.height() : a.width();
-    const int majorLength = static_cast<int>(static_cast<long long>(tickLength) * across / 100);
+    const int majorLength = markLength(a);
     const int minorLength = majorLength / 2;
-    const Point origin = corner1();
-    auto footOf = [&](int pixel) { return origin.plus(direction.scaled(pixel - pixelStart)); };
+    auto footOf = [&](int pixel) { return markFoot(pixel); };
     const int majorCount = static_cast<int>(std::trunc(std::fmin(std::fmax(step, 0.0), 9.0)));
     const std::vector<int> major = logMultipliers(majorCount);
     const std::vector<int> minor = logMultipliers(
@@ -455,11 +456,20 @@ void Axis::makeLogTicks() {
     collectMarks(majors, minors);
 }
 
+int Axis::markLength(const GrRect& a) const {
+    const int64_t across = horizontal() ? pixels::height(a) : pixels::width(a);
+    return pixels::clamp(tickLength * across / 100);
+}
+
+Point Axis::markFoot(int pixel) const {
+    return pixels::plus(corner1(), direction.scaled(static_cast<double>(pixel) - pixelStart));
+}
+
 void Axis::pickStrip() {
     if (horizontal())
-        corner2.y = coord::add(y, 20);
+        corner2.y = pixels::add(y, 20);
     else
-        corner2.x = coord::add(x, 20);
+        corner2.x = pixels::add(x, 20);
 }
 
 bool Axis::draw(HPS hps) {
@@ -469,20 +479,20 @@ bool Axis::draw(HPS hps) {
     GpiSetTextAlignment(hps, TA_CENTER, TA_HALF);
     if (FontList* fonts = fontList()) fonts->select(font, hps);
     const Point ll = corner1(), ur = corner2;
-    const int extent = horizontal() ? width() : height();
+    const int extent = pixels::clamp(horizontal() ? pixels::width(*this) : pixels::height(*this));
     // The axis lines take the line type and width the user chose; the marks stay solid.
     GpiSetLineType(hps, lineType);
     GpiSetLineWidth(hps, lineWidth > 1 ? LINEWIDTH_NORMAL * 2 : LINEWIDTH_NORMAL);
     if (flags & AxisLine) {
         const POINTL a{ll.x, ll.y};
-        const Point e = ll.plus(direction.scaled(extent));
+        const Point e = pixels::plus(ll, direction.scaled(extent));
         const POINTL b{e.x, e.y};
         GpiMove(hps, &a);
         GpiLine(hps, &b);
     }
     if (flags & OppositeLine) {
         const POINTL a{ur.x, ur.y};
-        const Point e = ur.minus(direction.scaled(extent));
+        const Point e = pixels::minus(ur, direction.scaled(extent));
         const POINTL b{e.x, e.y};
         GpiMove(hps, &a);
         GpiLine(hps, &b);
@@ -525,7 +535,7 @@ BaseObj* XAxis::newFromStream(ObjStream& s) {
 
 void XAxis::calcBounds() {
     Axis::calcBounds();
-    if (title) title->moveBy(0, -(height() / 2 + 45));
+    if (title) title->moveBy(0, pixels::sub(0, pixels::half(pixels::height(*this)) + 45));
 }
 
 YAxis::YAxis(double start, double end, const char* titleText) : Axis(start, end, titleText, 90) {
@@ -544,7 +554,7 @@ BaseObj* YAxis::newFromStream(ObjStream& s) {
 
 void YAxis::calcBounds() {
     Axis::calcBounds();
-    if (title) title->moveBy(-(width() / 2 + 60), 0);
+    if (title) title->moveBy(pixels::sub(0, pixels::half(pixels::width(*this)) + 60), 0);
 }
 
 bool Axis::edit() {

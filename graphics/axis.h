@@ -35,7 +35,8 @@ bool autoLogTicks(double from, double to, TickPlan& plan);
 //
 // Stream record: the MultiGraphic record, direction (x, y), the title's member index, low and high
 // placement, from, to (doubles), major intervals, tick length, minor intervals (int16 each), first
-// tick (double), decimals, step (double), flags, line type, line width, font.
+// tick (double), decimals, step (double), flags, line type, line width, font. A direction that is
+// not isUsableDirection fails the read.
 class Axis : public MultiGraphic {
 public:
     // Flags.
@@ -94,6 +95,11 @@ public:
     bool edit() override;
 
     bool horizontal() const { return direction.x > 0; }
+    // A direction an axis can be drawn along: each component -1, 0 or 1 (the axes are made with
+    // (1, 0) and (0, 1)). A record with another is damaged.
+    static constexpr bool isUsableDirection(int32_t dx, int32_t dy) {
+        return dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1;
+    }
     bool logarithmic() const { return (flags & Logarithmic) != 0; }
     void setTitle(const char* text);
     // Stores the range and switches the automatic range off.
@@ -141,6 +147,10 @@ protected:
 
     // Reduces the rectangle to the 20-pixel strip along the axis line.
     void pickStrip();
+    // The length of a major mark: tickLength percent of the area's extent across the axis.
+    int markLength(const GrRect& area) const;
+    // Where the mark of a pixel stands on the axis line.
+    Point markFoot(int pixel) const;
     // The rectangle the axis spans (the graph's data area, or its own without a graph).
     GrRect area() const;
     // Moves the working marks the flags ask for into the axis's list.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/pixels.h"
 #include "platform/pmgpi.h"
 
 FontText::FontText(GrText* source) : source_(source) {
@@ -271,7 +272,7 @@ void FontText::drawLines(HPS hps, const FontList& fonts) {
 void FontText::redrawLine(HPS hps, const FontList& fonts, int32_t innerRight) {
     const GrTextLine* l = line(currentLine_);
     if (!l) return;
-    const POINTL corners[2] = {{l->x, l->y - 2}, {innerRight, l->corner2.y}};
+    const POINTL corners[2] = {{l->x, pixels::sub(l->y, 2)}, {innerRight, l->corner2.y}};
     GpiSetColor(hps, color(false));
     GpiMove(hps, &corners[0]);
     GpiBox(hps, DRO_FILL, &corners[1], 0, 0);
@@ -284,5 +285,5 @@ void FontText::redrawLine(HPS hps, const FontList& fonts, int32_t innerRight) {
 void FontText::placeIn(HPS hps, int32_t left, int32_t top) {
     storeCurrent();
     layoutIn(hps);
-    moveBy(left - x, top - corner2.y);
+    moveBy(pixels::sub(left, x), pixels::sub(top, corner2.y));
 }

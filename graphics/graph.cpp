@@ -3,6 +3,7 @@
 #include "foundation/objstream.h"
 #include "graphics/colortable.h"
 #include "graphics/graphhost.h"
+#include "graphics/pixels.h"
 #include "graphics/plot.h"
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
@@ -65,8 +66,13 @@ bool Graph::layout() {
         RECTL rc{};
         if (WinQueryWindowRect(hwnd, &rc)) assignRectl(&rc);
     }
-    const int a = static_cast<int>(width() * 0.24), b = static_cast<int>(height() * 0.24);
-    GrRect::inflate(-a, -b);
+    // The plot area leaves 12% of the window on each side (GrRect::inflate(-a, -b), saturating).
+    const auto a = static_cast<int64_t>(static_cast<double>(pixels::width(*this)) * 0.24) / 2;
+    const auto b = static_cast<int64_t>(static_cast<double>(pixels::height(*this)) * 0.24) / 2;
+    x = pixels::add(x, a);
+    y = pixels::add(y, b);
+    corner2.x = pixels::sub(corner2.x, a);
+    corner2.y = pixels::sub(corner2.y, b);
     moveBy(0, 20);
     return MultiGraphic::layout();
 }

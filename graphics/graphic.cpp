@@ -9,6 +9,7 @@
 #include "graphics/graph.h"
 #include "graphics/graphhost.h"
 #include "graphics/multigraphic.h"
+#include "graphics/pixels.h"
 #include "platform/pmdos.h"
 #include "platform/pmgpi.h"
 
@@ -93,6 +94,17 @@ bool Graphic::draw(HPS hps) {
     drawSelection(hps);
     GpiRestorePS(hps, saved);
     return true;
+}
+
+void Graphic::moveBy(int32_t dx, int32_t dy) {
+    x = pixels::add(x, dx);
+    y = pixels::add(y, dy);
+    corner2.x = pixels::add(corner2.x, dx);
+    corner2.y = pixels::add(corner2.y, dy);
+}
+
+void Graphic::moveTo(int32_t px, int32_t py) {
+    moveBy(pixels::sub(px, x), pixels::sub(py, y));
 }
 
 void Graphic::dragBy(const Point& offset) {
@@ -209,7 +221,7 @@ bool Graphic::fillBounds(HPS hps, bool background) {
 
 void Graphic::centerOnParent() {
     if (!parent || !isMovable()) return;
-    Point d = parent->center().minus(center());
+    Point d = pixels::minus(parent->center(), center());
     if (!(layoutFlags & CenterX)) d.x = 0;
     if (!(layoutFlags & CenterY)) d.y = 0;
     if (d.x != 0 || d.y != 0) moveBy(d.x, d.y);
@@ -232,21 +244,21 @@ void Graphic::setParent(MultiGraphic* newParent) {
 void Graphic::drawSelection(HPS hps) {
     GpiSetMix(hps, FM_INVERT);
     GpiSetLineType(hps, isMovable() ? LINETYPE_SHORTDASH : LINETYPE_DOUBLEDOT);
-    GrRect frame(*this);
-    frame.inflate(14, 10);
-    const POINTL a{frame.x, frame.y}, b{frame.corner2.x, frame.corner2.y};
+    // The frame stands 7 pixels beside and 5 above and below the bounds.
+    const POINTL a{pixels::sub(x, 7), pixels::sub(y, 5)};
+    const POINTL b{pixels::add(corner2.x, 7), pixels::add(corner2.y, 5)};
     GpiMove(hps, &a);
     GpiBox(hps, DRO_OUTLINE, &b, 0, 0);
     if (!(layoutFlags & Handles)) return;
-    const int size = width() >= 50 && height() >= 70 ? 12 : 6;
+    const int size = pixels::width(*this) >= 50 && pixels::height(*this) >= 70 ? 12 : 6;
     GpiSetPattern(hps, PATSYM_SOLID);
     for (int c : {0, 1, 2, 3}) drawHandle(hps, corner(c), size);
 }
 
 void Graphic::drawHandle(HPS hps, const Point& at, int size) {
-    GrRect handle(0, 0, size, size);
-    handle.moveCenterTo(at);
-    const POINTL a{handle.x, handle.y}, b{handle.corner2.x, handle.corner2.y};
+    // Centred on the point as GrRect::moveCenterTo would centre it.
+    const POINTL a{pixels::sub(at.x, size / 2), pixels::sub(at.y, size / 2)};
+    const POINTL b{pixels::add(at.x, size - size / 2), pixels::add(at.y, size - size / 2)};
     GpiMove(hps, &a);
     GpiBox(hps, DRO_OUTLINEFILL, &b, 0, 0);
 }

@@ -23,9 +23,9 @@ class MultiGraphic;
 class Graphic : public GrRect {
 public:
     static constexpr int32_t ClassId = 311;
-    // The largest distance from the origin of a coordinate read from a stream (bounds, a text's
-    // line spacing): far beyond any window, yet the layouts' sums and differences of a few such
-    // values stay within 32 bits. A record beyond it is damaged.
+    // The largest distance from the origin of a coordinate read from a stream (the bounds): far
+    // beyond any window. A record beyond it is damaged. The layouts may still move a graphic
+    // further (their arithmetic saturates, graphics/pixels.h); it is written back at this edge.
     static constexpr int32_t MaxStoredCoordinate = 1 << 27;
     static constexpr bool isStorableCoordinate(int32_t v) {
         return v >= -MaxStoredCoordinate && v <= MaxStoredCoordinate;
@@ -86,6 +86,12 @@ public:
     virtual int kind() const { return KindPlain; }
     // Recomputes the bounds from the content.
     virtual void calcBounds() {}
+    // Both corners move by the offset, each coordinate clamped to the 32-bit range: a graphic a
+    // layout pushes beyond it stays at its edge (the rectangle's own moveBy wraps around).
+    void moveBy(int32_t dx, int32_t dy) override;
+    // Corner 1 goes to (x, y), corner 2 follows: moveBy with the clamped difference.
+    void moveTo(int32_t px, int32_t py) override;
+    using GrRect::moveTo;
     // moveBy, then marks the graphic as moved by the user.
     virtual void dragBy(const Point& offset);
     // The own index, else the parent's, else 1 (foreground) or 0 (background).

@@ -6,12 +6,9 @@
 
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
+#include "graphics/pixels.h"
 #include "graphics/textdlg.h"
 #include "platform/pmgpi.h"
-
-namespace {
-constexpr int MaxLines = 4096; // lineAt grows a text this far at most
-}
 
 GrTextLine::GrTextLine() = default;
 
@@ -142,9 +139,7 @@ bool GrTextLine::draw(HPS space) {
     if (!text) return false;
     const float a = text->angle;
     const Point ll = corner(0), ul = corner(1), ur = corner(2), lr = corner(3);
-    auto mid = [](const Point& p, const Point& q) {
-        return Point(coord::div(coord::add(p.x, q.x), 2), coord::div(coord::add(p.y, q.y), 2));
-    };
+    auto mid = [](const Point& p, const Point& q) { return pixels::halfway(p, q); };
     const int column = a < 45 ? 0 : a < 135 ? 1 : a < 225 ? 2 : 3;
     Point start;
     switch (text->anchorMode()) {
@@ -189,7 +184,7 @@ ObjStream& GrText::read(ObjStream& s) {
     s.get(a);
     for (int i = 0; i < count(); ++i)
         if (!dynamic_cast<GrTextLine*>(member(i))) s.status = ObjStream::ReadFailed;
-    if (s.status == ObjStream::Good && !isStorableCoordinate(sp)) s.status = ObjStream::ReadFailed;
+    if (s.status == ObjStream::Good && !isStorableSpacing(sp)) s.status = ObjStream::ReadFailed;
     if (s.status != ObjStream::Good) {
         deleteOwned();
         return s;
@@ -263,7 +258,7 @@ int GrText::anchorMode() const {
 
 void GrText::dragBy(const Point& offset) {
     if (stateFlags & UserMoved)
-        dragOffset = dragOffset.plus(offset);
+        dragOffset = pixels::plus(dragOffset, offset);
     else
         dragOffset = offset;
     Graphic::dragBy(offset);
@@ -281,7 +276,9 @@ void GrText::layoutIn(HPS space) {
         setCharAngle(space, angle);
         GpiSetTextAlignment(space, TA_NORMAL_HORIZ, TA_BASE);
     }
-    GrRect::moveTo(0, 0);
+    // The lines move along; those shown are measured afresh below, the hidden ones keep their
+    // place relative to the block.
+    MultiGraphic::moveTo(0, 0);
     corner2 = Point(0, 0);
     for (int i = 0; i < count(); ++i)
         if (Graphic* g = member(i); g && g->isVisible()) g->calcBounds();
@@ -295,11 +292,11 @@ void GrText::layoutIn(HPS space) {
         Graphic* l = member(i);
         if (!l) continue;
         if (reduced <= 45) {
-            if (mode == 1) l->moveBy(center().x - l->center().x, 0);
-            if (mode == 2) l->moveBy(corner2.x - l->corner2.x, 0);
+            if (mode == 1) l->moveBy(pixels::sub(center().x, l->center().x), 0);
+            if (mode == 2) l->moveBy(pixels::sub(corner2.x, l->corner2.x), 0);
         } else if (reduced <= 135) {
-            if (mode == 1) l->moveBy(0, center().y - l->center().y);
-            if (mode == 2) l->moveBy(0, corner2.y - l->corner2.y);
+            if (mode == 1) l->moveBy(0, pixels::sub(center().y, l->center().y));
+            if (mode == 2) l->moveBy(0, pixels::sub(corner2.y, l->corner2.y));
         }
     }
     const double r = angle * std::numbers::pi / 180;
@@ -308,8 +305,11 @@ void GrText::layoutIn(HPS space) {
         Graphic* cur = member(i);
         Graphic* prev = member(i - 1);
         if (!cur || !prev) continue;
-        const int d = spacing + cur->width() / 2 + prev->width() / 2;
-        const int e = spacing + cur->height() / 2 + prev->height() / 2;
+        // A hidden line may lie anywhere: its extent is taken in 64 bits.
+        const auto d = static_cast<double>(spacing + pixels::half(pixels::width(*cur)) +
+                                           pixels::half(pixels::width(*prev)));
+        const auto e = static_cast<double>(spacing + pixels::half(pixels::height(*cur)) +
+                                           pixels::half(pixels::height(*prev)));
         dx = std::trunc(dx + d * std::sin(r));
         dy = std::trunc(dy - e * std::cos(r));
         cur->moveBy(coord::fromDouble(dx), coord::fromDouble(dy));

@@ -46,10 +46,18 @@ public:
 // A block of lines, rotatable, aligned left, centred or right (class id 317).
 //
 // Stream record: the MultiGraphic record (the lines as tagged GrTextLine objects), spacing (int32),
-// angle (float). A spacing beyond Graphic::MaxStoredCoordinate fails the read.
+// angle (float). A spacing beyond MaxSpacing either way fails the read.
 class GrText : public MultiGraphic {
 public:
     static constexpr int32_t ClassId = 317;
+    // lineAt grows a text this far at most.
+    static constexpr int MaxLines = 4096;
+    // The widest line spacing a record may hold: that many lines so spaced still span no more
+    // than a stored coordinate may lie from the origin. A wider one is no text's (damaged).
+    static constexpr int32_t MaxSpacing = MaxStoredCoordinate / MaxLines;
+    static constexpr bool isStorableSpacing(int32_t v) {
+        return v >= -MaxSpacing && v <= MaxSpacing;
+    }
     static constexpr uint32_t AlignCenter = 0x10000;
     static constexpr uint32_t AlignRight = 0x20000;
     static constexpr uint32_t AlignAnchor = 0x40000;

@@ -2,6 +2,7 @@
 
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
+#include "graphics/pixels.h"
 
 MultiGraphic::MultiGraphic(const MultiGraphic& other) : Graphic(other), members(other.members) {}
 
@@ -48,7 +49,7 @@ void MultiGraphic::moveBy(int32_t dx, int32_t dy) {
 
 void MultiGraphic::moveTo(int32_t px, int32_t py) {
     // The members follow corner 1 by the same offset.
-    MultiGraphic::moveBy(coord::sub(px, x), coord::sub(py, y));
+    MultiGraphic::moveBy(pixels::sub(px, x), pixels::sub(py, y));
 }
 
 bool MultiGraphic::layout() {

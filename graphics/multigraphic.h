@@ -26,7 +26,9 @@ public:
     ObjStream& write(ObjStream& s) const override;
     static BaseObj* newFromStream(ObjStream& s);
 
+    // The composite and every member move by the offset (clamped as Graphic::moveBy clamps).
     void moveBy(int32_t dx, int32_t dy) override;
+    // moveBy with the clamped difference from corner 1 to (x, y).
     void moveTo(int32_t px, int32_t py) override;
     using Point::moveTo;
     bool layout() override;

@@ -2,6 +2,7 @@
 
 #include "foundation/classregistry.h"
 #include "graphics/graph.h"
+#include "graphics/pixels.h"
 
 Plot::Plot() {
     xAxis = new XAxis(0, 100, "X");
@@ -57,7 +58,7 @@ bool Plot::layout() {
 void Plot::calcBounds() {
     if (graph) GrRect::assign(static_cast<const GrRect&>(*graph));
     MultiGraphic::calcBounds();
-    if (title) title->moveBy(0, coord::add(corner2.y, 12));
+    if (title) title->moveBy(0, pixels::add(corner2.y, 12));
 }
 
 bool Plot::draw(HPS hps) {

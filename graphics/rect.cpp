@@ -1,13 +1,17 @@
 #include "graphics/rect.h"
 
+#include <algorithm>
 #include <istream>
+#include <iterator>
 #include <ostream>
 
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
+#include "graphics/graphic.h"
+#include "graphics/pixels.h"
 
 Rect::Rect(LONG x, LONG y, LONG a, LONG b, bool absolute)
-    : rectl{x, y, absolute ? a : x + a, absolute ? b : y + b} {}
+    : rectl{x, y, absolute ? a : pixels::add(x, a), absolute ? b : pixels::add(y, b)} {}
 
 Rect::Rect(const GrRect& r, HWND w) : window(w) {
     r.toRectl(rectl);
@@ -20,6 +24,10 @@ Rect::Rect(HWND w, bool isLive) : window(w), live(isLive) {
 ObjStream& Rect::read(ObjStream& s) {
     LONG v[4]{};
     s.getArray(v, 4);
+    // A corner no window can have (further from the origin than a graphic's may be) is damage.
+    if (s.status == ObjStream::Good &&
+        !std::all_of(std::begin(v), std::end(v), Graphic::isStorableCoordinate))
+        s.status = ObjStream::ReadFailed;
     if (s.status == ObjStream::Good) rectl = RECTL{v[0], v[1], v[2], v[3]};
     window = NULLHANDLE;
     live = false;
@@ -45,7 +53,7 @@ void Rect::queryWindowPos() {
 bool Rect::fromWindowPos(HWND w) {
     SWP swp{};
     if (w == NULLHANDLE || !WinQueryWindowPos(w, &swp)) return false;
-    rectl = RECTL{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
+    rectl = RECTL{swp.x, swp.y, pixels::add(swp.x, swp.cx), pixels::add(swp.y, swp.cy)};
     return true;
 }
 
@@ -86,49 +94,51 @@ void Rect::saveRestorePos() {
 }
 
 void Rect::moveBy(LONG dx, LONG dy) {
-    rectl.xLeft += dx;
-    rectl.xRight += dx;
-    rectl.yBottom += dy;
-    rectl.yTop += dy;
+    shift(dx, dy);
     moveWindow();
+}
+
+void Rect::shift(int64_t dx, int64_t dy) {
+    rectl.xLeft = pixels::add(rectl.xLeft, dx);
+    rectl.xRight = pixels::add(rectl.xRight, dx);
+    rectl.yBottom = pixels::add(rectl.yBottom, dy);
+    rectl.yTop = pixels::add(rectl.yTop, dy);
 }
 
 void Rect::moveTo(LONG x, LONG y) {
     if (x >= 0) {
-        rectl.xRight = x + width();
+        rectl.xRight = pixels::add(x, int64_t{rectl.xRight} - rectl.xLeft);
         rectl.xLeft = x;
     }
     if (y >= 0) {
-        rectl.yTop = y + height();
+        rectl.yTop = pixels::add(y, int64_t{rectl.yTop} - rectl.yBottom);
         rectl.yBottom = y;
     }
     applyToWindow();
 }
 
 void Rect::setSize(LONG cx, LONG cy) {
-    if (cx != 0) rectl.xRight = rectl.xLeft + cx;
-    if (cy != 0) rectl.yTop = rectl.yBottom + cy;
+    if (cx != 0) rectl.xRight = pixels::add(rectl.xLeft, cx);
+    if (cy != 0) rectl.yTop = pixels::add(rectl.yBottom, cy);
     if (cx != 0 || cy != 0) setWindowPos(SWP_SIZE, NULLHANDLE);
 }
 
 void Rect::inflate(LONG dx, LONG dy) {
-    rectl.xLeft -= dx / 2;
-    rectl.xRight += dx / 2;
-    rectl.yBottom -= dy / 2;
-    rectl.yTop += dy / 2;
+    rectl.xLeft = pixels::sub(rectl.xLeft, dx / 2);
+    rectl.xRight = pixels::add(rectl.xRight, dx / 2);
+    rectl.yBottom = pixels::sub(rectl.yBottom, dy / 2);
+    rectl.yTop = pixels::add(rectl.yTop, dy / 2);
     setWindowPos(SWP_SIZE, NULLHANDLE);
 }
 
 POINTL Rect::center() const {
-    return POINTL{(rectl.xLeft + rectl.xRight) / 2, (rectl.yBottom + rectl.yTop) / 2};
+    return POINTL{pixels::halfway(rectl.xLeft, rectl.xRight),
+                  pixels::halfway(rectl.yBottom, rectl.yTop)};
 }
 
 void Rect::moveCenterTo(LONG x, LONG y) {
     const POINTL c = center();
-    rectl.xLeft += x - c.x;
-    rectl.xRight += x - c.x;
-    rectl.yBottom += y - c.y;
-    rectl.yTop += y - c.y;
+    shift(int64_t{x} - c.x, int64_t{y} - c.y);
     moveWindow();
 }
 
@@ -140,14 +150,7 @@ void Rect::centerIn(HWND w, int flags) {
     if (!reference.fromWindowPos(w)) return;
     const POINTL target = reference.center();
     const POINTL c = center();
-    if (flags & 2) {
-        rectl.xLeft += target.x - c.x;
-        rectl.xRight += target.x - c.x;
-    }
-    if (flags & 4) {
-        rectl.yBottom += target.y - c.y;
-        rectl.yTop += target.y - c.y;
-    }
+    shift(flags & 2 ? int64_t{target.x} - c.x : 0, flags & 4 ? int64_t{target.y} - c.y : 0);
     moveWindow();
 }
 
@@ -155,10 +158,7 @@ void Rect::alignTo(HWND w, int n) {
     if (n < 0 || n > 3) return;
     Rect other(w, false);
     const POINTL target = other.corner(n), own = corner(n);
-    rectl.xLeft += target.x - own.x;
-    rectl.xRight += target.x - own.x;
-    rectl.yBottom += target.y - own.y;
-    rectl.yTop += target.y - own.y;
+    shift(int64_t{target.x} - own.x, int64_t{target.y} - own.y);
     moveWindow();
 }
 

@@ -4,12 +4,14 @@
 
 #include "foundation/baseobj.h"
 #include "foundation/grrect.h"
+#include "graphics/pixels.h"
 #include "platform/pmwin.h"
 
 // A window rectangle (class id 27). A live rectangle bound to a window applies each change to the
 // window at once through WinSetWindowPos; one that is not live only computes.
 //
-// Stream record: xLeft, yBottom, xRight, yTop (int32 each); reading clears window and live.
+// Stream record: xLeft, yBottom, xRight, yTop (int32 each); reading clears window and live. A
+// corner beyond Graphic::MaxStoredCoordinate fails the read.
 class Rect : public BaseObj {
 public:
     static constexpr int32_t ClassId = 27;
@@ -34,8 +36,9 @@ public:
     ObjStream& write(ObjStream& s) const override;
     static BaseObj* newFromStream(ObjStream& s);
 
-    LONG width() const { return rectl.xRight - rectl.xLeft; }
-    LONG height() const { return rectl.yTop - rectl.yBottom; }
+    // Clamped to the 32-bit range; so is every coordinate the rectangle computes.
+    LONG width() const { return pixels::sub(rectl.xRight, rectl.xLeft); }
+    LONG height() const { return pixels::sub(rectl.yTop, rectl.yBottom); }
 
     // The own window's position in its parent; unchanged when the query fails.
     void queryWindowPos();
@@ -76,6 +79,8 @@ public:
 
 private:
     bool isLive() const { return live && window != NULLHANDLE; }
+    // Moves every edge by the offset, clamped; the window is left alone.
+    void shift(int64_t dx, int64_t dy);
 };
 
 // Registers the window rectangle class (Rect, 27) with the class registry; the program hands it to

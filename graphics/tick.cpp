@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/pixels.h"
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
 
@@ -13,8 +14,8 @@ Tick::Tick(const Point& at, const Point& direction, int length, int labelOffset,
     : label(text) {
     const Point across = direction.transposed();
     points[0] = at;
-    points[1] = at.plus(across.scaled(length));
-    points[2] = at.minus(across.scaled(labelOffset));
+    points[1] = pixels::plus(at, across.scaled(length));
+    points[2] = pixels::minus(at, across.scaled(labelOffset));
 }
 
 Tick::Tick(const Point& from, const Point& to) {
@@ -24,8 +25,10 @@ Tick::Tick(const Point& from, const Point& to) {
 
 Tick* Tick::mirrored(const Point& offset) const {
     const Point base = foot().x == tip().x ? Point(foot().x, 0) : Point(0, foot().y);
-    const Point newFoot = offset.plus(base);
-    return new Tick(newFoot, newFoot.plus(foot()).minus(tip()));
+    const Point newFoot = pixels::plus(offset, base);
+    const Point newTip(pixels::add(newFoot.x, int64_t{foot().x} - tip().x),
+                       pixels::add(newFoot.y, int64_t{foot().y} - tip().y));
+    return new Tick(newFoot, newTip);
 }
 
 void Tick::draw(HPS hps) const {
@@ -77,9 +80,7 @@ int TickList::spaceLabels(HPS hps, bool horizontal, int gap) {
     // Along the axis, from and to. A tick read from a file may stand anywhere in the LONG range:
     // positions are added in 64 bits, and the box is kept within the range.
     std::vector<std::pair<int64_t, int64_t>> placed;
-    const auto clamped = [](int64_t v) {
-        return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-    };
+    const auto clamped = [](int64_t v) { return static_cast<LONG>(pixels::clamp(v)); };
     int hidden = 0;
     for (int rank = 0; rank <= 1; ++rank) {
         for (int i = 0; i < count(); ++i) {
@@ -130,13 +131,16 @@ std::vector<RECTL> TickList::shownLabelBoxes() const {
 
 int TickList::hideLabelsMeeting(const std::vector<RECTL>& boxes, int gap) {
     int hidden = 0;
+    // Boxes may stand at the ends of the range (spaceLabels clamps them there): the gap is added
+    // in 64 bits.
+    const int64_t g = gap;
     for (int i = 0; i < count(); ++i) {
         Tick* t = tick(i);
         if (t->label.isEmpty() || !t->labelShown || WinIsRectEmpty(0, &t->labelBox)) continue;
         const RECTL& a = t->labelBox;
         for (const RECTL& b : boxes) {
-            if (a.xLeft < b.xRight + gap && b.xLeft < a.xRight + gap && a.yBottom < b.yTop + gap &&
-                b.yBottom < a.yTop + gap) {
+            if (a.xLeft < b.xRight + g && b.xLeft < a.xRight + g && a.yBottom < b.yTop + g &&
+                b.yBottom < a.yTop + g) {
                 t->labelShown = false;
                 ++hidden;
                 break;

@@ -236,10 +236,14 @@ TEST_F(Records, FarCoordinatesAreRefused) {
         std::string record;
         bool good;
     } cases[] = {
-        {hiddenLine(0, INT32_MIN, 6), false}, {hiddenLine(INT32_MAX, 0, 6), false},
-        {hiddenLine(-far - 1, 0, 6), false},  {hiddenLine(0, 0, INT32_MAX), false},
-        {hiddenLine(0, 0, -far - 1), false},  {asFound, false},
-        {hiddenLine(-far, far, far), true},
+        {hiddenLine(0, INT32_MIN, 6), false},
+        {hiddenLine(INT32_MAX, 0, 6), false},
+        {hiddenLine(-far - 1, 0, 6), false},
+        {hiddenLine(0, 0, INT32_MAX), false},
+        {hiddenLine(0, 0, -far - 1), false},
+        {asFound, false},
+        {hiddenLine(0, 0, GrText::MaxSpacing + 1), false},
+        {hiddenLine(-far, far, GrText::MaxSpacing), true},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
