@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -17,9 +18,11 @@
 #include "experimenttestsupport.h"
 #include "graphics/axiseditor.h"
 #include "platform/headless.h"
+#include "platform/pmdos.h"
 #include "platform/pmframewin.h"
 #include "platform/winmgr.h"
 #include "pmframe/statusbar.h"
+#include "pmframe/thread.h"
 #include "resources/experimentres.h"
 #include "resources/kalvorres.h"
 
@@ -278,8 +281,13 @@ TEST_F(DrawingTest, AResizeDuringAHeldPassEndsWithThePlotOfTheNewSize) {
 // took the axes, until the window's thread has begun to change them. The flags are relaxed: they
 // order nothing for the thread sanitizer, which then judges the change against the pass by the
 // program's own lock alone.
+//
+// Whatever else the window's thread does meanwhile that needs the lock (a paint) waits for the
+// hold, and no pump of the test's runs while it waits: the hold gives up after a while by itself
+// and notes it, so that such a run fails with a message instead of holding the whole program.
 struct BuildHold {
-    std::atomic<bool> inside{false}, changing{false}, used{false};
+    static constexpr std::chrono::seconds Patience{30};
+    std::atomic<bool> inside{false}, changing{false}, used{false}, gaveUp{false};
     const std::atomic<bool>* keepDrawing = nullptr;
     const std::thread::id windowThread = std::this_thread::get_id();
     void hold() {
@@ -287,9 +295,26 @@ struct BuildHold {
             used.exchange(true, std::memory_order_relaxed))
             return;
         inside.store(true, std::memory_order_relaxed);
-        while (!changing.load(std::memory_order_relaxed) && (!keepDrawing || *keepDrawing))
+        const auto end = std::chrono::steady_clock::now() + Patience;
+        while (!changing.load(std::memory_order_relaxed) && (!keepDrawing || *keepDrawing)) {
+            if (std::chrono::steady_clock::now() > end) {
+                gaveUp.store(true, std::memory_order_relaxed);
+                return;
+            }
             std::this_thread::yield();
+        }
     }
+};
+
+// Holds the start of every framework thread begun meanwhile, until release or the end of the
+// scope: each waits on after its start delay, as a loaded machine may keep it.
+class HeldStarts {
+public:
+    HeldStarts() { Thread::holdStarts(true); }
+    ~HeldStarts() { release(); }
+    HeldStarts(const HeldStarts&) = delete;
+    HeldStarts& operator=(const HeldStarts&) = delete;
+    void release() { Thread::holdStarts(false); }
 };
 
 // A random walk whose points a pass reads one by one (none stored), held at one of them.
@@ -314,12 +339,15 @@ private:
 };
 
 // A window that tells the hold when, once watched, it begins to lay out its graph (a paint) or,
-// watched for a zoom, to zoom it (a Ctrl-drag's end).
+// watched for a zoom, to zoom it (a Ctrl-drag's end). While late, a paint begins only after a
+// thread's start delay, as a loaded machine may keep the window's thread: a pass that an earlier
+// paint started is under way by then.
 template <class Base>
 class Watched : public Base {
 public:
     using Base::Base;
     MRESULT onPaint() override {
+        if (late) DosSleep(Thread::StartDelayMs + 100);
         if (hold && !zoom) hold->changing.store(true, std::memory_order_relaxed);
         return Base::onPaint();
     }
@@ -329,6 +357,7 @@ public:
     }
     BuildHold* hold = nullptr;
     bool zoom = false;
+    bool late = false;
 };
 
 // The Axis Editor over the plot's axes with the x axis's range set to from..to in its fields;
@@ -379,6 +408,10 @@ TEST_F(DrawingTest, AResizeZoomOrAxisEditDuringAPassEndsWithThePlotOfTheNewAxes)
             if (auto* e = dynamic_cast<Watched<ExpWindow>*>(w.get())) e->hold = by, e->zoom = zoom;
             if (auto* d = dynamic_cast<Watched<DataWindow>*>(w.get())) d->hold = by, d->zoom = zoom;
         };
+        auto paintLate = [&](bool late) {
+            if (auto* e = dynamic_cast<Watched<ExpWindow>*>(w.get())) e->late = late;
+            if (auto* d = dynamic_cast<Watched<DataWindow>*>(w.get())) d->late = late;
+        };
         if (c.experimentWindow) {
             w.reset(new Watched<ExpWindow>(
                 experimentOf("/data/big.expm",
@@ -391,8 +424,19 @@ TEST_F(DrawingTest, AResizeZoomOrAxisEditDuringAPassEndsWithThePlotOfTheNewAxes)
         DataGraph* graph = dynamic_cast<DataGraph*>(w->currentGraph());
         gate.graph = graph;
         hold.keepDrawing = &graph->keepDrawing;
+        // The window's own paints (its first, which starts the pass, and that of its size) come
+        // before the pass begins its build: one that came while the hold kept the lock would wait
+        // for a change the window's thread never gets to. Declared after the window: the starts
+        // are let go before the window waits for its thread as it goes.
+        HeldStarts starts;
         pumpWaiting();
+        // The paint of the size comes late, as on a loaded machine: after the start delay of the
+        // thread that the first paint started.
+        paintLate(true);
         WinSetWindowPos(w->frame(), HWND_TOP, 10, 10, 600, 450, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+        pumpWaiting();
+        paintLate(false);
+        starts.release();
         ASSERT_TRUE(pumpUntil([&] { return hold.inside.load(std::memory_order_relaxed); }))
             << c.what << ": the pass never began";
         Plot& plot = *w->currentPlot();
@@ -423,6 +467,9 @@ TEST_F(DrawingTest, AResizeZoomOrAxisEditDuringAPassEndsWithThePlotOfTheNewAxes)
             WinSetWindowPos(w->frame(), HWND_TOP, 10, 10, 520, 380, SWP_SIZE);
         }
         pumpWaiting();
+        ASSERT_FALSE(hold.gaveUp.load(std::memory_order_relaxed))
+            << c.what << ": the window's thread asked for the lock the build held before the "
+            << "change began";
         watch(nullptr, false);
         gate.open = true;
         ASSERT_TRUE(settle(*w)) << c.what;
