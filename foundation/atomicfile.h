@@ -91,7 +91,19 @@ private:
     static bool takeOwnerAndGroup(int fd, const struct stat& old);
     // Whether the name (not followed) leads to the temporary made.
     bool isOurs(const std::string& name) const;
+    // Gives the temporary, before it is forced to the disk, what it needs in the file's place:
+    // a replacement the file's permissions and access list (a temporary that cannot take the
+    // list turns the save into a write into the file); a new file 0666 less the umask; the
+    // unfinished copy of a write into the file the file's group and read and write bits where
+    // the saver may give them. False when a replacement's or a new file's permissions failed.
+    bool givePermissions();
     bool renameIntoPlace();
+    // Puts the temporary at the free name of the file; *settled is false when another program
+    // put a file there meanwhile (it is then exchanged with).
+    bool placeNew(bool* settled);
+    // Exchanges the temporary with the file at the name; *settled is false when the file went
+    // meanwhile (the temporary is then placed as a new file).
+    bool exchangeWith(bool* settled);
     bool writeIntoFile();
 
     std::string target_;
@@ -100,6 +112,8 @@ private:
     FileId made_;            // the temporary
     FileId old_;             // the file it replaces; inode 0 when there was none
     int mode_ = -1;          // the file's permissions; -1 for a new file
+    gid_t group_ = 0;        // the file's group
+    std::string accessList_; // the file's access list (raw); empty when it has none
     bool writeInto_ = false; // the save writes into the file rather than replace it
     bool synced_ = false;
     bool committed_ = false;
