@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -939,4 +941,129 @@ TEST_F(AtomicFileTest, ANewFileIsPrivateUntilWholeAndItsNameReachesTheDisk) {
     EXPECT_FALSE(writeFileAtomically(target.c_str(), [](ObjFStream&) { return false; }));
     EXPECT_EQ(errno, 0);
     EXPECT_TRUE(names().empty());
+}
+
+// What lands at a new file's name is the file the save made: a link put at the temporary's name
+// between the last check and the rename is taken out again and the save fails; a regular file
+// that another program's save put at the name meanwhile is exchanged with, and the save succeeds.
+TEST_F(AtomicFileTest, ANewFileLandsAtItsNameOnlyAsTheFileTheSaveMade) {
+    const HooksRestored restored;
+    const std::string target = file("new.expm");
+    writeText(file("elsewhere"), "elsewhere");
+    for (const bool link : {true, false}) {
+        fs::remove(target);
+        std::string temporary;
+        FileReplacement replacement(target);
+        ASSERT_TRUE(replacement.write(writing("ours")));
+        temporary = replacement.temporaryName();
+        bool done = false;
+        savetesting::hook = [&](savetesting::Point point, long) {
+            if (point != savetesting::Point::BeforeRename || done) return;
+            done = true;
+            if (link) {
+                fs::remove(temporary);
+                fs::create_symlink(file("elsewhere"), temporary);
+            } else {
+                writeText(target, "another save's");
+            }
+        };
+        EXPECT_EQ(replacement.commit(), !link) << link;
+        savetesting::hook = nullptr;
+        if (link) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << link;
+        } else {
+            EXPECT_EQ(readText(target), "ours");
+        }
+        EXPECT_EQ(readText(file("elsewhere")), "elsewhere");
+    }
+}
+
+// A reader who may read the directory cannot make a save of a new file wait: it cannot open the
+// temporary while it is written, and a temporary locked by another process is left for another
+// name. Each save runs in a child ended after ten seconds.
+TEST_F(AtomicFileTest, AReaderCannotMakeASaveWait) {
+    const TempDir place("kv_atomicreader", TempDir::ReachedByOthers);
+    if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+    ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
+    const Signal watching;
+    if (::geteuid() != 0) GTEST_SKIP() << "a reader of another user needs root";
+    const pid_t reader =
+        childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {}, [&] {
+            const int watch = ::inotify_init1(IN_CLOEXEC);
+            if (watch < 0 || ::inotify_add_watch(watch, place.path().c_str(), IN_CREATE) < 0)
+                return 2;
+            watching.give();
+            alignas(inotify_event) char events[4096];
+            for (;;) {
+                const ssize_t length = ::read(watch, events, sizeof events);
+                for (ssize_t at = 0; at < length;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    if (event->len && event->name[0] == '.') {
+                        // Held open and locked for good.
+                        const int fd = ::open(place.path(event->name).c_str(), O_RDONLY);
+                        if (fd >= 0) (void)::flock(fd, LOCK_EX | LOCK_NB);
+                    }
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+            }
+        });
+    ASSERT_GT(reader, 0);
+    const std::unique_ptr<const pid_t, void (*)(const pid_t*)> ending(&reader, [](const pid_t* p) {
+        ::kill(*p, SIGKILL);
+        childprocess::wait(*p);
+    });
+    ASSERT_TRUE(watching.take());
+    int waiting = 0;
+    for (int i = 0; i < 30; ++i) {
+        const std::string target = place.path("new" + std::to_string(i) + ".expm");
+        const childprocess::Ending saved = childprocess::runWithin(
+            10, [&] { return writeFileAtomically(target.c_str(), writing("new")) ? 1 : 0; });
+        waiting += saved.signal == SIGALRM ? 1 : 0;
+        EXPECT_EQ(saved.status == 1, readText(target) == "new") << i;
+    }
+    EXPECT_EQ(waiting, 0);
+}
+
+// A file with an access list keeps it through a save by root or by its owner: a user the list
+// keeps out stays out, and the file's group gains nothing from the list's mask.
+TEST_F(AtomicFileTest, ASaveKeepsTheFilesAccessList) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root";
+    const TempDir place("kv_atomicacl", TempDir::ReachedByOthers);
+    if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+    ASSERT_EQ(::chown(place.path().c_str(), Alice, AlicesGroup), 0);
+    ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
+    // user::rw- user:65534:--- group::r-- group:3000:rw- mask::rw- other::r--
+    const auto entry = [](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        std::string bytes;
+        for (const std::uint32_t value : {std::uint32_t{tag}, std::uint32_t{perm}})
+            for (int i = 0; i < 2; ++i)
+                bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((id >> (8 * i)) & 0xff));
+        return bytes;
+    };
+    const std::string list = std::string("\x02\0\0\0", 4) + entry(0x01, 6, ~0u) +
+                             entry(0x02, 0, childprocess::OtherUser) + entry(0x04, 4, ~0u) +
+                             entry(0x08, 6, 3000) + entry(0x10, 6, ~0u) + entry(0x20, 4, ~0u);
+    for (const uid_t saver : {uid_t{0}, Alice}) {
+        const std::string target = place.file("run.expm", "old");
+        ASSERT_EQ(::chown(target.c_str(), Alice, AlicesGroup), 0);
+        ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+        if (::setxattr(target.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0)
+            GTEST_SKIP() << "the file system keeps no access lists: " << std::strerror(errno);
+        const pid_t child = childprocess::startAs(saver, saver ? AlicesGroup : 0, {}, [&] {
+            return writeFileAtomically(target.c_str(), writing("new")) ? 1 : 0;
+        });
+        EXPECT_EQ(childprocess::wait(child).status, 1) << saver;
+        EXPECT_EQ(readText(target), "new") << saver;
+        char kept[256];
+        const ssize_t size =
+            ::getxattr(target.c_str(), "system.posix_acl_access", kept, sizeof kept);
+        EXPECT_EQ(size > 0 ? std::string(kept, static_cast<std::size_t>(size)) : "", list) << saver;
+        EXPECT_EQ(modeOf(target), 0664u) << saver;
+        const pid_t other =
+            childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {},
+                                  [&] { return ::access(target.c_str(), R_OK) == 0 ? 1 : 0; });
+        EXPECT_EQ(childprocess::wait(other).status, 0) << saver;
+        fs::remove(target);
+    }
 }
