@@ -13,7 +13,7 @@
 
 bool lockForSave(int fd) {
     const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::milliseconds(savetesting::lockWaitMilliseconds);
+                       std::chrono::milliseconds(savetesting::lockWaitMilliseconds.load());
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
         if (errno == EINTR) continue;

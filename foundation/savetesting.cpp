@@ -4,6 +4,6 @@ namespace savetesting {
 
 std::function<void(Point, long)> hook;
 std::size_t blockBytes = std::size_t{1} << 16;
-int lockWaitMilliseconds = 5000;
+std::atomic<int> lockWaitMilliseconds{5000};
 
 } // namespace savetesting

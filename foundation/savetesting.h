@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 
@@ -18,7 +19,7 @@ extern std::function<void(Point, long count)> hook;
 // The bytes of one block of a copy into a file.
 extern std::size_t blockBytes;
 // How long a save waits, in milliseconds, for the lock of a file that another save holds.
-extern int lockWaitMilliseconds;
+extern std::atomic<int> lockWaitMilliseconds;
 
 inline void reach(Point point, long count = 0) {
     if (hook) hook(point, count);
