@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <poll.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/inotify.h>
@@ -91,6 +92,11 @@ struct Signal {
     bool take() const {
         char c = 0;
         return ::read(fds[0], &c, 1) == 1;
+    }
+    // take, waiting no longer than the milliseconds.
+    bool takeWithin(int milliseconds) const {
+        pollfd ready{fds[0], POLLIN, 0};
+        return ::poll(&ready, 1, milliseconds) == 1 && take();
     }
 };
 
@@ -811,18 +817,28 @@ TEST_F(AtomicFileTest, AFileLeftUnfinishedIsFinishedOnlyFromItsOwnCopy) {
 }
 
 // Two programs committing their saves into one file of two names at the same moment take turns:
-// each answers saved, and the file ends as one of the two versions whole, by both names.
+// each answers saved, and the file ends as one of the two versions whole, by both names. Each
+// save, after each block it copies, waits a moment for the other to copy one too, so that two
+// copies into the file at once would go block by block in turn.
 TEST_F(AtomicFileTest, TwoSavesIntoOneFileAtOnceTakeTurns) {
     const std::string target = file("run.expm");
     const std::string second = file("second.expm");
     constexpr std::size_t Size = 8 << 20;
     writeText(target, "old");
     ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
-    for (int round = 0; round < 6; ++round) {
-        const Signal ready, go;
+    for (int round = 0; round < 3; ++round) {
+        const Signal ready, go, aCopied, bCopied;
         std::vector<pid_t> savers;
         for (const char letter : {'a', 'b'})
             savers.push_back(childprocess::start([&, letter] {
+                const Signal& mine = letter == 'a' ? aCopied : bCopied;
+                const Signal& theirs = letter == 'a' ? bCopied : aCopied;
+                bool alone = false;
+                savetesting::hook = [&](savetesting::Point point, long) {
+                    if (point != savetesting::Point::BlockWritten || alone) return;
+                    mine.give();
+                    alone = !theirs.takeWithin(200);
+                };
                 FileReplacement replacement(target);
                 if (!replacement.write(writing(filled(letter, Size))) || !replacement.syncToDisk())
                     return 2;
