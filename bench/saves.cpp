@@ -6,7 +6,6 @@
 // (goal at most 16 MB).
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,8 +92,21 @@ BENCHMARK(BM_SaveTwoNamesAndOneNameInTurn)
     ->Iterations(10)
     ->UseManualTime();
 
-// The growth of the peak resident size, in MB, of a child that saves the file once, its bytes
-// in memory before it starts; -1 when it could not be measured.
+// The peak resident size of this process (VmHWM), in kB; -1 when it cannot be read.
+long peakResidentKb() {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (!status) return -1;
+    long kb = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    std::fclose(status);
+    return kb;
+}
+
+// The growth of the peak resident size, in MB, of a child that saves the file once, its bytes in
+// memory before it starts; -1 when it could not be measured. The child's peak is reset first
+// (clear_refs): a forked child starts with its parent's.
 double peakGrowthOfASave(bool twoNames) {
     const std::string path = fileOf(twoNames);
     (void)content();
@@ -102,11 +114,15 @@ double peakGrowthOfASave(bool twoNames) {
     if (::pipe(fds) != 0) return -1;
     const pid_t child = ::fork();
     if (child == 0) {
-        rusage before{}, after{};
-        ::getrusage(RUSAGE_SELF, &before);
-        const bool saved = save(path);
-        ::getrusage(RUSAGE_SELF, &after);
-        const double growth = saved ? (after.ru_maxrss - before.ru_maxrss) / 1024.0 : -1;
+        double growth = -1;
+        if (std::FILE* reset = std::fopen("/proc/self/clear_refs", "we")) {
+            std::fputs("5", reset);
+            std::fclose(reset);
+            const long before = peakResidentKb();
+            const bool saved = save(path);
+            const long after = peakResidentKb();
+            if (saved && before >= 0 && after >= 0) growth = (after - before) / 1024.0;
+        }
         (void)!::write(fds[1], &growth, sizeof growth);
         ::_exit(0);
     }
