@@ -111,8 +111,9 @@ long residentKb() {
 // size every millisecond while the save runs (the system's own peak is not kept up to date for
 // memory that is freed again, nor reset for a forked child).
 double peakGrowthOfASave(bool twoNames) {
+    // The file holds the bytes of a save already, as it does after the benchmarks.
     const std::string path = fileOf(twoNames);
-    (void)content();
+    if (!save(path)) return -1;
     int fds[2];
     if (::pipe(fds) != 0) return -1;
     const pid_t child = ::fork();
