@@ -12,6 +12,7 @@
 #include "foundation/oldformat.h"
 #include "foundation/stringcol.h"
 #include "foundation/tabletext.h"
+#include "foundation/unfinishedsave.h"
 
 namespace {
 
@@ -54,6 +55,16 @@ BaseObj* Experiment::newFromStream(ObjStream& s) {
 }
 
 Experiment* Experiment::open(const char* path, bool readOnly) {
+    // A save cut short while it wrote into the file is finished before anything reads it; one
+    // that cannot be finished here is refused, saying where the whole saved version is.
+    if (path && *path) {
+        const UnfinishedSave left = finishUnfinishedSave(path);
+        if (!left.whole) {
+            coreUi().showError(
+                unfinishedSaveMessage(Str::fullPath(path).text(), left.copy).c_str());
+            return nullptr;
+        }
+    }
     // What saves of this file killed before their rename left beside it goes before it is read.
     if (path) removeLeftTemporaries(path);
     if (!path || !fileExists(path)) {

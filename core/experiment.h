@@ -35,8 +35,11 @@ public:
 
     // Opens an ".expm" file, or imports an old ".EXP" file (one whose name without directory and
     // extension has fewer than 9 characters). Anything but a whole, readable experiment shows
-    // "Unable to read file <path>." and answers null. The caller owns the result. The temporaries
-    // that saves of the file killed before their rename left beside it are removed first.
+    // "Unable to read file <path>." and answers null. The caller owns the result. A file that a
+    // save cut short left unfinished is finished first (finishUnfinishedSave); where it cannot
+    // be, the open shows that the file was left unfinished and where the whole saved version is
+    // kept, and answers null. The temporaries that saves of the file killed before their rename
+    // left beside it are removed first.
     static Experiment* open(const char* path, bool readOnly);
     // The "Open an Experiment" dialog for one file, then open; null when cancelled or unreadable.
     static Experiment* openDialog();
@@ -48,7 +51,8 @@ public:
     // temporary file of this save's own beside it, forced to the disk, which then replaces the
     // old file, so that another program saving the same file at once cannot spoil either save.
     // Only a complete write clears the modified mark. False when the file could not be written
-    // (the old file is then untouched).
+    // (the old file is then whole), errno telling why: EWOULDBLOCK when another program kept the
+    // file busy.
     bool save();
     // As save without taking the window's rectangle: for a worker thread, whose caller took it
     // in the window's thread first.

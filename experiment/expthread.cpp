@@ -1,5 +1,7 @@
 #include "experiment/expthread.h"
 
+#include <cerrno>
+
 #include "core/experiment.h"
 #include "experiment/datagraph.h"
 #include "experiment/dataplot.h"
@@ -72,6 +74,8 @@ void ExpThread::save() {
     if (!experiment) return;
     savedName_ = experiment->name;
     saved_ = experiment->saveFile();
+    // errno is this thread's: the box, in the window's thread, gets the reason from here.
+    busy_ = !saved_ && (errno == EWOULDBLOCK || errno == EAGAIN);
 }
 
 int32_t ExpThread::onFinished() {
@@ -85,6 +89,7 @@ int32_t ExpThread::onFinished() {
             Str text("Unable to save file ");
             text.append(savedName_.text());
             text.append(".");
+            if (busy_) text.append("  Another program is using the file.");
             // Over the window whose save failed, which may no longer be the active one.
             showError(text.text(), window_->frame());
         }

@@ -19,7 +19,8 @@ public:
 
     int32_t run() override;
     // In the window's thread: "Ready" first, then after a save the title (and an error box when it
-    // failed), after a refresh the plot's title and a repaint.
+    // failed, with the reason in plain words when another program kept the file busy), after a
+    // refresh the plot's title and a repaint.
     int32_t onFinished() override;
 
     ExpWindow* window() const { return window_; }
@@ -34,4 +35,5 @@ private:
     ColorTable colours_;
     int background_ = 0;
     bool saved_ = false;
+    bool busy_ = false; // the save failed because another program kept the file busy
 };

@@ -14,132 +14,22 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 #include "foundation/objstream.h"
-#include "foundation/sidename.h"
+#include "foundation/saveio.h"
+#include "foundation/savenames.h"
+#include "foundation/savetesting.h"
+#include "foundation/unfinishedsave.h"
 
 namespace {
 
-constexpr const char* TemporaryEnd = ".new";
-// What marks a temporary as this program's: the tag before its check mark.
-constexpr const char* ProgramTag = "kv";
-// The key of the check mark: names that another program, or a user, gives a file match its mark
-// only by a chance of one in 2^64.
-constexpr std::uint64_t MarkKey = 0x4b616c766f722e31ull;
 // The links a path may pass through before the system answers ELOOP (its MAXSYMLINKS).
 constexpr int MostLinksFollowed = 40;
-// Where the name of a host path starts: after its last '/' (only '/' separates on the host).
-std::string::size_type nameStart(const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    return slash == std::string::npos ? 0 : slash + 1;
-}
-
-// The directory that holds the entry a path names (the path has no '/' at its end).
-std::string directoryOf(const std::string& path) {
-    const std::string::size_type at = nameStart(path);
-    return at == 0 ? "." : (at == 1 ? "/" : path.substr(0, at - 1));
-}
-
-// 16 hexadecimal digits of a 64-bit hash of the text keyed with MarkKey: FNV-1a from the key,
-// then mixed so that every bit of the text moves every digit.
-std::string keyedMark(const std::string& text) {
-    std::uint64_t hash = 14695981039346656037ull ^ MarkKey;
-    for (const char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdull;
-    hash ^= hash >> 33;
-    hash *= 0xc4ceb9fe1a85ec53ull;
-    hash ^= hash >> 33;
-    char digits[17];
-    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
-    return digits;
-}
-
-// The temporary's name for a target: ".<name>.<pid>-<serial>.kv<check>.new", or, where that would
-// be longer than a name may be (shortened), ".<kept>.<pid>-<serial>-<name mark>.kv<check>.new",
-// with the name's first bytes (keptOfLongName) and a mark of the whole name that tells apart long
-// names that begin alike. The check is the keyed mark of all before it (from the name to the
-// numbers): a name a user chose does not pass it by chance, and a cleaner can check it from the
-// entry's name alone.
-std::string temporaryNameFor(const std::string& target, long serial, bool shortened) {
-    const std::string::size_type at = nameStart(target);
-    const std::string name = target.substr(at);
-    const std::string numbers = std::to_string(::getpid()) + "-" + std::to_string(serial);
-    const std::string body = shortened
-                                 ? keptOfLongName(name) + "." + numbers + "-" + keyedMark(name)
-                                 : name + "." + numbers;
-    return target.substr(0, at) + "." + body + "." + ProgramTag + keyedMark(body) + TemporaryEnd;
-}
-
-// Whether the target's temporaries need the shortened form of their names: their whole form
-// would be longer than a name may be, for the largest process ids and serials.
-bool needsShortening(const std::string& target) {
-    const std::size_t digits = std::numeric_limits<long>::digits10 + 1;
-    return target.size() - nameStart(target) + 4 + 2 * digits + std::strlen(ProgramTag) + 16 +
-               std::strlen(TemporaryEnd) >
-           LongestFileName;
-}
-
-// Moves p past the digits at it; false when there are none.
-bool skipNumber(const char*& p) {
-    const char* start = p;
-    while (*p >= '0' && *p <= '9') ++p;
-    return p != start;
-}
-
-// A temporary as its name describes it.
-struct TemporaryName {
-    std::string base; // the name of the file it replaces, or the kept part of a long one
-    std::string mark; // the long name's mark; empty for the whole form
-    long pid = 0;     // the process that made it
-};
-
-bool isHexMark(const std::string& text) {
-    return text.size() == 16 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
-
-// Whether an entry name is that of a temporary of this program, either form (temporaryNameFor):
-// its check mark must check.
-bool isTemporaryName(const std::string& entry, TemporaryName* temporary) {
-    const std::string end = TemporaryEnd;
-    const std::string tag = std::string(".") + ProgramTag;
-    const std::size_t tail = tag.size() + 16 + end.size();
-    if (entry.size() <= 1 + tail || entry[0] != '.' ||
-        entry.compare(entry.size() - end.size(), end.size(), end) != 0)
-        return false;
-    const std::string body = entry.substr(1, entry.size() - 1 - tail);
-    const std::string check = entry.substr(entry.size() - end.size() - 16, 16);
-    if (entry.compare(1 + body.size(), tag.size(), tag) != 0 || !isHexMark(check) ||
-        keyedMark(body) != check)
-        return false;
-    const std::string::size_type dot = body.rfind('.');
-    if (dot == std::string::npos || dot == 0) return false;
-    const char* p = body.c_str() + dot + 1;
-    const char* digits = p;
-    if (!skipNumber(p) || *p++ != '-' || !skipNumber(p)) return false;
-    std::string mark;
-    if (*p == '-') {
-        mark = ++p;
-        if (!isHexMark(mark)) return false;
-    } else if (*p != '\0') {
-        return false;
-    }
-    temporary->base = body.substr(0, dot);
-    temporary->mark = std::move(mark);
-    temporary->pid = std::strtol(digits, nullptr, 10);
-    return true;
-}
-
-// Whether a temporary belongs to the file of that name, in either form of its name.
-bool isTemporaryOf(const TemporaryName& temporary, const std::string& name) {
-    if (temporary.mark.empty()) return temporary.base == name;
-    return temporary.base == keptOfLongName(name) && temporary.mark == keyedMark(name);
-}
+// The extended attribute that holds a file's access list (POSIX ACL).
+constexpr const char* AccessListAttribute = "system.posix_acl_access";
 
 // Whether the system would follow the link at path (info: its lstat), by its rule for links in
 // a sticky directory that anyone may write, like /tmp (fs.protected_symlinks): only the user
@@ -191,14 +81,49 @@ bool leadsTo(const std::string& name, const struct stat& info) {
     return ::lstat(name.c_str(), &named) == 0 && sameFile(named, info);
 }
 
-// Whether a user who could have saved in the directory (status given) owns the file: the user
-// cleaning, root, or one whom the directory's permissions let write there. A group that may write
-// counts for a file of that group (who is in a group, a program cannot ask of another user).
-bool ownedByAPossibleSaver(const struct stat& file, const struct stat& directory) {
-    return file.st_uid == ::geteuid() || file.st_uid == 0 ||
-           (file.st_uid == directory.st_uid && (directory.st_mode & S_IWUSR)) ||
-           (file.st_gid == directory.st_gid && (directory.st_mode & S_IWGRP)) ||
-           (directory.st_mode & S_IWOTH);
+// The access list of the file at path (its raw extended attribute); empty when it has none or
+// the file system keeps none.
+std::string accessListOf(const std::string& path) {
+    for (;;) {
+        const ssize_t size = ::lgetxattr(path.c_str(), AccessListAttribute, nullptr, 0);
+        if (size <= 0) return {};
+        std::string list(static_cast<std::size_t>(size), '\0');
+        const ssize_t got =
+            ::lgetxattr(path.c_str(), AccessListAttribute, list.data(), list.size());
+        if (got >= 0) {
+            list.resize(static_cast<std::size_t>(got));
+            return list;
+        }
+        // Grown meanwhile: asked again.
+        if (errno != ERANGE) return {};
+    }
+}
+
+// The permissions of a new file: 0666 less the umask, read without changing it (a change would
+// reach every thread). Where it cannot be read, the file stays its maker's alone.
+mode_t newFileMode() {
+    mode_t mask = 077;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                char* end = nullptr;
+                const unsigned long read = std::strtoul(line + 6, &end, 8);
+                if (end != line + 6 && read <= 0777) mask = static_cast<mode_t>(read);
+                break;
+            }
+        std::fclose(status);
+    }
+    return 0666 & ~mask;
+}
+
+// The path made absolute from the current directory (a marker names the copy for readers in any
+// directory).
+std::string absolutePath(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return path;
+    char here[PATH_MAX];
+    if (!::getcwd(here, sizeof here)) return {};
+    return std::string(here) + "/" + path;
 }
 
 // Removes the temporary when it is a regular file of a user who could have saved there that no
@@ -215,13 +140,46 @@ void removeWhenLeft(const std::string& temporary, const struct stat& directory) 
     ::close(fd);
 }
 
-// Removes the left temporaries in the directory of the files the filter accepts (by name). This
-// process's own are always kept: they belong to saves under way in its other threads (where locks
-// are per process, as on a network file system, its own lock would not keep them), or else to an
-// ended process of the same id, for another program to remove. links, when given, gets the
-// directory's symbolic links that followLink accepts (by name).
+// Whether the file at path (not followed) is there, regular, and starts with no marker.
+bool isWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool whole =
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && unfinishedCopyNamedIn(fd).empty();
+    ::close(fd);
+    return whole;
+}
+
+// An unfinished copy beside the file it belongs to (file, beside it), that no save holds locked
+// any more: the file's save is finished from the copy its marker names, and the copy is removed
+// once the file is whole. While the file carries a marker (this copy's or a later save's), or is
+// missing, the copy stays: it may be the only whole copy of a version.
+void settleUnfinishedCopy(const std::string& copy, const std::string& file,
+                          const struct stat& directory) {
+    const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat locked {};
+    if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
+        ownedByAPossibleSaver(locked, directory) && lockExclusively(fd, false) &&
+        leadsTo(copy, locked)) {
+        const int error = errno;
+        (void)finishUnfinishedSave(file);
+        errno = error;
+        if (isWholeFile(file) && leadsTo(copy, locked) && ::unlink(copy.c_str()) == 0)
+            syncDirectory(directoryOf(copy));
+    }
+    ::close(fd);
+}
+
+// Removes the left temporaries in the directory of the files the filter accepts, and settles
+// their unfinished copies. This process's own are always kept: they belong to saves under way in
+// its other threads (where locks are per process, as on a network file system, its own lock
+// would not keep them), or else to an ended process of the same id, for another program to
+// remove. links, when given, gets the directory's symbolic links that followLink accepts (by
+// name).
 void removeLeftTemporaries(const std::string& directory,
-                           const std::function<bool(const TemporaryName&)>& forFile,
+                           const std::function<bool(const SaveFileName&)>& forFile,
                            const std::function<bool(const std::string&)>& followLink = {},
                            std::vector<std::string>* links = nullptr) {
     struct stat status {};
@@ -229,12 +187,18 @@ void removeLeftTemporaries(const std::string& directory,
     DIR* d = ::opendir(directory.c_str());
     if (!d) return;
     std::vector<std::string> temporaries;
+    std::vector<std::pair<std::string, SaveFileName>> copies;
+    std::vector<std::string> entries;
     while (const dirent* entry = ::readdir(d)) {
         const std::string path = directory + "/" + entry->d_name;
-        TemporaryName temporary;
-        if (isTemporaryName(entry->d_name, &temporary) && temporary.pid != ::getpid() &&
-            forFile(temporary))
-            temporaries.push_back(path);
+        SaveFileName described;
+        if (isSaveFileName(entry->d_name, &described) && described.pid != ::getpid() &&
+            forFile(described)) {
+            if (described.unfinished)
+                copies.emplace_back(path, described);
+            else
+                temporaries.push_back(path);
+        }
         struct stat info {};
         if (links && followLink && followLink(entry->d_name) &&
             (entry->d_type == DT_LNK ||
@@ -242,51 +206,53 @@ void removeLeftTemporaries(const std::string& directory,
               S_ISLNK(info.st_mode))))
             links->push_back(path);
     }
+    // The names of a long name's copies are found among all the entries.
+    if (!copies.empty()) {
+        entries.clear();
+        ::rewinddir(d);
+        while (const dirent* entry = ::readdir(d)) entries.emplace_back(entry->d_name);
+    }
     ::closedir(d);
     for (const std::string& temporary : temporaries) removeWhenLeft(temporary, status);
-}
-
-// Reads the file open as fd, of size bytes, from its start; false when it cannot.
-bool readWhole(int fd, off_t size, std::string* bytes) {
-    bytes->resize(static_cast<std::size_t>(size));
-    for (off_t done = 0; done < size;) {
-        const ssize_t n =
-            ::pread(fd, bytes->data() + done, static_cast<std::size_t>(size - done), done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
-}
-
-// Writes the bytes into the file open as fd from its start; false when it cannot.
-bool writeWhole(int fd, const char* bytes, std::size_t size) {
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Copies the whole file open as from over the start of the file open as to, blocks at a time.
-bool copyWhole(int from, int to, off_t size) {
-    std::vector<char> block(1 << 16);
-    for (off_t done = 0; done < size;) {
-        const ssize_t n = ::pread(from, block.data(), block.size(), done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        for (ssize_t put = 0; put < n;) {
-            const ssize_t m =
-                ::pwrite(to, block.data() + put, static_cast<std::size_t>(n - put), done + put);
-            if (m < 0 && errno == EINTR) continue;
-            if (m <= 0) return false;
-            put += m;
+    for (const auto& [copy, described] : copies) {
+        if (described.mark.empty()) {
+            settleUnfinishedCopy(copy, directory + "/" + described.base, status);
+            continue;
         }
-        done += n;
+        for (const std::string& name : entries)
+            if (isSaveFileOf(described, name)) {
+                settleUnfinishedCopy(copy, directory + "/" + name, status);
+                break;
+            }
     }
-    return true;
+}
+
+// Opens the file at the name (not followed) and takes its lock (lockForSave): a save writing
+// into it ends before it is replaced. -1, errno ENOENT, when nothing is there; -1 with errno
+// ESTALE when the name led to another file once locked; -1 with the system's reason otherwise.
+int lockFileAt(const std::string& name) {
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(name.c_str(), O_RDONLY | flags);
+    if (fd < 0 && errno == EACCES) fd = ::open(name.c_str(), O_WRONLY | flags);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EEXIST;
+        return -1;
+    }
+    if (!lockForSave(fd)) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (!leadsTo(name, info)) {
+        ::close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -328,13 +294,24 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
     struct stat old {};
     bool hadTarget = false;
     if (!mayReplace(target_, &old, &hadTarget)) return;
+    if (hadTarget) {
+        // A file that a save cut short left unfinished is finished first, or the save fails:
+        // the mixed bytes under its marker are never what a save starts from.
+        const UnfinishedSave left = finishUnfinishedSave(target_);
+        if (!left.whole) {
+            if (errno != EWOULDBLOCK) errno = EIO;
+            return;
+        }
+        if (!mayReplace(target_, &old, &hadTarget)) return;
+    }
+    if (hadTarget) accessList_ = accessListOf(target_);
     bool shortened = needsShortening(target_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = temporaryNameFor(target_, serials++, shortened);
-        // The bytes of a file that exists are kept from other users while they are written: only
-        // its maker may open it. A new file gets what any new file gets (0666 less the umask).
-        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              hadTarget ? 0600 : 0666);
+        // Only its maker may open the temporary while it is written, new file or not: nobody
+        // else may read bytes that are not whole, or hold its lock.
+        const int fd =
+            ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             // A file system whose names are shorter than most: the short form may still fit.
@@ -345,9 +322,15 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
             return;
         }
         // A cleaner may have found the new file unlocked and removed it before the lock was
-        // taken: then another name. A file system without locks saves unguarded.
+        // taken, or another process of the user opened and locked it: then another name, never
+        // a wait. A file system without locks saves unguarded.
         struct stat made {};
-        const bool locked = lockExclusively(fd, true);
+        const bool locked = lockExclusively(fd, false);
+        if (!locked && errno == EWOULDBLOCK) {
+            if (::fstat(fd, &made) == 0 && leadsTo(name, made)) ::unlink(name.c_str());
+            ::close(fd);
+            continue;
+        }
         if (::fstat(fd, &made) != 0 || (locked && made.st_nlink == 0)) {
             ::close(fd);
             continue;
@@ -356,12 +339,15 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
         if (hadTarget) {
             old_ = {old.st_dev, old.st_ino};
             mode_ = static_cast<int>(old.st_mode & 07777);
+            group_ = old.st_gid;
             // A file of no name any more was replaced by another program's save just now: it
             // is replaced again, as the file of one name it was.
             writeInto_ = old.st_nlink > 1 || !takeOwnerAndGroup(fd, old);
         }
         temporary_ = std::move(name);
         lock_ = fd;
+        // The calls that failed on the way (the look for a file not there yet) were answered.
+        errno = 0;
         return;
     }
 }
@@ -401,12 +387,37 @@ bool FileReplacement::write(const std::function<bool(ObjFStream&)>& writer) {
     return stream.close() && written && !stream.stream().fail();
 }
 
+bool FileReplacement::givePermissions() {
+    if (mode_ < 0) return ::fchmod(lock_, newFileMode()) == 0;
+    // A replacement gets the file's own permissions, exactly: it has the file's owner and group.
+    // Set after the change of owner, which would drop the set-user and set-group bits. Then the
+    // file's access list, which sets the group's bits to its mask; a temporary that cannot take
+    // it gives way to a write into the file, which keeps it.
+    if (!writeInto_) {
+        if (::fchmod(lock_, static_cast<mode_t>(mode_)) != 0) return false;
+        if (accessList_.empty() ||
+            ::fsetxattr(lock_, AccessListAttribute, accessList_.data(), accessList_.size(), 0) == 0)
+            return true;
+        writeInto_ = true;
+    }
+    // The unfinished copy that a write into the file makes of the temporary may be read by those
+    // who may read the file, so that they can finish a save cut short: it gets the file's group,
+    // its read and write bits and its access list, where the saver may give them; otherwise it
+    // stays the saver's alone.
+    struct stat made {};
+    if (::fstat(lock_, &made) != 0 ||
+        (made.st_gid != group_ && ::fchown(lock_, static_cast<uid_t>(-1), group_) != 0))
+        return true;
+    if (::fchmod(lock_, static_cast<mode_t>(mode_) & 0666) != 0) return true;
+    if (!accessList_.empty() &&
+        ::fsetxattr(lock_, AccessListAttribute, accessList_.data(), accessList_.size(), 0) != 0)
+        (void)::fchmod(lock_, 0600);
+    return true;
+}
+
 bool FileReplacement::syncToDisk() {
     if (!ready()) return false;
-    // A replacement gets the file's own permissions, exactly: it has the file's owner and group.
-    // Set after the change of owner, which would drop the set-user and set-group bits.
-    if (!synced_ && !writeInto_ && mode_ >= 0 && ::fchmod(lock_, static_cast<mode_t>(mode_)) != 0)
-        return false;
+    if (!synced_ && !givePermissions()) return false;
     synced_ = synced_ || ::fsync(lock_) == 0;
     return synced_;
 }
@@ -424,13 +435,62 @@ bool FileReplacement::renameIntoPlace() {
         errno = EEXIST;
         return false;
     }
+    // The name may be filled or emptied by other programs meanwhile: the way in is chosen again
+    // for what is there, a few times.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int held = lockFileAt(target_);
+        if (held < 0 && errno == ESTALE) continue;
+        if (held < 0 && errno != ENOENT) return false;
+        bool settled = true;
+        const bool placed = held < 0 ? placeNew(&settled) : exchangeWith(&settled);
+        if (held >= 0) ::close(held);
+        if (!settled) continue;
+        // A power cut after the answer keeps the new name.
+        if (placed) syncDirectory(directoryOf(target_));
+        return placed;
+    }
+    errno = EBUSY;
+    return false;
+}
+
+bool FileReplacement::placeNew(bool* settled) {
     const char* from = temporary_.c_str();
     const char* to = target_.c_str();
+    savetesting::reach(savetesting::Point::BeforeRename);
+    // Never over a file another program put there meanwhile: that is exchanged with instead.
+    int moved = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    if (moved != 0 && errno == EINVAL) {
+        // A file system that does not take the flag: a link made only where no name is.
+        moved = ::link(from, to);
+        if (moved == 0) {
+            renamed_ = true;
+            if (isOurs(temporary_)) ::unlink(from);
+        }
+    }
+    if (moved != 0) {
+        *settled = errno != EEXIST;
+        return false;
+    }
+    renamed_ = true;
+    // What landed is the file this save made, or what another user put at the temporary's name
+    // between the check and the rename: that is taken out of the file's name again.
+    if (!isOurs(target_)) {
+        if (::renameat2(AT_FDCWD, to, AT_FDCWD, from, RENAME_NOREPLACE) != 0) ::unlink(to);
+        errno = EEXIST;
+        return false;
+    }
+    return true;
+}
+
+bool FileReplacement::exchangeWith(bool* settled) {
+    const char* from = temporary_.c_str();
+    const char* to = target_.c_str();
+    savetesting::reach(savetesting::Point::BeforeRename);
     // Exchanged with the file it replaces, the names can be changed back when what landed was put
     // at the temporary's name between the check and the exchange: anything but a regular file (a
     // link that would lead later saves elsewhere). A regular file that is not ours may be another
     // program's save of the same file, made just after ours: the later save wins, as it should.
-    if (old_.inode != 0 && ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
         struct stat landed {};
         if (::lstat(to, &landed) == 0 && !S_ISREG(landed.st_mode)) {
             if (::renameat2(AT_FDCWD, to, AT_FDCWD, from, RENAME_EXCHANGE) != 0) renamed_ = true;
@@ -442,9 +502,13 @@ bool FileReplacement::renameIntoPlace() {
         ::unlink(from);
         return true;
     }
-    // No file to exchange with (none was there, or it went meanwhile), or a file system that does
-    // not exchange names: a plain rename.
-    if (::rename(from, to) != 0) return false;
+    // The file went meanwhile: placed as a new one.
+    if (errno == ENOENT) {
+        *settled = false;
+        return false;
+    }
+    // A file system that does not exchange names: a plain rename.
+    if (errno != EINVAL || ::rename(from, to) != 0) return false;
     renamed_ = true;
     return true;
 }
@@ -452,47 +516,49 @@ bool FileReplacement::renameIntoPlace() {
 bool FileReplacement::writeIntoFile() {
     // A regular file, not a link or a FIFO put at its name since: a write into it as any program
     // would write, so the system keeps its owner, group and names, and drops its set-user and
-    // set-group bits for a writer who is not its owner. Another program's save may have replaced
-    // the file examined meanwhile; the save then goes into the file that is there now, as a
-    // write by name would.
-    bool readable = true;
-    int fd = ::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 && errno == EACCES) {
-        readable = false;
-        fd = ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    }
+    // set-group bits for a writer who is not its owner.
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(target_.c_str(), O_RDWR | flags);
+    if (fd < 0 && errno == EACCES) fd = ::open(target_.c_str(), O_WRONLY | flags);
     if (fd < 0) return false;
+    const auto failed = [fd](int error) {
+        ::close(fd);
+        errno = error;
+        return false;
+    };
     struct stat file {};
     struct stat ours {};
-    if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || ::fstat(lock_, &ours) != 0) {
-        ::close(fd);
-        errno = EEXIST;
-        return false;
-    }
+    if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || ::fstat(lock_, &ours) != 0)
+        return failed(EEXIST);
+    savetesting::reach(savetesting::Point::FileOpened);
+    // Saves into one file go one at a time. One that waited may find the file replaced by another
+    // program's save meanwhile: its bytes would go into a file of no name, so it fails.
+    if (!lockForSave(fd)) return failed(errno);
+    if (!leadsTo(target_, file)) return failed(ESTALE);
     // The room first: a full disk then fails the save before a byte of the file changed. A file
     // system that cannot reserve it is written all the same.
     if (ours.st_size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, ours.st_size) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS) {
-        ::close(fd);
-        return false;
-    }
-    // The old bytes, to put back when the copy fails midway. A user who may write the file but
-    // not read it cannot keep them: a copy failing then leaves the file as far as it got, and the
-    // save answers that it failed.
-    std::string old;
-    const bool kept = readable && readWhole(fd, file.st_size, &old);
-    bool written = copyWhole(lock_, fd, ours.st_size) && ::ftruncate(fd, ours.st_size) == 0 &&
-                   ::fsync(fd) == 0;
-    if (!written) {
-        const int error = errno;
-        if (kept && writeWhole(fd, old.data(), old.size()) &&
-            ::ftruncate(fd, static_cast<off_t>(old.size())) == 0)
-            (void)::fsync(fd);
-        errno = error;
-    }
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        return failed(errno);
+    // The whole temporary becomes the unfinished copy, which keeps the new version until it is
+    // whole in the file, for whoever opens the file should this save be cut short.
+    const std::string copy = unfinishedNameFor(temporary_);
+    const std::string named = absolutePath(copy);
+    if (named.empty() || named.size() >= PATH_MAX) return failed(ENAMETOOLONG);
+    if (!isOurs(temporary_)) return failed(EEXIST);
+    if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE) != 0)
+        return failed(errno);
+    renamed_ = true;
+    if (!isOurs(copy)) return failed(EEXIST);
+    syncDirectory(directoryOf(copy));
+    bool marked = false;
+    const bool written = writeThroughMarker(fd, lock_, named, &marked);
+    const int error = errno;
+    // Kept while the file names it: then it holds the only whole new version.
+    if ((written || !marked) && isOurs(copy) && ::unlink(copy.c_str()) == 0)
+        syncDirectory(directoryOf(copy));
     ::close(fd);
-    // The temporary has served: its bytes are in the file.
-    if (written && isOurs(temporary_)) ::unlink(temporary_.c_str());
+    errno = error;
     return written;
 }
 
@@ -516,8 +582,8 @@ void removeLeftTemporaries(const std::string& target) {
     const std::string file = fileBehindLinks(target);
     const std::string name = file.substr(nameStart(file));
     if (name.empty()) return;
-    removeLeftTemporaries(directoryOf(file), [&](const TemporaryName& temporary) {
-        return isTemporaryOf(temporary, name);
+    removeLeftTemporaries(directoryOf(file), [&](const SaveFileName& described) {
+        return isSaveFileOf(described, name);
     });
 }
 
@@ -525,7 +591,7 @@ void removeLeftTemporariesIn(const std::string& directory,
                              const std::function<bool(const std::string&)>& followLink) {
     std::vector<std::string> links;
     removeLeftTemporaries(
-        directory.empty() ? std::string(".") : directory, [](const TemporaryName&) { return true; },
+        directory.empty() ? std::string(".") : directory, [](const SaveFileName&) { return true; },
         followLink, &links);
     // A program file named here through a link is saved beside the file the link leads to.
     for (const std::string& link : links) removeLeftTemporaries(link);

@@ -8,7 +8,8 @@ class ObjFStream;
 struct stat;
 
 // Files saved whole: a reader, in this or another program, sees either the old file or the
-// whole new one, and a save killed or failing midway leaves the old file untouched.
+// whole new one (or, for a save into the file cut short, a file that no reader takes for whole,
+// and a copy of the new one), and a save killed or failing midway loses no version.
 //
 // The new content goes into a temporary file of its own beside the file (in its directory, so
 // that the rename that puts it in place is atomic), named ".<file name>.<process id>-<serial>.kv
@@ -20,28 +21,48 @@ struct stat;
 // whose check checks, which a user's own file does not by chance. Two programs saving one file at
 // once each fill their own temporary; the later save wins, with a whole file.
 //
+// Saves put their content in the file's place one at a time, under an exclusive lock (flock) on
+// the file itself: a save writing into the file holds it for the whole copy, and a replacement
+// takes it on the file it replaces before the exchange. The wait for it is a few seconds at most
+// (another program, or another user who may open the file, may hold it); then the save fails with
+// errno EWOULDBLOCK and the file as it was.
+//
 // The temporary is written through the descriptor that made it, never opened again by name, and
 // renamed only while its name still leads to it (device and inode), checked just before the
 // rename, which exchanges the two names: what another user put at the temporary's name after the
-// check, when it is no regular file, is exchanged back. Another user who may write the directory
-// can make a save fail, but never make it write into another file or leave a link in the file's
-// place.
+// check, when it is no regular file, is exchanged back. A new file is renamed only to a name that
+// is free (one filled meanwhile by another program's save is exchanged with), and what landed is
+// checked to be the temporary made, or taken out of the file's name again. Another user who may
+// write the directory can make a save fail, but never make it write into another file or leave a
+// link in the file's place. The directory is forced to the disk after each rename and removal,
+// so that a power cut after a save's answer keeps what it answered.
 //
 // A save may only do what writing into the file would: the file is a regular file that the saving
 // user may open for writing, as the system decides (its permissions, a read-only file system).
 // Anything else in the file's place (a directory, a FIFO, a device) is refused, never opened.
 // Nobody may read, write or run the saved file who could not before:
 // - When the temporary can be given the file's owner and group exactly (the owner saving, in a
-//   group of its own; root) and the file has one name, the temporary gets them and the file's
-//   permissions exactly, and replaces the file (while written it is its maker's alone, 0600).
-// - Otherwise (a group member saving another member's file, a file of several names), the save
-//   writes into the file itself, once the new bytes are whole on the disk in the temporary: the
-//   file keeps its owner, group, permissions and names, the system drops its set-user and
-//   set-group bits for a writer who is not its owner, as for any write, and every name sees the
-//   new content. A copy that fails midway puts the old bytes back where the user may read them
-//   (one who may write but not read the file leaves it as far as the copy got). A reader may
-//   see the file while it is being copied into.
-// A new file gets the permissions any new file gets (0666 less the umask).
+//   group of its own; root), the file has one name, and the temporary takes the file's access
+//   list (when it has one), the temporary gets them and the file's permissions exactly, and
+//   replaces the file (while written it is its maker's alone, 0600).
+// - Otherwise (a group member saving another member's file, a file of several names, an access
+//   list the temporary cannot take), the save writes into the file itself, once the new bytes are
+//   whole on the disk in the temporary: the file keeps its owner, group, permissions, access list
+//   and names, the system drops its set-user and set-group bits for a writer who is not its
+//   owner, as for any write, and every name sees the new content. The whole temporary is first
+//   renamed to an unfinished copy (".<name>.<numbers>.kv<check>.unfinished"), given the file's
+//   group, read and write bits and access list where the saver may (otherwise it stays the
+//   saver's alone), and the file is written through a marker at its start that names the copy
+//   (unfinishedsave.h): no moment of the copy leaves a file that reads as whole, and nothing but
+//   a block is held in memory. A save cut short, killed or failing after the marker went in,
+//   leaves the file starting with the marker and the copy beside it; the next open of the file
+//   by the program, save of it or start-up clean finishes it from the copy (finishUnfinishedSave)
+//   where the user may read the copy and write the file, and no cleaner removes the copy while
+//   the file names it. A save into a file that another program's save replaced while it waited
+//   fails (errno ESTALE) rather than write into a file of no name.
+// A new file gets the permissions any new file gets (0666 less the umask, the umask read without
+// being changed), set just before its rename: while written it is its maker's alone, and no
+// other user can open its temporary, nor hold its lock.
 //
 // A file named through a symbolic link is the file the link leads to (fileBehindLinks): its
 // temporary goes beside that file and replaces it there, and the link stays a link, as a write
@@ -50,13 +71,17 @@ struct stat;
 // A replacement holds an exclusive lock (flock) on its temporary for as long as it lives. The
 // system drops the lock when the process ends, however it ends, so a temporary nobody holds locked
 // is what a save killed before its rename left behind, and one that is locked belongs to a save
-// still running, here or in another program (whatever its process id means on this host).
+// still running, here or in another program (whatever its process id means on this host). The
+// lock is taken without waiting: a temporary that another process holds locked already is left
+// for another name.
 
 // One save of a file: makes the temporary, then puts its content in the file's place on commit.
 class FileReplacement {
 public:
     // Creates the temporary beside the file behind target's links: empty, locked, its maker's
-    // alone for a file that exists. ready() tells whether that succeeded; it fails for a chain of
+    // alone. A file that a save cut short left unfinished is finished first; the replacement is
+    // not ready when that cannot be done (errno EWOULDBLOCK when another save held the file,
+    // otherwise EIO). ready() tells whether that succeeded; it fails for a chain of
     // links that cannot be followed (fileBehindLinks), for a directory that is missing, and for a
     // file in the way that the user may not write or that is no regular file.
     explicit FileReplacement(std::string target);
@@ -72,9 +97,9 @@ public:
     // answered true, the stream stayed good and the stream closed without an error (a full disk
     // shows there).
     bool write(const std::function<bool(ObjFStream&)>& writer);
-    // Gives a replacing temporary the file's own permissions and forces the temporary's data to
-    // the disk, so that a power cut after the commit cannot leave an empty or torn file. False
-    // when either fails.
+    // Gives the temporary its permissions (givePermissions) and forces its data to the disk, so
+    // that a power cut after the commit cannot leave an empty or torn file. False when either
+    // fails.
     bool syncToDisk();
     // Syncs the temporary (unless syncToDisk succeeded already), then renames it over the file
     // behind target's links, or writes its bytes into that file (see above). True when all that
@@ -91,7 +116,19 @@ private:
     static bool takeOwnerAndGroup(int fd, const struct stat& old);
     // Whether the name (not followed) leads to the temporary made.
     bool isOurs(const std::string& name) const;
+    // Gives the temporary, before it is forced to the disk, what it needs in the file's place:
+    // a replacement the file's permissions and access list (a temporary that cannot take the
+    // list turns the save into a write into the file); a new file 0666 less the umask; the
+    // unfinished copy of a write into the file the file's group and read and write bits where
+    // the saver may give them. False when a replacement's or a new file's permissions failed.
+    bool givePermissions();
     bool renameIntoPlace();
+    // Puts the temporary at the free name of the file; *settled is false when another program
+    // put a file there meanwhile (it is then exchanged with).
+    bool placeNew(bool* settled);
+    // Exchanges the temporary with the file at the name; *settled is false when the file went
+    // meanwhile (the temporary is then placed as a new file).
+    bool exchangeWith(bool* settled);
     bool writeIntoFile();
 
     std::string target_;
@@ -100,6 +137,8 @@ private:
     FileId made_;            // the temporary
     FileId old_;             // the file it replaces; inode 0 when there was none
     int mode_ = -1;          // the file's permissions; -1 for a new file
+    gid_t group_ = 0;        // the file's group
+    std::string accessList_; // the file's access list (raw); empty when it has none
     bool writeInto_ = false; // the save writes into the file rather than replace it
     bool synced_ = false;
     bool committed_ = false;
@@ -108,9 +147,11 @@ private:
 
 // Writes a file through a FileReplacement: true when the writer answered true, the stream stayed
 // good, the data reached the disk and the rename succeeded; otherwise the temporary is removed and
-// the old file is left untouched, and errno tells why as the failing call left it (0 when no
-// call failed, as for a writer that answered false). The temporaries that killed saves of the file
-// left are removed first.
+// the old file is left whole (a save into the file cut short after its marker leaves it for the
+// next open to finish), and errno tells why as the failing call left it (0 when no call failed,
+// as for a writer that answered false; EWOULDBLOCK when another program kept the file busy). The
+// temporaries that killed saves of the file left are removed first, and their unfinished copies
+// settled (removeLeftTemporaries).
 bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer);
 
 // The file that writing to path writes: path itself, or when path names a symbolic link, the
@@ -126,7 +167,9 @@ std::string fileBehindLinks(const std::string& path);
 // user who could have saved there (where that can be told), that no process holds locked (this
 // process's own are always kept). Nothing else is touched, and a temporary that cannot be examined
 // stays. Names of the form this program gave its temporaries before the check mark are not
-// recognised.
+// recognised. An unfinished copy that no save holds locked finishes the save of its file when the
+// file's marker names it (finishUnfinishedSave), and goes once its file is whole; while the file
+// carries a marker, or is missing, it stays.
 void removeLeftTemporaries(const std::string& target);
 // The same for the temporaries of every file in the directory, and, of the symbolic links in it,
 // of the file that each link whose name followLink accepts leads to (beside that file; only that

@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "core/experiment.h"
 #include "experiment/exptext.h"
 #include "experiment/expwindow.h"
 #include "experimenttestsupport.h"
+#include "foundation/savetesting.h"
 #include "foundation/stringcol.h"
 #include "foundation/tabletext.h"
 #include "foundation/tests/disksyncs.h"
@@ -300,6 +304,21 @@ TEST_F(JourneyTest, SaveAndClose) {
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Unable to save file " +
                                                    dir.file("missing/named.expm") + "."});
     EXPECT_EQ(std::string(w->title().text()).back(), '*');
+
+    // A file that another program keeps busy past the wait: the box gives that reason.
+    w->experiment()->name = dir.file("named.expm").c_str();
+    const int held = ::open(dir.file("named.expm").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    savetesting::lockWaitMilliseconds = 100;
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    command(*w, IDM_FILE_SAVE);
+    ASSERT_TRUE(settle(*w));
+    savetesting::lockWaitMilliseconds = 5000;
+    ::close(held);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Unable to save file " + dir.file("named.expm") +
+                                                   ".  Another program is using the file."});
+    EXPECT_EQ(readWholeFile(dir.file("named.expm")), saved);
+    w->experiment()->name = dir.file("missing/named.expm").c_str();
 
     // Read-only: a status text, no file.
     w->experiment()->readOnly = 1;

@@ -4,23 +4,32 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <poll.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 #include "foundation/objstream.h"
+#include "foundation/savenames.h"
+#include "foundation/savetesting.h"
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/dirnames.h"
 #include "foundation/tests/disksyncs.h"
 #include "foundation/tests/tempdir.h"
+#include "foundation/unfinishedsave.h"
 #include "platform/dirsearch.h"
 #include "platform/wildcard.h"
 
@@ -83,6 +92,11 @@ struct Signal {
     bool take() const {
         char c = 0;
         return ::read(fds[0], &c, 1) == 1;
+    }
+    // take, waiting no longer than the milliseconds.
+    bool takeWithin(int milliseconds) const {
+        pollfd ready{fds[0], POLLIN, 0};
+        return ::poll(&ready, 1, milliseconds) == 1 && take();
     }
 };
 
@@ -666,4 +680,406 @@ TEST_F(AtomicFileTest, TheStartUpCleanFollowsOnlyTheLinksOfProgramFiles) {
     EXPECT_EQ(namesIn(dir / "real"), std::vector<std::string>{"kalvor.ini"});
     EXPECT_EQ(namesIn(dir / "elsewhere").size(), 2u);
     EXPECT_EQ(readText(file("program/kalvor.ini")), "settings");
+}
+
+namespace {
+
+// A file's bytes of one letter, told apart by the letter.
+std::string filled(char letter, std::size_t size) {
+    return std::string(size, letter);
+}
+
+// The hidden entries of a directory (temporaries and unfinished copies).
+std::vector<std::string> hiddenIn(const fs::path& directory) {
+    std::vector<std::string> hidden;
+    for (const std::string& name : namesIn(directory))
+        if (name.front() == '.') hidden.push_back(name);
+    return hidden;
+}
+
+// Saves the text into the file in a child that is killed at the block write of the copy
+// into the file given (blocks of 4096 bytes); the child ends with 1 when the save completed first.
+childprocess::Ending killedAtBlock(const std::string& target, const std::string& text, long block) {
+    const pid_t child = childprocess::start([&] {
+        savetesting::blockBytes = 4096;
+        savetesting::hook = [block](savetesting::Point point, long count) {
+            if (point == savetesting::Point::BlockWritten && count == block) ::raise(SIGKILL);
+        };
+        return writeFileAtomically(target.c_str(), writing(text)) ? 1 : 0;
+    });
+    return childprocess::wait(child);
+}
+
+// Restores the hooks a test changed in this process, however it ends.
+struct HooksRestored {
+    ~HooksRestored() {
+        savetesting::hook = nullptr;
+        savetesting::blockBytes = std::size_t{1} << 16;
+        savetesting::lockWaitMilliseconds = 5000;
+    }
+};
+
+} // namespace
+
+// A save into a file of two names killed while it copies leaves the file starting with a marker
+// that names the unfinished copy, which holds the whole new version: no cleaner removes the copy
+// while the file names it, and the start-up clean finishes the save from it. A copy whose file is
+// whole again (the save killed after its last block) goes; one whose file is gone stays.
+TEST_F(AtomicFileTest, AnUnfinishedCopyIsKeptUntilItsSaveIsFinished) {
+    fs::create_directories(dir / "other");
+    const std::string target = file("run.expm");
+    const std::string second = file("other/run.expm");
+    const std::string oldBytes = filled('o', 100000), newBytes = filled('n', 120000);
+    // Blocks of the copy: the marker's place is written last, in a block of its own.
+    const long lastBlock = (120000 + 4095) / 4096 + 1;
+    struct Case {
+        const char* what;
+        long killedAt;
+        bool fileMoved;
+        std::string after; // the file's bytes after the clean
+        std::size_t leftCopies;
+    };
+    for (const Case& c : {Case{"killed in the copy", 3, false, newBytes, 0},
+                          Case{"killed after the last block", lastBlock, false, newBytes, 0},
+                          Case{"killed in the copy, the file moved away", 3, true, "", 1}}) {
+        SetUp();
+        fs::create_directories(dir / "other");
+        writeText(target, oldBytes);
+        ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
+        ASSERT_EQ(killedAtBlock(target, newBytes, c.killedAt).signal, SIGKILL) << c.what;
+        const std::vector<std::string> left = hiddenIn(dir);
+        ASSERT_EQ(left.size(), 1u) << c.what;
+        EXPECT_TRUE(left[0].ends_with(".unfinished")) << c.what;
+        EXPECT_EQ(readText(file(left[0])), newBytes) << c.what;
+        if (c.killedAt < lastBlock) {
+            const std::string now = readText(second);
+            EXPECT_TRUE(now.starts_with(UnfinishedMagic)) << c.what;
+            EXPECT_NE(now.find(file(left[0])), std::string::npos) << c.what;
+        }
+        if (c.fileMoved) fs::rename(target, file("moved.expm"));
+        // The file's own clean and every other clean keep the copy while the file needs it.
+        removeLeftTemporaries(file("else.expm"));
+        EXPECT_EQ(hiddenIn(dir), left) << c.what;
+        removeLeftTemporariesIn(dir.string());
+        EXPECT_EQ(hiddenIn(dir).size(), c.leftCopies) << c.what;
+        if (!c.fileMoved) {
+            EXPECT_EQ(readText(target), c.after) << c.what;
+            EXPECT_EQ(readText(second), c.after) << c.what;
+        } else {
+            // Moved, it no longer lies beside its copy: it is not finished from it, and the copy's
+            // path is what the message gives.
+            const UnfinishedSave state = finishUnfinishedSave(file("moved.expm"));
+            EXPECT_FALSE(state.whole) << c.what;
+            EXPECT_EQ(state.copy, file(left[0])) << c.what;
+            EXPECT_EQ(readText(file(left[0])), newBytes) << c.what;
+        }
+    }
+}
+
+// The marker at the start of a file that a save left unfinished: the finisher finishes it through
+// another name in another directory as well, a save of the file finishes it first, and a marker
+// naming a file that is no unfinished copy of this file is never copied in.
+TEST_F(AtomicFileTest, AFileLeftUnfinishedIsFinishedOnlyFromItsOwnCopy) {
+    fs::create_directories(dir / "other");
+    const std::string target = file("run.expm");
+    const std::string second = file("other/run.expm");
+    const std::string oldBytes = filled('o', 50000), newBytes = filled('n', 30000);
+    writeText(target, oldBytes);
+    ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
+    ASSERT_EQ(killedAtBlock(target, newBytes, 2).signal, SIGKILL);
+    EXPECT_TRUE(finishUnfinishedSave(second).whole);
+    EXPECT_EQ(readText(target), newBytes);
+    EXPECT_TRUE(hiddenIn(dir).empty());
+
+    ASSERT_EQ(killedAtBlock(target, filled('m', 40000), 2).signal, SIGKILL);
+    EXPECT_TRUE(writeFileAtomically(second.c_str(), writing("after")));
+    EXPECT_EQ(readText(target), "after");
+    removeLeftTemporaries(target);
+    EXPECT_TRUE(hiddenIn(dir).empty());
+
+    // Markers a user might forge: a secret beside the file, a copy's name of another file.
+    const std::string secret = file("secret");
+    writeText(secret, "secret");
+    writeText(file("b.expm"), "b");
+    const std::string copyOfB = unfinishedNameFor(temporaryNameFor(file("b.expm"), 1, false));
+    for (const std::string& named : {secret, copyOfB}) {
+        writeText(named, "secret");
+        std::string marker(UnfinishedMagic);
+        const auto length = static_cast<std::uint32_t>(named.size());
+        for (int i = 0; i < 4; ++i) marker.push_back(static_cast<char>((length >> (8 * i)) & 0xff));
+        writeText(target, marker + named + "rest");
+        const UnfinishedSave state = finishUnfinishedSave(target);
+        EXPECT_FALSE(state.whole) << named;
+        EXPECT_EQ(state.copy, named);
+        EXPECT_EQ(readText(target), marker + named + "rest") << named;
+        EXPECT_FALSE(writeFileAtomically(target.c_str(), writing("x"))) << named;
+    }
+}
+
+// Two programs committing their saves into one file of two names at the same moment take turns:
+// each answers saved, and the file ends as one of the two versions whole, by both names. Each
+// save, after each block it copies, waits a moment for the other to copy one too, so that two
+// copies into the file at once would go block by block in turn.
+TEST_F(AtomicFileTest, TwoSavesIntoOneFileAtOnceTakeTurns) {
+    const std::string target = file("run.expm");
+    const std::string second = file("second.expm");
+    constexpr std::size_t Size = 8 << 20;
+    writeText(target, "old");
+    ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
+    for (int round = 0; round < 3; ++round) {
+        const Signal ready, go, aCopied, bCopied;
+        std::vector<pid_t> savers;
+        for (const char letter : {'a', 'b'})
+            savers.push_back(childprocess::start([&, letter] {
+                const Signal& mine = letter == 'a' ? aCopied : bCopied;
+                const Signal& theirs = letter == 'a' ? bCopied : aCopied;
+                bool alone = false;
+                savetesting::hook = [&](savetesting::Point point, long) {
+                    if (point != savetesting::Point::BlockWritten || alone) return;
+                    mine.give();
+                    alone = !theirs.takeWithin(200);
+                };
+                FileReplacement replacement(target);
+                if (!replacement.write(writing(filled(letter, Size))) || !replacement.syncToDisk())
+                    return 2;
+                ready.give();
+                if (!go.take()) return 3;
+                return replacement.commit() ? 1 : 0;
+            }));
+        ASSERT_TRUE(ready.take() && ready.take()) << round;
+        go.give();
+        go.give();
+        for (const pid_t saver : savers) EXPECT_EQ(childprocess::wait(saver).status, 1) << round;
+        const std::string now = readText(second);
+        ASSERT_EQ(now.size(), Size) << round;
+        EXPECT_TRUE(now == filled('a', Size) || now == filled('b', Size))
+            << round << ": " << std::count(now.begin(), now.end(), 'a') << " bytes of a";
+        EXPECT_TRUE(hiddenIn(dir).empty()) << round;
+    }
+}
+
+// A member saving into a colleague's file while the owner replaces it: the member's save that
+// opened the file before the replacement fails rather than write into the old file that has no
+// name any more; one that holds the file's lock first makes the owner's replacement wait its turn.
+// Either way the file is the owner's version whole, and the member's answer says whether its
+// bytes reached the file.
+TEST_F(AtomicFileTest, ASaveIntoAFileReplacedMeanwhileFails) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+    for (const savetesting::Point paused :
+         {savetesting::Point::FileOpened, savetesting::Point::BlockWritten}) {
+        const TempDir place("kv_atomicturns", TempDir::ReachedByOthers);
+        if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+        ASSERT_EQ(::chown(place.path().c_str(), Alice, Shared), 0);
+        ASSERT_EQ(::chmod(place.path().c_str(), 02775), 0);
+        const std::string target = place.file("run.expm", "old bytes");
+        ASSERT_EQ(::chown(target.c_str(), Alice, Shared), 0);
+        ASSERT_EQ(::chmod(target.c_str(), 0664), 0);
+        const Signal reached, release, ended;
+        const pid_t member = childprocess::startAs(Bob, BobsGroup, {BobsGroup, Shared}, [&] {
+            savetesting::hook = [&](savetesting::Point point, long count) {
+                if (point == paused && count <= 1) {
+                    reached.give();
+                    (void)release.take();
+                }
+            };
+            const bool saved = writeFileAtomically(target.c_str(), writing("member's"));
+            ended.give();
+            return saved ? 1 : 0;
+        });
+        ASSERT_TRUE(reached.take());
+        const pid_t owner = childprocess::startAs(Alice, Shared, {Shared}, [&] {
+            const bool saved = writeFileAtomically(target.c_str(), writing("owner's"));
+            ended.give();
+            return saved ? 2 : 0;
+        });
+        // Opened but not locked, the member lets the owner's replacement through; holding the
+        // lock, it makes the owner wait (given a moment to start) until it is released.
+        int ownerSaved = -1;
+        if (paused == savetesting::Point::FileOpened)
+            ownerSaved = childprocess::wait(owner).status;
+        else
+            ::usleep(300000);
+        release.give();
+        const int memberSaved = childprocess::wait(member).status;
+        if (ownerSaved < 0) ownerSaved = childprocess::wait(owner).status;
+        EXPECT_EQ(ownerSaved, 2);
+        EXPECT_EQ(readText(target), "owner's");
+        EXPECT_EQ(memberSaved, paused == savetesting::Point::FileOpened ? 0 : 1);
+        EXPECT_EQ(namesIn(place.directory()), std::vector<std::string>{"run.expm"});
+    }
+}
+
+// A save waits a few seconds at most for a file that another program holds locked, whether it
+// writes into the file or replaces it: then it fails, errno EWOULDBLOCK, the file as it was.
+TEST_F(AtomicFileTest, ASaveWaitsForABusyFileOnlySoLong) {
+    const HooksRestored restored;
+    savetesting::lockWaitMilliseconds = 200;
+    const std::string target = file("run.expm");
+    const std::string second = file("second.expm");
+    writeText(target, "old");
+    for (const bool twoNames : {false, true}) {
+        if (twoNames) {
+            ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
+        }
+        const int held = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        errno = 0;
+        EXPECT_FALSE(writeFileAtomically(target.c_str(), writing("new"))) << twoNames;
+        EXPECT_EQ(errno, EWOULDBLOCK) << twoNames;
+        EXPECT_EQ(readText(target), "old") << twoNames;
+        ::close(held);
+        EXPECT_TRUE(hiddenIn(dir).empty()) << twoNames;
+    }
+    EXPECT_TRUE(writeFileAtomically(target.c_str(), writing("new")));
+    EXPECT_EQ(readText(second), "new");
+}
+
+// A new file: its temporary is its maker's alone while written (no other user may open and lock
+// it, nor read bytes not whole) and gets 0666 less the umask before its rename; the directory is
+// forced to the disk after it; a writer that refuses leaves errno 0.
+TEST_F(AtomicFileTest, ANewFileIsPrivateUntilWholeAndItsNameReachesTheDisk) {
+    const std::string target = file("new.expm");
+    const pid_t child = childprocess::start([&] {
+        ::umask(027);
+        FileReplacement replacement(target);
+        if (!replacement.write(writing("new"))) return 2;
+        if (modeOf(replacement.temporaryName()) != 0600) return 3;
+        const disksyncs::SyncedFiles synced;
+        if (!replacement.commit()) return 4;
+        return synced.contain(dir.string()) && synced.contain(target) ? 1 : 5;
+    });
+    EXPECT_EQ(childprocess::wait(child).status, 1);
+    EXPECT_EQ(modeOf(target), 0640u);
+    EXPECT_EQ(readText(target), "new");
+
+    fs::remove(target);
+    errno = 0;
+    EXPECT_FALSE(writeFileAtomically(target.c_str(), [](ObjFStream&) { return false; }));
+    EXPECT_EQ(errno, 0);
+    EXPECT_TRUE(names().empty());
+}
+
+// What lands at a new file's name is the file the save made: a link put at the temporary's name
+// between the last check and the rename is taken out again and the save fails; a regular file
+// that another program's save put at the name meanwhile is exchanged with, and the save succeeds.
+TEST_F(AtomicFileTest, ANewFileLandsAtItsNameOnlyAsTheFileTheSaveMade) {
+    const HooksRestored restored;
+    const std::string target = file("new.expm");
+    writeText(file("elsewhere"), "elsewhere");
+    for (const bool link : {true, false}) {
+        fs::remove(target);
+        std::string temporary;
+        FileReplacement replacement(target);
+        ASSERT_TRUE(replacement.write(writing("ours")));
+        temporary = replacement.temporaryName();
+        bool done = false;
+        savetesting::hook = [&](savetesting::Point point, long) {
+            if (point != savetesting::Point::BeforeRename || done) return;
+            done = true;
+            if (link) {
+                fs::remove(temporary);
+                fs::create_symlink(file("elsewhere"), temporary);
+            } else {
+                writeText(target, "another save's");
+            }
+        };
+        EXPECT_EQ(replacement.commit(), !link) << link;
+        savetesting::hook = nullptr;
+        if (link) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << link;
+        } else {
+            EXPECT_EQ(readText(target), "ours");
+        }
+        EXPECT_EQ(readText(file("elsewhere")), "elsewhere");
+    }
+}
+
+// A reader who may read the directory cannot make a save of a new file wait: it cannot open the
+// temporary while it is written, and a temporary locked by another process is left for another
+// name. Each save runs in a child ended after ten seconds.
+TEST_F(AtomicFileTest, AReaderCannotMakeASaveWait) {
+    const TempDir place("kv_atomicreader", TempDir::ReachedByOthers);
+    if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+    ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
+    const Signal watching;
+    if (::geteuid() != 0) GTEST_SKIP() << "a reader of another user needs root";
+    const pid_t reader =
+        childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {}, [&] {
+            const int watch = ::inotify_init1(IN_CLOEXEC);
+            if (watch < 0 || ::inotify_add_watch(watch, place.path().c_str(), IN_CREATE) < 0)
+                return 2;
+            watching.give();
+            alignas(inotify_event) char events[4096];
+            for (;;) {
+                const ssize_t length = ::read(watch, events, sizeof events);
+                for (ssize_t at = 0; at < length;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    if (event->len && event->name[0] == '.') {
+                        // Held open and locked for good.
+                        const int fd = ::open(place.path(event->name).c_str(), O_RDONLY);
+                        if (fd >= 0) (void)::flock(fd, LOCK_EX | LOCK_NB);
+                    }
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+            }
+        });
+    ASSERT_GT(reader, 0);
+    const std::unique_ptr<const pid_t, void (*)(const pid_t*)> ending(&reader, [](const pid_t* p) {
+        ::kill(*p, SIGKILL);
+        childprocess::wait(*p);
+    });
+    ASSERT_TRUE(watching.take());
+    int waiting = 0;
+    for (int i = 0; i < 30; ++i) {
+        const std::string target = place.path("new" + std::to_string(i) + ".expm");
+        const childprocess::Ending saved = childprocess::runWithin(
+            10, [&] { return writeFileAtomically(target.c_str(), writing("new")) ? 1 : 0; });
+        waiting += saved.signal == SIGALRM ? 1 : 0;
+        EXPECT_EQ(saved.status == 1, readText(target) == "new") << i;
+    }
+    EXPECT_EQ(waiting, 0);
+}
+
+// A file with an access list keeps it through a save by root or by its owner: a user the list
+// keeps out stays out, and the file's group gains nothing from the list's mask.
+TEST_F(AtomicFileTest, ASaveKeepsTheFilesAccessList) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root";
+    const TempDir place("kv_atomicacl", TempDir::ReachedByOthers);
+    if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+    ASSERT_EQ(::chown(place.path().c_str(), Alice, AlicesGroup), 0);
+    ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
+    // user::rw- user:65534:--- group::r-- group:3000:rw- mask::rw- other::r--
+    const auto entry = [](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        std::string bytes;
+        for (const std::uint32_t value : {std::uint32_t{tag}, std::uint32_t{perm}})
+            for (int i = 0; i < 2; ++i)
+                bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((id >> (8 * i)) & 0xff));
+        return bytes;
+    };
+    const std::string list = std::string("\x02\0\0\0", 4) + entry(0x01, 6, ~0u) +
+                             entry(0x02, 0, childprocess::OtherUser) + entry(0x04, 4, ~0u) +
+                             entry(0x08, 6, 3000) + entry(0x10, 6, ~0u) + entry(0x20, 4, ~0u);
+    for (const uid_t saver : {uid_t{0}, Alice}) {
+        const std::string target = place.file("run.expm", "old");
+        ASSERT_EQ(::chown(target.c_str(), Alice, AlicesGroup), 0);
+        ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+        if (::setxattr(target.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0)
+            GTEST_SKIP() << "the file system keeps no access lists: " << std::strerror(errno);
+        const pid_t child = childprocess::startAs(saver, saver ? AlicesGroup : 0, {}, [&] {
+            return writeFileAtomically(target.c_str(), writing("new")) ? 1 : 0;
+        });
+        EXPECT_EQ(childprocess::wait(child).status, 1) << saver;
+        EXPECT_EQ(readText(target), "new") << saver;
+        char kept[256];
+        const ssize_t size =
+            ::getxattr(target.c_str(), "system.posix_acl_access", kept, sizeof kept);
+        EXPECT_EQ(size > 0 ? std::string(kept, static_cast<std::size_t>(size)) : "", list) << saver;
+        EXPECT_EQ(modeOf(target), 0664u) << saver;
+        const pid_t other =
+            childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {},
+                                  [&] { return ::access(target.c_str(), R_OK) == 0 ? 1 : 0; });
+        EXPECT_EQ(childprocess::wait(other).status, 0) << saver;
+        fs::remove(target);
+    }
 }

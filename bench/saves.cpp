@@ -1,0 +1,159 @@
+// A save of 20 MB into a file of two names (written into the file through an unfinished copy, so
+// that a save cut short loses no version) beside a save of the same bytes into a file of one name
+// (a temporary renamed over it): goal within 2.2 times. Both are timed in turn, pair by pair, so
+// that the machine's load meets both sides. The memory a save into two names takes beyond the
+// bytes it writes is measured in a child of its own, by the growth of its peak resident size
+// (goal at most 16 MB), sampled while it runs.
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/pairtiming.h"
+#include "bench/ratioreporter.h"
+#include "foundation/atomicfile.h"
+#include "foundation/objstream.h"
+
+namespace {
+
+constexpr std::size_t SaveBytes = 20u << 20;
+
+std::filesystem::path benchDirectory() {
+    return std::filesystem::temp_directory_path() /
+           ("kalvor_bench_saves." + std::to_string(::getpid()));
+}
+
+struct RemoveAtExit {
+    ~RemoveAtExit() {
+        std::error_code ec;
+        std::filesystem::remove_all(benchDirectory(), ec);
+    }
+} removeAtExit;
+
+const std::string& content() {
+    static const std::string bytes = [] {
+        std::string b(SaveBytes, '\0');
+        for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>(i * 2654435761u >> 24);
+        return b;
+    }();
+    return bytes;
+}
+
+// The file saved, of one name or of two (a second name beside it), made once.
+std::string fileOf(bool twoNames) {
+    std::filesystem::create_directories(benchDirectory());
+    const std::string path = (benchDirectory() / (twoNames ? "two.expm" : "one.expm")).string();
+    if (!std::filesystem::exists(path)) {
+        writeFileAtomically(path.c_str(), [](ObjFStream&) { return true; });
+        if (twoNames) std::filesystem::create_hard_link(path, path + ".second");
+    }
+    return path;
+}
+
+bool save(const std::string& path) {
+    return writeFileAtomically(path.c_str(), [](ObjFStream& file) {
+        file.stream().write(content().data(), static_cast<std::streamsize>(content().size()));
+        return true;
+    });
+}
+
+void BM_SaveOneName(benchmark::State& state) {
+    const std::string path = fileOf(false);
+    for (auto _ : state)
+        if (!save(path)) state.SkipWithError("the save failed");
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(SaveBytes));
+}
+BENCHMARK(BM_SaveOneName)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+void BM_SaveTwoNames(benchmark::State& state) {
+    const std::string path = fileOf(true);
+    for (auto _ : state)
+        if (!save(path)) state.SkipWithError("the save failed");
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(SaveBytes));
+}
+BENCHMARK(BM_SaveTwoNames)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+std::vector<double> pairRatios;
+
+void BM_SaveTwoNamesAndOneNameInTurn(benchmark::State& state) {
+    const std::string one = fileOf(false), two = fileOf(true);
+    pairRatios.clear();
+    for (auto _ : state)
+        timePair(
+            state, pairRatios, [&] { save(one); }, [&] { save(two); });
+}
+BENCHMARK(BM_SaveTwoNamesAndOneNameInTurn)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseManualTime();
+
+// The resident size of this process, in kB; -1 when it cannot be read.
+long residentKb() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "re");
+    if (!statm) return -1;
+    long size = 0, resident = -1;
+    if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2) resident = -1;
+    std::fclose(statm);
+    return resident < 0 ? -1 : resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The growth of the resident size at its highest, in MB, of a child that saves the file once,
+// its bytes in memory before it starts; -1 when it could not be measured. A thread samples the
+// size every millisecond while the save runs (the system's own peak is not kept up to date for
+// memory that is freed again, nor reset for a forked child).
+double peakGrowthOfASave(bool twoNames) {
+    // The file holds the bytes of a save already, as it does after the benchmarks.
+    const std::string path = fileOf(twoNames);
+    if (!save(path)) return -1;
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const long before = residentKb();
+        std::atomic<bool> saving{true};
+        std::atomic<long> highest{before};
+        std::thread sampler([&] {
+            while (saving) {
+                highest = std::max(highest.load(), residentKb());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const bool saved = save(path);
+        saving = false;
+        sampler.join();
+        const double growth = saved && before >= 0 ? (highest - before) / 1024.0 : -1;
+        (void)!::write(fds[1], &growth, sizeof growth);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    double growth = -1;
+    if (::read(fds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+    return growth;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    RatioReporter reporter;
+    if (!reporter.run(argc, argv)) return 1;
+    reporter.printRatio("save of 20 MB into a file of two names / of one name", "BM_SaveTwoNames",
+                        "BM_SaveOneName", "at most 2.2");
+    printPairRatio("save into two names / one name", pairRatios, "at most 2.2");
+    std::printf("peak memory growth of a save of 20 MB into a file of one name: %.1f MB\n",
+                peakGrowthOfASave(false));
+    std::printf("peak memory growth of a save of 20 MB into a file of two names: %.1f MB (goal at "
+                "most 16 MB)\n",
+                peakGrowthOfASave(true));
+    return 0;
+}

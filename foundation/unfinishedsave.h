@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+// A save that writes into a file (FileReplacement, atomicfile.h) first renames its whole, synced
+// temporary to an unfinished copy beside the file (".<name>.<numbers>.kv<check>.unfinished"),
+// then writes into the file so that no moment of the write leaves it readable as a file of any
+// kind: the file's start is overwritten first with a marker (the bytes UnfinishedMagic, the
+// length of the copy's absolute path as four bytes, least significant first, and that path), and
+// forced to the disk; then the new bytes from just past the marker to the end, and the new
+// length (never less than the marker's end), forced to the disk; last the new bytes of the
+// marker's place, the new length, forced to the disk. The copy is removed then. A file that
+// starts with the marker was left unfinished by a save that was cut short, and the copy it names
+// holds the whole new version, from which the save can be finished.
+
+// The bytes a file left unfinished starts with; no file of the program starts with them (no
+// text does: the first is no character's first byte in UTF-8, and no stored class has the id).
+constexpr char UnfinishedMagic[] = "\x89KvUnfinished\r\n\x1a\n";
+
+// Writes the whole file open as copy into the file open as file (read and write) as above; the
+// caller holds the file's lock. copyPath is the copy's absolute path. *marked tells whether the
+// marker went in: when it did, a failure leaves the file unfinished, naming the copy, which must
+// be kept; when it did not, the file is as it was. False, errno telling why, when a step failed.
+bool writeThroughMarker(int file, int copy, const std::string& copyPath, bool* marked);
+
+// The path of the unfinished copy that the marker at the start of the file open as fd names;
+// empty when the file does not start with a marker (or cannot be read).
+std::string unfinishedCopyNamedIn(int fd);
+
+// What finishUnfinishedSave found.
+struct UnfinishedSave {
+    // The file is whole now: it carried no marker, or its save was finished. Also true for a
+    // file that is missing or cannot be opened, which its reader reports as it would.
+    bool whole = true;
+    // When not whole, the path of the copy that keeps the whole saved version.
+    std::string copy;
+};
+
+// Finishes the save of the file at path (behind its links) that was cut short, when the file
+// starts with the marker: under the file's lock (waited for a few seconds at most, as a save
+// waits), it completes the write from the copy the marker names, when the user may read that
+// copy and write the file, and removes the copy. The copy must be a save's unfinished copy by its
+// name, beside a name of this very file and of a user who could have saved there: a marker
+// naming anything else is never copied in. errno is EWOULDBLOCK when another save held the lock.
+UnfinishedSave finishUnfinishedSave(const std::string& path);
+
+// The message that an open of a file left unfinished shows, in the program's words.
+std::string unfinishedSaveMessage(const std::string& path, const std::string& copy);
