@@ -151,6 +151,17 @@ bool isWholeFile(const std::string& path) {
     return whole;
 }
 
+// A file shorter than its marker whose save was cut short just before its last cut is finished
+// (finishCutShortTail), under its lock, from the copy open as copyFd.
+void finishTail(const std::string& file, int copyFd, const std::string& copy) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && lockForSave(fd))
+        (void)finishCutShortTail(fd, copyFd, copy);
+    ::close(fd);
+}
+
 // An unfinished copy beside the file it belongs to (file, beside it), that no save holds locked
 // any more: the file's save is finished from the copy its marker names, and the copy is removed
 // once the file is whole. While the file carries a marker (this copy's or a later save's), or is
@@ -165,6 +176,7 @@ void settleUnfinishedCopy(const std::string& copy, const std::string& file,
         leadsTo(copy, locked)) {
         const int error = errno;
         (void)finishUnfinishedSave(file);
+        finishTail(file, fd, copy);
         errno = error;
         if (isWholeFile(file) && leadsTo(copy, locked) && ::unlink(copy.c_str()) == 0)
             syncDirectory(directoryOf(copy));

@@ -5,27 +5,18 @@
 #include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/boundedlock.h"
 #include "foundation/savetesting.h"
 
 bool lockForSave(int fd) {
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::milliseconds(savetesting::lockWaitMilliseconds.load());
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno == EINTR) continue;
-        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return true;
-        if (errno != EWOULDBLOCK) return false;
-        // Polled rather than waited for: a blocking flock cannot be given up after a time.
-        if (std::chrono::steady_clock::now() >= until) {
-            errno = EWOULDBLOCK;
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (lockWithin(fd, LOCK_EX,
+                   std::chrono::milliseconds(savetesting::lockWaitMilliseconds.load())))
+        return true;
+    // A file system without locks: the save goes unguarded.
+    return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS;
 }
 
 bool syncDirectory(const std::string& directory) {

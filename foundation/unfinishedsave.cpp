@@ -161,6 +161,31 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
     return result;
 }
 
+bool finishCutShortTail(int file, int copy, const std::string& copyPath) {
+    struct stat source {};
+    struct stat now {};
+    if (::fstat(copy, &source) != 0 || ::fstat(file, &now) != 0 || now.st_size <= source.st_size)
+        return false;
+    // Only a file shorter than any marker can be in that state; its marker ended with "/" and the
+    // copy's name, of which the part after the new bytes is what is left over.
+    const std::string ending = "/" + copyPath.substr(nameStart(copyPath));
+    const auto size = static_cast<std::size_t>(source.st_size);
+    const auto whole = static_cast<std::size_t>(now.st_size);
+    if (whole > MarkerHead + PATH_MAX) return false;
+    std::string bytes(whole, '\0');
+    std::string wanted(size, '\0');
+    if (readHead(file, bytes.data(), whole) != static_cast<ssize_t>(whole) ||
+        readHead(copy, wanted.data(), size) != static_cast<ssize_t>(size) ||
+        bytes.compare(0, size, wanted) != 0)
+        return false;
+    const std::string tail = bytes.substr(size);
+    const bool leftOfMarker =
+        tail.size() >= ending.size()
+            ? tail.compare(tail.size() - ending.size(), ending.size(), ending) == 0
+            : ending.compare(ending.size() - tail.size(), tail.size(), tail) == 0;
+    return leftOfMarker && ::ftruncate(file, source.st_size) == 0 && ::fsync(file) == 0;
+}
+
 std::string unfinishedSaveMessage(const std::string& path, const std::string& copy) {
     return "The file " + path + " was left unfinished by a save that was cut short.  " +
            "The whole saved version is kept in " + copy + ".";

@@ -44,5 +44,12 @@ struct UnfinishedSave {
 // naming anything else is never copied in. errno is EWOULDBLOCK when another save held the lock.
 UnfinishedSave finishUnfinishedSave(const std::string& path);
 
+// Finishes a save of a file shorter than its marker that was cut short between writing the new
+// bytes over the marker and cutting the file to their length: the file then holds the whole
+// copy (open as copy, at path copyPath) followed by the rest of the marker, which ends with the
+// copy's name. The file (open as file, read and write, its lock held) is cut to the copy's length.
+// True when the file was in that state and is whole now.
+bool finishCutShortTail(int file, int copy, const std::string& copyPath);
+
 // The message that an open of a file left unfinished shows, in the program's words.
 std::string unfinishedSaveMessage(const std::string& path, const std::string& copy);

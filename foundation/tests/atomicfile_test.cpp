@@ -736,22 +736,32 @@ TEST_F(AtomicFileTest, AnUnfinishedCopyIsKeptUntilItsSaveIsFinished) {
         const char* what;
         long killedAt;
         bool fileMoved;
-        std::string after; // the file's bytes after the clean
+        std::string before;  // the file's bytes before the save
+        std::string written; // what the save writes
+        bool marked;         // the file starts with the marker when the save is killed
+        std::string after;   // the file's bytes after the clean
         std::size_t leftCopies;
     };
-    for (const Case& c : {Case{"killed in the copy", 3, false, newBytes, 0},
-                          Case{"killed after the last block", lastBlock, false, newBytes, 0},
-                          Case{"killed in the copy, the file moved away", 3, true, "", 1}}) {
+    // A file shorter than the marker: killed after the new bytes went over the marker, before
+    // the file was cut to their length, it holds them and the marker's end.
+    const std::string shortBytes = "short";
+    for (const Case& c :
+         {Case{"killed in the copy", 3, false, oldBytes, newBytes, true, newBytes, 0},
+          Case{"killed after the last block", lastBlock, false, oldBytes, newBytes, false, newBytes,
+               0},
+          Case{"killed in the copy, the file moved away", 3, true, oldBytes, newBytes, true, "", 1},
+          Case{"a short file killed before its last cut", 1, false, "old bytes", shortBytes, false,
+               shortBytes, 0}}) {
         SetUp();
         fs::create_directories(dir / "other");
-        writeText(target, oldBytes);
+        writeText(target, c.before);
         ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
-        ASSERT_EQ(killedAtBlock(target, newBytes, c.killedAt).signal, SIGKILL) << c.what;
+        ASSERT_EQ(killedAtBlock(target, c.written, c.killedAt).signal, SIGKILL) << c.what;
         const std::vector<std::string> left = hiddenIn(dir);
         ASSERT_EQ(left.size(), 1u) << c.what;
         EXPECT_TRUE(left[0].ends_with(".unfinished")) << c.what;
-        EXPECT_EQ(readText(file(left[0])), newBytes) << c.what;
-        if (c.killedAt < lastBlock) {
+        EXPECT_EQ(readText(file(left[0])), c.written) << c.what;
+        if (c.marked) {
             const std::string now = readText(second);
             EXPECT_TRUE(now.starts_with(UnfinishedMagic)) << c.what;
             EXPECT_NE(now.find(file(left[0])), std::string::npos) << c.what;
@@ -771,7 +781,7 @@ TEST_F(AtomicFileTest, AnUnfinishedCopyIsKeptUntilItsSaveIsFinished) {
             const UnfinishedSave state = finishUnfinishedSave(file("moved.expm"));
             EXPECT_FALSE(state.whole) << c.what;
             EXPECT_EQ(state.copy, file(left[0])) << c.what;
-            EXPECT_EQ(readText(file(left[0])), newBytes) << c.what;
+            EXPECT_EQ(readText(file(left[0])), c.written) << c.what;
         }
     }
 }
