@@ -350,6 +350,12 @@ TEST_F(MleTest, WordWrapBreaksLongLinesAtBlanksWithinTheField) {
     const auto [row, x] = caretIn(notes, area);
     EXPECT_GE(row, 0) << "the caret is out of sight";
     EXPECT_LT(x, room);
+
+    // A wider field wraps the same text again, in fewer display lines.
+    WinSetWindowPos(notes, 0, 0, 0, 400, 100, SWP_SIZE);
+    pumpMessages();
+    EXPECT_LT(askOf(notes, MLM_QUERYLINECOUNT), lines);
+    EXPECT_EQ(exportLines(notes), typed);
 }
 
 // Home, End, Up, Down and a click go by display lines under word wrap. At a break, End and a click
