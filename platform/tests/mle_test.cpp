@@ -6,11 +6,26 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/tests/listctl_test.h"
 #include "platform/uistyle.h"
+#include "platform/winmgr.h"
 
 namespace {
+
+// A window's pixels read at once: reading them one by one copies the whole window each time.
+struct Snapshot {
+    std::vector<ULONG> px;
+    LONG cx = 0, cy = 0;
+    explicit Snapshot(HWND hwnd) { kvwin::windowImage(hwnd, px, cx, cy); }
+    // 0xRRGGBB at a point of the window (lower-left origin); 0 outside it.
+    ULONG at(LONG x, LONG y) const {
+        if (x < 0 || y < 0 || x >= cx || y >= cy) return 0;
+        return px[static_cast<size_t>(cy - 1 - y) * static_cast<size_t>(cx) +
+                  static_cast<size_t>(x)];
+    }
+};
 
 class MleTest : public ListCtlTest {
 protected:
@@ -61,13 +76,14 @@ protected:
     // shows nowhere in the area.
     std::pair<LONG, LONG> caretIn(HWND field, const RECTL& area) {
         pumpMessages();
+        const Snapshot shot(field);
         const auto fore = static_cast<ULONG>(kvui::colorsOf(field).fore);
         const LONG h = kvui::rowHeight();
         for (LONG row = 0; area.yTop - (row + 1) * h >= area.yBottom; ++row)
             for (LONG x = area.xLeft; x < area.xRight; ++x) {
                 LONG n = 0;
                 for (LONG y = area.yTop - (row + 1) * h; y < area.yTop - row * h; ++y)
-                    n += headless().pixel(field, x, y) == fore;
+                    n += shot.at(x, y) == fore;
                 if (n == h) return {row, x - area.xLeft};
             }
         return {-1, -1};
@@ -422,9 +438,10 @@ TEST_F(MleTest, ALongLineScrollsSidewaysToKeepTheCaretInSight) {
         const LONG troughRight = 200 - 1 - 2 * kvui::kScrollWidth;
         auto thumb = [&] {
             pumpMessages();
+            const Snapshot shot(field);
             LONG l = 0, r = 0;
             for (LONG x = troughLeft; x < troughRight; ++x)
-                if (headless().pixel(field, x, 1 + kvui::kScrollWidth / 2) == dark) {
+                if (shot.at(x, 1 + kvui::kScrollWidth / 2) == dark) {
                     if (!l) l = x;
                     r = x + 1;
                 }
@@ -486,6 +503,7 @@ TEST_F(MleTest, NothingIsPaintedOutsideTheTextArea) {
                          << "style " << std::hex << style << (selected ? ", all selected" : ""));
             WinSendMsg(field, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(selected));
             pumpMessages();
+            const Snapshot shot(field);
             // Pixels painted over, by the side of the text area they lie on.
             std::map<std::string, int> wrong;
             for (LONG y = 0; y < 100; ++y)
@@ -495,7 +513,7 @@ TEST_F(MleTest, NothingIsPaintedOutsideTheTextArea) {
                         continue;
                     const bool ring = x == 0 || y == 0 || x == 199 || y == 99;
                     const auto want = static_cast<ULONG>(ring ? c.border : c.back);
-                    if (headless().pixel(field, x, y) == want) continue;
+                    if (shot.at(x, y) == want) continue;
                     const char* side = x >= area.xRight   ? "right"
                                        : x < area.xLeft   ? "left"
                                        : y < area.yBottom ? "bottom"
