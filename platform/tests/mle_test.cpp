@@ -227,15 +227,19 @@ TEST_F(MleTest, ATabAdvancesToTheNextStop) {
     const LONG top = 98; // the first line's top in the 100 pixels of the field
     const LONG stop = 8 * kvui::defaultFont().aveWidth;
     const LONG b = kvui::textWidth("b", false);
+    Snapshot shot(mle); // the field as last looked at
+    auto look = [&] {
+        pumpMessages();
+        shot = Snapshot(mle);
+    };
     auto line = [&](LONG x, ULONG colour) {
         int n = 0;
-        for (LONG y = top - kvui::rowHeight(); y < top; ++y)
-            n += headless().pixel(mle, x, y) == colour;
+        for (LONG y = top - kvui::rowHeight(); y < top; ++y) n += shot.at(x, y) == colour;
         return n;
     };
     // The caret: the one column of the first line that is the text colour from top to bottom.
     auto caretX = [&] {
-        pumpMessages();
+        look();
         for (LONG x = left; x < 180; ++x)
             if (line(x, static_cast<ULONG>(colours.fore)) == kvui::rowHeight()) return x - left;
         return LONG{-1};
@@ -255,7 +259,7 @@ TEST_F(MleTest, ATabAdvancesToTheNextStop) {
 
     // "a\tb": nothing between the a and the stop, the b from the stop on.
     WinSetWindowText(mle, "a\tb");
-    pumpMessages();
+    look();
     LONG inkBetween = 0, inkOfB = 0;
     const auto rows = static_cast<LONG>(kvui::rowHeight());
     for (LONG x = left + kvui::textWidth("a", false) + 1; x < left + stop - 1; ++x)
