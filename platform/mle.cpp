@@ -198,7 +198,9 @@ struct Mle {
         shift(cursor);
         trailing = false;
         reindex();
-        clampXOffset();
+        // Only a removal can narrow the widest line; a log growing line by line while scrolled
+        // sideways is not measured whole at every line.
+        if (count > 0) clampXOffset();
         changed = true;
         invalidate();
         notify(MLN_CHANGE);

@@ -468,20 +468,28 @@ TEST_F(MleTest, ALongLineScrollsSidewaysToKeepTheCaretInSight) {
 
         headless().virtualKey(VK_HOME);
         EXPECT_EQ(caretIn(field, area), std::make_pair(LONG{0}, LONG{0}));
-        if (!bar) continue;
-        EXPECT_EQ(thumb().first, troughLeft) << "the thumb is not at the left end";
-        const LONG narrow = thumb().second;
-        EXPECT_LT(narrow, troughRight) << "the thumb fills the trough";
+        if (bar) {
+            EXPECT_EQ(thumb().first, troughLeft) << "the thumb is not at the left end";
+            const LONG narrow = thumb().second;
+            EXPECT_LT(narrow, troughRight) << "the thumb fills the trough";
 
-        // The right arrow scrolls a little, the trough right of the thumb a field's width.
-        const POINTL arrow = screen(field, 200 - 3 - kvui::kScrollWidth - 3, 5);
-        headless().click(1, arrow.x, arrow.y);
-        const LONG afterArrow = thumb().first;
-        EXPECT_GT(afterArrow, troughLeft) << "the arrow did not scroll";
-        const POINTL trough = screen(field, troughRight - 2, 5);
-        headless().click(1, trough.x, trough.y);
-        EXPECT_GT(thumb().first, afterArrow) << "the trough did not scroll";
-        EXPECT_EQ(askOf(field, MLM_QUERYSEL, MLFQS_CURSORSEL), 0) << "the bar moved the caret";
+            // The right arrow scrolls a little, the trough right of the thumb a field's width.
+            const POINTL arrow = screen(field, 200 - 3 - kvui::kScrollWidth - 3, 5);
+            headless().click(1, arrow.x, arrow.y);
+            const LONG afterArrow = thumb().first;
+            EXPECT_GT(afterArrow, troughLeft) << "the arrow did not scroll";
+            const POINTL trough = screen(field, troughRight - 2, 5);
+            headless().click(1, trough.x, trough.y);
+            EXPECT_GT(thumb().first, afterArrow) << "the trough did not scroll";
+            EXPECT_EQ(askOf(field, MLM_QUERYSEL, MLFQS_CURSORSEL), 0) << "the bar moved the caret";
+        }
+
+        // Emptied by the program while scrolled, the field shows its caret at the left again.
+        headless().virtualKey(VK_END);
+        pumpMessages();
+        WinSendMsg(field, MLM_DELETE, MPFROMLONG(0), MPFROMLONG(static_cast<LONG>(typed.size())));
+        EXPECT_EQ(caretIn(field, area), std::make_pair(LONG{0}, LONG{0}));
+        EXPECT_EQ(thumb(), std::make_pair(LONG{0}, LONG{0}));
         WinDestroyWindow(field);
     }
 }
