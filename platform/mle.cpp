@@ -1,13 +1,17 @@
 // The multi-line edit class (WC_MLE): a text of lines ended by "\n", moved in and out through the
 // program's import/export buffer, with a text limit, a read-only mode for the user, a selection,
+// word wrap (MLS_WORDWRAP) or sideways scrolling with an optional scroll bar (MLS_HSCROLL),
 // scrolling by first line, and MLN_ notifications to the owner.
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/mleline.h"
 #include "platform/pmlist.h"
 #include "platform/uistyle.h"
 #include "platform/winmgr.h"
@@ -16,58 +20,31 @@ namespace kvwin {
 namespace {
 
 constexpr LONG kDefaultLimit = 4096;
-// Tab stops lie this many average character widths apart.
-constexpr LONG kTabChars = 8;
 
-// One line laid out in a space's current font: a tab is white space up to the next tab stop,
-// counted from the line's left. Drawing, the caret, clicks and the selection all place the
-// characters through it, so that they agree.
-class LineLayout {
+// A space on the window for measuring text outside painting, released when done. Painting uses
+// a fresh space too, so both measure in the same font.
+class MeasuringPs {
 public:
-    LineLayout(HPS hps, std::string_view line) : hps_(hps), line_(line) {
-        FONTMETRICS fm{};
-        const LONG ave = GpiQueryFontMetrics(hps, sizeof fm, &fm) && fm.lAveCharWidth > 0
-                             ? fm.lAveCharWidth
-                             : kvui::defaultFont().aveWidth;
-        step_ = std::max<LONG>(1, kTabChars * ave);
+    explicit MeasuringPs(HWND hwnd) : hps_(WinGetPS(hwnd)) {}
+    ~MeasuringPs() {
+        if (hps_) WinReleasePS(hps_);
     }
-
-    // Where the character at index n of the line begins (n at the end: where the line ends),
-    // from the line's left.
-    LONG xOf(size_t n) const {
-        n = std::min(n, line_.size());
-        LONG x = 0;
-        size_t run = 0; // the start of the run of characters since the last tab
-        for (size_t i = 0; i < n; ++i) {
-            if (line_[i] != '\t') continue;
-            x += kvui::textWidth(hps_, line_.substr(run, i - run));
-            x = (x / step_ + 1) * step_;
-            run = i + 1;
-        }
-        return x + kvui::textWidth(hps_, line_.substr(run, n - run));
-    }
-
-    // Draws the characters [from, to) with the line's left at x and its baseline at y; tabs
-    // leave their space as it is.
-    void draw(LONG x, LONG y, size_t from, size_t to, LONG rgb) const {
-        to = std::min(to, line_.size());
-        while (from < to) {
-            size_t end = std::min(line_.find('\t', from), to);
-            if (end > from) kvui::text(hps_, x + xOf(from), y, line_.substr(from, end - from), rgb);
-            from = end + 1;
-        }
-    }
+    MeasuringPs(const MeasuringPs&) = delete;
+    MeasuringPs& operator=(const MeasuringPs&) = delete;
+    HPS get() const { return hps_; }
 
 private:
     HPS hps_;
-    std::string_view line_;
-    LONG step_ = 1;
 };
 
+// The text lies in display lines: each line of the text, broken further at the field's width under
+// MLS_WORDWRAP. Without it, a line wider than the field scrolls sideways (xOffset) to keep the
+// caret in sight. The caret's position at the break of a wrapped line is both the end of one
+// display line and the start of the next: `trailing` tells that it shows at the end.
 struct Mle {
     HWND hwnd = 0;
     std::string text;
-    std::vector<size_t> starts{0}; // where each line begins
+    std::vector<size_t> starts{0}; // where each display line begins
     char* buffer = nullptr;
     ULONG bufferSize = 0;
     ULONG format = MLFIE_CFTEXT;
@@ -77,24 +54,57 @@ struct Mle {
     bool focused = false;
     size_t anchor = 0;
     size_t cursor = 0;
+    bool trailing = false; // the caret shows at the end of the display line before cursor's
+    LONG goalX = -1;       // where Up and Down aim, kept while they repeat; -1: the caret's x
     LONG firstLine = 0;
+    LONG xOffset = 0;    // pixels of the lines scrolled out at the left
+    LONG widest = -1;    // the widest display line, -1 until measured again
     LONG textColor = -1; // colour index; -1 with colorSet false: the presentation parameters
     LONG backColor = -1;
     bool textColorSet = false;
     bool backColorSet = false;
 
+    ULONG style() const { return WinQueryWindowULong(hwnd, QWL_STYLE); }
+    bool wraps() const { return style() & MLS_WORDWRAP; }
+
+    // Lays the text out again in display lines.
     void reindex() {
         starts.assign(1, 0);
-        for (size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\n' && i + 1 < text.size()) starts.push_back(i + 1);
+        widest = -1;
+        const LONG width = wrapWidth();
+        const bool wrap = wraps() && width > 0;
+        std::optional<MeasuringPs> ps;
+        if (wrap) ps.emplace(hwnd);
+        size_t from = 0;
+        while (from < text.size()) {
+            const size_t end = text.find('\n', from);
+            const size_t lineEnd = end == std::string::npos ? text.size() : end;
+            for (size_t at = from; wrap && at < lineEnd;) {
+                const std::string_view rest(text.data() + at, lineEnd - at);
+                at += MleLineLayout(ps->get(), rest).fitted(width);
+                if (at >= lineEnd) break;
+                starts.push_back(at);
+            }
+            if (end == std::string::npos || end + 1 >= text.size()) break;
+            from = end + 1;
+            starts.push_back(from);
+        }
         firstLine = std::clamp<LONG>(firstLine, 0, lineCount() - 1);
+    }
+    // Lays the text out again for a new width, keeping the first character shown at the top.
+    void relayout() {
+        const size_t top = starts[firstLine];
+        reindex();
+        firstLine = lineOf(top);
+        clampXOffset();
+        invalidate();
     }
     LONG lineCount() const { return static_cast<LONG>(starts.size()); }
     LONG lineOf(size_t pos) const {
         auto it = std::upper_bound(starts.begin(), starts.end(), pos);
         return static_cast<LONG>(it - starts.begin()) - 1;
     }
-    // Length of the line holding pos, its line end included.
+    // Length of the display line, its line end included.
     size_t lineLength(LONG line) const {
         if (line < 0 || line >= lineCount()) return 0;
         size_t end = line + 1 < lineCount() ? starts[line + 1] : text.size();
@@ -104,26 +114,67 @@ struct Mle {
         size_t end = starts[line] + lineLength(line);
         return end > starts[line] && text[end - 1] == '\n' ? end - 1 : end;
     }
+    // True when the display line goes on in the next one (word wrap broke it).
+    bool wrapsOn(LONG line) const {
+        return line + 1 < lineCount() && text[starts[line + 1] - 1] != '\n';
+    }
+    std::string_view lineText(LONG line) const {
+        return std::string_view(text.data() + starts[line], lineEndNoBreak(line) - starts[line]);
+    }
+    LONG caretLine() const {
+        const LONG line = lineOf(cursor);
+        return trailing && line > 0 && cursor == starts[line] && wrapsOn(line - 1) ? line - 1
+                                                                                   : line;
+    }
+    LONG caretX(HPS hps) const {
+        const LONG line = caretLine();
+        return MleLineLayout(hps, lineText(line)).xOf(cursor - starts[line]);
+    }
+    // The position of a display line nearest to x (from the line's left), and whether it shows
+    // at the line's end rather than at the next line's start.
+    std::pair<size_t, bool> placeOnLine(HPS hps, LONG line, LONG x) const {
+        line = std::clamp<LONG>(line, 0, lineCount() - 1);
+        const size_t pos = starts[line] + MleLineLayout(hps, lineText(line)).indexAt(x);
+        return {pos, wrapsOn(line) && pos == lineEndNoBreak(line)};
+    }
 
     RECTL rect() const {
         RECTL r{};
         WinQueryWindowRect(hwnd, &r);
         return r;
     }
-    bool hasStrip() const { return WinQueryWindowULong(hwnd, QWL_STYLE) & MLS_VSCROLL; }
+    bool hasStrip() const { return style() & MLS_VSCROLL; }
+    bool hasHorzStrip() const { return style() & MLS_HSCROLL; }
+    RECTL stripRect() const {
+        RECTL r = rect();
+        const LONG below = hasHorzStrip() ? kvui::kScrollWidth : 0;
+        return RECTL{r.xRight - 1 - kvui::kScrollWidth, r.yBottom + 1 + below, r.xRight - 1,
+                     r.yTop - 1};
+    }
+    RECTL horzStripRect() const {
+        RECTL r = rect();
+        const LONG beside = hasStrip() ? kvui::kScrollWidth : 0;
+        return RECTL{r.xLeft + 1, r.yBottom + 1, r.xRight - 1 - beside,
+                     r.yBottom + 1 + kvui::kScrollWidth};
+    }
     RECTL textArea() const {
         RECTL r = rect();
         RECTL a{r.xLeft + 3, r.yBottom + 2, r.xRight - 2, r.yTop - 2};
         if (hasStrip()) a.xRight -= kvui::kScrollWidth;
+        if (hasHorzStrip()) a.yBottom += kvui::kScrollWidth;
         return a;
     }
+    LONG areaWidth() const {
+        RECTL a = textArea();
+        return a.xRight - a.xLeft;
+    }
+    // The widest a wrapped display line may be: one column stays free for the caret after it.
+    LONG wrapWidth() const { return areaWidth() - 1; }
     LONG visibleLines() const {
         RECTL a = textArea();
         return std::max<LONG>(1, (a.yTop - a.yBottom) / kvui::rowHeight());
     }
-    bool userMayEdit() const {
-        return !readOnly && !(WinQueryWindowULong(hwnd, QWL_STYLE) & MLS_READONLY);
-    }
+    bool userMayEdit() const { return !readOnly && !(style() & MLS_READONLY); }
 
     void invalidate() { WinInvalidateRect(hwnd, nullptr, FALSE); }
     void notify(USHORT code) { kvui::notify(hwnd, code, MPFROMHWND(hwnd)); }
@@ -145,7 +196,11 @@ struct Mle {
         };
         shift(anchor);
         shift(cursor);
+        trailing = false;
         reindex();
+        // Only a removal can narrow the widest line; a log growing line by line while scrolled
+        // sideways is not measured whole at every line.
+        if (count > 0) clampXOffset();
         changed = true;
         invalidate();
         notify(MLN_CHANGE);
@@ -195,13 +250,56 @@ struct Mle {
         invalidate();
         notify(MLN_VSCROLL);
     }
+
+    // The widest display line, measured once after each change of the text.
+    LONG widestLine(HPS hps) {
+        if (widest < 0) {
+            widest = 0;
+            for (LONG line = 0; line < lineCount(); ++line)
+                widest = std::max(widest, MleLineLayout(hps, lineText(line)).width());
+        }
+        return widest;
+    }
+    // How far the view may scroll sideways: until the end of the widest line, and the caret
+    // after it, show at the right. Wrapped lines never need it.
+    LONG maxXOffset(HPS hps) {
+        return wraps() ? 0 : std::max<LONG>(0, widestLine(hps) + 1 - areaWidth());
+    }
+    void setXOffset(LONG x) {
+        if (x == xOffset) return;
+        xOffset = x;
+        invalidate();
+        notify(MLN_HSCROLL);
+    }
+    // Keeps the view from scrolling past the widest line after the text or the field shrank.
+    void clampXOffset() {
+        if (xOffset <= 0) return;
+        MeasuringPs ps(hwnd);
+        setXOffset(std::min(xOffset, maxXOffset(ps.get())));
+    }
+
+    // Scrolls the caret into sight: its line, and sideways its column, with a quarter of the
+    // field's width of what lies beyond it in the direction it went when the text goes on.
     void showCursor() {
-        LONG line = lineOf(cursor);
+        const LONG line = caretLine();
         if (line < firstLine) setFirstLine(line);
         if (line >= firstLine + visibleLines()) setFirstLine(line - visibleLines() + 1);
+        if (wraps()) {
+            setXOffset(0);
+            return;
+        }
+        MeasuringPs ps(hwnd);
+        const LONG x = caretX(ps.get());
+        const LONG width = areaWidth();
+        if (x < xOffset)
+            setXOffset(std::max<LONG>(0, x - width / 4));
+        else if (x + 1 > xOffset + width)
+            setXOffset(std::min(x + 1 - width + width / 4, maxXOffset(ps.get())));
     }
-    void moveTo(size_t pos, bool extend) {
+    void moveTo(size_t pos, bool extend, bool atLineEnd = false) {
         cursor = std::min(pos, text.size());
+        trailing = atLineEnd;
+        goalX = -1;
         if (!extend) anchor = cursor;
         showCursor();
         invalidate();
@@ -221,57 +319,59 @@ struct Mle {
         kvui::Colors c = colors();
         RECTL r = rect();
         kvui::fill(hps, r, c.back);
-        if (WinQueryWindowULong(hwnd, QWL_STYLE) & MLS_BORDER) kvui::frame(hps, r, c.border);
+        if (style() & MLS_BORDER) kvui::frame(hps, r, c.border);
+        if (hasStrip())
+            kvui::drawScrollStrip(hps, stripRect(), lineCount(), visibleLines(), firstLine, c);
+        if (hasHorzStrip()) {
+            const LONG total = wraps() ? 0 : widestLine(hps) + 1;
+            kvui::drawHorzScrollStrip(hps, horzStripRect(), total, areaWidth(), xOffset, c);
+        }
         RECTL a = textArea();
+        // The lines and the caret stay inside the text area, whatever their width: nothing of
+        // them reaches the border, the scroll bars or the windows around.
+        GpiIntersectClipRectangle(hps, &a);
+        const LONG left = a.xLeft - xOffset;
         LONG h = kvui::rowHeight();
         size_t selFrom = std::min(anchor, cursor);
         size_t selTo = std::max(anchor, cursor);
+        const LONG caretAt = focused ? caretLine() : -1;
         for (LONG k = 0; k < visibleLines() + 1 && firstLine + k < lineCount(); ++k) {
             LONG line = firstLine + k;
             size_t from = starts[line];
             size_t end = lineEndNoBreak(line);
-            std::string_view s(text.data() + from, end - from);
+            std::string_view s = lineText(line);
             LONG yTop = a.yTop - k * h;
             LONG base = yTop - h + kvui::rowBaseline();
             size_t a0 = std::clamp(selFrom, from, end) - from;
             size_t a1 = std::clamp(selTo, from, end) - from;
-            const LineLayout layout(hps, s);
-            layout.draw(a.xLeft, base, 0, s.size(), c.fore);
+            const MleLineLayout layout(hps, s);
+            layout.draw(left, base, 0, s.size(), c.fore);
             if (a1 > a0) {
                 // The selected part again, in the highlight colours.
-                LONG x0 = a.xLeft + layout.xOf(a0);
-                LONG x1 = a.xLeft + layout.xOf(a1);
+                LONG x0 = left + layout.xOf(a0);
+                LONG x1 = left + layout.xOf(a1);
                 kvui::fill(hps, RECTL{x0, yTop - h, x1, yTop}, c.hiliteBack);
-                layout.draw(a.xLeft, base, a0, a1, c.hiliteFore);
+                layout.draw(left, base, a0, a1, c.hiliteFore);
             }
-            if (focused && lineOf(cursor) == line) {
-                LONG x = a.xLeft + layout.xOf(std::min(cursor, end) - from);
+            if (line == caretAt) {
+                LONG x = left + layout.xOf(std::min(cursor, end) - from);
+                // Blanks hanging at a wrapped line's end may reach past the area: the caret
+                // after them stays at its edge.
+                if (wraps()) x = std::min(x, a.xRight - 1);
                 kvui::fill(hps, RECTL{x, yTop - h, x + 1, yTop}, c.fore);
             }
-        }
-        if (hasStrip()) {
-            RECTL strip{r.xRight - 1 - kvui::kScrollWidth, r.yBottom + 1, r.xRight - 1, r.yTop - 1};
-            kvui::drawScrollStrip(hps, strip, lineCount(), visibleLines(), firstLine, c);
         }
         WinEndPaint(hps);
     }
 
-    // The text position nearest to a point.
-    size_t posAt(POINTL pt) {
+    // The text position nearest to a point, and whether it shows at a wrapped line's end.
+    std::pair<size_t, bool> posAt(POINTL pt) {
         RECTL a = textArea();
-        LONG line = firstLine + (a.yTop - 1 - pt.y) / kvui::rowHeight();
-        line = std::clamp<LONG>(line, 0, lineCount() - 1);
-        size_t from = starts[line];
-        size_t end = lineEndNoBreak(line);
-        HPS hps = WinGetPS(hwnd);
-        const LineLayout layout(hps, std::string_view(text.data() + from, end - from));
-        size_t best = from;
-        for (size_t p = from; p <= end; ++p) {
-            if (a.xLeft + layout.xOf(p - from) > pt.x) break;
-            best = p;
-        }
-        WinReleasePS(hps);
-        return best;
+        const LONG h = kvui::rowHeight();
+        const LONG below = a.yTop - 1 - pt.y; // rows above the area count back from firstLine
+        const LONG line = firstLine + (below >= 0 ? below / h : -((h - 1 - below) / h));
+        MeasuringPs ps(hwnd);
+        return placeOnLine(ps.get(), line, pt.x - a.xLeft + xOffset);
     }
 
     MRESULT key(MPARAM mp1, MPARAM mp2) {
@@ -281,36 +381,40 @@ struct Mle {
         size_t selFrom = std::min(anchor, cursor);
         size_t selLen = std::max(anchor, cursor) - selFrom;
         if (kc & KC_VIRTUALKEY) {
-            LONG line = lineOf(cursor);
-            size_t col = cursor - starts[line];
+            const LONG line = caretLine();
+            // Up and Down keep to the x where they started, across lines too short to reach it.
             auto toLine = [&](LONG l) {
-                l = std::clamp<LONG>(l, 0, lineCount() - 1);
-                return std::min(starts[l] + col, lineEndNoBreak(l));
+                MeasuringPs ps(hwnd);
+                const LONG x = goalX >= 0 ? goalX : caretX(ps.get());
+                const auto [pos, atEnd] = placeOnLine(ps.get(), l, x);
+                moveTo(pos, shift, atEnd);
+                goalX = x;
+                return MRFROMLONG(TRUE);
             };
             switch (SHORT2FROMMP(mp2)) {
             case VK_LEFT:
                 moveTo(cursor ? cursor - 1 : 0, shift);
                 return MRFROMLONG(TRUE);
             case VK_RIGHT:
-                moveTo(cursor + 1, shift);
+                // From the end of a wrapped line, first to the start of the next.
+                moveTo(trailing ? cursor : cursor + 1, shift);
                 return MRFROMLONG(TRUE);
             case VK_UP:
-                moveTo(toLine(line - 1), shift);
-                return MRFROMLONG(TRUE);
+                return toLine(line - 1);
             case VK_DOWN:
-                moveTo(toLine(line + 1), shift);
-                return MRFROMLONG(TRUE);
+                return toLine(line + 1);
             case VK_PAGEUP:
-                moveTo(toLine(line - visibleLines()), shift);
-                return MRFROMLONG(TRUE);
+                return toLine(line - visibleLines());
             case VK_PAGEDOWN:
-                moveTo(toLine(line + visibleLines()), shift);
-                return MRFROMLONG(TRUE);
+                return toLine(line + visibleLines());
             case VK_HOME:
                 moveTo((kc & KC_CTRL) ? 0 : starts[line], shift);
                 return MRFROMLONG(TRUE);
             case VK_END:
-                moveTo((kc & KC_CTRL) ? text.size() : lineEndNoBreak(line), shift);
+                if (kc & KC_CTRL)
+                    moveTo(text.size(), shift);
+                else
+                    moveTo(lineEndNoBreak(line), shift, wrapsOn(line));
                 return MRFROMLONG(TRUE);
             case VK_BACKSPACE:
                 if (!userMayEdit()) return MRFROMLONG(TRUE);
@@ -319,12 +423,12 @@ struct Mle {
                 } else if (cursor) {
                     replace(cursor - 1, 1, "");
                 }
-                anchor = cursor;
+                moveTo(cursor, false);
                 return MRFROMLONG(TRUE);
             case VK_DELETE:
                 if (!userMayEdit()) return MRFROMLONG(TRUE);
                 replace(selFrom, selLen ? selLen : 1, "");
-                anchor = cursor;
+                moveTo(cursor, false);
                 return MRFROMLONG(TRUE);
             case VK_NEWLINE:
             case VK_ENTER:
@@ -376,6 +480,8 @@ MRESULT mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     case WM_SIZE:
     case WM_PRESPARAMCHANGED:
+        m->relayout();
+        return nullptr;
     case WM_ENABLE:
         m->invalidate();
         return nullptr;
@@ -386,22 +492,40 @@ MRESULT mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     case WM_MOUSEMOVE:
         kvui::pointerMoved(hwnd);
-        if (WinQueryCapture(HWND_DESKTOP) == hwnd) m->moveTo(m->posAt(kvui::mousePos(mp1)), true);
+        if (WinQueryCapture(HWND_DESKTOP) == hwnd) {
+            const auto [pos, atEnd] = m->posAt(kvui::mousePos(mp1));
+            m->moveTo(pos, true, atEnd);
+        }
         return MRFROMLONG(TRUE);
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK: {
         WinDefWindowProc(hwnd, WM_BUTTON1DOWN, mp1, mp2);
         WinSetFocus(HWND_DESKTOP, hwnd);
         POINTL pt = kvui::mousePos(mp1);
-        RECTL r = m->rect();
-        if (m->hasStrip() && pt.x >= r.xRight - 1 - kvui::kScrollWidth) {
-            RECTL strip{r.xRight - 1 - kvui::kScrollWidth, r.yBottom + 1, r.xRight - 1, r.yTop - 1};
+        const RECTL strip = m->stripRect();
+        const RECTL horz = m->horzStripRect();
+        if (m->hasHorzStrip() && pt.y < horz.yTop) {
+            // Arrows scroll by an average character, the trough by the field's width.
+            bool page = false;
+            MeasuringPs ps(hwnd);
+            const LONG width = m->areaWidth();
+            const LONG max = m->maxXOffset(ps.get());
+            const int dir =
+                kvui::horzScrollStripHit(horz, pt, max + width, width, m->xOffset, &page);
+            if (pt.x < horz.xRight) {
+                const LONG step = page ? width : kvui::defaultFont().aveWidth;
+                m->setXOffset(std::clamp<LONG>(m->xOffset + dir * step, 0, max));
+            }
+            return MRFROMLONG(TRUE);
+        }
+        if (m->hasStrip() && pt.x >= strip.xLeft) {
             bool page = false;
             int dir = kvui::scrollStripHit(strip, pt, &page);
             m->setFirstLine(m->firstLine + dir * (page ? m->visibleLines() : 1));
             return MRFROMLONG(TRUE);
         }
-        m->moveTo(m->posAt(pt), kvui::mouseKc(mp2) & KC_SHIFT);
+        const auto [pos, atEnd] = m->posAt(pt);
+        m->moveTo(pos, kvui::mouseKc(mp2) & KC_SHIFT, atEnd);
         WinSetCapture(HWND_DESKTOP, hwnd);
         return MRFROMLONG(TRUE);
     }
@@ -417,6 +541,7 @@ MRESULT mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         std::string s = p->pszText ? std::string(p->pszText, strnlen(p->pszText, p->cchText)) : "";
         m->anchor = m->cursor = 0;
         m->firstLine = 0;
+        m->setXOffset(0);
         return MRFROMLONG(m->replace(0, m->text.size(), m->imported(s.data(), s.size())));
     }
     case WM_QUERYWINDOWPARAMS: {
@@ -495,6 +620,8 @@ MRESULT mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         };
         m->anchor = clampPos(LONGFROMMP(mp1));
         m->cursor = clampPos(LONGFROMMP(mp2));
+        m->trailing = false;
+        m->goalX = -1;
         m->showCursor();
         m->invalidate();
         return MRFROMLONG(TRUE);

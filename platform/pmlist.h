@@ -100,7 +100,9 @@ constexpr USHORT CBN_SHOWLIST = 6; // the list is about to drop down
 constexpr USHORT CBN_ENTER = 7;    // an item was chosen (Enter, click in the list)
 
 // ---- Multi-line edit ----
-// Positions are character offsets into the text; "\n" ends a line.
+// Positions are character offsets into the text; "\n" ends a line. With MLS_WORDWRAP a line too
+// wide for the field goes on in the next display line, and the line messages below count display
+// lines (the text itself is unchanged: exporting every display line gives it back whole).
 // mp1 = buffer, mp2 = its size: the buffer MLM_IMPORT reads and MLM_EXPORT writes.
 constexpr ULONG MLM_SETIMPORTEXPORT = 0x01B0;
 // mp1 = MLFIE_ format: how line ends are read and written.
@@ -155,6 +157,7 @@ constexpr ULONG MLFQS_ANCHORSEL = 3;
 constexpr ULONG MLFQS_CURSORSEL = 4;
 
 constexpr USHORT MLN_OVERFLOW = 1; // the text limit stopped a change
+constexpr USHORT MLN_HSCROLL = 3;  // the view scrolled sideways
 constexpr USHORT MLN_VSCROLL = 4;
 constexpr USHORT MLN_CHANGE = 7; // the text changed
 constexpr USHORT MLN_SETFOCUS = 8;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/drawtext.h"
@@ -402,6 +403,55 @@ int scrollStripHit(const RECTL& strip, POINTL pt, bool* page) {
     const LONG mid = (strip.yTop + strip.yBottom) / 2;
     *page = pt.y < strip.yTop - w && pt.y >= strip.yBottom + w;
     return pt.y >= mid ? -1 : 1;
+}
+
+namespace {
+
+// The thumb's left and right in a horizontal strip's trough [from, to).
+std::pair<LONG, LONG> horzThumb(LONG from, LONG to, LONG total, LONG shown, LONG first) {
+    const LONG trough = to - from;
+    LONG thumb = std::max<LONG>(8, trough * shown / total);
+    thumb = std::min(thumb, trough);
+    const LONG range = std::max<LONG>(1, total - shown);
+    const LONG left = from + (trough - thumb) * std::clamp<LONG>(first, 0, range) / range;
+    return {left, left + thumb};
+}
+
+} // namespace
+
+void drawHorzScrollStrip(HPS hps, const RECTL& strip, LONG total, LONG shown, LONG first,
+                         const Colors& c) {
+    const LONG h = strip.yTop - strip.yBottom;
+    fill(hps, strip, sysRgb(SYSCLR_SCROLLBAR));
+    frame(hps, strip, c.border);
+    const RECTL left{strip.xLeft, strip.yBottom, strip.xLeft + h, strip.yTop};
+    const RECTL right{strip.xRight - h, strip.yBottom, strip.xRight, strip.yTop};
+    for (const RECTL& r : {left, right}) {
+        fill(hps, RECTL{r.xLeft + 1, r.yBottom + 1, r.xRight - 1, r.yTop - 1},
+             sysRgb(SYSCLR_BUTTONMIDDLE));
+        frame(hps, r, c.border);
+    }
+    // Arrow heads: a few columns of growing height.
+    const LONG cy = strip.yBottom + h / 2;
+    for (LONG i = 0; i < h / 3; ++i) {
+        fill(hps, RECTL{left.xLeft + h / 3 + i, cy - i, left.xLeft + h / 3 + i + 1, cy + i + 1},
+             c.fore);
+        fill(hps, RECTL{right.xRight - h / 3 - i - 1, cy - i, right.xRight - h / 3 - i, cy + i + 1},
+             c.fore);
+    }
+    if (total <= shown || total <= 0 || right.xLeft - left.xRight <= 4) return;
+    const auto [x0, x1] = horzThumb(left.xRight, right.xLeft, total, shown, first);
+    fill(hps, RECTL{x0, strip.yBottom + 2, x1, strip.yTop - 2}, sysRgb(SYSCLR_BUTTONDARK));
+}
+
+int horzScrollStripHit(const RECTL& strip, POINTL pt, LONG total, LONG shown, LONG first,
+                       bool* page) {
+    const LONG h = strip.yTop - strip.yBottom;
+    const LONG from = strip.xLeft + h, to = strip.xRight - h;
+    *page = pt.x >= from && pt.x < to;
+    if (!*page) return pt.x < from ? -1 : 1;
+    if (total <= shown || total <= 0 || to - from <= 4) return pt.x < (from + to) / 2 ? -1 : 1;
+    return pt.x < horzThumb(from, to, total, shown, first).first ? -1 : 1;
 }
 
 // ---- Shared control behaviour ----

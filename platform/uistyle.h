@@ -135,6 +135,14 @@ void drawScrollStrip(HPS hps, const RECTL& strip, LONG total, LONG shown, LONG f
 // Which part of the strip pt hits: -1 up arrow or above the thumb (page up when page), 1 below.
 // Sets *page when the hit is in the trough rather than on an arrow.
 int scrollStripHit(const RECTL& strip, POINTL pt, bool* page);
+// The same strip lying along a control's bottom edge: arrows at the left and right ends, the thumb
+// placed by first among total - shown positions (none when all of total is shown).
+void drawHorzScrollStrip(HPS hps, const RECTL& strip, LONG total, LONG shown, LONG first,
+                         const Colors& c);
+// Which way a point of that strip scrolls: -1 the left arrow or the trough left of the thumb, 1 the
+// right. Sets *page when the hit is in the trough rather than on an arrow.
+int horzScrollStripHit(const RECTL& strip, POINTL pt, LONG total, LONG shown, LONG first,
+                       bool* page);
 
 // ---- Shared control behaviour ----
 

@@ -1,18 +1,36 @@
-// The multi-line edit: the import/export protocol, limits, read-only views, scrolling and the
-// MLN_ notifications.
+// The multi-line edit: the import/export protocol, limits, read-only views, scrolling, word wrap,
+// sideways scrolling, where it paints and the MLN_ notifications.
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/tests/listctl_test.h"
 #include "platform/uistyle.h"
+#include "platform/winmgr.h"
 
 namespace {
+
+// A window's pixels read at once: reading them one by one copies the whole window each time.
+struct Snapshot {
+    std::vector<ULONG> px;
+    LONG cx = 0, cy = 0;
+    explicit Snapshot(HWND hwnd) { kvwin::windowImage(hwnd, px, cx, cy); }
+    // 0xRRGGBB at a point of the window (lower-left origin); 0 outside it.
+    ULONG at(LONG x, LONG y) const {
+        if (x < 0 || y < 0 || x >= cx || y >= cy) return 0;
+        return px[static_cast<size_t>(cy - 1 - y) * static_cast<size_t>(cx) +
+                  static_cast<size_t>(x)];
+    }
+};
 
 class MleTest : public ListCtlTest {
 protected:
     HWND mle = 0;
-    char buffer[64] = {};
+    char buffer[512] = {};
     void SetUp() override {
         ListCtlTest::SetUp();
         mle = make(WC_MLE, MLS_VSCROLL | MLS_BORDER, 200, 100, 5);
@@ -21,25 +39,54 @@ protected:
         WinSendMsg(mle, MLM_FORMAT, MPFROMLONG(MLFIE_NOTRANS), nullptr);
         clearEvents();
     }
-    LONG ask(ULONG msg, LONG a = 0) {
-        return LONGFROMMR(WinSendMsg(mle, msg, MPFROMLONG(a), nullptr));
+    LONG ask(ULONG msg, LONG a = 0) { return askOf(mle, msg, a); }
+    static LONG askOf(HWND field, ULONG msg, LONG a = 0) {
+        return LONGFROMMR(WinSendMsg(field, msg, MPFROMLONG(a), nullptr));
     }
     // Imports text at *at the way the program does: through the buffer.
     LONG importAt(const std::string& s, LONG* at) {
         std::memcpy(buffer, s.data(), s.size());
         return LONGFROMMR(WinSendMsg(mle, MLM_IMPORT, at, MPFROMLONG(static_cast<LONG>(s.size()))));
     }
-    // Reads the text back line by line through the buffer.
-    std::string exportLines() {
+    // Reads the text back line by line through the buffer, as the program's text views do.
+    std::string exportLines(HWND field = 0) {
+        if (!field) field = mle;
+        WinSendMsg(field, MLM_SETIMPORTEXPORT, buffer, MPFROMLONG(sizeof buffer));
+        WinSendMsg(field, MLM_FORMAT, MPFROMLONG(MLFIE_NOTRANS), nullptr);
         std::string out;
-        for (LONG i = 0; i < ask(MLM_QUERYLINECOUNT); ++i) {
-            LONG pos = ask(MLM_CHARFROMLINE, i);
-            ULONG len = static_cast<ULONG>(ask(MLM_QUERYLINELENGTH, pos));
+        for (LONG i = 0; i < askOf(field, MLM_QUERYLINECOUNT); ++i) {
+            LONG pos = askOf(field, MLM_CHARFROMLINE, i);
+            ULONG len = static_cast<ULONG>(askOf(field, MLM_QUERYLINELENGTH, pos));
             std::memset(buffer, 0, sizeof buffer);
-            LONG n = LONGFROMMR(WinSendMsg(mle, MLM_EXPORT, &pos, &len));
+            LONG n = LONGFROMMR(WinSendMsg(field, MLM_EXPORT, &pos, &len));
             out.append(buffer, static_cast<size_t>(n));
         }
         return out;
+    }
+    // The text area of a field of cx by cy pixels made here: inside the border's frame and air,
+    // beside and above the scroll bars its style asks for.
+    static RECTL areaOf(ULONG style, LONG cx, LONG cy) {
+        RECTL a{3, 2, cx - 2, cy - 2};
+        if (style & MLS_VSCROLL) a.xRight -= kvui::kScrollWidth;
+        if (style & MLS_HSCROLL) a.yBottom += kvui::kScrollWidth;
+        return a;
+    }
+    // Where the caret shows in the area: its display row from the top and its x from the area's
+    // left (the one column of a row that is the text colour from top to bottom); {-1, -1} when it
+    // shows nowhere in the area.
+    std::pair<LONG, LONG> caretIn(HWND field, const RECTL& area) {
+        pumpMessages();
+        const Snapshot shot(field);
+        const auto fore = static_cast<ULONG>(kvui::colorsOf(field).fore);
+        const LONG h = kvui::rowHeight();
+        for (LONG row = 0; area.yTop - (row + 1) * h >= area.yBottom; ++row)
+            for (LONG x = area.xLeft; x < area.xRight; ++x) {
+                LONG n = 0;
+                for (LONG y = area.yTop - (row + 1) * h; y < area.yTop - row * h; ++y)
+                    n += shot.at(x, y) == fore;
+                if (n == h) return {row, x - area.xLeft};
+            }
+        return {-1, -1};
     }
 };
 
@@ -180,15 +227,19 @@ TEST_F(MleTest, ATabAdvancesToTheNextStop) {
     const LONG top = 98; // the first line's top in the 100 pixels of the field
     const LONG stop = 8 * kvui::defaultFont().aveWidth;
     const LONG b = kvui::textWidth("b", false);
+    Snapshot shot(mle); // the field as last looked at
+    auto look = [&] {
+        pumpMessages();
+        shot = Snapshot(mle);
+    };
     auto line = [&](LONG x, ULONG colour) {
         int n = 0;
-        for (LONG y = top - kvui::rowHeight(); y < top; ++y)
-            n += headless().pixel(mle, x, y) == colour;
+        for (LONG y = top - kvui::rowHeight(); y < top; ++y) n += shot.at(x, y) == colour;
         return n;
     };
     // The caret: the one column of the first line that is the text colour from top to bottom.
     auto caretX = [&] {
-        pumpMessages();
+        look();
         for (LONG x = left; x < 180; ++x)
             if (line(x, static_cast<ULONG>(colours.fore)) == kvui::rowHeight()) return x - left;
         return LONG{-1};
@@ -208,7 +259,7 @@ TEST_F(MleTest, ATabAdvancesToTheNextStop) {
 
     // "a\tb": nothing between the a and the stop, the b from the stop on.
     WinSetWindowText(mle, "a\tb");
-    pumpMessages();
+    look();
     LONG inkBetween = 0, inkOfB = 0;
     const auto rows = static_cast<LONG>(kvui::rowHeight());
     for (LONG x = left + kvui::textWidth("a", false) + 1; x < left + stop - 1; ++x)
@@ -218,12 +269,15 @@ TEST_F(MleTest, ATabAdvancesToTheNextStop) {
     EXPECT_EQ(inkBetween, 0) << "the tab drew something";
     EXPECT_GT(inkOfB, 0) << "no b at the stop";
 
-    // A click in the tab's white space is before it, one just past the stop after it.
+    // A click in the left half of the tab's white space is before it, one in the right half after
+    // it, as for a character.
     struct Click {
         LONG x;
         LONG pos;
     };
-    for (const Click k : {Click{stop - 2, 1}, Click{stop + 1, 2}, Click{stop + b + 2, 3}}) {
+    const LONG a = kvui::textWidth("a", false);
+    for (const Click k : {Click{a + 1, 1}, Click{stop - 2, 2}, Click{stop + 1, 2},
+                          Click{stop + b - 1, 3}, Click{stop + b + 2, 3}}) {
         const POINTL at = screen(mle, left + k.x, top - 5);
         headless().click(1, at.x, at.y);
         pumpMessages();
@@ -260,6 +314,228 @@ TEST_F(MleTest, WindowTextIsTheWholeText) {
     EXPECT_EQ(WinQueryWindowText(mle, sizeof buf, buf), 7);
     EXPECT_STREQ(buf, "one\ntwo");
     EXPECT_EQ(WinQueryWindowTextLength(mle), 7);
+}
+
+// Under word wrap a line breaks at the field's width: after the blanks that end the last word that
+// fits, or inside a word longer than the field. The breaks are the display's only: the text comes
+// back as it was typed, whole and line by line, and the caret stays in sight while it is typed.
+TEST_F(MleTest, WordWrapBreaksLongLinesAtBlanksWithinTheField) {
+    const ULONG style = MLS_WORDWRAP | MLS_VSCROLL | MLS_BORDER;
+    HWND notes = make(WC_MLE, style, 200, 100, 6);
+    const RECTL area = areaOf(style, 200, 100);
+    const LONG room = area.xRight - area.xLeft;
+    std::string typed;
+    for (int i = 0; typed.size() < 240; ++i)
+        typed += std::string("ab cdef ghijklm no pqrstu vw x yz ").substr(i % 7, 3 + i % 9) + "  ";
+    typed += std::string(52, 'm') + " end"; // a word wider than the field
+    typed.resize(300, 'e');
+    WinSetFocus(HWND_DESKTOP, notes);
+    headless().typeText(typed);
+    pumpMessages();
+
+    char back[400] = {};
+    WinQueryWindowText(notes, sizeof back, back);
+    EXPECT_EQ(std::string(back), typed);
+    EXPECT_EQ(exportLines(notes), typed);
+
+    const LONG lines = askOf(notes, MLM_QUERYLINECOUNT);
+    ASSERT_GT(lines, 5) << "the line was not wrapped";
+    auto width = [](const std::string& s) { return kvui::textWidth(s, false); };
+    auto blank = [](char c) { return c == ' '; };
+    bool brokeInsideAWord = false;
+    for (LONG i = 0; i < lines; ++i) {
+        const auto from = static_cast<size_t>(askOf(notes, MLM_CHARFROMLINE, i));
+        const size_t to = i + 1 < lines ? static_cast<size_t>(askOf(notes, MLM_CHARFROMLINE, i + 1))
+                                        : typed.size();
+        const std::string piece = typed.substr(from, to - from);
+        SCOPED_TRACE("display line " + std::to_string(i) + ": \"" + piece + "\"");
+        std::string shown = piece;
+        while (!shown.empty() && blank(shown.back())) shown.pop_back();
+        EXPECT_LT(width(shown), room) << "wider than the field";
+        if (i + 1 == lines) break;
+        if (blank(piece.back())) {
+            // The next word would not have fitted on this line.
+            size_t word = to;
+            while (word < typed.size() && !blank(typed[word])) ++word;
+            EXPECT_GE(width(piece + typed.substr(to, word - to)), room) << "broke too early";
+            EXPECT_FALSE(blank(typed[to])) << "a display line starts with a blank";
+        } else {
+            brokeInsideAWord = true;
+            EXPECT_EQ(piece.find(' '), std::string::npos) << "a word that fits was broken";
+            EXPECT_GE(width(piece + typed[to]), room) << "broke the long word too early";
+        }
+    }
+    EXPECT_TRUE(brokeInsideAWord) << "the word wider than the field was not broken";
+
+    const auto [row, x] = caretIn(notes, area);
+    EXPECT_GE(row, 0) << "the caret is out of sight";
+    EXPECT_LT(x, room);
+
+    // A wider field wraps the same text again, in fewer display lines.
+    WinSetWindowPos(notes, 0, 0, 0, 400, 100, SWP_SIZE);
+    pumpMessages();
+    EXPECT_LT(askOf(notes, MLM_QUERYLINECOUNT), lines);
+    EXPECT_EQ(exportLines(notes), typed);
+}
+
+// Home, End, Up, Down and a click go by display lines under word wrap. At a break, End and a click
+// past a line's text leave the caret at that line's end, not at the next line's start.
+TEST_F(MleTest, CaretKeysAndClicksFollowTheDisplayLines) {
+    const ULONG style = MLS_WORDWRAP | MLS_VSCROLL | MLS_BORDER;
+    HWND notes = make(WC_MLE, style, 200, 100, 6);
+    const RECTL area = areaOf(style, 200, 100);
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "word" + std::to_string(i) + " ";
+    WinSetWindowText(notes, text.c_str());
+    ASSERT_GE(askOf(notes, MLM_QUERYLINECOUNT), 3) << "the line was not wrapped";
+    const LONG start1 = askOf(notes, MLM_CHARFROMLINE, 1);
+    const LONG start2 = askOf(notes, MLM_CHARFROMLINE, 2);
+    WinSetFocus(HWND_DESKTOP, notes);
+    auto at = [&](LONG pos) { WinSendMsg(notes, MLM_SETSEL, MPFROMLONG(pos), MPFROMLONG(pos)); };
+    auto cursor = [&] { return askOf(notes, MLM_QUERYSEL, MLFQS_CURSORSEL); };
+    auto key = [&](USHORT vk) {
+        headless().virtualKey(vk);
+        pumpMessages();
+    };
+
+    at(start1 + 2);
+    key(VK_HOME);
+    EXPECT_EQ(cursor(), start1);
+    EXPECT_EQ(caretIn(notes, area), std::make_pair(LONG{1}, LONG{0}));
+    key(VK_END);
+    EXPECT_EQ(cursor(), start2) << "after the blanks that end the display line";
+    EXPECT_EQ(caretIn(notes, area).first, 1) << "End went on to the next display line";
+    key(VK_DOWN);
+    EXPECT_EQ(caretIn(notes, area).first, 2);
+    at(start1 + 2);
+    key(VK_UP);
+    EXPECT_EQ(cursor(), 2) << "Up keeps the caret's x";
+    key(VK_DOWN);
+    EXPECT_EQ(cursor(), start1 + 2);
+
+    const POINTL past = screen(notes, area.xRight - 2, area.yTop - 5);
+    headless().click(1, past.x, past.y);
+    pumpMessages();
+    EXPECT_EQ(cursor(), start1);
+    EXPECT_EQ(caretIn(notes, area).first, 0) << "a click past the first line's text";
+}
+
+// Without word wrap the view scrolls sideways to keep the caret in sight; MLS_HSCROLL adds a
+// scroll bar along the bottom whose thumb shows where the view is and whose arrows scroll it.
+TEST_F(MleTest, ALongLineScrollsSidewaysToKeepTheCaretInSight) {
+    const std::string typed = "x = alpha * exp(-k1 * t) + beta * exp(-k2 * t) + gamma * t + c0";
+    const auto dark = static_cast<ULONG>(kvui::sysRgb(SYSCLR_BUTTONDARK));
+    struct Case {
+        const char* what;
+        ULONG style;
+    };
+    for (const Case& c : {Case{"with a scroll bar", MLS_HSCROLL | MLS_VSCROLL | MLS_BORDER},
+                          Case{"without a scroll bar", MLS_VSCROLL | MLS_BORDER}}) {
+        SCOPED_TRACE(c.what);
+        const bool bar = c.style & MLS_HSCROLL;
+        HWND field = make(WC_MLE, c.style, 200, 100, 6);
+        const RECTL area = areaOf(c.style, 200, 100);
+        const LONG room = area.xRight - area.xLeft;
+        ASSERT_GT(kvui::textWidth(typed, false), 2 * room);
+        // The thumb's left and right (exclusive) in the bar's trough, or {0, 0} for none.
+        const LONG troughLeft = 1 + kvui::kScrollWidth;
+        const LONG troughRight = 200 - 1 - 2 * kvui::kScrollWidth;
+        auto thumb = [&] {
+            pumpMessages();
+            const Snapshot shot(field);
+            LONG l = 0, r = 0;
+            for (LONG x = troughLeft; x < troughRight; ++x)
+                if (shot.at(x, 1 + kvui::kScrollWidth / 2) == dark) {
+                    if (!l) l = x;
+                    r = x + 1;
+                }
+            return std::make_pair(l, r);
+        };
+        WinSetFocus(HWND_DESKTOP, field);
+        clearEvents();
+        headless().typeText(typed);
+        auto [row, x] = caretIn(field, area);
+        EXPECT_EQ(row, 0) << "the caret is out of sight";
+        EXPECT_GT(x, room / 2);
+        const std::vector<USHORT> told = codes(6);
+        EXPECT_NE(std::find(told.begin(), told.end(), MLN_HSCROLL), told.end()) << "no MLN_HSCROLL";
+        if (bar) {
+            EXPECT_EQ(thumb().second, troughRight) << "the thumb is not at the right end";
+            EXPECT_GT(thumb().first, troughLeft);
+        } else {
+            EXPECT_EQ(thumb(), std::make_pair(LONG{0}, LONG{0})) << "a scroll bar nobody asked for";
+        }
+
+        headless().virtualKey(VK_HOME);
+        EXPECT_EQ(caretIn(field, area), std::make_pair(LONG{0}, LONG{0}));
+        if (bar) {
+            EXPECT_EQ(thumb().first, troughLeft) << "the thumb is not at the left end";
+            const LONG narrow = thumb().second;
+            EXPECT_LT(narrow, troughRight) << "the thumb fills the trough";
+
+            // The right arrow scrolls a little, the trough right of the thumb a field's width.
+            const POINTL arrow = screen(field, 200 - 3 - kvui::kScrollWidth - 3, 5);
+            headless().click(1, arrow.x, arrow.y);
+            const LONG afterArrow = thumb().first;
+            EXPECT_GT(afterArrow, troughLeft) << "the arrow did not scroll";
+            const POINTL trough = screen(field, troughRight - 2, 5);
+            headless().click(1, trough.x, trough.y);
+            EXPECT_GT(thumb().first, afterArrow) << "the trough did not scroll";
+            EXPECT_EQ(askOf(field, MLM_QUERYSEL, MLFQS_CURSORSEL), 0) << "the bar moved the caret";
+        }
+
+        // Emptied by the program while scrolled, the field shows its caret at the left again.
+        headless().virtualKey(VK_END);
+        pumpMessages();
+        WinSendMsg(field, MLM_DELETE, MPFROMLONG(0), MPFROMLONG(static_cast<LONG>(typed.size())));
+        EXPECT_EQ(caretIn(field, area), std::make_pair(LONG{0}, LONG{0}));
+        EXPECT_EQ(thumb(), std::make_pair(LONG{0}, LONG{0}));
+        WinDestroyWindow(field);
+    }
+}
+
+// Lines wider or lower than the field, selected and not, paint nothing outside the text area:
+// around it the border stays the border's colour and its air the background's.
+TEST_F(MleTest, NothingIsPaintedOutsideTheTextArea) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += std::string(60, 'W') + "\n";
+    for (const ULONG style : {ULONG{MLS_VSCROLL | MLS_BORDER}, ULONG{MLS_HSCROLL | MLS_BORDER},
+                              ULONG{MLS_WORDWRAP | MLS_BORDER}}) {
+        HWND field = make(WC_MLE, style, 200, 100, 6);
+        WinSetWindowText(field, text.c_str());
+        const kvui::Colors c = kvui::colorsOf(field);
+        const RECTL area = areaOf(style, 200, 100);
+        const RECTL vBar{200 - 1 - kvui::kScrollWidth, 1, 199, 99};
+        const RECTL hBar{1, 1, 199, 1 + kvui::kScrollWidth};
+        auto in = [](const RECTL& r, LONG x, LONG y) {
+            return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
+        };
+        for (const LONG selected : {0, -1}) {
+            SCOPED_TRACE(testing::Message()
+                         << "style " << std::hex << style << (selected ? ", all selected" : ""));
+            WinSendMsg(field, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(selected));
+            pumpMessages();
+            const Snapshot shot(field);
+            // Pixels painted over, by the side of the text area they lie on.
+            std::map<std::string, int> wrong;
+            for (LONG y = 0; y < 100; ++y)
+                for (LONG x = 0; x < 200; ++x) {
+                    if (in(area, x, y) || ((style & MLS_VSCROLL) && in(vBar, x, y)) ||
+                        ((style & MLS_HSCROLL) && in(hBar, x, y)))
+                        continue;
+                    const bool ring = x == 0 || y == 0 || x == 199 || y == 99;
+                    const auto want = static_cast<ULONG>(ring ? c.border : c.back);
+                    if (shot.at(x, y) == want) continue;
+                    const char* side = x >= area.xRight   ? "right"
+                                       : x < area.xLeft   ? "left"
+                                       : y < area.yBottom ? "bottom"
+                                                          : "top";
+                    ++wrong[std::string(side) + (ring ? " border" : " air")];
+                }
+            EXPECT_EQ(wrong, (std::map<std::string, int>{}));
+        }
+        WinDestroyWindow(field);
+    }
 }
 
 } // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+// Inside: one line of the multi-line edit laid out in a space's current font. Drawing, the caret,
+// clicks, the selection and word wrap all place the characters through it, so that they agree.
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/pmgpi.h"
+
+namespace kvwin {
+
+// A line (without its line end) laid out from its left: a tab is white space up to the next tab
+// stop, the stops eight average character widths apart counted from the line's left. The line is
+// borrowed: it must outlive the layout.
+class MleLineLayout {
+public:
+    MleLineLayout(HPS hps, std::string_view line);
+
+    // Where the character at index n begins (n at the end or past it: where the line ends), from
+    // the line's left.
+    LONG xOf(size_t n) const;
+    LONG width() const { return xOf(line_.size()); }
+
+    // The index whose boundary lies nearest to x (from the line's left): a point in the right half
+    // of a character, or of a tab's white space, is after it. 0 left of the line, the line's length
+    // right of it.
+    size_t indexAt(LONG x) const;
+
+    // How many characters from the left make a display line no wider than width: the whole line
+    // when it fits; else up to the last blank before the first word that does not fit (the blanks
+    // after a word hang past the width rather than start the next display line); else, for a word
+    // longer than the width, the characters that fit, at least one, so that every display line
+    // makes progress.
+    size_t fitted(LONG width) const;
+
+    // Draws the characters [from, to) with the line's left at x and its baseline at y; tabs
+    // leave their space as it is.
+    void draw(LONG x, LONG y, size_t from, size_t to, LONG rgb) const;
+
+private:
+    HPS hps_;
+    std::string_view line_;
+    LONG step_ = 1; // tab stops' distance
+};
+
+} // namespace kvwin
