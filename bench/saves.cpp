@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +119,9 @@ double peakGrowthOfASave(bool twoNames) {
     if (::pipe(fds) != 0) return -1;
     const pid_t child = ::fork();
     if (child == 0) {
+        // The heap's free memory goes back to the system first: memory that earlier saves of
+        // the benchmark freed, still resident, would otherwise take a save's buffers unseen.
+        ::malloc_trim(0);
         const long before = residentKb();
         std::atomic<bool> saving{true};
         std::atomic<long> highest{before};
