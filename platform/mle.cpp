@@ -197,7 +197,19 @@ struct Mle {
         shift(anchor);
         shift(cursor);
         trailing = false;
+        const LONG widestBefore = widest;
         reindex();
+        // An insertion that splits no line (no line break, or at a line's end, as a log grows)
+        // narrows no line: only the lines it went into are measured, not the whole text again.
+        const size_t after = from + s.size();
+        if (count == 0 && widestBefore >= 0 && !wraps() &&
+            (s.find('\n') == std::string::npos || after == text.size() || text[after] == '\n')) {
+            MeasuringPs ps(hwnd);
+            LONG measured = widestBefore;
+            for (LONG line = lineOf(from), last = lineOf(after); line <= last; ++line)
+                measured = std::max(measured, MleLineLayout(ps.get(), lineText(line)).width());
+            widest = measured;
+        }
         // Only a removal can narrow the widest line; a log growing line by line while scrolled
         // sideways is not measured whole at every line.
         if (count > 0) clampXOffset();

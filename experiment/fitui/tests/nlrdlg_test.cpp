@@ -110,13 +110,18 @@ protected:
     static bool waitReady(NLRDlg& dlg) {
         return pumpUntil([&] { return dlg.state() == NLRDlg::Ready && !dlg.busy(); });
     }
-    // Waits until a run has fitted every selected dataset and the dialog is ready again.
+    // Waits until a run has fitted every selected dataset and the dialog is ready again. A run
+    // of up to a thousand cycles passes the dialog and its thread to and fro twice a cycle: in the
+    // sanitizer builds on a machine at a load of thirty and more, the hard NIST starts took more
+    // than the usual twenty seconds, so a run has two minutes.
     static bool runToTheEnd(NLRDlg& dlg) {
         const HWND h = dlg.window();
-        return pumpUntil([&] {
-                   return itemText(h, DID_NLR_STATUS) ==
-                          "Fitting of selected datasets is completed.";
-               }) &&
+        return pumpUntil(
+                   [&] {
+                       return itemText(h, DID_NLR_STATUS) ==
+                              "Fitting of selected datasets is completed.";
+                   },
+                   std::chrono::minutes(2)) &&
                waitReady(dlg);
     }
     // Takes the fit thread's codes off the dialog's queue without handling them, until there are
