@@ -64,15 +64,13 @@ bool mayReplace(const std::string& path, struct stat* old, bool* exists) {
     return *exists;
 }
 
-bool lockExclusively(int fd, bool wait) {
+// Takes the lock of a temporary or an unfinished copy without waiting: one that another process
+// holds belongs to a save still running.
+bool lockExclusively(int fd) {
     int result = 0;
-    while ((result = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {
+    while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
     return result == 0;
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Whether the name (not followed) leads to the file that info describes.
@@ -134,7 +132,7 @@ void removeWhenLeft(const std::string& temporary, const struct stat& directory) 
     if (fd < 0) return;
     struct stat locked {};
     if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
-        ownedByAPossibleSaver(locked, directory) && lockExclusively(fd, false) &&
+        ownedByAPossibleSaver(locked, directory) && lockExclusively(fd) &&
         leadsTo(temporary, locked))
         ::unlink(temporary.c_str());
     ::close(fd);
@@ -172,8 +170,7 @@ void settleUnfinishedCopy(const std::string& copy, const std::string& file,
     if (fd < 0) return;
     struct stat locked {};
     if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
-        ownedByAPossibleSaver(locked, directory) && lockExclusively(fd, false) &&
-        leadsTo(copy, locked)) {
+        ownedByAPossibleSaver(locked, directory) && lockExclusively(fd) && leadsTo(copy, locked)) {
         const int error = errno;
         (void)finishUnfinishedSave(file);
         finishTail(file, fd, copy);
@@ -337,7 +334,7 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
         // taken, or another process of the user opened and locked it: then another name, never
         // a wait. A file system without locks saves unguarded.
         struct stat made {};
-        const bool locked = lockExclusively(fd, false);
+        const bool locked = lockExclusively(fd);
         if (!locked && errno == EWOULDBLOCK) {
             if (::fstat(fd, &made) == 0 && leadsTo(name, made)) ::unlink(name.c_str());
             ::close(fd);

@@ -127,6 +127,10 @@ bool isSaveFileOf(const SaveFileName& described, const std::string& name) {
     return described.base == keptOfLongName(name) && described.mark == keyedMark(name);
 }
 
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool ownedByAPossibleSaver(const struct stat& file, const struct stat& directory) {
     return file.st_uid == ::geteuid() || file.st_uid == 0 ||
            (file.st_uid == directory.st_uid && (directory.st_mode & S_IWUSR)) ||

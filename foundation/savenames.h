@@ -36,6 +36,8 @@ bool isSaveFileName(const std::string& entry, SaveFileName* described);
 // Whether a save's file belongs to the file of that name (an entry name), either form.
 bool isSaveFileOf(const SaveFileName& described, const std::string& name);
 
+// Whether the two statuses are of one file (device and inode).
+bool sameFile(const struct stat& a, const struct stat& b);
 // Whether a user who could have saved in the directory (status given) owns the file: the user
 // looking, root, or one whom the directory's permissions let write there. A group that may write
 // counts for a file of that group (who is in a group, a program cannot ask of another user).

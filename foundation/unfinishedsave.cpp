@@ -26,10 +26,6 @@ std::string markerFor(const std::string& copyPath) {
     return marker + copyPath;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Whether the directory holds a name that the copy's name says it belongs to, and that leads to
 // the file (info: its status).
 bool besideANameOf(const std::string& directory, const SaveFileName& described,
