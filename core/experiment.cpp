@@ -61,7 +61,7 @@ Experiment* Experiment::open(const char* path, bool readOnly) {
         const UnfinishedSave left = finishUnfinishedSave(path);
         if (!left.whole) {
             coreUi().showError(
-                unfinishedSaveMessage(Str::fullPath(path).text(), left.copy).c_str());
+                unfinishedSaveMessage(Str::fullPath(path).text(), left).c_str());
             return nullptr;
         }
     }

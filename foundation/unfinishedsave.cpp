@@ -135,7 +135,8 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
     // looked at again.
     if (!lockForSave(fd)) {
         const int error = errno;
-        result = {false, unfinishedCopyNamedIn(fd)};
+        result.whole = false;
+        result.left = UnfinishedSave::Left::Busy;
         ::close(fd);
         errno = error;
         return result;
@@ -143,6 +144,10 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
     result.copy = unfinishedCopyNamedIn(fd);
     result.whole = result.copy.empty();
     const int copy = result.whole || !writable ? -1 : openCopyOf(result.copy, info);
+    if (!result.whole && copy < 0 && writable) {
+        result.left = UnfinishedSave::Left::Damaged;
+        result.copy.clear();
+    }
     bool marked = false;
     if (copy >= 0 && writeThroughMarker(fd, copy, result.copy, &marked)) {
         struct stat copied {};
@@ -182,7 +187,12 @@ bool finishCutShortTail(int file, int copy, const std::string& copyPath) {
     return leftOfMarker && ::ftruncate(file, source.st_size) == 0 && ::fsync(file) == 0;
 }
 
-std::string unfinishedSaveMessage(const std::string& path, const std::string& copy) {
+std::string unfinishedSaveMessage(const std::string& path, const UnfinishedSave& found) {
+    if (found.left == UnfinishedSave::Left::Busy)
+        return "The file " + path + " is being saved by another program.  Try again in a moment.";
+    if (found.left == UnfinishedSave::Left::Damaged || found.copy.empty())
+        return "The file " + path + " is damaged: a save of it was cut short, and no whole " +
+               "copy of its saved version can be used.";
     return "The file " + path + " was left unfinished by a save that was cut short.  " +
-           "The whole saved version is kept in " + copy + ".";
+           "The whole saved version is kept in " + found.copy + ".";
 }

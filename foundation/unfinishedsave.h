@@ -29,10 +29,19 @@ std::string unfinishedCopyNamedIn(int fd);
 
 // What finishUnfinishedSave found.
 struct UnfinishedSave {
+    // Why a file is not whole.
+    enum class Left {
+        Unfinished, // a save was cut short; copy keeps the whole saved version
+        Damaged,    // the file starts with a marker whose copy may not be used (or is gone)
+        Busy,       // another program is saving the file right now
+    };
     // The file is whole now: it carried no marker, or its save was finished. Also true for a
     // file that is missing or cannot be opened, which its reader reports as it would.
     bool whole = true;
-    // When not whole, the path of the copy that keeps the whole saved version.
+    // When not whole, why.
+    Left left = Left::Unfinished;
+    // When left Unfinished, the path of the copy that keeps the whole saved version (a copy that
+    // passed every check); empty otherwise. Never a path that failed the checks.
     std::string copy;
 };
 
@@ -51,5 +60,7 @@ UnfinishedSave finishUnfinishedSave(const std::string& path);
 // True when the file was in that state and is whole now.
 bool finishCutShortTail(int file, int copy, const std::string& copyPath);
 
-// The message that an open of a file left unfinished shows, in the program's words.
-std::string unfinishedSaveMessage(const std::string& path, const std::string& copy);
+// The message that an open of a file that is not whole (found by finishUnfinishedSave) shows, in
+// the program's words: where the saved version is kept, that the file is damaged, or that another
+// program is saving it.
+std::string unfinishedSaveMessage(const std::string& path, const UnfinishedSave& found);

@@ -776,11 +776,12 @@ TEST_F(AtomicFileTest, AnUnfinishedCopyIsKeptUntilItsSaveIsFinished) {
             EXPECT_EQ(readText(target), c.after) << c.what;
             EXPECT_EQ(readText(second), c.after) << c.what;
         } else {
-            // Moved, it no longer lies beside its copy: it is not finished from it, and the copy's
-            // path is what the message gives.
+            // Moved, it no longer lies beside its copy: it is not finished from it, nor is a
+            // copy that may not be used named; the copy itself is kept.
             const UnfinishedSave state = finishUnfinishedSave(file("moved.expm"));
             EXPECT_FALSE(state.whole) << c.what;
-            EXPECT_EQ(state.copy, file(left[0])) << c.what;
+            EXPECT_EQ(state.left, UnfinishedSave::Left::Damaged) << c.what;
+            EXPECT_TRUE(state.copy.empty()) << c.what;
             EXPECT_EQ(readText(file(left[0])), c.written) << c.what;
         }
     }
@@ -820,7 +821,8 @@ TEST_F(AtomicFileTest, AFileLeftUnfinishedIsFinishedOnlyFromItsOwnCopy) {
         writeText(target, marker + named + "rest");
         const UnfinishedSave state = finishUnfinishedSave(target);
         EXPECT_FALSE(state.whole) << named;
-        EXPECT_EQ(state.copy, named);
+        EXPECT_EQ(state.left, UnfinishedSave::Left::Damaged) << named;
+        EXPECT_TRUE(state.copy.empty()) << named;
         EXPECT_EQ(readText(target), marker + named + "rest") << named;
         EXPECT_FALSE(writeFileAtomically(target.c_str(), writing("x"))) << named;
     }
