@@ -15,6 +15,7 @@
 #include "foundation/filetests.h"
 #include "foundation/objstream.h"
 #include "foundation/oldformat.h"
+#include "foundation/savedfileopen.h"
 #include "foundation/typedarrays.h"
 
 namespace {
@@ -408,6 +409,13 @@ Str EqnCollection::libraryPath() {
 
 void EqnCollection::readLibrary(const char* path) {
     if (!path || !fileExists(path)) return;
+    // A library that an add cut short left unfinished is finished before it is read; one that
+    // cannot be is not read, and the user is told why (the file stays as it is).
+    const SavedFileOpen opened = openSavedFile(path);
+    if (!opened.readable) {
+        coreUi().showError(opened.refusal.c_str());
+        return;
+    }
     std::ifstream file(path);
     if (!file) return;
     while (file) {

@@ -120,7 +120,9 @@ public:
     static void loadDefaultModel(const char* programPath = nullptr);
     // The program's directory and "kalvor.eqns".
     static Str libraryPath();
-    // Inserts every model of the library file at path; a missing file adds nothing.
+    // Inserts every model of the library file at path; a missing file adds nothing. A library
+    // that a save cut short left unfinished is finished first (openSavedFile); one that cannot
+    // be adds nothing, and the refusal is shown (CoreUi::showError).
     void readLibrary(const char* path);
     // A new collection of the library's models (libraryPath when path is null), never empty: the
     // default model when none was read. The caller owns it.

@@ -13,6 +13,7 @@
 
 #include "core/eqnparam.h"
 #include "core/equation.h"
+#include "foundation/savedfileopen.h"
 
 namespace {
 
@@ -295,7 +296,11 @@ Str libraryFilePath(const char* programPath) {
 }
 
 Equation* loadLibraryModel(const char* programPath) {
-    std::ifstream file(libraryFilePath(programPath).text());
+    const Str path = libraryFilePath(programPath);
+    // The marked bytes of a library left unfinished are no model; the Model Builder's list,
+    // which reads the whole library, says why it cannot be finished.
+    if (!openSavedFile(path.text()).readable) return nullptr;
+    std::ifstream file(path.text());
     if (!file) return nullptr;
     return parseModelBlock(file);
 }

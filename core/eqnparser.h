@@ -106,7 +106,8 @@ constexpr const char* LibraryFileName = "kalvor.eqns";
 // The path of the model library beside the program: its directory and LibraryFileName.
 Str libraryFilePath(const char* programPath);
 // The first model of the library beside the program; null when the file is missing, unreadable
-// or its first block fails.
+// or its first block fails, or when a save cut short left it unfinished and it cannot be finished
+// (openSavedFile finishes it first).
 Equation* loadLibraryModel(const char* programPath);
 
 // Writes the model as a library block: name, equation, one ini line per parameter, a constrain

@@ -5,6 +5,7 @@
 
 #include "core/dataobject.h"
 #include "foundation/atomicfile.h"
+#include "foundation/savedfileopen.h"
 #include "foundation/classregistry.h"
 #include "foundation/fileheader.h"
 #include "foundation/filetests.h"
@@ -12,7 +13,6 @@
 #include "foundation/oldformat.h"
 #include "foundation/stringcol.h"
 #include "foundation/tabletext.h"
-#include "foundation/unfinishedsave.h"
 
 namespace {
 
@@ -56,17 +56,15 @@ BaseObj* Experiment::newFromStream(ObjStream& s) {
 
 Experiment* Experiment::open(const char* path, bool readOnly) {
     // A save cut short while it wrote into the file is finished before anything reads it; one
-    // that cannot be finished here is refused, saying where the whole saved version is.
+    // that cannot be finished here is refused, saying why. What saves of this file killed before
+    // their rename left beside it goes before it is read.
     if (path && *path) {
-        const UnfinishedSave left = finishUnfinishedSave(path);
-        if (!left.whole) {
-            coreUi().showError(
-                unfinishedSaveMessage(Str::fullPath(path).text(), left).c_str());
+        const SavedFileOpen opened = openSavedFile(path);
+        if (!opened.readable) {
+            coreUi().showError(opened.refusal.c_str());
             return nullptr;
         }
     }
-    // What saves of this file killed before their rename left beside it goes before it is read.
-    if (path) removeLeftTemporaries(path);
     if (!path || !fileExists(path)) {
         showReadError(path);
         return nullptr;

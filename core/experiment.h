@@ -35,11 +35,10 @@ public:
 
     // Opens an ".expm" file, or imports an old ".EXP" file (one whose name without directory and
     // extension has fewer than 9 characters). Anything but a whole, readable experiment shows
-    // "Unable to read file <path>." and answers null. The caller owns the result. A file that a
-    // save cut short left unfinished is finished first (finishUnfinishedSave); where it cannot
-    // be, the open shows that the file was left unfinished and where the whole saved version is
-    // kept, and answers null. The temporaries that saves of the file killed before their rename
-    // left beside it are removed first.
+    // "Unable to read file <path>." and answers null. The caller owns the result. The file is
+    // readied first (openSavedFile): a save cut short is finished, or the open shows why it
+    // cannot be (unfinished and where the whole saved version is kept, damaged, being saved) and
+    // answers null; the temporaries that killed saves of the file left beside it go.
     static Experiment* open(const char* path, bool readOnly);
     // The "Open an Experiment" dialog for one file, then open; null when cancelled or unreadable.
     static Experiment* openDialog();

@@ -45,7 +45,8 @@ public:
     // count lines of width blanks each (empty for width 0 or less); limit max(count, 1), step 5.
     static Stringcol* newBlank(int count, int width);
     // A SortedStringcol (sorted) or Stringcol holding the lines of the text file read by
-    // readLines; empty when the file does not open.
+    // readLines; empty when the file does not open, or when a save cut short left it unfinished
+    // and it cannot be finished (openSavedFile).
     static Stringcol* newFromTextFile(const char* file, bool sorted);
     // A SortedStringcol filled by addFiles.
     static Stringcol* newFileList(const char* pattern, bool withDirectory);
@@ -113,7 +114,8 @@ public:
     // is dropped, the rest of the line becomes the next line), stopping after maxLines lines when
     // maxLines is above 0. The end of the file is noticed only by a read that meets it, so a file
     // whose last line ends with a line end gives one more, empty, line, and an empty file one
-    // empty line. False when the file does not open or no line was added.
+    // empty line. A file that a save cut short left unfinished is finished first (openSavedFile);
+    // one that cannot be is not read. False when the file does not open or no line was added.
     bool loadFile(const char* file, int maxLines);
     // Adds every line (read into a Str of capacity 1024, see Str::readLine) until a read fails.
     void readLines(std::istream& is);

@@ -7,6 +7,7 @@
 #include "foundation/filetests.h"
 #include "foundation/objstream.h"
 #include "foundation/pathtext.h"
+#include "foundation/savedfileopen.h"
 #include "foundation/stringcol.h"
 #include "platform/dirsearch.h"
 
@@ -39,8 +40,9 @@ std::string readLinePiece(std::streambuf& in, std::size_t maxLength, bool& atEnd
 } // namespace
 
 bool Stringcol::loadFile(const char* file, int maxLines) {
-    // A directory would open here and read as one empty line.
-    if (!fileExists(file)) return false;
+    // A directory would open here and read as one empty line. A file that a save cut short left
+    // unfinished is finished first, or not read at all.
+    if (!fileExists(file) || !openSavedFile(file).readable) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in.is_open()) return false;
     std::streambuf& buffer = *in.rdbuf();
@@ -105,7 +107,7 @@ bool Stringcol::addFiles(const char* pattern, bool withDirectory) {
 
 Stringcol* Stringcol::newFromTextFile(const char* file, bool sorted) {
     Stringcol* lines = sorted ? new SortedStringcol() : new Stringcol();
-    if (!fileExists(file)) return lines;
+    if (!fileExists(file) || !openSavedFile(file).readable) return lines;
     std::ifstream in(file, std::ios::binary);
     if (in.is_open()) lines->readLines(in);
     return lines;

@@ -5,6 +5,7 @@
 
 #include "foundation/atomicfile.h"
 #include "foundation/objstream.h"
+#include "foundation/savedfileopen.h"
 #include "graphics/colortable.h"
 
 ColorSet::ColorSet(const ColorTable& table) {
@@ -25,7 +26,8 @@ bool ColorSet::save(const char* path) const {
 }
 
 bool ColorSet::load(const char* path) {
-    if (!path) return false;
+    // A save cut short is finished first; the marked bytes of one that cannot be are no colours.
+    if (!path || !openSavedFile(path).readable) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     unsigned char bytes[FileBytes];

@@ -25,7 +25,8 @@ public:
     // written.
     bool save(const char* path) const;
     // Reads the first 64 bytes; false (nothing changed) when the file cannot be opened or is
-    // shorter. The unused top byte of each word is dropped.
+    // shorter, or when a save cut short left it unfinished and it cannot be finished (openSavedFile
+    // finishes it first). The unused top byte of each word is dropped.
     bool load(const char* path);
     // Copies the colours into the first min(16, entries) entries of the table.
     void storeTo(ColorTable& table) const;

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "foundation/savedfileopen.h"
 #include "foundation/atomicfile.h"
 #include "foundation/filetests.h"
 #include "foundation/objstream.h"
@@ -106,6 +107,11 @@ FTypeList::FTypeList(const char* path) : Collection(6, 6) {
 }
 
 void FTypeList::readFile(const char* path) {
+    // A save cut short is finished before the table is read; a table that cannot be finished is
+    // neither read nor written anew.
+    SavedFileOpen opened = openSavedFile(path ? path : "");
+    refusal_ = std::move(opened.refusal);
+    if (!opened.readable) return;
     TextLineReader in(path);
     if (!in.isOpen()) {
         const DFTList& codes = dftList();

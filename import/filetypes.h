@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 #include "foundation/collection.h"
@@ -75,8 +76,13 @@ public:
 
     // Reads the table: one entry per line that parses (others are skipped), then the program's
     // code list becomes the entries' codes. A missing file gives one enabled entry per code of
-    // the code list with its default extension, written back to the path.
+    // the code list with its default extension, written back to the path. The file is readied
+    // first (openSavedFile): a save of it cut short is finished; one that cannot be finished is
+    // neither read nor written, the list and the code list stay as they were, and refusal()
+    // says why.
     void readFile(const char* path);
+    // Why the last readFile read nothing of a table that a save cut short left; empty otherwise.
+    const std::string& refusal() const { return refusal_; }
     // Writes every entry to a new file replacing path whole (writeFileAtomically); false, with the
     // old file untouched, when that fails (nothing else is said: the caller reports it).
     bool writeFile(const char* path) const;
@@ -93,4 +99,7 @@ public:
     void extensionOf(int32_t code, Str& out) const;
 
     FTypeObj* entry(int i) const { return static_cast<FTypeObj*>(at(i)); }
+
+private:
+    std::string refusal_;
 };

@@ -9,6 +9,7 @@
 #include "foundation/atomicfile.h"
 #include "foundation/fileheader.h"
 #include "foundation/objstream.h"
+#include "foundation/savedfileopen.h"
 #include "foundation/tabletext.h"
 #include "plate/microtemplate.h"
 #include "plate/platemodel.h"
@@ -77,8 +78,13 @@ std::unique_ptr<MPTemplates> MPTemplates::load(PlateModel& plate, const char* pa
             return nullptr;
     }
     if (chosen.isEmpty()) return nullptr;
-    // What saves of this file killed before their rename left beside it goes before it is read.
-    removeLeftTemporaries(chosen.text());
+    // A save cut short is finished before the file is read, through whichever of its names; a
+    // file that cannot be finished is no unreadable one: the user learns why, and it stays.
+    const SavedFileOpen opened = openSavedFile(chosen.text());
+    if (!opened.readable) {
+        plateUi().showError(opened.refusal.c_str());
+        return nullptr;
+    }
     auto set = std::make_unique<MPTemplates>(plate);
     if (::access(chosen.text(), R_OK) == 0 && set->read(chosen.text())) return set;
     if (!quiet) {

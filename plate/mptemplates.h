@@ -58,8 +58,10 @@ public:
     void applyAll() const;
 
     // A new set read from path (asked for with the open dialog when empty); null when cancelled
-    // or unreadable. Unless quiet, an unreadable file is offered for removal. The temporaries that
-    // killed saves of the file left beside it are removed first (removeLeftTemporaries).
+    // or unreadable. Unless quiet, an unreadable file is offered for removal. The file is readied
+    // first (openSavedFile): a save of it cut short is finished, through any of its names; one
+    // that cannot be finished is refused with the message (showError), quiet or not, and is
+    // neither read nor offered for removal.
     static std::unique_ptr<MPTemplates> load(PlateModel& plate, const char* path, bool quiet);
     // The stored default template path when that file exists, else empty.
     static Str defaultPath();

@@ -3,6 +3,7 @@
 #include "foundation/textcase.h"
 #include "platform/pmgpi.h"
 #include "platform/pmlist.h"
+#include "pmframe/messageboxes.h"
 #include "pmframe/programtextfile.h"
 
 // ---- PopupList ----
@@ -92,6 +93,10 @@ PathPopup::PathPopup(HWND owner, PmListBox* list) : PopupList(owner, list) {}
 bool chooseRecentPath(HWND owner, Str& path) {
     PathPopup popup(owner, new PmListBox(PopupList::ListId, nullptr, false));
     StringQueue& queue = popup.queue();
+    if (!queue.refusal().empty()) {
+        showError(queue.refusal().c_str(), owner);
+        return false;
+    }
     popup.list()->setItems(&queue, false);
     popup.setSize(400, 240);
     int current = 0;

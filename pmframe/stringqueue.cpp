@@ -3,12 +3,18 @@
 #include <fstream>
 #include <string>
 
+#include "foundation/savedfileopen.h"
 #include "foundation/textcase.h"
 #include "pmframe/programtextfile.h"
 
 StringQueue::StringQueue() : StringQueue(fileName().text()) {}
 
 StringQueue::StringQueue(const char* file) : Stringcol(Capacity, 0), file_(file ? file : "") {
+    // A save cut short is finished before the file is read; a file that cannot be finished is
+    // neither read nor written back.
+    SavedFileOpen opened = openSavedFile(file_.text());
+    refusal_ = std::move(opened.refusal);
+    if (!opened.readable) return;
     // Whole lines: a long path must not be cut into two entries.
     std::ifstream in(file_.text(), std::ios::binary);
     std::string line;
@@ -21,7 +27,7 @@ StringQueue::StringQueue(const char* file) : Stringcol(Capacity, 0), file_(file 
 }
 
 StringQueue::~StringQueue() {
-    rewriteTextFile(file_.text(), *this);
+    if (refusal_.empty()) rewriteTextFile(file_.text(), *this);
 }
 
 void StringQueue::insert(BaseObj* item) {

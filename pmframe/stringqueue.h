@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "foundation/str.h"
 #include "foundation/stringcol.h"
 
@@ -15,11 +17,13 @@ public:
     // The queue of "kalvor.paths" beside the program.
     StringQueue();
     // The queue of the given file: its first 15 lines, without the blank ones. A missing file
-    // gives an empty queue.
+    // gives an empty queue. The file is readied first (openSavedFile): a save of it cut short
+    // is finished; one that cannot be finished gives an empty queue, refusal() saying why.
     explicit StringQueue(const char* file);
     StringQueue(const StringQueue&) = delete;
     StringQueue& operator=(const StringQueue&) = delete;
-    // Writes every line, in order, to the file (created or replaced), then frees the lines.
+    // Writes every line, in order, to the file (created or replaced), then frees the lines; a
+    // file that was refused is left as it is.
     ~StringQueue() override;
 
     // The insertion of the collection: push of a Str; any other item is deleted.
@@ -32,11 +36,15 @@ public:
 
     // The file the queue belongs to.
     const Str& file() const { return file_; }
+    // Why the file was not read: a save cut short left it and it could not be finished; empty
+    // otherwise.
+    const std::string& refusal() const { return refusal_; }
     // "kalvor.paths" beside the program.
     static Str fileName();
 
 private:
     Str file_;
+    std::string refusal_;
 };
 
 // True when the string has no text.

@@ -10,6 +10,7 @@
 
 #include "foundation/atomicfile.h"
 #include "foundation/objstream.h"
+#include "foundation/savedfileopen.h"
 #include "foundation/sidename.h"
 
 namespace {
@@ -86,6 +87,14 @@ SystemObj::SystemObj(const char* fileName, std::chrono::milliseconds lockWait)
     : fileName_(fileName ? fileName : ""), lockWait_(lockWait) {
     const std::string name = fileName_.text();
     if (name.empty()) return;
+    // A save cut short is finished before the file is read; a file that cannot be finished is
+    // no damaged one: it is neither read, set aside nor saved over.
+    SavedFileOpen opened = openSavedFile(name);
+    if (!opened.readable) {
+        origin_ = Origin::Unfinished;
+        unreadableReason_ = Str(opened.refusal.c_str());
+        return;
+    }
     std::string bytes;
     std::string reason;
     switch (readStoreFile(name, root_, bytes, reason)) {
@@ -148,6 +157,12 @@ Str SystemObj::damageReport() const {
                     "is: the settings of this session are not saved.");
         return text;
     }
+    if (origin_ == Origin::Unfinished) {
+        Str text(unreadableReason_);
+        text.append("  The program starts with its default settings and leaves the file as it "
+                    "is: the settings of this session are not saved.");
+        return text;
+    }
     if (!damaged()) return Str("");
     Str text("The settings file ");
     text.append(fileName_.text());
@@ -161,8 +176,9 @@ Str SystemObj::damageReport() const {
 bool SystemObj::save() {
     saveReport_ = Str("");
     if (fileName_.isEmpty()) return false;
-    // A file the user may not read may be another's: it is neither read nor saved over.
-    if (origin_ == Origin::Unreadable) return false;
+    // A file the user may not read may be another's, and one left unfinished holds a version
+    // that is not this store's: neither is saved over.
+    if (origin_ == Origin::Unreadable || origin_ == Origin::Unfinished) return false;
     // The file a link leads to is the store: locked, read, kept aside and saved there.
     const std::string name = fileBehindLinks(fileName_.text());
     if (name.empty()) return false;
@@ -178,7 +194,15 @@ bool SystemObj::save() {
         saveReport_.append(" is in use by another program. The file is left as it is.");
         return false;
     }
-    removeLeftTemporaries(name);
+    // Another run's save cut short is finished before the file is read for the merge (else its
+    // marked bytes would be taken for a damaged store and saved over).
+    const SavedFileOpen opened = openSavedFile(name);
+    if (!opened.readable) {
+        saveReport_ = Str("The settings could not be saved: ");
+        saveReport_.append(opened.refusal.c_str());
+        saveReport_.append("  The file is left as it is.");
+        return false;
+    }
     SysObj current;
     std::string bytes;
     std::string reason;

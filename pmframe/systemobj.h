@@ -22,6 +22,9 @@
 // copies its bytes aside to keptCopyName() so that nothing of it is lost, then saves into the file
 // itself. A file the user may not read is no damaged file: the store starts empty, the report
 // says so, and the file is never saved over (it may be a colleague's, in a shared directory).
+// Nor is a file damaged that a save cut short left unfinished: the store and each save finish it
+// before they read it (openSavedFile); one that cannot be finished gives an empty store that is
+// never saved, and the report says why, as the save's report does when a save meets one.
 //
 // Saving goes through FileReplacement (through a symbolic link, the file the link leads to), so
 // that a failed or interrupted save leaves the previous file whole, and the file keeps its owner,
@@ -39,6 +42,8 @@ public:
         Loaded,     // the file was read
         Damaged,    // the file's bytes are not a store (or it is no regular file): an empty store
         Unreadable, // the user may not read the file: an empty store, never saved over
+        Unfinished, // a save cut short left the file, and it could not be finished: an empty
+                    // store, the file never read, set aside or saved over
     };
 
     // Reads the store from the file when it exists. A save waits lockWait at most for the lock.
@@ -80,7 +85,8 @@ public:
     Origin origin() const { return origin_; }
     bool damaged() const { return origin_ == Origin::Damaged; }
     // The message that tells the user a damaged store is set aside, or that the file may not be
-    // read and is left alone; empty for a store read or missing.
+    // read, or was left unfinished and could not be finished, and is left alone; empty for a
+    // store read or missing.
     Str damageReport() const;
     const Str& fileName() const { return fileName_; }
     // Where a damaged store file is copied when the store is saved: the file name with ".bad"
@@ -99,7 +105,8 @@ private:
     // Where the damaged file was copied, once it was.
     Str keptCopy_;
     Str saveReport_;
-    // Why the file could not be read (the system's words), for an Unreadable store.
+    // Why the file could not be read (the system's words), for an Unreadable store; the
+    // refusal of the file, for an Unfinished one.
     Str unreadableReason_;
     // The keys put since the last save, in the order of their first put.
     std::vector<int32_t> changedKeys_;

@@ -7,6 +7,7 @@
 #include "foundation/atomicfile.h"
 #include "foundation/filetests.h"
 #include "foundation/objstream.h"
+#include "foundation/savedfileopen.h"
 
 ExpmFileHistory::ExpmFileHistory(const char* historyFile, int capacity, int baseId)
     : MenuList(capacity, baseId), historyFile_(historyFile ? historyFile : "") {}
@@ -29,6 +30,11 @@ bool ExpmFileHistory::isValid(const char* name) const {
 
 void ExpmFileHistory::load() {
     if (historyFile_.isEmpty()) return;
+    // A save cut short is finished before the list is read; a file that cannot be finished is
+    // not read, and the list is never written over it.
+    SavedFileOpen opened = openSavedFile(historyFile_.text());
+    refusal_ = std::move(opened.refusal);
+    if (!opened.readable) return;
     std::ifstream in(historyFile_.text(), std::ios::binary);
     std::string line;
     while (count() < capacity_ && std::getline(in, line)) {
@@ -41,7 +47,7 @@ void ExpmFileHistory::load() {
 }
 
 bool ExpmFileHistory::save() const {
-    if (historyFile_.isEmpty()) return false;
+    if (historyFile_.isEmpty() || !refusal_.empty()) return false;
     return writeFileAtomically(historyFile_.text(), [&](ObjFStream& stream) {
         for (int i = 0; i < count(); ++i) {
             stream.stream() << entryAt(i)->fileName.text() << '\n';

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "foundation/str.h"
 #include "shell/menulist.h"
 
@@ -26,14 +28,19 @@ public:
     bool isValid(const char* name) const override;
     // Appends the file's first lines, at most the capacity, in file order; a line end of CR LF
     // is taken as LF, and a name met a second time (in any case) is taken once. A missing file
-    // loads nothing.
+    // loads nothing. The file is readied first (openSavedFile): a save of it cut short is
+    // finished; one that cannot be finished loads nothing, and refusal() says why.
     void load() override;
     // Rewrites the file (atomically) with the names in list order, one per line; an empty list
-    // gives an empty file. False when it could not be written.
+    // gives an empty file. False when it could not be written, and, without a write, when the
+    // load was refused: the file is left as it is.
     bool save() const;
 
     const Str& historyFile() const { return historyFile_; }
+    // Why the last load read nothing of a file that a save cut short left; empty otherwise.
+    const std::string& refusal() const { return refusal_; }
 
 private:
     Str historyFile_;
+    std::string refusal_;
 };

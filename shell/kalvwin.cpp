@@ -148,6 +148,8 @@ KalvWin::KalvWin(LoadTypes* fileTypes, KalvInis* settings)
     // The list's drawing requests and notifications go to the frame (KalvFrame).
     WinSetOwner(window_, frame_);
     bindSubmenus();
+    // The status line tells why the Recall list is empty when its file was refused.
+    if (!history_.refusal().empty()) showStatusHelp(0, history_.refusal().c_str());
 
     if (settings_) {
         if (auto work = settings_->reopenWindows()) {

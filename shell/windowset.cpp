@@ -3,6 +3,7 @@
 #include "foundation/atomicfile.h"
 #include "foundation/collection.h"
 #include "foundation/objstream.h"
+#include "foundation/savedfileopen.h"
 #include "foundation/stringcol.h"
 #include "shell/exploadwork.h"
 #include "shell/expwininirec.h"
@@ -41,8 +42,12 @@ bool WindowSetContents::empty() const {
 WindowSetContents readWindowSet(const char* file) {
     WindowSetContents contents;
     if (!file) return contents;
-    // What saves of this file killed before their rename left beside it goes before it is read.
-    removeLeftTemporaries(file);
+    // A save cut short is finished before the file is read, through whichever of its names.
+    SavedFileOpen opened = openSavedFile(file);
+    if (!opened.readable) {
+        contents.refusal = std::move(opened.refusal);
+        return contents;
+    }
     ObjFStream stream(file, std::ios::in);
     if (!stream.isOpen() || stream.stream().fail()) return contents;
     WindowSetRecords records;
@@ -60,8 +65,9 @@ WindowSetContents readWindowSet(const char* file) {
     return contents;
 }
 
-std::unique_ptr<ExpLoadWork> loadWindowSet(const char* file) {
+std::unique_ptr<ExpLoadWork> loadWindowSet(const char* file, std::string* refusal) {
     WindowSetContents contents = readWindowSet(file);
+    if (refusal) *refusal = contents.refusal;
     if (contents.empty()) return nullptr;
     return ExpLoadWork::make(contents.names.release(), false, std::move(contents.rects));
 }

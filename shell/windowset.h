@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/coreui.h"
@@ -29,15 +30,18 @@ bool saveWindowSet(const char* file, const std::vector<const Experiment*>& exper
 
 // What a window-set file holds: the files and rectangles of its window records, paired by
 // position. Empty for a file that does not open, is empty or damaged before its first record; a
-// file damaged later gives the records before the damage. The temporaries that killed saves of the
-// file left beside it are removed first (removeLeftTemporaries).
+// file damaged later gives the records before the damage. The file is readied first
+// (openSavedFile): a save of it cut short is finished, through any of its names; one that cannot
+// be finished is not read, and refusal says why.
 struct WindowSetContents {
     std::unique_ptr<Stringcol> names;
     std::vector<WindowRect> rects;
+    std::string refusal;
     bool empty() const;
 };
 WindowSetContents readWindowSet(const char* file);
 
 // The loading work for the window set in the file (every file without the read-only mark, with
-// its rectangle); null when the file gives no record.
-std::unique_ptr<ExpLoadWork> loadWindowSet(const char* file);
+// its rectangle); null when the file gives no record, refusal (when given) then getting the
+// words of a file that a save cut short left and that could not be finished.
+std::unique_ptr<ExpLoadWork> loadWindowSet(const char* file, std::string* refusal = nullptr);

@@ -39,5 +39,8 @@ std::unique_ptr<ExpLoadWork> askAndLoadWindowSet(const char* dataDirectory, HWND
     Str file;
     if (!askOpenFileName("Load Window Set", initialName(dataDirectory).c_str(), file, owner))
         return nullptr;
-    return loadWindowSet(file.text());
+    std::string refusal;
+    std::unique_ptr<ExpLoadWork> work = loadWindowSet(file.text(), &refusal);
+    if (!refusal.empty()) showError(refusal.c_str(), owner);
+    return work;
 }

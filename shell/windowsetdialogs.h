@@ -22,5 +22,6 @@ std::string withSetExtension(const char* name);
 bool askAndSaveWindowSet(const char* dataDirectory,
                          const std::vector<const Experiment*>& experiments, HWND owner);
 // The file chosen in the dialog "Load Window Set" and the loading work for its windows; null
-// when cancelled or when the file gives no window.
+// when cancelled or when the file gives no window. A file that a save cut short left and that
+// cannot be finished is refused in an error box saying why.
 std::unique_ptr<ExpLoadWork> askAndLoadWindowSet(const char* dataDirectory, HWND owner);

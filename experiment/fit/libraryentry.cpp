@@ -18,6 +18,7 @@
 #include "foundation/atomicfile.h"
 #include "foundation/directorylock.h"
 #include "foundation/objstream.h"
+#include "foundation/savedfileopen.h"
 #include "foundation/sidename.h"
 
 namespace {
@@ -131,6 +132,13 @@ LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, s
         return LibraryAdd::InUse;
     }
 
+    // An add cut short left the library unfinished: it is finished before its bytes are read,
+    // so that what that add wrote is kept; one that cannot be finished is left as it is.
+    const SavedFileOpen opened = openSavedFile(path);
+    if (!opened.readable) {
+        message = "Error:  " + opened.refusal + "  The model was not added.";
+        return LibraryAdd::Failed;
+    }
     // The library is read before the reader parses it: one that cannot be read is not taken
     // for one that is missing, which would be made anew with the entry alone.
     std::string bytes;
@@ -153,7 +161,6 @@ LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, s
     // library whose name is too long to take ".bak" gets a shorter copy name of its own.
     const std::string cannotWrite =
         "Error:  Cannot write the model library " + std::string(path) + ".";
-    removeLeftTemporaries(path);
     errno = 0;
     FileReplacement replacement(path);
     if (!replacement.ready()) {

@@ -41,7 +41,9 @@ enum class LibraryAdd {
 };
 
 // Appends the entry of the fields to the library file at path, after two ";" lines and the comment
-// line: the file's bytes are kept as they are (a line end is added first when its last line has
+// line. A library that a save cut short left unfinished is finished before it is read
+// (openSavedFile), so that the models the cut-short save wrote are kept; one that cannot be
+// finished fails the add, untouched, with the refusal's words. The file's bytes are kept as they are (a line end is added first when its last line has
 // none), and its line ends are followed. Only a library that is not there is made anew; one that
 // cannot be read (no permission, a directory, a FIFO) fails the add, with the system's words for
 // why. An existing file is first copied to its name + ".bak" (or the shorter name sideName gives

@@ -18,7 +18,9 @@
 // the directory (it could not become that user, or may not read the directory).
 class LockHolder {
 public:
-    explicit LockHolder(const std::string& directory) {
+    // With asReader, the lock held is a shared one on a file (path), as a user who reads the
+    // file, or a backup tool, takes it.
+    explicit LockHolder(const std::string& directory, bool asReader = false) {
         int ready[2];
         if (::pipe(ready) != 0) return;
         if (::pipe(release_) != 0) {
@@ -31,8 +33,9 @@ public:
             ::alarm(60);
             ::close(ready[0]);
             ::close(release_[1]);
-            const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 1;
+            const int fd =
+                ::open(directory.c_str(), O_RDONLY | (asReader ? 0 : O_DIRECTORY) | O_CLOEXEC);
+            if (fd < 0 || ::flock(fd, asReader ? LOCK_SH : LOCK_EX) != 0) return 1;
             const char yes = 'y';
             if (::write(ready[1], &yes, 1) != 1) return 1;
             char gone = 0;

@@ -21,6 +21,10 @@ LoadTypesDlg::LoadTypesDlg(FTypeList* list, HWND owner)
 bool LoadTypesDlg::run(const LoadTypes& types, HWND owner) {
     const char* path = types.typeTablePath().text();
     auto list = std::make_unique<FTypeList>(path);
+    if (!list->refusal().empty()) {
+        showError(list->refusal().c_str(), owner);
+        return false;
+    }
     LoadTypesDlg dialog(list.get(), owner);
     if (dialog.runModal() != static_cast<int32_t>(DID_OK) || !dialog.changed()) return false;
     if (!list->writeFile(path)) {

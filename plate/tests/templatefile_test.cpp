@@ -9,6 +9,7 @@
 #include "foundation/objstream.h"
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/dirnames.h"
+#include "foundation/tests/markedfile.h"
 #include "plate/templateedit.h"
 #include "plate/tests/platetestsupport.h"
 
@@ -300,3 +301,41 @@ TEST_F(TemplateFileTest, RecordsSortControlFirstAndTemplateFromMarkup) {
 }
 
 } // namespace
+
+// A template file of two names, the second in another directory, cut short through the first:
+// opened through either name it reads as the new version whole; one that cannot be finished is
+// refused with the message, never offered for removal, and stays as it was.
+TEST_F(TemplateFileTest, AFileLeftUnfinishedIsFinishedThroughEitherNameOrRefused) {
+    makePlate96();
+    const auto dir = scratch("unfinished");
+    std::filesystem::create_directories(dir / "elsewhere");
+    const std::string path = (dir / "plate.mpt").string();
+    const std::string second = (dir / "elsewhere" / "plate.mpt").string();
+    ASSERT_TRUE(set->saveTo(path.c_str()));
+    const std::string oldBytes = fileBytes(path);
+    set->add(makeTemplate({{2, {0}}}));
+    ObjMStream made;
+    set->writeFile(made);
+    const std::string newBytes = made.bytes();
+    for (const std::string& opened : {second, path}) {
+        writeBytes(path, oldBytes);
+        ASSERT_TRUE(markedfile::cutShortWrite(path, second, newBytes)) << opened;
+        PlateModel other;
+        ui.log.clear();
+        const auto back = MPTemplates::load(other, opened.c_str(), false);
+        ASSERT_TRUE(back) << opened << ": " << (ui.log.empty() ? "" : ui.log.back());
+        EXPECT_EQ(back->count(), 2) << opened;
+        EXPECT_EQ(fileBytes(path), newBytes) << opened;
+    }
+    const std::string bytes = markedfile::writeDamaged(path, oldBytes);
+    for (const bool quiet : {false, true}) {
+        PlateModel other;
+        ui.log.clear();
+        ui.answers.push_back(1); // Yes, were removal offered
+        EXPECT_FALSE(MPTemplates::load(other, second.c_str(), quiet));
+        ASSERT_EQ(ui.log.size(), 1u) << quiet;
+        EXPECT_NE(ui.log[0].find(markedfile::DamagedWords), std::string::npos) << ui.log[0];
+        EXPECT_EQ(fileBytes(path), bytes) << quiet;
+        ui.answers.clear();
+    }
+}

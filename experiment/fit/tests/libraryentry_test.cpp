@@ -21,6 +21,7 @@
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/dirnames.h"
 #include "foundation/tests/lockholder.h"
+#include "foundation/tests/markedfile.h"
 
 namespace {
 
@@ -350,3 +351,42 @@ TEST_F(LibraryFile, ALibraryWithALongNameTakesASecondModel) {
 }
 
 } // namespace
+
+// An add cut short after its marker went into the library (a library of two names, which the
+// add writes into) leaves the library marked: the next add finishes it before it reads it, so
+// that every model stays, and a library that cannot be finished fails the add, untouched.
+TEST(LibraryAddCutShort, TheNextAddFinishesTheLibraryFirstAndKeepsEveryModel) {
+    ensureCoreStartup();
+    const ScratchDir dir("library-cut");
+    const std::string path = dir.file("kalvor.eqns");
+    std::string start;
+    for (int i = 0; i < 12; ++i) start += "; the lab's models, line " + std::to_string(i) + "\n";
+    start += "name:    One\nequation:    a*x\nini:    a = 1\nEND\n";
+    writeWholeFile(path, start);
+    const auto fieldsOf = [](const char* name) {
+        return ModelEntryFields{name, "b1*exp(-b2*x)", "b1 = 1\nb2 = 2", "", ""};
+    };
+    std::string message;
+    ASSERT_TRUE(markedfile::cutShort(path, dir.file("second.eqns"), [&] {
+        return addModelToLibrary(path.c_str(), fieldsOf("Two"), noonish(), message) ==
+               LibraryAdd::Added;
+    }));
+    EXPECT_EQ(addModelToLibrary(path.c_str(), fieldsOf("Three"), noonish(), message),
+              LibraryAdd::Added)
+        << message;
+    std::unique_ptr<EqnCollection> library(EqnCollection::loadLibrary(path.c_str()));
+    int index = 0;
+    EXPECT_EQ(library->count(), 3);
+    EXPECT_TRUE(library->find("One", "a*x", index));
+    EXPECT_TRUE(library->find("Two", "b1*exp(-b2*x)", index));
+    EXPECT_TRUE(library->find("Three", "b1*exp(-b2*x)", index));
+    EXPECT_FALSE(markedfile::isMarked(path));
+
+    const std::string bytes = markedfile::writeDamaged(path, start);
+    const std::string backup = readWholeFile(path + ".bak");
+    EXPECT_EQ(addModelToLibrary(path.c_str(), fieldsOf("Four"), noonish(), message),
+              LibraryAdd::Failed);
+    EXPECT_NE(message.find(markedfile::DamagedWords), std::string::npos) << message;
+    EXPECT_EQ(readWholeFile(path), bytes);
+    EXPECT_EQ(readWholeFile(path + ".bak"), backup);
+}
