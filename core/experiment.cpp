@@ -5,12 +5,12 @@
 
 #include "core/dataobject.h"
 #include "foundation/atomicfile.h"
-#include "foundation/savedfileopen.h"
 #include "foundation/classregistry.h"
 #include "foundation/fileheader.h"
 #include "foundation/filetests.h"
 #include "foundation/objstream.h"
 #include "foundation/oldformat.h"
+#include "foundation/savedfileopen.h"
 #include "foundation/stringcol.h"
 #include "foundation/tabletext.h"
 

@@ -5,10 +5,10 @@
 #include <ostream>
 #include <string>
 
-#include "foundation/savedfileopen.h"
 #include "foundation/atomicfile.h"
 #include "foundation/filetests.h"
 #include "foundation/objstream.h"
+#include "foundation/savedfileopen.h"
 #include "foundation/stringcol.h"
 #include "import/textlinereader.h"
 

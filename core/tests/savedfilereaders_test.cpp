@@ -20,8 +20,8 @@ namespace {
 // A library of the models named, padded with comment lines so that it is longer than a marker.
 std::string libraryOf(std::initializer_list<const char*> names) {
     std::string text;
-    for (int i = 0; i < 12; ++i) text += "; a comment line of the library, number " +
-                                         std::to_string(i) + "\n";
+    for (int i = 0; i < 12; ++i)
+        text += "; a comment line of the library, number " + std::to_string(i) + "\n";
     for (const char* name : names)
         text += std::string("name:    ") + name + "\nequation:    a*x + b\nini:    a = 1\n" +
                 "ini:    b = 0\nEND\n";

@@ -43,21 +43,21 @@ enum class LibraryAdd {
 // Appends the entry of the fields to the library file at path, after two ";" lines and the comment
 // line. A library that a save cut short left unfinished is finished before it is read
 // (openSavedFile), so that the models the cut-short save wrote are kept; one that cannot be
-// finished fails the add, untouched, with the refusal's words. The file's bytes are kept as they are (a line end is added first when its last line has
-// none), and its line ends are followed. Only a library that is not there is made anew; one that
-// cannot be read (no permission, a directory, a FIFO) fails the add, with the system's words for
-// why. An existing file is first copied to its name + ".bak" (or the shorter name sideName gives
-// where that name is too long), beside the file that path's links lead to. Both files are
-// replaced whole (FileReplacement): the old bytes and the entry go into a new file, so that a
-// write failing or killed midway leaves the old library, or the old copy, as it was; a library
-// the user may not replace fails the add before the copy is made, with the system's words for
-// why. The read, the copy and the write hold the lock of the directory of the library that
-// path's links lead to (DirectoryLock): adds of other programs, and of other threads, to the same
-// library wait their turn, and each reads what the one before it wrote. The turn is waited for
-// lockWait at most (the add runs on the window thread): a lock that another program, perhaps of
-// another user, keeps for longer refuses the add (InUse) and nothing is written. A directory that
-// cannot be locked at all leaves the add unguarded. message gets the text to show for every
-// outcome but Added.
+// finished fails the add, untouched, with the refusal's words. The file's bytes are kept as they
+// are (a line end is added first when its last line has none), and its line ends are followed. Only
+// a library that is not there is made anew; one that cannot be read (no permission, a directory, a
+// FIFO) fails the add, with the system's words for why. An existing file is first copied to its
+// name + ".bak" (or the shorter name sideName gives where that name is too long), beside the file
+// that path's links lead to. Both files are replaced whole (FileReplacement): the old bytes and the
+// entry go into a new file, so that a write failing or killed midway leaves the old library, or the
+// old copy, as it was; a library the user may not replace fails the add before the copy is made,
+// with the system's words for why. The read, the copy and the write hold the lock of the directory
+// of the library that path's links lead to (DirectoryLock): adds of other programs, and of other
+// threads, to the same library wait their turn, and each reads what the one before it wrote. The
+// turn is waited for lockWait at most (the add runs on the window thread): a lock that another
+// program, perhaps of another user, keeps for longer refuses the add (InUse) and nothing is
+// written. A directory that cannot be locked at all leaves the add unguarded. message gets the text
+// to show for every outcome but Added.
 LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, std::time_t when,
                              std::string& message,
                              std::chrono::milliseconds lockWait = DirectoryLock::DefaultWait);

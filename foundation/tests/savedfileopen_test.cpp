@@ -67,8 +67,7 @@ TEST(SavedFileOpen, FinishesAFileLeftUnfinishedThroughAnyNameOrRefusesItUntouche
     const std::string bytes = markedfile::writeDamaged(path);
     const SavedFileOpen refused = openSavedFile(second);
     EXPECT_FALSE(refused.readable);
-    EXPECT_NE(refused.refusal.find(markedfile::DamagedWords), std::string::npos)
-        << refused.refusal;
+    EXPECT_NE(refused.refusal.find(markedfile::DamagedWords), std::string::npos) << refused.refusal;
     EXPECT_NE(refused.refusal.find(second), std::string::npos) << refused.refusal;
     EXPECT_EQ(markedfile::bytesOf(path), bytes);
 }

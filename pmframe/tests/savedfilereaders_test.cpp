@@ -25,7 +25,7 @@ namespace {
 
 // The bytes of a store holding the text under key 800, and a block long enough that the store
 // is longer than a marker.
-std::string storeBytes(const std::string& directory, const char* text) {
+std::string storeBytesSaying(const std::string& directory, const char* text) {
     const std::string made = directory + "/made.ini";
     std::filesystem::remove(made);
     {
@@ -37,7 +37,7 @@ std::string storeBytes(const std::string& directory, const char* text) {
     return markedfile::bytesOf(made);
 }
 
-std::string textAt(const SystemObj& store, int32_t key) {
+std::string storedText(const SystemObj& store, int32_t key) {
     const std::unique_ptr<BaseObj> object = store.get(key);
     const auto* text = dynamic_cast<const Str*>(object.get());
     return text ? text->text() : "<none>";
@@ -51,12 +51,12 @@ std::string textAt(const SystemObj& store, int32_t key) {
 // start or at a later save.
 TEST(SavedFileReaders, TheSettingsAreFinishedOrLeftAsTheyAre) {
     testsupport::registerClasses();
-    const TempDir place("kv_settingsreaders", TempDir::ReachedByOthers);
+    const ::TempDir place("kv_settingsreaders", ::TempDir::ReachedByOthers);
     if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
     ::chmod(place.path().c_str(), 0755);
     const std::string file = place.path("kalvor.ini");
-    const std::string oldBytes = storeBytes(place.path(), "old");
-    const std::string newBytes = storeBytes(place.path(), "new");
+    const std::string oldBytes = storeBytesSaying(place.path(), "old");
+    const std::string newBytes = storeBytesSaying(place.path(), "new");
     markedfile::writeBytes(file, oldBytes);
     ASSERT_TRUE(markedfile::cutShortWrite(file, place.path("second.ini"), newBytes));
     const std::string copy = markedfile::copyNamedIn(file);
@@ -67,7 +67,7 @@ TEST(SavedFileReaders, TheSettingsAreFinishedOrLeftAsTheyAre) {
         removeLeftTemporariesIn(place.path());
         SystemObj store(file.c_str());
         EXPECT_EQ(store.origin(), SystemObj::Origin::Loaded) << store.damageReport().text();
-        EXPECT_EQ(textAt(store, 800), "new");
+        EXPECT_EQ(storedText(store, 800), "new");
     }
     EXPECT_EQ(markedfile::bytesOf(file), newBytes);
 
@@ -104,7 +104,7 @@ TEST(SavedFileReaders, TheSettingsAreFinishedOrLeftAsTheyAre) {
 // The program's text files read back (the recent paths, the units): the new lines of a file
 // finished, none of one refused, which the queue does not write back.
 TEST(SavedFileReaders, TheProgramTextFilesAreFinishedOrLeftAsTheyAre) {
-    const TempDir place("kv_textreaders");
+    const ::TempDir place("kv_textreaders");
     std::string oldText, newText;
     for (int i = 0; i < 12; ++i) {
         oldText += "/data/old/directory-" + std::to_string(i) + "\n";
@@ -126,8 +126,7 @@ TEST(SavedFileReaders, TheProgramTextFilesAreFinishedOrLeftAsTheyAre) {
          [](const std::string& path) {
              std::unique_ptr<Stringcol> units(VarPopupDlg::readUnits(path.c_str()));
              if (units->count() == 0) return 0;
-             return std::string(units->textAt(0)) == "/data/new/directory-0" ? units->count()
-                                                                             : -1;
+             return std::string(units->textAt(0)) == "/data/new/directory-0" ? units->count() : -1;
          }},
     };
     for (const Reader& r : readers) {

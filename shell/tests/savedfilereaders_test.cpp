@@ -19,7 +19,7 @@
 namespace {
 
 // What a read found: the number of entries read, and the refusal.
-struct Read {
+struct ReaderFound {
     int entries = 0;
     std::string refusal;
 };
@@ -54,20 +54,20 @@ TEST(SavedFileReaders, TheShellReadersFinishAMarkedFileThroughEitherNameOrRefuse
         const char* what;
         const char* name;
         std::string oldBytes, newBytes;
-        std::function<Read(const std::string& path)> read;
+        std::function<ReaderFound(const std::string& path)> read;
     };
     const Reader readers[] = {
         {"window set", "lab.kvset", setOf(2), setOf(6),
          [](const std::string& path) {
              const WindowSetContents contents = readWindowSet(path.c_str());
-             return Read{contents.empty() ? 0 : contents.names->count(), contents.refusal};
+             return ReaderFound{contents.empty() ? 0 : contents.names->count(), contents.refusal};
          }},
         {"history", ExpmFileHistory::FileName, historyOf(2), historyOf(6),
          [](const std::string& path) {
              // Loaded, then gone: a list that was read is written back as it goes.
              ExpmFileHistory history(path.c_str());
              history.rebuild(false);
-             return Read{history.count(), history.refusal()};
+             return ReaderFound{history.count(), history.refusal()};
          }},
     };
     for (const Reader& r : readers) {
@@ -76,13 +76,13 @@ TEST(SavedFileReaders, TheShellReadersFinishAMarkedFileThroughEitherNameOrRefuse
         for (const std::string& opened : {second, path}) {
             writeWholeFile(path, r.oldBytes);
             ASSERT_TRUE(markedfile::cutShortWrite(path, second, r.newBytes)) << r.what;
-            const Read read = r.read(opened);
+            const ReaderFound read = r.read(opened);
             EXPECT_EQ(read.entries, 6) << r.what << " through " << opened;
             EXPECT_EQ(read.refusal, "") << r.what;
             EXPECT_EQ(readWholeFile(path), r.newBytes) << r.what << " through " << opened;
         }
         const std::string bytes = markedfile::writeDamaged(path, r.oldBytes);
-        const Read refused = r.read(second);
+        const ReaderFound refused = r.read(second);
         EXPECT_EQ(refused.entries, 0) << r.what;
         EXPECT_NE(refused.refusal.find(markedfile::DamagedWords), std::string::npos) << r.what;
         EXPECT_EQ(readWholeFile(path), bytes) << r.what;
