@@ -5,10 +5,13 @@
 // white image of the window's size. Goal: the 1e7-point repaint within 1.5 times its floor, and
 // the time per point flat from 1e5 to 1e7 (printed for each size). At 1e6 the repaint is also set
 // beside the polyline through every point (Cairo with and without antialiasing) and beside the
-// plot drawn without the per-column reduction; target under 50 ms.
+// plot drawn without the per-column reduction; target under 50 ms. At 1e7 the repaint zoomed to
+// the middle fifth of x, and of x and y, is timed in turn with the whole view's repaint: most of
+// the points then lie off the axes, and the zoomed repaint's goal is within 1.2 times the whole's.
 
 #include <benchmark/benchmark.h>
 
+#include "bench/pairtiming.h"
 #include "bench/ratioreporter.h"
 #include <cairo.h>
 
@@ -97,6 +100,36 @@ struct Session {
     const XYBas& dataset() const { return *datasets.dataset(0); }
     const Plot& plot() const { return *window->currentPlot(); }
 
+    // One axis's range as a paint set it.
+    struct Range {
+        double from, to;
+        uint32_t flags;
+    };
+    // The axes to the middle fifth of their ranges (y kept whole unless zoomY), as a zoom sets
+    // them; back to the whole view with whole(). Laid out by the next paint.
+    void zoom(bool zoomY) {
+        Plot& p = *window->currentPlot();
+        if (!saved) xWhole = save(*p.xAxis), yWhole = save(*p.yAxis), saved = true;
+        auto middle = [](Axis& a, const Range& r) {
+            a.setRange(r.from + 0.4 * (r.to - r.from), r.from + 0.6 * (r.to - r.from));
+        };
+        middle(*p.xAxis, xWhole);
+        if (zoomY)
+            middle(*p.yAxis, yWhole);
+        else
+            restore(*p.yAxis, yWhole);
+    }
+    void whole() {
+        if (!saved) return;
+        Plot& p = *window->currentPlot();
+        restore(*p.xAxis, xWhole);
+        restore(*p.yAxis, yWhole);
+    }
+    void repaint() {
+        window->invalidate();
+        WinUpdateWindow(window->window());
+    }
+
     // Every visible point in pixels (for the polyline through every point).
     std::vector<POINTL> pixels() const {
         std::vector<POINTL> out;
@@ -108,6 +141,16 @@ struct Session {
         }
         return out;
     }
+
+private:
+    static Range save(const Axis& a) { return {a.from, a.to, a.flags}; }
+    static void restore(Axis& a, const Range& r) {
+        a.from = r.from;
+        a.to = r.to;
+        a.flags = r.flags;
+    }
+    bool saved = false;
+    Range xWhole{}, yWhole{};
 };
 
 // One session at a time: the 1e7-point trace alone is 160 MB.
@@ -122,10 +165,29 @@ Session& session(int n) {
 
 void repaint(benchmark::State& state, int n) {
     Session& s = session(n);
+    for (auto _ : state) s.repaint();
+    state.counters["points"] = n;
+}
+
+// The zoomed views' repaints, each timed in turn with the whole view's repaint.
+std::vector<double> zoomedXRatios, zoomedXYRatios;
+
+void zoomedRepaint(benchmark::State& state, int n, bool zoomY) {
+    Session& s = session(n);
+    std::vector<double>& ratios = zoomY ? zoomedXYRatios : zoomedXRatios;
     for (auto _ : state) {
-        s.window->invalidate();
-        WinUpdateWindow(s.window->window());
+        timePair(
+            state, ratios,
+            [&] {
+                s.whole();
+                s.repaint();
+            },
+            [&] {
+                s.zoom(zoomY);
+                s.repaint();
+            });
     }
+    s.whole();
     state.counters["points"] = n;
 }
 
@@ -232,6 +294,10 @@ std::string floorName(int n) {
     return "BM_ReductionFloor_" + std::to_string(n);
 }
 
+std::string zoomedName(int n, bool zoomY) {
+    return (zoomY ? "BM_DataPlotZoomedXY_" : "BM_DataPlotZoomedX_") + std::to_string(n);
+}
+
 void registerAll() {
     // Grouped by size so that one trace is made at a time; the floor beside each repaint.
     for (int n : kSizes) {
@@ -239,6 +305,12 @@ void registerAll() {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(repaintName(n).c_str(), repaint, n)
             ->Unit(benchmark::kMillisecond);
+        if (n == kSizes[std::size(kSizes) - 1]) {
+            for (bool zoomY : {false, true})
+                benchmark::RegisterBenchmark(zoomedName(n, zoomY).c_str(), zoomedRepaint, n, zoomY)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+        }
         if (n == kEveryPointSize) {
             benchmark::RegisterBenchmark("BM_DataPlotRepaintEveryPoint",
                                          BM_DataPlotRepaintEveryPoint)
@@ -272,6 +344,19 @@ int main(int argc, char** argv) {
     const int largest = kSizes[std::size(kSizes) - 1];
     reporter.printRatio("Repaint / reduction floor, 10,000,000 points", repaintName(largest),
                         floorName(largest), "<= 1.5");
+    // The zoomed views beside the whole view: the separate runs' means, and the pairs taken in
+    // turn (the figure that holds on a loaded machine).
+    const double whole = reporter.mean(repaintName(largest));
+    for (bool zoomY : {false, true}) {
+        const char* what = zoomY ? "x and y" : "x";
+        const double zoomed = reporter.mean(zoomedName(largest, zoomY));
+        if (zoomed > 0 && whole > 0)
+            std::printf("Repaint zoomed to the middle fifth of %s, %d points: %.2f ms beside the "
+                        "whole view's %.2f ms: %.2f (goal <= 1.2)\n",
+                        what, largest, zoomed, whole, zoomed / whole);
+        const std::string label = std::string("Zoomed in ") + what + " / whole view";
+        printPairRatio(label.c_str(), zoomY ? zoomedXYRatios : zoomedXRatios, "<= 1.2");
+    }
     reporter.printRatio("Repaint / reduction floor, 1,000,000 points", repaintName(kEveryPointSize),
                         floorName(kEveryPointSize));
     // Linear: the time per point at 1e7 against the time per point at 1e5 (100 times the points).

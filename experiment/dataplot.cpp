@@ -1,5 +1,6 @@
 #include "experiment/dataplot.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -68,6 +69,11 @@ int markerToSymbol(LONG marker) {
 std::atomic<bool>& DataPlot::reduceColumns() {
     static std::atomic<bool> on{true};
     return on;
+}
+
+std::atomic<uint64_t>& DataPlot::tracedPoints() {
+    static std::atomic<uint64_t> count{0};
+    return count;
 }
 
 DataPlot::DataPlot(DataGraph* graph) : dataGraph_(graph) {
@@ -351,12 +357,14 @@ inline void apply(Line& line, const LineStep& step) {
 // that leaves or enters the axes is cut at their edge, one that crosses them with both ends outside
 // keeps the part between, one that misses them breaks the line. A point that the axes have no place
 // for (not a number, not above 0 on a logarithmic axis) is a gap that the line joins across, as
-// if the point were not there.
+// if the point were not there. A point beyond a side of the axes that the last point lay beyond
+// too is passed over without a cut: of a zoomed plot most points are such.
 class LineTracer {
 public:
     LineTracer(const PixelMap& x, const PixelMap& y)
         : x_(x), y_(y), box_{static_cast<double>(x.start()), static_cast<double>(y.start()),
-                             static_cast<double>(x.end()), static_cast<double>(y.end())} {}
+                             static_cast<double>(x.end()), static_cast<double>(y.end())},
+          beyond_{below(x.start()), below(y.start()), box_.right + 1, box_.top + 1} {}
 
     // Whether the last point that was no gap lay within the axes: then the next point within
     // them only continues the line.
@@ -366,10 +374,53 @@ public:
         lastX_ = x;
         lastY_ = y;
     }
+    // Passes over the points from `from` to at most `to` while each lies beyond a side of the
+    // axes that the point before it lay beyond too: the segment to such a point misses the axes
+    // and the line is broken there already, so it adds nothing. Gaps among them pass too. The
+    // last of them that is no gap becomes the last point, the start of the next segment. The
+    // first point not passed over (to + 1 when all were); a point within the axes, a point that
+    // may make a segment across them, or a gap in x takes a step. A few comparisons a point, on
+    // copies in registers, and y is read only where x lies within the axes' columns: the long runs
+    // of points off a zoomed plot pass here.
+    template <class XAt, class YAt>
+    int passOver(int from, int to, XAt xAt, YAt yAt) {
+        unsigned sides = lastSides_;
+        if (sides == 0) return from;
+        const PixelMap x = x_, y = y_;
+        const ClipBox beyond = beyond_;
+        int i = from;
+        for (; i <= to; ++i) {
+            double u = 0, v = 0;
+            if (!x.place(xAt(i), u)) break;
+            unsigned next = xSidesOf(beyond, u);
+            if ((next & sides) == 0) {
+                // Beside the axes or within their columns: y decides. A gap in y passes with
+                // the sides of its x, and is no last point (below).
+                if (y.place(yAt(i), v)) next |= ySidesOf(beyond, v);
+                if ((next & sides) == 0) break;
+            }
+            // The next segment starts here: from beyond a corner it may cross another side.
+            // Passed over on x alone, the sides are those of x only: fewer to share, never wrong.
+            sides = next;
+        }
+        // The last point passed over that is no gap; the gaps after it passed as the line joins
+        // across them. Its sides are taken whole again.
+        for (int k = i - 1; k >= from; --k) {
+            const double lx = xAt(k), ly = yAt(k);
+            double u = 0, v = 0;
+            if (x.place(lx, u) && y.place(ly, v)) {
+                lastSides_ = xSidesOf(beyond, u) | ySidesOf(beyond, v);
+                keep(lx, ly);
+                break;
+            }
+        }
+        return i;
+    }
     // The line's next point i at (x, y): what it adds to the line. Out of line, so that the loops
     // over the points within the axes stay small.
     [[gnu::noinline]] LineStep step(int i, double x, double y) {
         LineStep out;
+        ++steps_;
         double u = 0, v = 0;
         if (!x_.place(x, u) || !y_.place(y, v)) return out; // a gap
         const LONG px = PixelMap::toCoordinate(u), py = PixelMap::toCoordinate(v);
@@ -387,11 +438,29 @@ public:
             out.breaks = true;
         hasLast_ = true;
         lastInside_ = inside;
+        lastSides_ = inside ? 0 : xSidesOf(beyond_, u) | ySidesOf(beyond_, v);
         keep(x, y);
         return out;
     }
+    // The number of steps taken.
+    uint64_t steps() const { return steps_; }
 
 private:
+    // The sides of the axes that a place lies beyond (the sides of `beyond`), one bit each, left
+    // and right for x, below and above for y: such a point lies off the axes once truncated to
+    // its pixel, and off the box the segments are cut by, so two points beyond one side bound a
+    // segment that misses them.
+    static unsigned xSidesOf(const ClipBox& beyond, double u) {
+        const unsigned left = u < beyond.left, right = u >= beyond.right;
+        return left | right << 1;
+    }
+    static unsigned ySidesOf(const ClipBox& beyond, double v) {
+        const unsigned under = v < beyond.bottom, over = v >= beyond.top;
+        return under << 2 | over << 3;
+    }
+    // The place below which a point lies before the axis's first pixel: truncation takes a place
+    // above -1 to pixel 0.
+    static double below(int32_t start) { return start > 0 ? start : start - 1.0; }
     static void put(LineStep& out, const POINTL& p, int order) {
         out.points[out.count] = p;
         out.order[out.count++] = order;
@@ -411,8 +480,13 @@ private:
     const PixelMap x_;
     const PixelMap y_;
     ClipBox box_;
+    // Beyond its sides a place is off the axes once truncated (below left and bottom, at or above
+    // right and top).
+    ClipBox beyond_;
     bool hasLast_ = false, lastInside_ = false;
+    unsigned lastSides_ = 0; // the sides the last point lay beyond (none when within the axes)
     double lastX_ = 0, lastY_ = 0;
+    uint64_t steps_ = 0;
 };
 
 } // namespace
@@ -515,16 +589,25 @@ size_t DataPlot::mapPoints(const XYBas& d, int first, int last, XAt xAt, YAt yAt
     const bool lineOnly = line && reduce && !markers && !bars;
     if (lineOnly) {
         // The usual large dataset, a thin line only: the loop without the other cases. A point
-        // within the axes after one within them goes straight into the line; the tracer is asked
-        // about the others, and learns of the last point that went straight in only then.
+        // within the axes after one within them goes straight into the line; the tracer passes
+        // over runs off the axes and is asked about the others, and learns of the last point that
+        // went straight in only then.
         bool onAxes = false;   // the last point that was no gap lay within the axes
-        int asked = first - 1; // the last point the tracer was asked about
+        int asked = first - 1; // the last point the tracer was asked about or passed over
         for (int i = first; i <= last; ++i) {
             if ((i & (CheckEvery - 1)) == 0 && !keepDrawing) break;
             int px = 0, py = 0;
             if (onAxes && xMap.map(xAt(i), px) && yMap.map(yAt(i), py)) {
                 columns.add(px, py, i);
                 continue;
+            }
+            if (!onAxes) {
+                // Up to the next look at keepDrawing; the tracer keeps the last of them.
+                const int next = tracer.passOver(i, std::min(last, i | (CheckEvery - 1)), xAt, yAt);
+                if (next > i) {
+                    i = asked = next - 1;
+                    continue;
+                }
             }
             // Every point since the last one asked about went straight in.
             if (asked < i - 1) tracer.keep(xAt(i - 1), yAt(i - 1));
@@ -544,11 +627,13 @@ size_t DataPlot::mapPoints(const XYBas& d, int first, int last, XAt xAt, YAt yAt
         const bool inside = xMap.map(x, px) && yMap.map(y, py);
         if (line) {
             if (!inside || !tracer.lastInside()) {
-                const LineStep step = tracer.step(i, x, y);
-                if (reduce)
-                    apply(columns, step);
-                else
-                    apply(every, step);
+                if (tracer.passOver(i, i, xAt, yAt) == i) {
+                    const LineStep step = tracer.step(i, x, y);
+                    if (reduce)
+                        apply(columns, step);
+                    else
+                        apply(every, step);
+                }
             } else {
                 if (reduce)
                     columns.add(px, py, i);
@@ -576,6 +661,7 @@ size_t DataPlot::mapPoints(const XYBas& d, int first, int last, XAt xAt, YAt yAt
         }
     }
     if (line) lines = reduce ? columns.finish() : every.finish();
+    tracedPoints().fetch_add(tracer.steps(), std::memory_order_relaxed);
     if (lines + marks + barEnds == 0) return 0;
     // The dataset's points lie together: markers and bars move down behind the line.
     const size_t base = static_cast<size_t>(lineAt - buffer);

@@ -33,7 +33,9 @@ int markerToSymbol(LONG marker);
 // the axes' pixel space (after the logarithm of a logarithmic axis), also when both its ends lie
 // outside. A point the axes have no place for (not a number, not above 0 on a logarithmic axis)
 // is left out, and the line joins its neighbours across it. Markers and error bars are drawn for
-// the points within the axes only.
+// the points within the axes only. A point off the axes beyond a side that the point before it
+// lay beyond too adds nothing to the line, and is passed over without a cut: most points of a
+// zoomed plot cost a few comparisons.
 //
 // Per pixel column a dataset's line is drawn through the first, lowest, highest and last point
 // of the column only: the same one-pixel polyline as through all of them, at a fraction of the
@@ -85,6 +87,9 @@ public:
     // Off: every drawn point goes into the polyline (the reference the reduced line is checked
     // and measured against). On by default.
     static std::atomic<bool>& reduceColumns();
+    // The number of points, over all passes so far, that a line followed one by one rather than
+    // drew straight in or passed over (off the axes on a side of them with the point before).
+    static std::atomic<uint64_t>& tracedPoints();
 
     // True (once) when a paint asked the thread's pass to run again.
     bool takeRepeatRequest() { return repeat_.exchange(false); }

@@ -8,11 +8,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "experiment/dataplot.h"
 #include "experiment/datawindow.h"
 #include "experiment/segmentclip.h"
 #include "experimenttestsupport.h"
@@ -166,18 +168,203 @@ TEST_F(ZoomedLineTest, EverySegmentShowsWhereItCrossesTheAxes) {
          10,
          22,
          {{1.5, 12, 2.5, 20}}},
+        // Runs of points beyond one side pass over; the segments that enter, leave or cross the
+        // axes from their ends still show. Beside the axes the runs zigzag over their height.
+        {"runs off each side, entering, leaving and crossing",
+         {50, -50, 50,  -50, 5,  50,  -50, 5,  50,  5,  // left
+          5,  5,   5,                                   // entering, on the axes
+          15, 30,  15,                                  // leaving through the top, above
+          -5, -20, -5,                                  // top to bottom across, below
+          5,  5,                                        // entering through the bottom
+          5,  50,  -50, 5,   50, -50, 5,   50, -50, 5}, // leaving to the right, right
+         false,
+         9.5,
+         20.5,
+         0,
+         10,
+         {{9.5, 5, 12, 5},
+          {12, 5, 12.5, 10},
+          {15.25, 10, 15.75, 0},
+          {18.5, 0, 19, 5},
+          {19, 5, 20.5, 5}}},
+        // A point beyond a corner begins a run beside one of its sides; the run's last point is
+        // the start of the segment that leaves it, here across the lower-left corner.
+        {"runs beyond the corners",
+         {-5, 20,  -5,  20, -5, 20, -5, 20, -5, // beyond the lower-left and upper-left corners
+          4,                                    // left, within the axes' height
+          -4, -4,  -30, -1,                     // across the lower-left corner, below
+          5,  5,                                // entering through the bottom
+          25, 25,  11,  40, 12,                 // leaving through the top, above
+          5,                                    // across the upper-right corner to the right
+          50, -50, 5},                          // beyond the right-hand corners
+         false,
+         9.25,
+         20.5,
+         0,
+         10,
+         {{9.25, 2, 9.5, 0},
+          {13 + 1.0 / 6, 0, 14, 5},
+          {14, 5, 15, 5},
+          {15, 5, 15.25, 10},
+          {20 + 2.0 / 7, 10, 20.5, 8.5}}},
+        {"diagonally through two corners",
+         {0, 1, 2},
+         false,
+         0.25,
+         0.75,
+         0.25,
+         0.75,
+         {{0.25, 0.25, 0.75, 0.75}}},
+        {"across from the left to the right",
+         {5, 5},
+         false,
+         0.25,
+         0.75,
+         0,
+         10,
+         {{0.25, 5, 0.75, 5}}},
+        // The last point of a run is a gap: the segment leaves from the point before it.
+        {"a gap ending a run to the left",
+         {5, 5, 5, 5, 5, 5, 5, 5, 2, nan, 8, 8},
+         false,
+         9.5,
+         11,
+         0,
+         10,
+         {{9.5, 6.5, 10, 8}, {10, 8, 11, 8}}},
+        // Not above 0: gaps on a logarithmic axis, between points on it and ending a run below.
+        {"logarithmic y, gaps in and after runs",
+         {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 10, 0, // left; a gap
+          10,   -1,   10,                                        // on the axes across a gap
+          0.01, 0.01, 0.01, 0,                                   // below, a gap last
+          50,   50,   50,   50,                                  // entering, leaving right
+          50,   1000, 0.01},                                     // right
+         true,
+         9.5,
+         20.5,
+         1,
+         100,
+         {{9.5, 10, 12, 10},
+          {12, 10, 12 + 1.0 / 3, 1},
+          {15 + 4 / (2 + std::log10(50.0)), 1, 17, 50},
+          {17, 50, 20.5, 50}}},
+        // With markers and error bars, every point off the axes: only the line's parts show.
+        {"marked runs off every side",
+         {5,  50,  -50, 5,  50, -50, 5,  50, -50, 2, // left
+          14, 40,  14,  12,                          // leaving through the top, above
+          -2, -40, -2,  -3, -2, -2,  -2,             // top to bottom across, below
+          5,  50,  -50, 5},                          // across the lower-right corner, right
+         false,
+         9.5,
+         20.5,
+         0,
+         10,
+         {{9.5, 8, 9 + 8.0 / 12, 10},
+          {13 + 2.0 / 14, 10, 13 + 12.0 / 14, 0},
+          {20 + 2.0 / 7, 0, 20.5, 1.5}},
+         true},
+    };
+    // Each through the loop of a one-pixel line alone and through the loop of every other line.
+    for (const bool reduced : {true, false})
+        for (const Case& c : cases) {
+            DataPlot::reduceColumns() = reduced;
+            const std::string what = std::string(c.what) + (reduced ? "" : ", through every point");
+            DataCollection datasets;
+            DataObject* d = generated("line", static_cast<int>(c.ys.size()),
+                                      [&](int i) { return c.ys[static_cast<size_t>(i)]; });
+            d->colour = LineColour;
+            if (c.marked) {
+                d->flags |= DF_MARKERS | DF_YERR_UP | DF_YERR_DOWN | DF_XERR_LEFT | DF_XERR_RIGHT;
+                d->yErrors = DoubleArray(static_cast<int>(c.ys.size()));
+                d->xErrors = DoubleArray(static_cast<int>(c.ys.size()));
+                for (int i = 0; i < d->count(); ++i) d->yErrors[i] = d->xErrors[i] = 8;
+            }
+            datasets.insert(d);
+            datasets.selection.setSize(2);
+            datasets.selection.set(0);
+            DataWindow w(&datasets, 0, false);
+            pumpWaiting();
+            WinSetWindowPos(w.frame(), HWND_TOP, 20, 20, 520, 400, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+            Plot& plot = *w.currentPlot();
+            if (c.logarithmicY) plot.yAxis->flags |= Axis::Logarithmic;
+            plot.xAxis->setRange(c.xFrom, c.xTo);
+            plot.yAxis->setRange(c.yFrom, c.yTo);
+            w.invalidate();
+            pumpWaiting();
+            ASSERT_TRUE(settle(w)) << what;
+            const Axis& xa = *plot.xAxis;
+            const Axis& ya = *plot.yAxis;
+            ASSERT_LT(xa.pixelStart + 100, xa.pixelEnd) << what;
+            ASSERT_LT(ya.pixelStart + 100, ya.pixelEnd) << what;
+            const WindowPixels pixels(w.window());
+            auto lit = [&](LONG x, LONG y) { return pixels.at(x, y) == LineColour; };
+            // The parts in pixels.
+            struct Pixels {
+                double ax, ay, bx, by;
+            };
+            std::vector<Pixels> parts;
+            for (const Part& p : c.shown)
+                parts.push_back(
+                    {placeOn(xa, p.x0), placeOn(ya, p.y0), placeOn(xa, p.x1), placeOn(ya, p.y1)});
+            // Each part shows along its whole length: in every pixel column it spans (but the
+            // columns of its ends) a pixel of the line lies on it.
+            for (const Pixels& p : parts) {
+                const LONG from = static_cast<LONG>(std::ceil(std::min(p.ax, p.bx))) + 1;
+                const LONG to = static_cast<LONG>(std::floor(std::max(p.ax, p.bx))) - 1;
+                std::ostringstream missing;
+                for (LONG x = from; x <= to; ++x) {
+                    bool found = false;
+                    for (LONG y = ya.pixelStart; y <= ya.pixelEnd && !found; ++y)
+                        found = lit(x, y) && distance(x, y, p.ax, p.ay, p.bx, p.by) <= 2;
+                    if (!found) missing << ' ' << x;
+                }
+                EXPECT_EQ(missing.str(), "")
+                    << what << ": columns of the part from (" << p.ax << ", " << p.ay << ") to ("
+                    << p.bx << ", " << p.by << ") without its line";
+            }
+            // And no line within the axes that the data do not have.
+            std::ostringstream strays;
+            int strayCount = 0;
+            for (LONG x = xa.pixelStart; x <= xa.pixelEnd; ++x)
+                for (LONG y = ya.pixelStart; y <= ya.pixelEnd; ++y) {
+                    if (!lit(x, y)) continue;
+                    bool near = false;
+                    for (const Pixels& p : parts)
+                        near = near || distance(x, y, p.ax, p.ay, p.bx, p.by) <= 2;
+                    if (!near && ++strayCount <= 10) strays << " (" << x << ", " << y << ")";
+                }
+            EXPECT_EQ(strayCount, 0)
+                << what << ": line pixels off the data's line:" << strays.str();
+        }
+    DataPlot::reduceColumns() = true;
+}
+
+// Of a zoomed line only the points next to the axes' edges are followed one by one: a point
+// beyond a side of the axes after one beyond it too is passed over. A line that crosses the
+// axes between every two points is followed at every point of the zoom.
+TEST_F(ZoomedLineTest, RunsOffOneSideOfTheAxesArePassedOver) {
+    constexpr int Points = 100000;
+    const double tau = 2 * std::acos(-1.0);
+    auto sine = [tau](int i) { return std::sin(i * tau / 10000); }; // 10 periods
+    auto zigzag = [](int i) { return i % 2 ? 1.0 : -1.0; };
+    struct Case {
+        const char* what;
+        std::function<double(int)> y;
+        double yFrom, yTo;
+        bool marked;
+        uint64_t atLeast, atMost; // points followed one by one in a paint
+    };
+    // x from 40,000 to 60,000: 80,000 points beside the axes, and 2 periods of the sine.
+    const Case cases[] = {
+        {"zoomed in x", sine, -1.5, 1.5, false, 1, 10},
+        {"zoomed in x and y", sine, -0.2, 0.2, false, 4, 40},
+        {"zoomed in x and y, with markers", sine, -0.2, 0.2, true, 4, 40},
+        {"across the axes at every point", zigzag, -0.5, 0.5, false, 19000, 21000},
     };
     for (const Case& c : cases) {
         DataCollection datasets;
-        DataObject* d = generated("line", static_cast<int>(c.ys.size()),
-                                  [&](int i) { return c.ys[static_cast<size_t>(i)]; });
-        d->colour = LineColour;
-        if (c.marked) {
-            d->flags |= DF_MARKERS | DF_YERR_UP | DF_YERR_DOWN | DF_XERR_LEFT | DF_XERR_RIGHT;
-            d->yErrors = DoubleArray(static_cast<int>(c.ys.size()));
-            d->xErrors = DoubleArray(static_cast<int>(c.ys.size()));
-            for (int i = 0; i < d->count(); ++i) d->yErrors[i] = d->xErrors[i] = 8;
-        }
+        DataObject* d = generated("line", Points, c.y);
+        if (c.marked) d->flags |= DF_MARKERS;
         datasets.insert(d);
         datasets.selection.setSize(2);
         datasets.selection.set(0);
@@ -185,54 +372,17 @@ TEST_F(ZoomedLineTest, EverySegmentShowsWhereItCrossesTheAxes) {
         pumpWaiting();
         WinSetWindowPos(w.frame(), HWND_TOP, 20, 20, 520, 400, SWP_MOVE | SWP_SIZE | SWP_SHOW);
         Plot& plot = *w.currentPlot();
-        if (c.logarithmicY) plot.yAxis->flags |= Axis::Logarithmic;
-        plot.xAxis->setRange(c.xFrom, c.xTo);
+        plot.xAxis->setRange(40000, 60000);
         plot.yAxis->setRange(c.yFrom, c.yTo);
         w.invalidate();
         pumpWaiting();
         ASSERT_TRUE(settle(w)) << c.what;
-        const Axis& xa = *plot.xAxis;
-        const Axis& ya = *plot.yAxis;
-        ASSERT_LT(xa.pixelStart + 100, xa.pixelEnd) << c.what;
-        ASSERT_LT(ya.pixelStart + 100, ya.pixelEnd) << c.what;
-        const WindowPixels pixels(w.window());
-        auto lit = [&](LONG x, LONG y) { return pixels.at(x, y) == LineColour; };
-        // The parts in pixels.
-        struct Pixels {
-            double ax, ay, bx, by;
-        };
-        std::vector<Pixels> parts;
-        for (const Part& p : c.shown)
-            parts.push_back(
-                {placeOn(xa, p.x0), placeOn(ya, p.y0), placeOn(xa, p.x1), placeOn(ya, p.y1)});
-        // Each part shows along its whole length: in every pixel column it spans (but the columns
-        // of its ends) a pixel of the line lies on it.
-        for (const Pixels& p : parts) {
-            const LONG from = static_cast<LONG>(std::ceil(std::min(p.ax, p.bx))) + 1;
-            const LONG to = static_cast<LONG>(std::floor(std::max(p.ax, p.bx))) - 1;
-            std::ostringstream missing;
-            for (LONG x = from; x <= to; ++x) {
-                bool found = false;
-                for (LONG y = ya.pixelStart; y <= ya.pixelEnd && !found; ++y)
-                    found = lit(x, y) && distance(x, y, p.ax, p.ay, p.bx, p.by) <= 2;
-                if (!found) missing << ' ' << x;
-            }
-            EXPECT_EQ(missing.str(), "")
-                << c.what << ": columns of the part from (" << p.ax << ", " << p.ay << ") to ("
-                << p.bx << ", " << p.by << ") without its line";
-        }
-        // And no line within the axes that the data do not have.
-        std::ostringstream strays;
-        int strayCount = 0;
-        for (LONG x = xa.pixelStart; x <= xa.pixelEnd; ++x)
-            for (LONG y = ya.pixelStart; y <= ya.pixelEnd; ++y) {
-                if (!lit(x, y)) continue;
-                bool near = false;
-                for (const Pixels& p : parts)
-                    near = near || distance(x, y, p.ax, p.ay, p.bx, p.by) <= 2;
-                if (!near && ++strayCount <= 10) strays << " (" << x << ", " << y << ")";
-            }
-        EXPECT_EQ(strayCount, 0) << c.what << ": line pixels off the data's line:" << strays.str();
+        const uint64_t before = DataPlot::tracedPoints().load();
+        w.invalidate();
+        WinUpdateWindow(w.window());
+        const uint64_t followed = DataPlot::tracedPoints().load() - before;
+        EXPECT_GE(followed, c.atLeast) << c.what;
+        EXPECT_LE(followed, c.atMost) << c.what;
     }
 }
 
