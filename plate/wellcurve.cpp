@@ -17,9 +17,9 @@ bool same(const POINTL& a, const POINTL& b) {
 } // namespace
 
 WellScale::WellScale(double xMin, double xMax, double yMin, double yMax, LONG cx, LONG cy)
-    : xMin_(xMin), xMax_(xMax), yMin_(yMin), yMax_(yMax), left_(1.0),
-      right_(static_cast<double>(cx) - 2.0), bottom_(1.0), top_(static_cast<double>(cy) - 2.0) {
-    // The frame takes the outermost pixel on each side; what is inside runs from 1 to size - 2.
+    : xMin_(xMin), xMax_(xMax), yMin_(yMin), yMax_(yMax), left_(Inset),
+      right_(static_cast<double>(cx - 1 - Inset)), bottom_(Inset),
+      top_(static_cast<double>(cy - 1 - Inset)) {
     usable_ = std::isfinite(xMax - xMin) && std::isfinite(yMax - yMin) && xMin < xMax &&
               yMin < yMax && right_ >= left_ && top_ >= bottom_;
 }

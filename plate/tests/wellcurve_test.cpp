@@ -17,6 +17,14 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 // A cell of the plate window's size range, frame included.
 constexpr LONG cellCx = 61;
 constexpr LONG cellCy = 45;
+// The inside a curve keeps to: the frame and a gap left free on each side.
+constexpr LONG edge = WellScale::Inset;
+constexpr LONG right = cellCx - 1 - edge;
+constexpr LONG top = cellCy - 1 - edge;
+
+bool inside(const POINTL& p) {
+    return p.x >= edge && p.x <= right && p.y >= edge && p.y <= top;
+}
 
 struct CurveCase {
     const char* name;
@@ -27,7 +35,8 @@ struct CurveCase {
 };
 
 // The wells of one plate, each with a dataset of a table row, ranged together as the window
-// ranges them: every drawn point lies inside its cell's frame, and the curves keep their shape.
+// ranges them: every drawn point lies inside its cell, clear of its frame, and the curves keep
+// their shape.
 TEST(WellCurve, EveryWellsCurveLiesInsideItsCell) {
     const std::vector<CurveCase> cases = {
         // First: a dataset whose range is not a number seeds nothing.
@@ -63,17 +72,16 @@ TEST(WellCurve, EveryWellsCurveLiesInsideItsCell) {
         for (const auto& run : runs) {
             ASSERT_FALSE(run.empty()) << cases[i].name;
             for (const POINTL& p : run) {
-                EXPECT_TRUE(p.x >= 1 && p.x <= cellCx - 2 && p.y >= 1 && p.y <= cellCy - 2)
-                    << cases[i].name << ": (" << p.x << ", " << p.y << ")";
+                EXPECT_TRUE(inside(p)) << cases[i].name << ": (" << p.x << ", " << p.y << ")";
                 lowest = std::min(lowest, p.y);
                 highest = std::max(highest, p.y);
             }
         }
         if (std::string(cases[i].name) == "nearly flat at the top") {
-            EXPECT_EQ(highest, cellCy - 2) << "the range's top is the cell's top inside";
+            EXPECT_EQ(highest, top) << "the range's top is the cell's top inside";
         }
         if (std::string(cases[i].name) == "negative") {
-            EXPECT_EQ(lowest, 1) << "the range's bottom is the cell's bottom inside";
+            EXPECT_EQ(lowest, edge) << "the range's bottom is the cell's bottom inside";
         }
     }
 }
@@ -86,22 +94,20 @@ TEST(WellCurve, PointsOutsideTheRangeAreClippedAtTheCell) {
     const auto runs = scale.curve(*d, d->lastIndex(0));
     ASSERT_FALSE(runs.empty());
     for (const auto& run : runs)
-        for (const POINTL& p : run)
-            EXPECT_TRUE(p.x >= 1 && p.x <= cellCx - 2 && p.y >= 1 && p.y <= cellCy - 2)
-                << "(" << p.x << ", " << p.y << ")";
+        for (const POINTL& p : run) EXPECT_TRUE(inside(p)) << "(" << p.x << ", " << p.y << ")";
     POINTL a{}, b{};
     // A best line that leaves the range through the top ends at the cell's top.
     ASSERT_TRUE(scale.segment(0, 0, 10, 200, a, b));
-    EXPECT_EQ(a.x, 1);
-    EXPECT_EQ(a.y, 1);
-    EXPECT_EQ(b.y, cellCy - 2);
+    EXPECT_EQ(a.x, edge);
+    EXPECT_EQ(a.y, edge);
+    EXPECT_EQ(b.y, top);
     EXPECT_LT(b.x, cellCx / 2 + 1);
     EXPECT_FALSE(scale.segment(0, 150, 10, 300, a, b));
     EXPECT_FALSE(scale.segment(0, nan, 10, 50, a, b));
     EXPECT_FALSE(WellScale(0, 10, 5, 5, cellCx, cellCy).usable());
     EXPECT_FALSE(WellScale(0, 10, 0, nan, cellCx, cellCy).usable());
     EXPECT_TRUE(WellScale(0, 10, 0, 1, cellCx, cellCy).curve(*d, 2).size() > 0);
-    EXPECT_TRUE(WellScale(0, 10, 0, 1, 2, 2).curve(*d, 2).empty());
+    EXPECT_TRUE(WellScale(0, 10, 0, 1, 6, 6).curve(*d, 2).empty());
 }
 
 } // namespace
