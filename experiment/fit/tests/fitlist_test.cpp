@@ -191,6 +191,10 @@ TEST(FitListExact, AFitThatReachesChiSquareZeroIsCompletedAndFitted) {
         EXPECT_NEAR(kept.findParam("m")->value, 1.0, 1e-9);
         EXPECT_NEAR(kept.findParam("b")->value, 10.5, 1e-9);
     }
+    // The dialog opened again finds them fitted, not ready for fitting.
+    FitList again(&e, &log, nullptr);
+    EXPECT_EQ(again.item(0)->statusText(), "off:  fitting completed.");
+    EXPECT_FALSE(again.item(0)->isFittable());
 }
 
 // A dataset with a point that is not a number (as the importer reads the text "nan"): the first
