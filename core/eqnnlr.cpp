@@ -71,6 +71,13 @@ bool EqnNLR::loadWeights() {
         sigmaData()[i] = omitted ? 0.0 : 1.0;
     }
     paramsKept_ = false;
+    notANumber_ = -1;
+    for (int i = 0; i < nPoints(); ++i) {
+        if (sigma()[i] > 0.0 && !(std::isfinite(x()[i]) && std::isfinite(y()[i]))) {
+            notANumber_ = first_ + i;
+            return false;
+        }
+    }
     return true;
 }
 

@@ -47,6 +47,11 @@ public:
     EqnParam* freeParam(int j) const;
     // The dataset index of engine point 0.
     int firstPoint() const { return first_; }
+    // After a start that failed on its data: the dataset index of the first point of the window
+    // that is not left out and whose x or y is not a number (NaN or infinite); -1 otherwise. Such
+    // a point has no residual, so the fit does not start: its chi-square would be not a number
+    // at every parameter vector, and no step could ever improve it.
+    int pointNotANumber() const { return notANumber_; }
     double pValue() const { return pValue_; }
     // The probability of the confidence limits storeResults writes next.
     void setPValue(double pValue) { pValue_ = pValue; }
@@ -59,7 +64,8 @@ protected:
     bool loadData() override;
     // The tree rebuilt from the text; a := the free parameters' values.
     bool loadParameters() override;
-    // 1 for every point of the window, 0 for a point in an omitted x range.
+    // 1 for every point of the window, 0 for a point in an omitted x range; false (and
+    // pointNotANumber set) when a point not left out has an x or y that is not a number.
     bool loadWeights() override;
     // Moves a into the constraints and hands it to the model for the next accumulation pass; what
     // is already evaluated at these parameters is kept.
@@ -99,6 +105,7 @@ private:
     Collection freeParams_;
     double pValue_;
     int first_ = 0;
+    int notANumber_ = -1;
     // The parameters of the evaluations below: a at the last storeParameters.
     std::vector<double> blockParams_;
     bool paramsKept_ = false;             // blockParams_ hold them

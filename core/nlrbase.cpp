@@ -269,6 +269,18 @@ bool NLRBase::confidenceLimits(DoubleArray& sd, DoubleArray& cl, double p) {
     return all;
 }
 
+double NLRBase::relativeChange(double previous, double current) {
+    if (current < ChiSquareFloor) return 0.0;
+    return (previous - current) / previous;
+}
+
+bool NLRBase::exactAlready(double accepted) const {
+    if (!(accepted >= 0.0 && accepted < ChiSquareFloor)) return false;
+    for (int i = 0; i < nPoints_; ++i)
+        if (sigma_[i] > 0.0) return true;
+    return false;
+}
+
 bool NLRBase::fit(double epsilon, int32_t maxCycles) {
     error_ = false;
     relChange_ = 0.0;
@@ -284,10 +296,15 @@ bool NLRBase::fit(double epsilon, int32_t maxCycles) {
         if (error_ || cycles_ >= maxCycles) break;
         double current = previous;
         if (!step(current)) {
+            if (!error_ && exactAlready(current)) {
+                relChange_ = 0.0;
+                converged_ = true;
+                break;
+            }
             if (++failures >= MaxFailures) break;
             continue;
         }
-        relChange_ = (previous - current) / previous;
+        relChange_ = relativeChange(previous, current);
         converged_ = (relChange_ > 0.0 && relChange_ < epsilon) || current < ChiSquareFloor;
         done = converged_;
         failures = 0;

@@ -73,7 +73,19 @@ public:
     // chi-square falls below 1e-20), until ten steps in a row do not improve, until error is set
     // or until cycles reaches maxCycles; after convergence one more step at lambda 0 (the last
     // pass, which leaves the curvature for confidenceLimits). True when converged.
+    //
+    // A fit whose chi-square is below the floor is exact: a step from there cannot improve, and
+    // one that does not counts as converged (relative change 0) rather than as a failure.
     bool fit(double epsilon, int32_t maxCycles = DefaultMaxCycles);
+
+    // The relative change of an improving step from chi-square previous to current: (previous -
+    // current) / previous, and 0 when current is below ChiSquareFloor. A fit that reaches zero is
+    // exact and within any epsilon; the ratio would read 1 (or 0/0 from a start already at 0).
+    static double relativeChange(double previous, double current);
+    // Whether a step from the accepted chi-square that did not improve still ends the fit as
+    // converged: the chi-square is already below the floor over weighted points (with none there
+    // is nothing fitted), so nothing is left to lower.
+    bool exactAlready(double accepted) const;
 
     // --- Read by drivers ---
     int32_t nPoints() const { return nPoints_; }

@@ -1,5 +1,6 @@
 #include "plate/platemodel.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/dcolbase.h"
@@ -62,6 +63,9 @@ void PlateModel::computeRange(bool resetRegression) {
         const XYBas& d = *w.dataset;
         const int b = d.firstIndex(0);
         const int c = d.lastIndex(0);
+        // A range with an end that is not a number (a dataset whose first value is one) would
+        // make every well's scale one: such a dataset is drawn within the others' range.
+        if (!std::isfinite(d.yMin) || !std::isfinite(d.yMax)) continue;
         if (!seeded) {
             if (c < 0) continue;
             // The first dataset gives the range as it is, as the experiment's range does.

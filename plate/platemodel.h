@@ -50,7 +50,8 @@ public:
     // The index of the dataset well index is bound to; -1 when none.
     int datasetIndexOf(int index) const { return boundIndex_[static_cast<std::size_t>(index)]; }
     // The common range of the datasets of the wells that are not deleted (maxPoints, x and y
-    // extents; a flat extent widened by 1); with resetRegression the regression window becomes
+    // extents; a flat extent widened by 1; a dataset whose y range is not a number is passed
+    // over); with resetRegression the regression window becomes
     // the x extent. The experiment's own selection is not touched.
     void computeRange(bool resetRegression);
     // The eight statistics of every well from its dataset and the regression window.

@@ -258,6 +258,42 @@ TEST(EqnNLRTest, FitThatCannotStartStoresNothing) {
     EXPECT_EQ(model.findParam("c")->sd, 0.0);
 }
 
+// A point whose y (or x) is not a number gives no residual: the fit does not start, names the
+// point, and writes nothing into the model; the same point in an omitted range is left out.
+TEST(EqnNLRTest, APointThatIsNotANumberStopsTheFitBeforeItStarts) {
+    struct Case {
+        const char* name;
+        int point;
+        bool onX;
+        double value;
+    };
+    const Case cases[] = {{"y NaN", 3, false, std::nan("")},
+                          {"y infinite", 0, false, HUGE_VAL},
+                          {"x NaN", 9, true, std::nan("")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<DataObject> d(datasetWithModel(
+            10, [](double x) { return 2 * x + 1; }, "m*x + b"));
+        (c.onX ? d->xArray : d->yArray)[c.point] = c.value;
+        Equation& model = *d->currentModel();
+        model.chiSquare = 0.25;
+        EqnNLR fit(&model, 0.95);
+        EXPECT_FALSE(fit.fit(1e-12, 1000));
+        EXPECT_EQ(fit.pointNotANumber(), c.point);
+        EXPECT_FALSE(fit.storeResults());
+        EXPECT_EQ(model.chiSquare, 0.25);
+        EXPECT_EQ(model.iterations, 0);
+        EXPECT_STREQ(model.fitStatus().text(), "Not fitted");
+    }
+    std::unique_ptr<DataObject> d(datasetWithModel(
+        10, [](double x) { return 2 * x + 1; }, "m*x + b"));
+    d->yArray[4] = std::nan("");
+    ASSERT_TRUE(d->omitted.addRange(3.5f, 4.5f));
+    EqnNLR fit(d->currentModel(), 0.95);
+    EXPECT_TRUE(fit.fit(1e-12, 1000));
+    EXPECT_EQ(fit.pointNotANumber(), -1);
+}
+
 TEST(EqnNLRTest, FittedModelIsSavedAndLoadedBack) {
     ScriptedCoreUi ui;
     ScopedCoreUi scoped{ui};

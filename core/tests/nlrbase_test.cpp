@@ -176,16 +176,30 @@ TEST(NLRBase, FitWithoutConvergenceEndsAfterTenFailuresInARow) {
     EXPECT_NEAR(fit.a()[1], 0.5000909, 1e-7);
 }
 
-TEST(NLRBase, ChiSquareBelowTheFloorConvergesWhateverItsRelativeChange) {
-    // An exact line: chi-square falls by orders of magnitude at every step.
+// An exact line, fitted from a start off it and from a start on it (chi-square 0 from the
+// start, where no step can improve): both converge as exact fits, within any epsilon, with the
+// last pass; neither fails ten times.
+TEST(NLRBase, ChiSquareBelowTheFloorIsAnExactFitWithinEpsilon) {
     std::vector<double> ys;
     for (double x : anscombeX) ys.push_back(3.0 + 0.5 * x);
-    PolynomialFit fit(anscombeX, ys, {0.0, 0.0});
-    EXPECT_TRUE(fit.fit(1e-300));
-    EXPECT_LT(fit.oldChiSquare(), 1e-20);
-    EXPECT_EQ(fit.lambda(), 0.0);
-    EXPECT_EQ(fit.cycles(), static_cast<int>(fit.cycleLog.size()) + 2);
-    EXPECT_GT(fit.relChange(), 1e-300);
+    for (const std::vector<double>& start : {std::vector<double>{0.0, 0.0}, {3.0, 0.5}}) {
+        SCOPED_TRACE(start[0]);
+        PolynomialFit fit(anscombeX, ys, start);
+        EXPECT_TRUE(fit.fit(1e-300));
+        EXPECT_LT(fit.oldChiSquare(), 1e-20);
+        EXPECT_EQ(fit.lambda(), 0.0);
+        EXPECT_EQ(fit.cycles(), static_cast<int>(fit.cycleLog.size()) + 2);
+        EXPECT_EQ(fit.relChange(), 0.0);
+        EXPECT_NEAR(fit.a()[1], 0.5, 1e-12);
+    }
+}
+
+TEST(NLRBase, TheRelativeChangeOfAStepToZeroIsZero) {
+    EXPECT_EQ(NLRBase::relativeChange(4.0, 3.0), 0.25);
+    EXPECT_EQ(NLRBase::relativeChange(4.0, 0.0), 0.0);
+    EXPECT_EQ(NLRBase::relativeChange(0.0, 0.0), 0.0);
+    EXPECT_EQ(NLRBase::relativeChange(1e-3, 1e-25), 0.0);
+    EXPECT_GT(NLRBase::relativeChange(1e-3, 2e-20), 0.99);
 }
 
 TEST(NLRBase, FitStopsAtTheCycleCap) {

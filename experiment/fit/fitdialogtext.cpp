@@ -2,7 +2,10 @@
 
 #include <ostream>
 
+#include "core/dataobject.h"
 #include "experiment/fit/fitlist.h"
+#include "experiment/fit/fitnlr.h"
+#include "experiment/fit/nlrobj.h"
 #include "foundation/atomicfile.h"
 #include "foundation/objstream.h"
 
@@ -22,6 +25,41 @@ std::string selectionStatusText(FitList& items, bool full) {
     }
     return std::to_string(selected) + " equation" + (selected > 1 ? "s" : "") + " selected  [" +
            std::to_string(items.count(1, false)) + " fittable]";
+}
+
+namespace {
+
+std::string nameOf(const NLRObj& item) {
+    return item.dataset()->displayName(false).text();
+}
+
+// The fit state of an item whose fit failed; null for any other item.
+const FitNLR* failedFit(const NLRObj& item) {
+    const FitNLR* fit = item.existingFitState();
+    return fit && fit->publishedFailed() ? fit : nullptr;
+}
+
+} // namespace
+
+std::string itemEndLine(const NLRObj& item) {
+    if (const FitNLR* fit = failedFit(item))
+        return "Fit of " + nameOf(item) + " failed:  " + fit->failure() + ".";
+    return "Fit of " + nameOf(item) + " completed.";
+}
+
+std::string runEndStatus(FitList& items) {
+    const NLRObj* first = nullptr;
+    int failed = 0;
+    for (const NLRObj* item = items.nextSelected(nullptr); item; item = items.nextSelected(item)) {
+        if (!failedFit(*item)) continue;
+        if (!first) first = item;
+        ++failed;
+    }
+    if (!first) return "Fitting of selected datasets is completed.";
+    if (failed == 1)
+        return "Fitting of " + nameOf(*first) + " failed:  " + failedFit(*first)->failure() + ".";
+    return "Fitting of " + nameOf(*first) + " and " + std::to_string(failed - 1) + " more " +
+           (failed == 2 ? "dataset" : "datasets") + " failed:  see the log.";
 }
 
 std::string keepResultsQuestion(int n) {

@@ -3,6 +3,7 @@
 #include <string>
 
 class FitList;
+class NLRObj;
 
 // The fit dialog's texts and file, apart from its window.
 
@@ -10,6 +11,15 @@ class FitList;
 // items ("Fitted: a  Unfitted: b  Errors: c", or the all-fitted and none-fittable texts);
 // otherwise "n equation(s) selected  [m fittable]".
 std::string selectionStatusText(FitList& items, bool full);
+
+// The log line that ends an item's fit in a run: "Fit of " + the dataset's name + " completed.",
+// or, for a fit that failed, " failed:  " and why (FitNLR::failure) with a full stop.
+std::string itemEndLine(const NLRObj& item);
+
+// The status line at the end of a run: "Fitting of selected datasets is completed." when no
+// selected item's fit failed; "Fitting of " + its name + " failed:  " and why for one that did;
+// for more, the first one's name and how many more, pointing to the log.
+std::string runEndStatus(FitList& items);
 
 // The close question when n fits have been completed.
 std::string keepResultsQuestion(int n);

@@ -21,7 +21,10 @@ FitList::FitList(Experiment* experiment, std::ostream* log, Selection* selection
             if (log_) *log_ << '\n';
             if (working->errorCode != 0)
                 item->setStatus(std::string("Error: ") + working->errorText.text());
-            if (working->relativeChange == 0.0) working->relativeChange = 1.0;
+            // A change of 0 on a model never fitted stands for none; a fitted model keeps its 0:
+            // an exact fit, which has nothing left to fit.
+            if (working->relativeChange == 0.0 && !working->isFitted())
+                working->relativeChange = 1.0;
         }
         insert(item);
     }

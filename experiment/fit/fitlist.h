@@ -26,8 +26,9 @@ public:
 
     // Builds an item per dataset, parsing and validating each working model with its trace in
     // the log between "Begin equation parsing/validation:" and "End equation parsing/validation."
-    // and a line of 42 "=". A working model whose stored relative change is 0 gets 1.0. Without a
-    // selection the list works on its own selection set, which starts as the experiment's.
+    // and a line of 42 "=". A working model whose stored relative change is 0 gets 1.0 unless it is
+    // marked fitted (an exact fit). Without a selection the list works on its own selection set,
+    // which starts as the experiment's.
     FitList(Experiment* experiment, std::ostream* log, Selection* selection);
 
     using Collection::count;

@@ -1,8 +1,10 @@
 #include "experiment/fit/fitnlr.h"
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
+#include "core/xybas.h"
 #include "experiment/fit/lognumber.h"
 
 FitNLR::FitNLR(Equation* model, double pValue, const std::atomic<double>* epsilon, int maxCycles,
@@ -28,8 +30,18 @@ void FitNLR::cycle() {
         step(previous_);
         setCycles(0);
     }
-    if (step(current_)) {
-        const double change = (previous_ - current_) / previous_;
+    if (pointNotANumber() >= 0) {
+        // Data no step can fit: every later cycle would fail the same way.
+        setError(true);
+        failure_ = notANumberText();
+        writeLine(("Error in data:  " + failure_ + ".  Quitting.").c_str());
+        publish();
+        return;
+    }
+    const bool improved = step(current_);
+    // A step from a chi-square already below the floor cannot improve: the fit is exact.
+    if (improved || (!error() && exactAlready(chiSquare()))) {
+        const double change = improved ? relativeChange(previous_, current_) : 0.0;
         setRelChange(change);
         const bool converged =
             (0.0 < change && change < epsilon_->load()) || current_ < ChiSquareFloor;
@@ -42,6 +54,7 @@ void FitNLR::cycle() {
     } else {
         ++failures_;
         if (error()) {
+            failure_ = "the model cannot be evaluated at its parameters";
             writeLine("Error in data.  Quitting.");
         } else {
             setError(failures_ >= MaxFailures);
@@ -73,6 +86,17 @@ bool FitNLR::publishedDone() const {
     return publishedStopped_.load() || publishedCycles_.load() > maxCycles();
 }
 
+std::string FitNLR::notANumberText() const {
+    const int i = pointNotANumber();
+    const double x = dataset()->x(i);
+    const double y = dataset()->y(i);
+    const std::string point = " of point " + std::to_string(i + 1);
+    if (!std::isfinite(x))
+        return "x" + point + (std::isnan(x) ? " is not a number" : " is infinite");
+    return "y" + point + " (x = " + logNumber(x) + ")" +
+           (std::isnan(y) ? " is not a number" : " is infinite");
+}
+
 void FitNLR::writeLine(const char* text) {
     if (log_) *log_ << text << '\n';
 }
@@ -81,4 +105,6 @@ void FitNLR::publish() {
     publishedCycles_.store(cycles());
     publishedStopped_.store(converged() || error());
     publishedRelChange_.store(relChange());
+    // The text first: a reader that sees the flag finds it written.
+    publishedFailed_.store(!failure_.empty(), std::memory_order_release);
 }

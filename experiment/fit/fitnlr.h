@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 #include "core/eqnnlr.h"
 #include "experiment/fit/fitcycler.h"
@@ -11,7 +12,8 @@
 // Marquardt cycle at a time. cycle makes exactly the solver steps of NLRBase::fit (the priming
 // step, the damped steps, the last pass at lambda 0), so a fit through cycles gives fit's numbers.
 // Each cycle writes its line to the log: "Cycle n:  chisq = ...;  deltachi = ...", a failure line,
-// "Error in data.  Quitting." or "Last pass @ lambda=0.", numbers in the stream's default form (6
+// "Error in data.  Quitting.", "Error in data:  " and the point that is not a number with
+// ".  Quitting.", or "Last pass @ lambda=0.", numbers in the stream's default form (6
 // significant digits) in the "C" locale.
 //
 // cycle runs in the fit thread; the solver's fields, the parameters and the log are then the
@@ -34,7 +36,15 @@ public:
     // The relative change is below the target epsilon (strictly).
     bool isWithinEpsilon() const;
 
+    // Why the fit stopped without a result, as "y of point 4 (x = 3) is not a number" (a point
+    // of the data that is not a number: the fit does not start, and stops at its first cycle) or
+    // "the model cannot be evaluated at its parameters"; empty while it has not failed (a fit
+    // that stops on ten failed steps in a row or on the maximum cycles has a result: the best
+    // parameters it reached). Fit thread, or while it waits; publishedFailed says when it is set.
+    const std::string& failure() const { return failure_; }
+
     // The same tests and numbers as of the end of the last cycle: safe at any moment.
+    bool publishedFailed() const { return publishedFailed_.load(std::memory_order_acquire); }
     bool publishedDone() const;
     int32_t publishedCycles() const { return publishedCycles_.load(); }
     bool publishedWithinEpsilon() const { return publishedRelChange_.load() < epsilon_->load(); }
@@ -58,6 +68,8 @@ protected:
     bool evaluate(int i) override;
 
 private:
+    // The failure of a point that is not a number (pointNotANumber), its number counted from 1.
+    std::string notANumberText() const;
     void writeLine(const char* text);
     void publish();
 
@@ -71,5 +83,7 @@ private:
     double highest_ = 0.0;
     std::atomic<int32_t> publishedCycles_{0};
     std::atomic<bool> publishedStopped_{false};
+    std::string failure_;
+    std::atomic<bool> publishedFailed_{false};
     std::atomic<double> publishedRelChange_;
 };

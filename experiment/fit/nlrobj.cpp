@@ -35,6 +35,7 @@ std::string NLRObj::statusText() const {
     if (!fit_)
         return text + (working_->relativeChange > list_->epsilon() ? " is ready for fitting."
                                                                    : ":  fitting completed.");
+    if (fit_->publishedFailed()) return text + ":  fitting failed, " + fit_->failure() + ".";
     return text +
            (fit_->publishedWithinEpsilon() ? ":  fitting completed." : " is partially fitted.");
 }
@@ -48,7 +49,8 @@ FitNLR* NLRObj::fitState() {
 }
 
 bool NLRObj::keepResult() {
-    if (!working_ || !fit_) return false;
+    // A failed fit has no result to keep: the dataset's model stays as it was.
+    if (!working_ || !fit_ || fit_->publishedFailed()) return false;
     if (!(fit_->relChange() < working_->relativeChange)) return false;
     fit_->setPValue(list_->experiment()->pValue);
     fit_->storeResults();

@@ -32,7 +32,8 @@ public:
     // cycled or the working model carries the fitted flag.
     bool hasResults(bool cycledOnly) const;
     // The dataset's name without extension and the item's state: its error, " is ready for
-    // fitting.", ":  fitting completed." or " is partially fitted.".
+    // fitting.", ":  fitting completed.", " is partially fitted." or, for a fit that failed,
+    // ":  fitting failed, " and why (FitNLR::failure) with a full stop.
     std::string statusText() const;
     // The fit state, made on first call with the list's maximum cycles. User-interface thread:
     // the dialog makes it before it lets the fit thread cycle it.
@@ -40,9 +41,9 @@ public:
     // The fit state, or null when none was made.
     FitNLR* existingFitState() const { return fit_.get(); }
     // Writes the fit's results into the dataset's model: false without working model or fit state,
-    // or when the fit did not lower the working model's stored relative change; otherwise the
-    // confidence limits at the experiment's P-value are stored in the working model, which the
-    // dataset's model becomes a copy of. The fit thread must not be running.
+    // when the fit failed, or when the fit did not lower the working model's stored relative
+    // change; otherwise the confidence limits at the experiment's P-value are stored in the working
+    // model, which the dataset's model becomes a copy of. The fit thread must not be running.
     bool keepResult();
 
     DataObject* dataset() const { return dataset_; }

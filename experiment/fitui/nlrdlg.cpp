@@ -447,7 +447,7 @@ void NLRDlg::handleCode(USHORT code) {
         flushLog();
         if (state_ == Run) {
             if (current_) {
-                log_ << "Fit of " << itemName(current_) << " completed." << '\n' << '\n';
+                log_ << itemEndLine(*current_) << '\n' << '\n';
                 flushLog();
             }
             if (items_->nextFittable(current_)) {
@@ -456,7 +456,7 @@ void NLRDlg::handleCode(USHORT code) {
                 WinPostMsg(window(), WM_COMMAND, MPFROMSHORT(DID_NLR_GO), nullptr);
             } else {
                 setState(Ready);
-                showText(DID_NLR_STATUS, "Fitting of selected datasets is completed.");
+                showText(DID_NLR_STATUS, runEndStatus(*items_));
                 showProgress();
                 showText(DID_NLR_ITEMSTATUS, current_ ? current_->statusText() : "-------------");
             }

@@ -6,6 +6,7 @@
 #include "core/xybas.h"
 #include "plate/platemodel.h"
 #include "plate/ui/platewindow.h"
+#include "plate/wellcurve.h"
 #include "plate/welltexts.h"
 #include "platform/pmdos.h"
 #include "platform/pmframewin.h"
@@ -283,26 +284,22 @@ void WellWindow::drawCurve(HPS ps) {
     if (!d || model.maxPoints <= 0) return;
     RECTL box{};
     WinQueryWindowRect(window_, &box);
-    const double cx = box.xRight - box.xLeft;
-    const double cy = box.yTop - box.yBottom;
-    const double xSpan = model.xMax - model.xMin;
-    const double ySpan = model.yMax - model.yMin;
-    auto at = [&](double x, double y) {
-        return POINTL{static_cast<LONG>((x - model.xMin) / xSpan * cx),
-                      static_cast<LONG>((y - model.yMin) / ySpan * cy)};
-    };
-    const int n = std::min(model.maxPoints, d->lastIndex(0));
-    if (n < 0) return;
-    std::vector<POINTL> points;
-    points.reserve(static_cast<size_t>(n) + 1);
-    for (int i = 0; i <= n; ++i) points.push_back(at(d->x(i), d->y(i)));
+    const WellScale scale(model.xMin, model.xMax, model.yMin, model.yMax, box.xRight - box.xLeft,
+                          box.yTop - box.yBottom);
     GpiSetColor(ps, model.dataColor);
-    GpiMove(ps, &points[0]);
-    GpiPolyLine(ps, static_cast<LONG>(points.size()), points.data());
-    if (model.contents & PlateModel::ShowBestLine) {
-        const POINTL from =
-            at(model.regressionStart, w.slope * model.regressionStart + w.intercept);
-        const POINTL to = at(model.regressionStop, w.slope * model.regressionStop + w.intercept);
+    for (const std::vector<POINTL>& run :
+         scale.curve(*d, std::min(model.maxPoints, d->lastIndex(0)))) {
+        GpiMove(ps, &run[0]);
+        if (run.size() == 1)
+            GpiBox(ps, DRO_OUTLINEFILL, &run[0], 0, 0); // a dot: the box of one pixel
+        else
+            GpiPolyLine(ps, static_cast<LONG>(run.size()), run.data());
+    }
+    POINTL from{}, to{};
+    if ((model.contents & PlateModel::ShowBestLine) &&
+        scale.segment(model.regressionStart, w.slope * model.regressionStart + w.intercept,
+                      model.regressionStop, w.slope * model.regressionStop + w.intercept, from,
+                      to)) {
         GpiSetLineWidth(ps, LINEWIDTH_THICK);
         GpiMove(ps, &from);
         GpiLine(ps, &to);

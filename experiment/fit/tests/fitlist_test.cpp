@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/eqnparam.h"
 #include "core/equation.h"
 #include "core/experiment.h"
+#include "experiment/fit/fitdialogtext.h"
 #include "experiment/fit/fitnlr.h"
 #include "experiment/fit/nlrobj.h"
 #include "experiment/fit/tests/fittestsupport.h"
@@ -140,6 +143,95 @@ TEST_F(FitListTest, FitThatDidNotLowerTheRelativeChangeIsNotKept) {
     item->fitState()->cycle();
     EXPECT_FALSE(item->keepResult());
     EXPECT_EQ(done->currentModel()->findParam("b1")->value, before);
+}
+
+// Data on straight lines, fitted with a line from a start off them and from the start on them
+// (where chi-square is 0 before any step): each fit reaches chi-square 0, which is within epsilon.
+// The last cycle logs a relative change of 0, the item says "fitting completed", and the kept model
+// is Fitted with the line's values.
+TEST(FitListExact, AFitThatReachesChiSquareZeroIsCompletedAndFitted) {
+    ensureCoreStartup();
+    Experiment e;
+    const std::initializer_list<double> xs = {1, 2, 3, 4, 5, 6};
+    DataObject* data[2] = {
+        addDataset(e, "off.td", xs, {11.5, 12.5, 13.5, 14.5, 15.5, 16.5}, "Line", "m*x + b"),
+        addDataset(e, "on.td", xs, {11.5, 12.5, 13.5, 14.5, 15.5, 16.5}, "Line", "m*x + b")};
+    data[1]->currentModel()->findParam("m")->value = 1.0;
+    data[1]->currentModel()->findParam("b")->value = 10.5;
+    fittest::selectAll(e);
+    e.pValue = 0.95;
+    std::ostringstream log;
+    FitList items(&e, &log, nullptr);
+    items.setEpsilon(1e-6);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        NLRObj* item = items.item(i);
+        FitNLR* fit = item->fitState();
+        log.str("");
+        int cycles = 0;
+        while (!fit->isDone() && cycles < 100) {
+            fit->cycle();
+            ++cycles;
+        }
+        EXPECT_TRUE(fit->converged());
+        EXPECT_EQ(fit->relChange(), 0.0);
+        // The last cycle, which reached chi-square 0, before the last pass.
+        const std::vector<std::string> l = fittest::lines(log.str());
+        ASSERT_GE(l.size(), 2u) << log.str();
+        EXPECT_NE(l[l.size() - 2].find(";  deltachi = 0"), std::string::npos) << log.str();
+        EXPECT_EQ(l.back(), "Last pass @ lambda=0.");
+        EXPECT_EQ(item->statusText(), std::string(i ? "on" : "off") + ":  fitting completed.");
+        EXPECT_EQ(itemEndLine(*item), std::string("Fit of ") + (i ? "on" : "off") + " completed.");
+    }
+    EXPECT_EQ(runEndStatus(items), "Fitting of selected datasets is completed.");
+    EXPECT_EQ(items.keepResults(true), 2);
+    for (int i = 0; i < 2; ++i) {
+        const Equation& kept = *data[i]->currentModel();
+        EXPECT_STREQ(kept.fitStatus().text(), "Fitted");
+        EXPECT_NEAR(kept.findParam("m")->value, 1.0, 1e-9);
+        EXPECT_NEAR(kept.findParam("b")->value, 10.5, 1e-9);
+    }
+    // The dialog opened again finds them fitted, not ready for fitting.
+    FitList again(&e, &log, nullptr);
+    EXPECT_EQ(again.item(0)->statusText(), "off:  fitting completed.");
+    EXPECT_FALSE(again.item(0)->isFittable());
+}
+
+// A dataset with a point that is not a number (as the importer reads the text "nan"): the first
+// cycle stops the fit with the point named in the log, the item's status, the item's end line and
+// the run's status line; nothing is kept and the dataset's model stays Not fitted.
+TEST(FitListNotANumber, AFitThatCannotStartSaysWhyAndKeepsNothing) {
+    ensureCoreStartup();
+    Experiment e;
+    DataObject* neg = addDataset(e, "c:\\runs\\neg.td", {1, 2, 3, 4, 5, 6},
+                                 {3, -2, std::nan(""), 5, 1, 4}, "Line", "m*x + b");
+    DataObject* line = addDataset(e, "line.td", {1, 2, 3}, {2, 4, 6}, "Line", "m*x + b");
+    fittest::selectAll(e);
+    std::ostringstream log;
+    FitList items(&e, &log, nullptr);
+    NLRObj* item = items.item(0);
+    FitNLR* fit = item->fitState();
+    log.str("");
+    fit->cycle();
+    EXPECT_TRUE(fit->isDone());
+    EXPECT_TRUE(fit->publishedDone());
+    EXPECT_FALSE(fit->converged());
+    EXPECT_FALSE(item->isFittable());
+    EXPECT_EQ(log.str(), "Error in data:  y of point 3 (x = 3) is not a number.  Quitting.\n");
+    EXPECT_EQ(item->statusText(), "neg:  fitting failed, y of point 3 (x = 3) is not a number.");
+    EXPECT_EQ(itemEndLine(*item), "Fit of neg failed:  y of point 3 (x = 3) is not a number.");
+    EXPECT_EQ(runEndStatus(items), "Fitting of neg failed:  y of point 3 (x = 3) is not a number.");
+    EXPECT_FALSE(item->hasResults(false));
+    EXPECT_EQ(items.keepResults(true), 0);
+    const Equation& model = *neg->currentModel();
+    EXPECT_STREQ(model.fitStatus().text(), "Not fitted");
+    EXPECT_EQ(model.iterations, 0);
+
+    // A second failed dataset: the run's status names the first and counts the others.
+    line->xArray[0] = std::nan("");
+    items.item(1)->fitState()->cycle();
+    EXPECT_EQ(items.item(1)->statusText(), "line:  fitting failed, x of point 1 is not a number.");
+    EXPECT_EQ(runEndStatus(items), "Fitting of neg and 1 more dataset failed:  see the log.");
 }
 
 } // namespace

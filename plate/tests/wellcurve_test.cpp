@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/dataobject.h"
+#include "plate/platemodel.h"
+#include "plate/tests/platetestsupport.h"
+#include "plate/wellcurve.h"
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+// A cell of the plate window's size range, frame included.
+constexpr LONG cellCx = 61;
+constexpr LONG cellCy = 45;
+// The inside a curve keeps to: the frame and a gap left free on each side.
+constexpr LONG edge = WellScale::Inset;
+constexpr LONG right = cellCx - 1 - edge;
+constexpr LONG top = cellCy - 1 - edge;
+
+bool inside(const POINTL& p) {
+    return p.x >= edge && p.x <= right && p.y >= edge && p.y <= top;
+}
+
+struct CurveCase {
+    const char* name;
+    std::vector<double> xs;
+    std::vector<double> ys;
+    // The runs the curve is drawn in.
+    size_t runs;
+};
+
+// The wells of one plate, each with a dataset of a table row, ranged together as the window
+// ranges them: every drawn point lies inside its cell, clear of its frame, and the curves keep
+// their shape.
+TEST(WellCurve, EveryWellsCurveLiesInsideItsCell) {
+    const std::vector<CurveCase> cases = {
+        // First: a dataset whose range is not a number seeds nothing.
+        {"first value not a number", {1, 2, 3, 4, 5, 6}, {nan, 20, 30, 40, 50, 60}, 1},
+        {"flat", {1, 2, 3, 4, 5, 6}, {7, 7, 7, 7, 7, 7}, 1},
+        {"nearly flat at the top", {1, 2, 3, 4, 5, 6}, {98.75, 99, 99.25, 99.5, 99.75, 100}, 1},
+        {"a value not a number", {1, 2, 3, 4, 5, 6}, {3, -2, nan, 5, 1, 4}, 2},
+        {"negative", {1, 2, 3, 4, 5, 6}, {-2, -1.5, -1, -0.5, 0, 0.5}, 1},
+        {"single point", {3}, {50}, 1},
+    };
+    PlateFixture f;
+    std::vector<std::unique_ptr<DataObject>> data;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const CurveCase& c = cases[i];
+        auto* d = new DataObject();
+        d->name = c.name;
+        d->xArray = DoubleArray(static_cast<int>(c.xs.size()), c.xs.data());
+        d->yArray = DoubleArray(static_cast<int>(c.ys.size()), c.ys.data());
+        d->updateRange();
+        data.emplace_back(d);
+        f.plate.well(static_cast<int>(i))->dataset = d;
+    }
+    f.plate.computeRange(true);
+    const PlateModel& m = f.plate;
+    ASSERT_EQ(m.yMin, -2.0);
+    ASSERT_EQ(m.yMax, 100.0);
+    const WellScale scale(m.xMin, m.xMax, m.yMin, m.yMax, cellCx, cellCy);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const DataObject& d = *data[i];
+        const auto runs = scale.curve(d, std::min(m.maxPoints, d.lastIndex(0)));
+        EXPECT_EQ(runs.size(), cases[i].runs) << cases[i].name;
+        LONG lowest = cellCy, highest = -1;
+        for (const auto& run : runs) {
+            ASSERT_FALSE(run.empty()) << cases[i].name;
+            for (const POINTL& p : run) {
+                EXPECT_TRUE(inside(p)) << cases[i].name << ": (" << p.x << ", " << p.y << ")";
+                lowest = std::min(lowest, p.y);
+                highest = std::max(highest, p.y);
+            }
+        }
+        if (std::string(cases[i].name) == "nearly flat at the top") {
+            EXPECT_EQ(highest, top) << "the range's top is the cell's top inside";
+        }
+        if (std::string(cases[i].name) == "negative") {
+            EXPECT_EQ(lowest, edge) << "the range's bottom is the cell's bottom inside";
+        }
+    }
+}
+
+// Values outside a range the user set are drawn to the cell's edge, not beyond it; a range of
+// one value or a cell without inside draws nothing.
+TEST(WellCurve, PointsOutsideTheRangeAreClippedAtTheCell) {
+    std::unique_ptr<DataObject> d(makeDataset("wide", {0, 5, 10}, {-50, 200, 50}));
+    const WellScale scale(0, 10, 0, 100, cellCx, cellCy);
+    const auto runs = scale.curve(*d, d->lastIndex(0));
+    ASSERT_FALSE(runs.empty());
+    for (const auto& run : runs)
+        for (const POINTL& p : run) EXPECT_TRUE(inside(p)) << "(" << p.x << ", " << p.y << ")";
+    POINTL a{}, b{};
+    // A best line that leaves the range through the top ends at the cell's top.
+    ASSERT_TRUE(scale.segment(0, 0, 10, 200, a, b));
+    EXPECT_EQ(a.x, edge);
+    EXPECT_EQ(a.y, edge);
+    EXPECT_EQ(b.y, top);
+    EXPECT_LT(b.x, cellCx / 2 + 1);
+    EXPECT_FALSE(scale.segment(0, 150, 10, 300, a, b));
+    EXPECT_FALSE(scale.segment(0, nan, 10, 50, a, b));
+    EXPECT_FALSE(WellScale(0, 10, 5, 5, cellCx, cellCy).usable());
+    EXPECT_FALSE(WellScale(0, 10, 0, nan, cellCx, cellCy).usable());
+    EXPECT_TRUE(WellScale(0, 10, 0, 1, cellCx, cellCy).curve(*d, 2).size() > 0);
+    EXPECT_TRUE(WellScale(0, 10, 0, 1, 6, 6).curve(*d, 2).empty());
+}
+
+} // namespace
