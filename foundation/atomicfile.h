@@ -85,6 +85,14 @@ public:
     // links that cannot be followed (fileBehindLinks), for a directory that is missing, and for a
     // file in the way that the user may not write or that is no regular file.
     explicit FileReplacement(std::string target);
+    // The same for a copy kept beside the file keptCopyOf (its backup, a damaged file kept
+    // aside): target is replaced whole, by a rename, whoever's it was and whether or not the user
+    // may open it, as long as the directory lets the user replace it; never written into. The
+    // copy gets the owner, group, read and write bits and access list of the file as it is when
+    // the copy is synced, where the user may give them (the group alone where only that may be
+    // given), otherwise it stays its maker's alone (0600): it is no more readable than the file,
+    // and everyone who may save the file in a directory they may write can replace it.
+    FileReplacement(std::string target, std::string keptCopyOf);
     // Removes the temporary unless it was renamed into place (and only while its name leads to it).
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
@@ -122,6 +130,8 @@ private:
     // unfinished copy of a write into the file the file's group and read and write bits where
     // the saver may give them. False when a replacement's or a new file's permissions failed.
     bool givePermissions();
+    // Gives a kept copy its permissions (see the constructor); it stays private where it cannot.
+    void giveKeptCopyPermissions();
     bool renameIntoPlace();
     // Puts the temporary at the free name of the file; *settled is false when another program
     // put a file there meanwhile (it is then exchanged with).
@@ -133,6 +143,7 @@ private:
 
     std::string target_;
     std::string temporary_;
+    std::string keptCopyOf_; // the file whose kept copy the target is; empty for any other save
     int lock_ = -1;          // the temporary, open and locked
     FileId made_;            // the temporary
     FileId old_;             // the file it replaces; inode 0 when there was none

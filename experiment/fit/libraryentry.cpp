@@ -17,6 +17,7 @@
 #include "core/equation.h"
 #include "foundation/atomicfile.h"
 #include "foundation/directorylock.h"
+#include "foundation/keptcopy.h"
 #include "foundation/objstream.h"
 #include "foundation/sidename.h"
 
@@ -161,12 +162,8 @@ LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, s
         return LibraryAdd::Failed;
     }
     std::string backup;
-    if (exists && !withSideName(
-                      behindLinks.empty() ? std::string(path) : behindLinks, ".bak",
-                      [&bytes](const std::string& name) {
-                          return writeFileAtomically(name.c_str(), holding(bytes));
-                      },
-                      &backup)) {
+    if (exists &&
+        !keepCopy(behindLinks.empty() ? std::string(path) : behindLinks, ".bak", bytes, &backup)) {
         message = "Error:  Cannot make the backup copy " + backup + "." + reasonOfErrno();
         return LibraryAdd::Failed;
     }

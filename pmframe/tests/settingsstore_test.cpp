@@ -619,6 +619,46 @@ TEST_F(SharedSettings, AColleaguesDamagedFileStaysTheirs) {
     EXPECT_EQ(readFile(file + ".bad"), damaged);
 }
 
+// A damaged settings file is kept aside no more readable than it was: root's private file gives
+// a private copy, a colleague's file in the group directory a copy of the group, as open as the
+// file, whatever the saver's umask (022 here, which opens new files to everyone).
+TEST_F(SharedSettings, ADamagedFileIsKeptAsideNoMoreReadableThanItWas) {
+    const struct {
+        const char* what;
+        bool byColleague;
+        gid_t group; // of the directory and the file
+        mode_t directory;
+        mode_t file;
+    } cases[] = {
+        {"root's private settings", false, 0, 0755, 0600},
+        {"a colleague's settings", true, childprocess::OtherGroup, 02775, 0660},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chown(directory.c_str(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(directory.c_str(), c.directory), 0);
+        std::filesystem::remove(file + ".bad");
+        const std::string damaged = Golden.substr(0, 10);
+        writeFile(file, damaged);
+        ASSERT_EQ(::chown(file.c_str(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.file), 0);
+        const auto save = [&] {
+            ::umask(022);
+            SystemObj store(file.c_str());
+            if (!store.damaged()) return 2;
+            store.put(800, Str("ab"));
+            return store.save() ? 0 : 1;
+        };
+        EXPECT_EQ(c.byColleague ? asColleague(save)
+                                : childprocess::wait(childprocess::start(save)).status,
+                  0);
+        EXPECT_EQ(readFile(file + ".bad"), damaged);
+        const struct stat kept = statOf(file + ".bad");
+        EXPECT_EQ(kept.st_gid, c.group);
+        EXPECT_EQ(kept.st_mode & 07777, c.file);
+    }
+}
+
 // A colleague's settings that others may write but not read (0662) are no damaged store: the
 // saver's store starts empty, the file is not saved over, not copied aside and stays its owner's.
 TEST_F(SharedSettings, AColleaguesFileThatCannotBeReadIsLeftAlone) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -346,6 +347,70 @@ TEST_F(LibraryFile, ALibraryWithALongNameTakesASecondModel) {
         EXPECT_EQ(backup.substr(backup.size() - 4), ".bak");
         EXPECT_LE(backup.size(), 255u);
         EXPECT_EQ(readWholeFile(here.file(backup)), first);
+    }
+}
+
+// A lab's library in the lab's group directory (set-group-ID), the group's to read and write:
+// members add to it in turn, its owner and root too, and each add makes the backup copy anew,
+// the group's and as open as the library, so that no member's copy stops the next add. A private
+// library's copy stays private. Each adder's umask opens new files to everyone (022).
+TEST_F(LibraryFile, EveryoneWhoMayAddReplacesTheBackupCopyNoMoreReadableThanTheLibrary) {
+    if (::geteuid() != 0) GTEST_SKIP() << "lab members need root";
+    constexpr uid_t Alice = 60001;
+    constexpr uid_t Bob = 60002;
+    constexpr gid_t Lab = 60010;
+    constexpr gid_t AlicesGroup = 60011;
+    struct Adder {
+        uid_t uid;
+        gid_t gid;
+        std::vector<gid_t> groups;
+    };
+    const Adder alice{Alice, AlicesGroup, {AlicesGroup, Lab}};
+    const Adder bob{Bob, Lab, {Lab}};
+    const Adder root{0, 0, {}};
+    const struct {
+        const char* what;
+        gid_t group;      // of the directory and the library
+        mode_t directory; // the directory's permissions
+        mode_t library;   // the library's
+        std::vector<Adder> adders;
+    } cases[] = {
+        {"the lab's library", Lab, 02775, 0664, {bob, alice, root, bob}},
+        {"a private library", AlicesGroup, 0755, 0600, {alice, root, alice}},
+    };
+    for (const auto& c : cases) {
+        ScratchDir place{"lablibrary", ScratchDir::ReachedByOthers};
+        if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+        ASSERT_EQ(::chown(place.path().c_str(), Alice, c.group), 0);
+        ASSERT_EQ(::chmod(place.path().c_str(), c.directory), 0);
+        const std::string library = place.file("kalvor.eqns");
+        writeWholeFile(library, "name:    Line\nequation:    m*x + b\nEND\n");
+        ASSERT_EQ(::chown(library.c_str(), Alice, c.group), 0);
+        ASSERT_EQ(::chmod(library.c_str(), c.library), 0);
+        for (std::size_t turn = 0; turn < c.adders.size(); ++turn) {
+            const std::string at = std::string(c.what) + ", add " + std::to_string(turn + 1);
+            const Adder& adder = c.adders[turn];
+            const std::string before = readWholeFile(library);
+            const ModelEntryFields fields{"M" + std::to_string(turn), "m*x + b", "", "", ""};
+            const pid_t child = childprocess::startAs(adder.uid, adder.gid, adder.groups, [&] {
+                ::alarm(60);
+                ::umask(022);
+                std::string said;
+                const LibraryAdd added =
+                    addModelToLibrary(library.c_str(), fields, noonish(), said);
+                if (added != LibraryAdd::Added) std::fprintf(stderr, "%s\n", said.c_str());
+                return added == LibraryAdd::Added ? 0 : 1;
+            });
+            ASSERT_EQ(childprocess::wait(child).status, 0) << at;
+            const std::string backup = library + ".bak";
+            EXPECT_EQ(readWholeFile(backup), before) << at;
+            struct stat info {};
+            ASSERT_EQ(::stat(backup.c_str(), &info), 0) << at;
+            EXPECT_EQ(info.st_gid, c.group) << at;
+            EXPECT_EQ(info.st_mode & 07777, c.library) << at;
+        }
+        std::unique_ptr<EqnCollection> models(EqnCollection::loadLibrary(library.c_str()));
+        EXPECT_EQ(models->count(), static_cast<int>(c.adders.size()) + 1) << c.what;
     }
 }
 
