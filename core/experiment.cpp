@@ -1,5 +1,6 @@
 #include "core/experiment.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "foundation/oldformat.h"
 #include "foundation/stringcol.h"
 #include "foundation/tabletext.h"
+#include "foundation/unfinishednote.h"
 #include "foundation/unfinishedsave.h"
 
 namespace {
@@ -60,8 +62,7 @@ Experiment* Experiment::open(const char* path, bool readOnly) {
     if (path && *path) {
         const UnfinishedSave left = finishUnfinishedSave(path);
         if (!left.whole) {
-            coreUi().showError(
-                unfinishedSaveMessage(Str::fullPath(path).text(), left).c_str());
+            coreUi().showError(unfinishedSaveMessage(Str::fullPath(path).text(), left).c_str());
             return nullptr;
         }
     }
@@ -114,20 +115,33 @@ Collection* Experiment::openDialogMulti() {
     return opened.release();
 }
 
-bool Experiment::save() {
+bool Experiment::save(std::string* unfinishedCopy) {
     storeWindowRect();
-    return saveFile();
+    return saveFile(unfinishedCopy);
 }
 
-bool Experiment::saveFile() {
+bool Experiment::saveFile(std::string* unfinishedCopy) {
+    if (unfinishedCopy) unfinishedCopy->clear();
     if (name.isEmpty()) return false;
-    const bool saved = writeFileAtomically(name.text(), [this](ObjFStream& file) {
-        writeFileHeader(file);
-        file.writeObject(this);
-        return true;
-    });
+    const bool saved = writeFileAtomically(
+        name.text(),
+        [this](ObjFStream& file) {
+            writeFileHeader(file);
+            file.writeObject(this);
+            return true;
+        },
+        unfinishedCopy);
     if (saved) modified = 0;
     return saved;
+}
+
+Str Experiment::saveFailedText(const Str& path, bool busy, const std::string& unfinishedCopy) {
+    Str text("Unable to save file ");
+    text.append(path.text());
+    text.append(".");
+    if (busy) text.append("  Another program is using the file.");
+    text.append(unfinishedSaveNote(unfinishedCopy).c_str());
+    return text;
 }
 
 bool Experiment::importOld(const char* path) {
@@ -164,8 +178,10 @@ bool Experiment::querySave() {
         coreUi().askYesNoCancel((Str("Experiment ") + shown + " has changed.  Save now?").text());
     if (answer < 0) return false;
     if (answer == 0) return true;
-    if (save()) return true;
-    coreUi().showError((Str("Unable to save file ") + name + ".").text());
+    std::string unfinishedCopy;
+    if (save(&unfinishedCopy)) return true;
+    const bool busy = errno == EWOULDBLOCK || errno == EAGAIN;
+    coreUi().showError(saveFailedText(name, busy, unfinishedCopy).text());
     return false;
 }
 

@@ -608,12 +608,15 @@ bool FileReplacement::writeIntoFile() {
     // Kept while the file names it: then it holds the only whole new version.
     if ((written || !marked) && isOurs(copy) && ::unlink(copy.c_str()) == 0)
         syncDirectory(directoryOf(copy));
+    if (!written && marked) unfinishedCopy_ = named;
     ::close(fd);
     errno = error;
     return written;
 }
 
-bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer) {
+bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer,
+                         std::string* unfinishedCopy) {
+    if (unfinishedCopy) unfinishedCopy->clear();
     if (!file || !*file) return false;
     removeLeftTemporaries(file);
     bool written = false;
@@ -623,6 +626,7 @@ bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)
         FileReplacement replacement(file);
         written = replacement.write(writer) && replacement.commit();
         why = errno;
+        if (unfinishedCopy) *unfinishedCopy = replacement.unfinishedCopy();
     }
     // Removing the temporary of a failed save does not change the reason it failed.
     errno = why;

@@ -113,6 +113,10 @@ public:
     // behind target's links, or writes its bytes into that file (see above). True when all that
     // succeeded and what is at the file's name is the new content.
     bool commit();
+    // When commit failed after the file was marked (a save into the file cut short by a write
+    // error): the path of the unfinished copy that keeps the new version, from which the next
+    // open, save or start-up clean finishes the file; empty otherwise, the file as it was.
+    const std::string& unfinishedCopy() const { return unfinishedCopy_; }
 
 private:
     struct FileId {
@@ -143,14 +147,15 @@ private:
 
     std::string target_;
     std::string temporary_;
-    std::string keptCopyOf_; // the file whose kept copy the target is; empty for any other save
-    int lock_ = -1;          // the temporary, open and locked
-    FileId made_;            // the temporary
-    FileId old_;             // the file it replaces; inode 0 when there was none
-    int mode_ = -1;          // the file's permissions; -1 for a new file
-    gid_t group_ = 0;        // the file's group
-    std::string accessList_; // the file's access list (raw); empty when it has none
-    bool writeInto_ = false; // the save writes into the file rather than replace it
+    std::string unfinishedCopy_; // the copy a failed write into the file left it marked with
+    std::string keptCopyOf_;     // the file whose kept copy the target is; empty for any other save
+    int lock_ = -1;              // the temporary, open and locked
+    FileId made_;                // the temporary
+    FileId old_;                 // the file it replaces; inode 0 when there was none
+    int mode_ = -1;              // the file's permissions; -1 for a new file
+    gid_t group_ = 0;            // the file's group
+    std::string accessList_;     // the file's access list (raw); empty when it has none
+    bool writeInto_ = false;     // the save writes into the file rather than replace it
     bool synced_ = false;
     bool committed_ = false;
     bool renamed_ = false; // the temporary is no longer at its name
@@ -162,8 +167,10 @@ private:
 // next open to finish), and errno tells why as the failing call left it (0 when no call failed,
 // as for a writer that answered false; EWOULDBLOCK when another program kept the file busy). The
 // temporaries that killed saves of the file left are removed first, and their unfinished copies
-// settled (removeLeftTemporaries).
-bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer);
+// settled (removeLeftTemporaries). unfinishedCopy, when given, gets the replacement's
+// unfinishedCopy(): where a failed save left the new version for the next open to finish.
+bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer,
+                         std::string* unfinishedCopy = nullptr);
 
 // The file that writing to path writes: path itself, or when path names a symbolic link, the
 // file at the end of its chain of links (a relative link is taken from the link's directory),

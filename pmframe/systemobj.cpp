@@ -12,6 +12,7 @@
 #include "foundation/keptcopy.h"
 #include "foundation/objstream.h"
 #include "foundation/sidename.h"
+#include "foundation/unfinishednote.h"
 
 namespace {
 
@@ -205,7 +206,16 @@ bool SystemObj::save() {
         if (!keepCopy(name, ".bad", bytes, &kept)) return false;
         keptCopy_ = Str(kept.c_str());
     }
-    if (!replacement.commit()) return false;
+    if (!replacement.commit()) {
+        // Cut short after the file was marked: the next open finishes it, and the user learns so.
+        if (!replacement.unfinishedCopy().empty()) {
+            saveReport_ = Str("The settings could not be saved whole into the settings file ");
+            saveReport_.append(fileName_.text());
+            saveReport_.append(".");
+            saveReport_.append(unfinishedSaveNote(replacement.unfinishedCopy()).c_str());
+        }
+        return false;
+    }
     changed_ = false;
     changedKeys_.clear();
     return true;

@@ -20,6 +20,7 @@
 #include "foundation/keptcopy.h"
 #include "foundation/objstream.h"
 #include "foundation/sidename.h"
+#include "foundation/unfinishednote.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, s
     for (const std::string& line : lines) bytes += line + end;
     errno = 0;
     if (!replacement.write(holding(bytes)) || !replacement.commit()) {
-        message = cannotWrite + reasonOfErrno();
+        message = cannotWrite + reasonOfErrno() + unfinishedSaveNote(replacement.unfinishedCopy());
         return LibraryAdd::Failed;
     }
     message.clear();

@@ -21,6 +21,8 @@
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/lockholder.h"
 #include "foundation/tests/tempdir.h"
+#include "foundation/tests/writefailure.h"
+#include "foundation/unfinishedsave.h"
 #include "pmframe/systemobj.h"
 #include "testsupport.h"
 
@@ -362,6 +364,44 @@ TEST_F(SettingsStore, DamagedFilesGiveAnEmptyStoreAndAreKeptAside) {
         EXPECT_EQ(readFile(file + ".bad"), c.content);
         EXPECT_EQ(readFile(file), i32(800) + str + i32(2) + i32(0));
     }
+}
+
+// A save that fails after it marked the file (a write error while it writes into a file of two
+// names) reports where the new settings are kept and that the next open finishes them.
+TEST_F(SettingsStore, ASaveCutShortAfterTheMarkerNamesTheCopyTheNextOpenFinishesFrom) {
+    {
+        SystemObj store(file.c_str());
+        store.put(800, Str("old"));
+        ASSERT_TRUE(store.save());
+    }
+    const std::string second = dir.file("second.ini");
+    ASSERT_EQ(::link(file.c_str(), second.c_str()), 0);
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t child = childprocess::start([&] {
+        SystemObj store(file.c_str());
+        store.put(800, Str(std::string(3000, 'n').c_str()));
+        writefailure::failWritesAfterBlock(1);
+        const bool saved = store.save();
+        const std::string report = store.saveReport().text();
+        (void)!::write(said[1], report.data(), report.size());
+        store.discardChanges();
+        return saved ? 1 : 0;
+    });
+    ::close(said[1]);
+    char text[8192] = {};
+    const ssize_t length = ::read(said[0], text, sizeof text - 1);
+    ::close(said[0]);
+    ASSERT_EQ(childprocess::wait(child).status, 0);
+    const std::string report(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+    const std::string begins = "The settings could not be saved whole into the settings file " +
+                               file + ".  The saved version is kept in ";
+    const std::string ends = "; the next open of the file finishes the save.";
+    ASSERT_EQ(report.substr(0, begins.size()), begins);
+    ASSERT_GT(report.size(), begins.size() + ends.size());
+    EXPECT_EQ(report.substr(report.size() - ends.size()), ends);
+    EXPECT_TRUE(finishUnfinishedSave(second).whole);
+    EXPECT_EQ(textAt(SystemObj(second.c_str()), 800), std::string(3000, 'n'));
 }
 
 // A damaged store file whose name is as long as a name may be cannot take ".bad" whole: it is kept

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,8 @@
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/dirnames.h"
 #include "foundation/tests/lockholder.h"
+#include "foundation/tests/writefailure.h"
+#include "foundation/unfinishedsave.h"
 
 namespace {
 
@@ -412,6 +415,48 @@ TEST_F(LibraryFile, EveryoneWhoMayAddReplacesTheBackupCopyNoMoreReadableThanTheL
         std::unique_ptr<EqnCollection> models(EqnCollection::loadLibrary(library.c_str()));
         EXPECT_EQ(models->count(), static_cast<int>(c.adders.size()) + 1) << c.what;
     }
+}
+
+// An add that fails after it marked the library (a write error while it writes into a library of
+// two names) says where the library with the new model is kept and that the next open finishes
+// it, which it does from there.
+TEST_F(LibraryFile, AnAddCutShortAfterTheMarkerNamesTheCopyTheNextOpenFinishesFrom) {
+    std::string models;
+    for (int i = 0; i < 20; ++i)
+        models += "name:    Line" + std::to_string(i) + "\nequation:    m*x + b\nEND\n";
+    writeWholeFile(path, models);
+    const std::string second = dir.file("second.eqns");
+    ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const childprocess::Ending ending = childprocess::wait(childprocess::start([&] {
+        writefailure::failWritesAfterBlock(1);
+        std::string text;
+        const LibraryAdd added = addModelToLibrary(path.c_str(), growth(), noonish(), text);
+        (void)!::write(said[1], text.data(), text.size());
+        return added == LibraryAdd::Failed ? 1 : 0;
+    }));
+    ::close(said[1]);
+    char text[8192] = {};
+    const ssize_t length = ::read(said[0], text, sizeof text - 1);
+    ::close(said[0]);
+    ASSERT_EQ(ending.status, 1);
+    const std::string shown(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+    const std::string begins = "Error:  Cannot write the model library " + path + ".  ";
+    const std::string kept = ".  The saved version is kept in ";
+    const std::string ends = "; the next open of the file finishes the save.";
+    ASSERT_EQ(shown.substr(0, begins.size()), begins);
+    ASSERT_NE(shown.find(kept), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), ends.size())), ends);
+    // The copy holds the library with the new model, which a finish through either name puts in.
+    const std::size_t named = shown.find(kept) + kept.size();
+    const std::string copy = shown.substr(named, shown.size() - ends.size() - named);
+    EXPECT_TRUE(std::filesystem::exists(copy)) << copy;
+    EXPECT_TRUE(finishUnfinishedSave(second).whole);
+    std::unique_ptr<EqnCollection> library(EqnCollection::loadLibrary(path.c_str()));
+    EXPECT_EQ(library->count(), 21);
+    int index = 0;
+    EXPECT_NE(library->find("Rise", growth().function.c_str(), index), nullptr);
 }
 
 } // namespace
