@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 #include "foundation/collection.h"
@@ -77,9 +78,10 @@ public:
     // code list becomes the entries' codes. A missing file gives one enabled entry per code of
     // the code list with its default extension, written back to the path.
     void readFile(const char* path);
-    // Writes every entry to a new file replacing path whole (writeFileAtomically); false, with the
-    // old file untouched, when that fails (nothing else is said: the caller reports it).
-    bool writeFile(const char* path) const;
+    // Writes every entry to a new file replacing path whole (writeFileAtomically, which gives
+    // unfinishedCopy); false, with the old file untouched (or left marked for the next open to
+    // finish from unfinishedCopy), when that fails (nothing else is said: the caller reports it).
+    bool writeFile(const char* path, std::string* unfinishedCopy = nullptr) const;
     // Parses a table line "code; flag; extension; ..."; false when it is no entry.
     static bool parseLine(std::string_view line, int32_t& code, uint8_t& enabled, Str& extension);
     // The type code of a data file: the code of the one entry with the file's extension (taken
