@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -150,6 +153,53 @@ TEST(KeptCopy, IsNoMoreReadableThanItsFileAndReplaceableByItsSavers) {
         // Nothing else is left beside them.
         EXPECT_EQ(namesIn(place.path()),
                   (std::vector<std::string>{"kalvor.eqns", "kalvor.eqns.bak"}));
+    }
+}
+
+// The raw access list "user::rw- user:<kept out>:--- group::r-- mask::rw- other::r--": a file
+// everyone may read but one user.
+std::string listKeepingOut(uid_t keptOut) {
+    const auto entry = [](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        std::string bytes;
+        for (const std::uint32_t value : {std::uint32_t{tag}, std::uint32_t{perm}})
+            for (int i = 0; i < 2; ++i)
+                bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((id >> (8 * i)) & 0xff));
+        return bytes;
+    };
+    return std::string("\x02\0\0\0", 4) + entry(0x01, 6, ~0u) + entry(0x02, 0, keptOut) +
+           entry(0x04, 4, ~0u) + entry(0x10, 6, ~0u) + entry(0x20, 4, ~0u);
+}
+
+// A user whom the file's access list keeps out cannot read its kept copy either, whether root or
+// the file's owner made it: the copy takes the list.
+TEST(KeptCopy, TakesTheFilesAccessList) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of lab members need root";
+    const std::string list = listKeepingOut(childprocess::OtherUser);
+    for (const uid_t saver : {uid_t{0}, Alice}) {
+        SCOPED_TRACE(saver);
+        const TempDir place("kv_keptcopyacl", TempDir::ReachedByOthers);
+        if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+        ASSERT_EQ(::chown(place.path().c_str(), Alice, AlicesGroup), 0);
+        ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
+        const std::string file = place.file("kalvor.ini", "new");
+        ASSERT_EQ(::chown(file.c_str(), Alice, AlicesGroup), 0);
+        if (::setxattr(file.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0)
+            GTEST_SKIP() << "the file system keeps no access lists: " << std::strerror(errno);
+        const pid_t child = childprocess::startAs(saver, saver ? AlicesGroup : 0, {}, [&] {
+            ::umask(022);
+            return keepCopy(file, ".bad", "old") ? 1 : 0;
+        });
+        ASSERT_EQ(childprocess::wait(child).status, 1);
+        const std::string copy = file + ".bad";
+        EXPECT_EQ(bytesOf(copy), "old");
+        char kept[256];
+        const ssize_t size = ::getxattr(copy.c_str(), "system.posix_acl_access", kept, sizeof kept);
+        EXPECT_EQ(size > 0 ? std::string(kept, static_cast<std::size_t>(size)) : "", list);
+        const pid_t other =
+            childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {},
+                                  [&] { return ::access(copy.c_str(), R_OK) == 0 ? 1 : 0; });
+        EXPECT_EQ(childprocess::wait(other).status, 0);
     }
 }
 
