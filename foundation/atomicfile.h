@@ -147,18 +147,21 @@ private:
 
     std::string target_;
     std::string temporary_;
-    std::string unfinishedCopy_; // the copy a failed write into the file left it marked with
-    std::string keptCopyOf_;     // the file whose kept copy the target is; empty for any other save
-    int lock_ = -1;              // the temporary, open and locked
-    FileId made_;                // the temporary
-    FileId old_;                 // the file it replaces; inode 0 when there was none
-    int mode_ = -1;              // the file's permissions; -1 for a new file
-    gid_t group_ = 0;            // the file's group
-    std::string accessList_;     // the file's access list (raw); empty when it has none
-    bool writeInto_ = false;     // the save writes into the file rather than replace it
+    int lock_ = -1;          // the temporary, open and locked
+    FileId made_;            // the temporary
+    FileId old_;             // the file it replaces; inode 0 when there was none
+    int mode_ = -1;          // the file's permissions; -1 for a new file
+    gid_t group_ = 0;        // the file's group
+    std::string accessList_; // the file's access list (raw); empty when it has none
+    bool writeInto_ = false; // the save writes into the file rather than replace it
     bool synced_ = false;
     bool committed_ = false;
     bool renamed_ = false; // the temporary is no longer at its name
+
+    // The file whose kept copy the target is; empty for any other save.
+    std::string keptCopyOf_;
+    // The copy that a failed write into the file left the file marked with; empty otherwise.
+    std::string unfinishedCopy_;
 };
 
 // Writes a file through a FileReplacement: true when the writer answered true, the stream stayed
