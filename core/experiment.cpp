@@ -1,5 +1,6 @@
 #include "core/experiment.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "foundation/savedfileopen.h"
 #include "foundation/stringcol.h"
 #include "foundation/tabletext.h"
+#include "foundation/unfinishednote.h"
 
 namespace {
 
@@ -112,20 +114,33 @@ Collection* Experiment::openDialogMulti() {
     return opened.release();
 }
 
-bool Experiment::save() {
+bool Experiment::save(std::string* unfinishedCopy) {
     storeWindowRect();
-    return saveFile();
+    return saveFile(unfinishedCopy);
 }
 
-bool Experiment::saveFile() {
+bool Experiment::saveFile(std::string* unfinishedCopy) {
+    if (unfinishedCopy) unfinishedCopy->clear();
     if (name.isEmpty()) return false;
-    const bool saved = writeFileAtomically(name.text(), [this](ObjFStream& file) {
-        writeFileHeader(file);
-        file.writeObject(this);
-        return true;
-    });
+    const bool saved = writeFileAtomically(
+        name.text(),
+        [this](ObjFStream& file) {
+            writeFileHeader(file);
+            file.writeObject(this);
+            return true;
+        },
+        unfinishedCopy);
     if (saved) modified = 0;
     return saved;
+}
+
+Str Experiment::saveFailedText(const Str& path, bool busy, const std::string& unfinishedCopy) {
+    Str text("Unable to save file ");
+    text.append(path.text());
+    text.append(".");
+    if (busy) text.append("  Another program is using the file.");
+    text.append(unfinishedSaveNote(unfinishedCopy).c_str());
+    return text;
 }
 
 bool Experiment::importOld(const char* path) {
@@ -162,8 +177,10 @@ bool Experiment::querySave() {
         coreUi().askYesNoCancel((Str("Experiment ") + shown + " has changed.  Save now?").text());
     if (answer < 0) return false;
     if (answer == 0) return true;
-    if (save()) return true;
-    coreUi().showError((Str("Unable to save file ") + name + ".").text());
+    std::string unfinishedCopy;
+    if (save(&unfinishedCopy)) return true;
+    const bool busy = errno == EWOULDBLOCK || errno == EAGAIN;
+    coreUi().showError(saveFailedText(name, busy, unfinishedCopy).text());
     return false;
 }
 

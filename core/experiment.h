@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/coreui.h"
 #include "core/fitcol.h"
@@ -51,11 +52,16 @@ public:
     // old file, so that another program saving the same file at once cannot spoil either save.
     // Only a complete write clears the modified mark. False when the file could not be written
     // (the old file is then whole), errno telling why: EWOULDBLOCK when another program kept the
-    // file busy.
-    bool save();
+    // file busy. unfinishedCopy, when given, gets where a save that failed after marking the file
+    // kept the new version for the next open to finish (writeFileAtomically); empty otherwise.
+    bool save(std::string* unfinishedCopy = nullptr);
     // As save without taking the window's rectangle: for a worker thread, whose caller took it
     // in the window's thread first.
-    bool saveFile();
+    bool saveFile(std::string* unfinishedCopy = nullptr);
+    // The message of a save of the file at path that failed: "Unable to save file <path>.", why
+    // when another program kept the file busy, and where the new version is kept when the save
+    // left the file marked (unfinishedSaveNote).
+    static Str saveFailedText(const Str& path, bool busy, const std::string& unfinishedCopy);
     // Reads an old ".EXP" file into this empty experiment. False on a file that is missing or not
     // an old experiment, or at the first bad dataset record.
     bool importOld(const char* path);

@@ -73,7 +73,7 @@ void ExpThread::save() {
     Experiment* experiment = window_->experiment();
     if (!experiment) return;
     savedName_ = experiment->name;
-    saved_ = experiment->saveFile();
+    saved_ = experiment->saveFile(&unfinishedCopy_);
     // errno is this thread's: the box, in the window's thread, gets the reason from here.
     busy_ = !saved_ && (errno == EWOULDBLOCK || errno == EAGAIN);
 }
@@ -85,14 +85,10 @@ int32_t ExpThread::onFinished() {
     window_->showStatusHelp(0, nullptr);
     if (code_ == IDM_FILE_SAVE) {
         window_->updateTitle();
-        if (!saved_) {
-            Str text("Unable to save file ");
-            text.append(savedName_.text());
-            text.append(".");
-            if (busy_) text.append("  Another program is using the file.");
-            // Over the window whose save failed, which may no longer be the active one.
-            showError(text.text(), window_->frame());
-        }
+        // Over the window whose save failed, which may no longer be the active one.
+        if (!saved_)
+            showError(Experiment::saveFailedText(savedName_, busy_, unfinishedCopy_).text(),
+                      window_->frame());
     } else if (code_ == UM_REFRESH_DATA) {
         if (DataGraph* graph = window_->dataGraph(); graph && window_->experiment()) {
             graph->setTitle(window_->experiment()->name.fileNameExt().text());

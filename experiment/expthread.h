@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "foundation/str.h"
 #include "graphics/colortable.h"
 #include "pmframe/thread.h"
@@ -35,5 +37,6 @@ private:
     ColorTable colours_;
     int background_ = 0;
     bool saved_ = false;
-    bool busy_ = false; // the save failed because another program kept the file busy
+    bool busy_ = false;          // the save failed because another program kept the file busy
+    std::string unfinishedCopy_; // where a failed save kept the new version (Experiment::save)
 };

@@ -50,12 +50,18 @@ bool mayFollow(const std::string& path, const struct stat& info) {
 // (a directory, a FIFO, a device) is refused without being opened: a save replaces a whole
 // file, and an open of a FIFO that nobody reads would wait for ever. *old gets the file's
 // status, *exists whether there was one.
-bool mayReplace(const std::string& path, struct stat* old, bool* exists) {
+// A kept copy (keptCopy) is replaced by a rename alone, which the directory's permissions allow:
+// the copy need not be one that the user may open.
+bool mayReplace(const std::string& path, struct stat* old, bool* exists, bool keptCopy) {
     *exists = false;
     if (::lstat(path.c_str(), old) != 0) return errno == ENOENT;
     if (!S_ISREG(old->st_mode)) {
         errno = S_ISDIR(old->st_mode) ? EISDIR : EINVAL;
         return false;
+    }
+    if (keptCopy) {
+        *exists = true;
+        return true;
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -295,15 +301,22 @@ std::string fileBehindLinks(const std::string& path) {
     }
 }
 
-FileReplacement::FileReplacement(std::string target) : target_(std::move(target)) {
+FileReplacement::FileReplacement(std::string target)
+    : FileReplacement(std::move(target), std::string()) {}
+
+FileReplacement::FileReplacement(std::string target, std::string keptCopyOf)
+    : target_(std::move(target)), keptCopyOf_(std::move(keptCopyOf)) {
     if (target_.empty() || target_.back() == '/') return;
     target_ = fileBehindLinks(target_);
     if (target_.empty() || target_.back() == '/') return;
     static std::atomic<long> serials{0};
     struct stat old {};
     bool hadTarget = false;
-    if (!mayReplace(target_, &old, &hadTarget)) return;
-    if (hadTarget) {
+    const bool keptCopy = !keptCopyOf_.empty();
+    if (!mayReplace(target_, &old, &hadTarget, keptCopy)) return;
+    // A kept copy is replaced whole, never written into, so it is never left unfinished by this
+    // program; what an old one holds goes.
+    if (hadTarget && !keptCopy) {
         // A file that a save cut short left unfinished is finished first, or the save fails:
         // the mixed bytes under its marker are never what a save starts from.
         const UnfinishedSave left = finishUnfinishedSave(target_);
@@ -311,7 +324,7 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
             if (errno != EWOULDBLOCK) errno = EIO;
             return;
         }
-        if (!mayReplace(target_, &old, &hadTarget)) return;
+        if (!mayReplace(target_, &old, &hadTarget, false)) return;
     }
     if (hadTarget) accessList_ = accessListOf(target_);
     bool shortened = needsShortening(target_);
@@ -351,7 +364,7 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
             group_ = old.st_gid;
             // A file of no name any more was replaced by another program's save just now: it
             // is replaced again, as the file of one name it was.
-            writeInto_ = old.st_nlink > 1 || !takeOwnerAndGroup(fd, old);
+            writeInto_ = !keptCopy && (old.st_nlink > 1 || !takeOwnerAndGroup(fd, old));
         }
         temporary_ = std::move(name);
         lock_ = fd;
@@ -397,6 +410,10 @@ bool FileReplacement::write(const std::function<bool(ObjFStream&)>& writer) {
 }
 
 bool FileReplacement::givePermissions() {
+    if (!keptCopyOf_.empty()) {
+        giveKeptCopyPermissions();
+        return true;
+    }
     if (mode_ < 0) return ::fchmod(lock_, newFileMode()) == 0;
     // A replacement gets the file's own permissions, exactly: it has the file's owner and group.
     // Set after the change of owner, which would drop the set-user and set-group bits. Then the
@@ -424,6 +441,28 @@ bool FileReplacement::givePermissions() {
     return true;
 }
 
+void FileReplacement::giveKeptCopyPermissions() {
+    // The file it keeps (behind its links), as it is now; a file gone leaves the copy private.
+    const std::string file = fileBehindLinks(keptCopyOf_);
+    struct stat kept {};
+    struct stat made {};
+    if (file.empty() || ::stat(file.c_str(), &kept) != 0 || !S_ISREG(kept.st_mode) ||
+        ::fstat(lock_, &made) != 0)
+        return;
+    // The file's owner and group where the saver may give both (root, the owner in a group of
+    // its own), else its group alone (a member of it); otherwise the copy stays private.
+    if ((made.st_uid != kept.st_uid || made.st_gid != kept.st_gid) &&
+        ::fchown(lock_, kept.st_uid, kept.st_gid) != 0 &&
+        (made.st_gid != kept.st_gid && ::fchown(lock_, static_cast<uid_t>(-1), kept.st_gid) != 0))
+        return;
+    // Its read and write bits (a copy is run by nobody), then its access list; a copy that cannot
+    // take the list goes back to private, as the list may narrow what the bits allow.
+    if (::fchmod(lock_, kept.st_mode & 0666) != 0) return;
+    const std::string list = accessListOf(file);
+    if (!list.empty() && ::fsetxattr(lock_, AccessListAttribute, list.data(), list.size(), 0) != 0)
+        (void)::fchmod(lock_, 0600);
+}
+
 bool FileReplacement::syncToDisk() {
     if (!ready()) return false;
     if (!synced_ && !givePermissions()) return false;
@@ -448,10 +487,13 @@ bool FileReplacement::renameIntoPlace() {
     // for what is there, a few times.
     for (int attempt = 0; attempt < 4; ++attempt) {
         const int held = lockFileAt(target_);
+        // A kept copy that the user may not open (another saver's, private) is replaced all the
+        // same: nobody writes into a kept copy, so no save of it can be under way.
+        const bool unopened = held < 0 && errno == EACCES && !keptCopyOf_.empty();
         if (held < 0 && errno == ESTALE) continue;
-        if (held < 0 && errno != ENOENT) return false;
+        if (held < 0 && errno != ENOENT && !unopened) return false;
         bool settled = true;
-        const bool placed = held < 0 ? placeNew(&settled) : exchangeWith(&settled);
+        const bool placed = held < 0 && !unopened ? placeNew(&settled) : exchangeWith(&settled);
         if (held >= 0) ::close(held);
         if (!settled) continue;
         // A power cut after the answer keeps the new name.
@@ -566,12 +608,15 @@ bool FileReplacement::writeIntoFile() {
     // Kept while the file names it: then it holds the only whole new version.
     if ((written || !marked) && isOurs(copy) && ::unlink(copy.c_str()) == 0)
         syncDirectory(directoryOf(copy));
+    if (!written && marked) unfinishedCopy_ = named;
     ::close(fd);
     errno = error;
     return written;
 }
 
-bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer) {
+bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer,
+                         std::string* unfinishedCopy) {
+    if (unfinishedCopy) unfinishedCopy->clear();
     if (!file || !*file) return false;
     removeLeftTemporaries(file);
     bool written = false;
@@ -581,6 +626,7 @@ bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)
         FileReplacement replacement(file);
         written = replacement.write(writer) && replacement.commit();
         why = errno;
+        if (unfinishedCopy) *unfinishedCopy = replacement.unfinishedCopy();
     }
     // Removing the temporary of a failed save does not change the reason it failed.
     errno = why;

@@ -85,6 +85,14 @@ public:
     // links that cannot be followed (fileBehindLinks), for a directory that is missing, and for a
     // file in the way that the user may not write or that is no regular file.
     explicit FileReplacement(std::string target);
+    // The same for a copy kept beside the file keptCopyOf (its backup, a damaged file kept
+    // aside): target is replaced whole, by a rename, whoever's it was and whether or not the user
+    // may open it, as long as the directory lets the user replace it; never written into. The
+    // copy gets the owner, group, read and write bits and access list of the file as it is when
+    // the copy is synced, where the user may give them (the group alone where only that may be
+    // given), otherwise it stays its maker's alone (0600): it is no more readable than the file,
+    // and everyone who may save the file in a directory they may write can replace it.
+    FileReplacement(std::string target, std::string keptCopyOf);
     // Removes the temporary unless it was renamed into place (and only while its name leads to it).
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
@@ -105,6 +113,10 @@ public:
     // behind target's links, or writes its bytes into that file (see above). True when all that
     // succeeded and what is at the file's name is the new content.
     bool commit();
+    // When commit failed after the file was marked (a save into the file cut short by a write
+    // error): the path of the unfinished copy that keeps the new version, from which the next
+    // open, save or start-up clean finishes the file; empty otherwise, the file as it was.
+    const std::string& unfinishedCopy() const { return unfinishedCopy_; }
 
 private:
     struct FileId {
@@ -122,6 +134,8 @@ private:
     // unfinished copy of a write into the file the file's group and read and write bits where
     // the saver may give them. False when a replacement's or a new file's permissions failed.
     bool givePermissions();
+    // Gives a kept copy its permissions (see the constructor); it stays private where it cannot.
+    void giveKeptCopyPermissions();
     bool renameIntoPlace();
     // Puts the temporary at the free name of the file; *settled is false when another program
     // put a file there meanwhile (it is then exchanged with).
@@ -143,6 +157,11 @@ private:
     bool synced_ = false;
     bool committed_ = false;
     bool renamed_ = false; // the temporary is no longer at its name
+
+    // The file whose kept copy the target is; empty for any other save.
+    std::string keptCopyOf_;
+    // The copy that a failed write into the file left the file marked with; empty otherwise.
+    std::string unfinishedCopy_;
 };
 
 // Writes a file through a FileReplacement: true when the writer answered true, the stream stayed
@@ -151,8 +170,10 @@ private:
 // next open to finish), and errno tells why as the failing call left it (0 when no call failed,
 // as for a writer that answered false; EWOULDBLOCK when another program kept the file busy). The
 // temporaries that killed saves of the file left are removed first, and their unfinished copies
-// settled (removeLeftTemporaries).
-bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer);
+// settled (removeLeftTemporaries). unfinishedCopy, when given, gets the replacement's
+// unfinishedCopy(): where a failed save left the new version for the next open to finish.
+bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer,
+                         std::string* unfinishedCopy = nullptr);
 
 // The file that writing to path writes: path itself, or when path names a symbolic link, the
 // file at the end of its chain of links (a relative link is taken from the link's directory),

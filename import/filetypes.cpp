@@ -134,11 +134,14 @@ void FTypeList::readFile(const char* path) {
     dftList().assignFrom(codes);
 }
 
-bool FTypeList::writeFile(const char* path) const {
-    return writeFileAtomically(path, [this](ObjFStream& file) {
-        for (int i = 0; i < count(); ++i) entry(i)->writeLine(file.stream());
-        return true;
-    });
+bool FTypeList::writeFile(const char* path, std::string* unfinishedCopy) const {
+    return writeFileAtomically(
+        path,
+        [this](ObjFStream& file) {
+            for (int i = 0; i < count(); ++i) entry(i)->writeLine(file.stream());
+            return true;
+        },
+        unfinishedCopy);
 }
 
 bool FTypeList::parseLine(std::string_view line, int32_t& code, uint8_t& enabled, Str& extension) {

@@ -83,9 +83,10 @@ public:
     void readFile(const char* path);
     // Why the last readFile read nothing of a table that a save cut short left; empty otherwise.
     const std::string& refusal() const { return refusal_; }
-    // Writes every entry to a new file replacing path whole (writeFileAtomically); false, with the
-    // old file untouched, when that fails (nothing else is said: the caller reports it).
-    bool writeFile(const char* path) const;
+    // Writes every entry to a new file replacing path whole (writeFileAtomically, which gives
+    // unfinishedCopy); false, with the old file untouched (or left marked for the next open to
+    // finish from unfinishedCopy), when that fails (nothing else is said: the caller reports it).
+    bool writeFile(const char* path, std::string* unfinishedCopy = nullptr) const;
     // Parses a table line "code; flag; extension; ..."; false when it is no entry.
     static bool parseLine(std::string_view line, int32_t& code, uint8_t& enabled, Str& extension);
     // The type code of a data file: the code of the one entry with the file's extension (taken

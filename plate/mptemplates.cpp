@@ -11,6 +11,7 @@
 #include "foundation/objstream.h"
 #include "foundation/savedfileopen.h"
 #include "foundation/tabletext.h"
+#include "foundation/unfinishednote.h"
 #include "plate/microtemplate.h"
 #include "plate/platemodel.h"
 #include "plate/plateui.h"
@@ -33,10 +34,13 @@ struct DisplayOptions {
     Str fontFace{""};
 };
 
-Str unableToSave(const char* path) {
+// The message of a failed save of path; unfinishedCopy: where it kept the new version, when it
+// left the file marked (unfinishedSaveNote).
+Str unableToSave(const char* path, const std::string& unfinishedCopy = {}) {
     Str text("Unable to save file ");
     text.append(path);
     text.append(".");
+    text.append(unfinishedSaveNote(unfinishedCopy).c_str());
     return text;
 }
 } // namespace
@@ -134,8 +138,9 @@ bool MPTemplates::saveAs() {
 }
 
 bool MPTemplates::saveTo(const char* path) {
-    if (!writeTo(path)) {
-        plateUi().showError(unableToSave(path).text());
+    std::string unfinishedCopy;
+    if (!writeTo(path, &unfinishedCopy)) {
+        plateUi().showError(unableToSave(path, unfinishedCopy).text());
         return false;
     }
     fileName = path;
@@ -143,11 +148,14 @@ bool MPTemplates::saveTo(const char* path) {
     return true;
 }
 
-bool MPTemplates::writeTo(const char* path) {
-    return writeFileAtomically(path, [this](ObjFStream& s) {
-        writeFile(s);
-        return s.ok();
-    });
+bool MPTemplates::writeTo(const char* path, std::string* unfinishedCopy) {
+    return writeFileAtomically(
+        path,
+        [this](ObjFStream& s) {
+            writeFile(s);
+            return s.ok();
+        },
+        unfinishedCopy);
 }
 
 void MPTemplates::writeFile(ObjStream& s) const {
@@ -333,12 +341,16 @@ TableText* MPTemplates::resultTable() const {
 bool MPTemplates::exportResults(const char* path) const {
     std::unique_ptr<TableText> table(resultTable());
     bool ok = false;
+    std::string unfinishedCopy;
     if (table)
-        ok = writeFileAtomically(path, [&table](ObjFStream& file) {
-            table->writeLines(file.stream());
-            return true;
-        });
-    if (!ok) plateUi().showError(unableToSave(path).text());
+        ok = writeFileAtomically(
+            path,
+            [&table](ObjFStream& file) {
+                table->writeLines(file.stream());
+                return true;
+            },
+            &unfinishedCopy);
+    if (!ok) plateUi().showError(unableToSave(path, unfinishedCopy).text());
     return ok;
 }
 

@@ -130,7 +130,8 @@ public:
     }
 
 private:
-    bool writeTo(const char* path);
+    // Writes the file at path (writeFileAtomically, which gives unfinishedCopy).
+    bool writeTo(const char* path, std::string* unfinishedCopy);
     // A name for a generated experiment: false (asked or refused) when it must not be used.
     bool nameUsable(const std::string& name, const Str& path) const;
 

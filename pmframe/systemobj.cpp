@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include "foundation/atomicfile.h"
+#include "foundation/keptcopy.h"
 #include "foundation/objstream.h"
 #include "foundation/savedfileopen.h"
 #include "foundation/sidename.h"
+#include "foundation/unfinishednote.h"
 
 namespace {
 
@@ -71,14 +73,6 @@ FileRead readStoreFile(const std::string& name, SysObj& chain, std::string& byte
     ObjMStream nothing;
     chain.read(nothing);
     return FileRead::Damaged;
-}
-
-// A writer of a file that holds the bytes as they are.
-std::function<bool(ObjFStream&)> holding(const std::string& bytes) {
-    return [&bytes](ObjFStream& file) {
-        file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return true;
-    };
 }
 
 } // namespace
@@ -228,20 +222,24 @@ bool SystemObj::save() {
     });
     if (!written || !replacement.syncToDisk()) return false;
     // A damaged store file may still hold settings worth recovering: its bytes are copied aside
-    // first, and the store is saved into the file itself, which keeps its owner, group,
-    // permissions and names (another user's file in a shared directory, a file of two names).
+    // first (keepCopy: no more readable than the file, replaceable by whoever saves it), and the
+    // store is saved into the file itself, which keeps its owner, group, permissions and names
+    // (another user's file in a shared directory, a file of two names).
     if (now == FileRead::Damaged) {
         std::string kept;
-        if (!withSideName(
-                name, ".bad",
-                [&bytes](const std::string& side) {
-                    return writeFileAtomically(side.c_str(), holding(bytes));
-                },
-                &kept))
-            return false;
+        if (!keepCopy(name, ".bad", bytes, &kept)) return false;
         keptCopy_ = Str(kept.c_str());
     }
-    if (!replacement.commit()) return false;
+    if (!replacement.commit()) {
+        // Cut short after the file was marked: the next open finishes it, and the user learns so.
+        if (!replacement.unfinishedCopy().empty()) {
+            saveReport_ = Str("The settings could not be saved whole into the settings file ");
+            saveReport_.append(fileName_.text());
+            saveReport_.append(".");
+            saveReport_.append(unfinishedSaveNote(replacement.unfinishedCopy()).c_str());
+        }
+        return false;
+    }
     changed_ = false;
     changedKeys_.clear();
     return true;

@@ -73,7 +73,9 @@ public:
     // changed mark is cleared then, and kept when the save failed so that a later one retries.
     bool save();
     // Why the last save refused to save, in words for the user, when the user should learn it:
-    // the file was in use by another program, or could no longer be read; empty otherwise.
+    // the file was in use by another program, or could no longer be read, or the save failed
+    // after marking the file, whose new settings the next open finishes from the copy named;
+    // empty otherwise.
     const Str& saveReport() const { return saveReport_; }
     // Forgets what was put and not saved: the store is not saved when destroyed.
     void discardChanges() {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/coreui.h"
@@ -22,6 +23,7 @@
 #include "foundation/tabletext.h"
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/dirnames.h"
+#include "foundation/tests/writefailure.h"
 
 namespace {
 
@@ -473,3 +475,71 @@ TEST_F(ExperimentTest, ReportShowsParametersAndHeaderLines) {
     EXPECT_TRUE(parameters);
     EXPECT_TRUE(header);
 }
+
+// A save of an experiment that fails after it marked the file (a write error while it writes into
+// a file of two names): the user is told where the saved version is kept and that the next open
+// finishes it, and the next open does.
+// The test's own names: the tests are built together, in one unit.
+namespace failedsavemessagetest {
+
+// An experiment at path of datasets datasets of 100 points.
+std::unique_ptr<Experiment> experimentOf(const std::string& path, int datasets) {
+    auto e = std::make_unique<Experiment>();
+    e->name = path.c_str();
+    std::vector<double> x(100);
+    for (int k = 0; k < 100; ++k) x[k] = k;
+    for (int i = 0; i < datasets; ++i) {
+        auto* d = new DataObject();
+        d->name = ("set " + std::to_string(i)).c_str();
+        d->xArray = DoubleArray(100, x.data());
+        d->yArray = DoubleArray(100, x.data());
+        d->updateRange();
+        e->insert(d);
+    }
+    return e;
+}
+
+TEST(FailedSaveMessage, NamesTheCopyTheNextOpenFinishesFrom) {
+    ensureCoreStartup();
+    ScriptedCoreUi ui;
+    ScopedCoreUi scoped{ui};
+    const ScratchDir dir("failedsavemessage");
+    const std::string path = dir.file("run.expm");
+    const std::string second = dir.file("second.expm");
+    ASSERT_TRUE(experimentOf(path, 2)->saveFile());
+    ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t child = childprocess::start([&] {
+        const std::unique_ptr<Experiment> changed = experimentOf(path, 5);
+        changed->modified = 1;
+        ui.yesNoCancel = {1};
+        writefailure::failWritesAfterBlock(2);
+        const bool saved = changed->querySave();
+        const std::string shown = ui.log.empty() ? "" : ui.log.back();
+        (void)!::write(said[1], shown.data(), shown.size());
+        return saved ? 1 : 0;
+    });
+    ::close(said[1]);
+    char text[8192] = {};
+    const ssize_t length = ::read(said[0], text, sizeof text - 1);
+    ::close(said[0]);
+    ASSERT_EQ(childprocess::wait(child).status, 0);
+    const std::string shown(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+    const std::string begins =
+        "showError: Unable to save file " + path + ".  The saved version is kept in ";
+    const std::string ends = "; the next open of the file finishes the save.";
+    ASSERT_EQ(shown.substr(0, begins.size()), begins);
+    ASSERT_GT(shown.size(), begins.size() + ends.size());
+    EXPECT_EQ(shown.substr(shown.size() - ends.size()), ends);
+    const std::string copy =
+        shown.substr(begins.size(), shown.size() - begins.size() - ends.size());
+    EXPECT_TRUE(std::filesystem::exists(copy)) << copy;
+    // The next open, through either name, finds the version the save was writing.
+    const std::unique_ptr<Experiment> opened(Experiment::open(second.c_str(), false));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->count(), 5);
+    EXPECT_FALSE(std::filesystem::exists(copy)) << copy;
+}
+
+} // namespace failedsavemessagetest

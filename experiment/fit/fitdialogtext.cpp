@@ -8,6 +8,7 @@
 #include "experiment/fit/nlrobj.h"
 #include "foundation/atomicfile.h"
 #include "foundation/objstream.h"
+#include "foundation/unfinishednote.h"
 
 const char* const invalidPValueText = "Error:  Invalid P-value.   Enter 0.0 < P-value < 1.0.";
 
@@ -72,14 +73,19 @@ bool isValidPValue(double p) {
 
 bool saveFitLog(const std::string& path, const std::string& experimentPath, const std::string& log,
                 std::string& status) {
-    const bool written = writeFileAtomically(path.c_str(), [&](ObjFStream& file) {
-        file.stream() << "Log of Non-linear regression analysis applied to " << experimentPath
-                      << "\n\n"
-                      << log;
-        return true;
-    });
+    std::string unfinishedCopy;
+    const bool written = writeFileAtomically(
+        path.c_str(),
+        [&](ObjFStream& file) {
+            file.stream() << "Log of Non-linear regression analysis applied to " << experimentPath
+                          << "\n\n"
+                          << log;
+            return true;
+        },
+        &unfinishedCopy);
     if (!written) {
-        status = "Error:  Cannot write the log file " + path + ".";
+        status =
+            "Error:  Cannot write the log file " + path + "." + unfinishedSaveNote(unfinishedCopy);
         return false;
     }
     status = "Log file saved.";

@@ -31,6 +31,7 @@ extern const char* const invalidPValueText;
 // Writes the log file, replacing path whole (writeFileAtomically): "Log of Non-linear regression
 // analysis applied to " + the experiment's path, an empty line, then the whole log. status gets
 // "Log file saved." or, when the file cannot be written, the error to show; false then, with the
-// old file untouched.
+// old file untouched, or, for a save that failed after marking the file, the error saying where
+// the new log is kept for the next open to finish (unfinishedSaveNote).
 bool saveFitLog(const std::string& path, const std::string& experimentPath, const std::string& log,
                 std::string& status);

@@ -17,9 +17,11 @@
 #include "core/equation.h"
 #include "foundation/atomicfile.h"
 #include "foundation/directorylock.h"
+#include "foundation/keptcopy.h"
 #include "foundation/objstream.h"
 #include "foundation/savedfileopen.h"
 #include "foundation/sidename.h"
+#include "foundation/unfinishednote.h"
 
 namespace {
 
@@ -168,12 +170,8 @@ LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, s
         return LibraryAdd::Failed;
     }
     std::string backup;
-    if (exists && !withSideName(
-                      behindLinks.empty() ? std::string(path) : behindLinks, ".bak",
-                      [&bytes](const std::string& name) {
-                          return writeFileAtomically(name.c_str(), holding(bytes));
-                      },
-                      &backup)) {
+    if (exists &&
+        !keepCopy(behindLinks.empty() ? std::string(path) : behindLinks, ".bak", bytes, &backup)) {
         message = "Error:  Cannot make the backup copy " + backup + "." + reasonOfErrno();
         return LibraryAdd::Failed;
     }
@@ -187,7 +185,7 @@ LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, s
     for (const std::string& line : lines) bytes += line + end;
     errno = 0;
     if (!replacement.write(holding(bytes)) || !replacement.commit()) {
-        message = cannotWrite + reasonOfErrno();
+        message = cannotWrite + reasonOfErrno() + unfinishedSaveNote(replacement.unfinishedCopy());
         return LibraryAdd::Failed;
     }
     message.clear();

@@ -48,7 +48,8 @@ enum class LibraryAdd {
 // a library that is not there is made anew; one that cannot be read (no permission, a directory, a
 // FIFO) fails the add, with the system's words for why. An existing file is first copied to its
 // name + ".bak" (or the shorter name sideName gives where that name is too long), beside the file
-// that path's links lead to. Both files are replaced whole (FileReplacement): the old bytes and the
+// that path's links lead to, as keepCopy keeps it: no more readable than the library, and replaced
+// by any user who may add to the library. Both files are replaced whole (FileReplacement): the old bytes and the
 // entry go into a new file, so that a write failing or killed midway leaves the old library, or the
 // old copy, as it was; a library the user may not replace fails the add before the copy is made,
 // with the system's words for why. The read, the copy and the write hold the lock of the directory

@@ -1,7 +1,9 @@
 #include "import/ui/loadtypesdlg.h"
 
 #include <memory>
+#include <string>
 
+#include "foundation/unfinishednote.h"
 #include "import/filetypes.h"
 #include "import/ftypeedits.h"
 #include "import/loadtypes.h"
@@ -27,9 +29,12 @@ bool LoadTypesDlg::run(const LoadTypes& types, HWND owner) {
     }
     LoadTypesDlg dialog(list.get(), owner);
     if (dialog.runModal() != static_cast<int32_t>(DID_OK) || !dialog.changed()) return false;
-    if (!list->writeFile(path)) {
-        // The user believes the table changed: say that it did not.
-        showError((Str(SaveFailedText) + path + ".").text(), owner);
+    std::string unfinishedCopy;
+    if (!list->writeFile(path, &unfinishedCopy)) {
+        // The user believes the table changed: say that it did not, or where it is kept.
+        showError(
+            (Str(SaveFailedText) + path + "." + unfinishedSaveNote(unfinishedCopy).c_str()).text(),
+            owner);
         return false;
     }
     return true;

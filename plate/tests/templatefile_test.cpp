@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <unistd.h>
 
 #include "core/tests/recordbytes.h"
 #include "foundation/objstream.h"
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/dirnames.h"
 #include "foundation/tests/markedfile.h"
+#include "foundation/tests/writefailure.h"
 #include "plate/templateedit.h"
 #include "plate/tests/platetestsupport.h"
 
@@ -221,6 +224,40 @@ TEST_F(TemplateFileTest, BadFilesAreRefusedWithThePlateUnchanged) {
     const auto asked = ui.log.size();
     EXPECT_FALSE(MPTemplates::load(other, path.c_str(), true));
     EXPECT_EQ(ui.log.size(), asked);
+}
+
+// A save that fails after it marked the file (a write error while it writes into a template file
+// of two names) says where the saved version is kept and that the next open finishes it.
+TEST_F(TemplateFileTest, ASaveCutShortAfterTheMarkerNamesTheCopy) {
+    makePlate96();
+    const auto dir = scratch("cutshort");
+    const std::string path = (dir / "plate.mpt").string();
+    const std::string second = (dir / "second.mpt").string();
+    ASSERT_TRUE(set->saveTo(path.c_str()));
+    ASSERT_GT(std::filesystem::file_size(path), 1000u);
+    ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t child = childprocess::start([&] {
+        set->modified = 1;
+        writefailure::failWritesAfterBlock(1);
+        const bool saved = set->saveTo(path.c_str());
+        const std::string shown = ui.log.empty() ? "" : ui.log.back();
+        (void)!::write(said[1], shown.data(), shown.size());
+        return saved ? 1 : 0;
+    });
+    ::close(said[1]);
+    char text[8192] = {};
+    const ssize_t length = ::read(said[0], text, sizeof text - 1);
+    ::close(said[0]);
+    ASSERT_EQ(childprocess::wait(child).status, 0);
+    const std::string shown(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+    const std::string begins =
+        "error: Unable to save file " + path + ".  The saved version is kept in ";
+    const std::string ends = "; the next open of the file finishes the save.";
+    ASSERT_EQ(shown.substr(0, begins.size()), begins);
+    ASSERT_GT(shown.size(), begins.size() + ends.size());
+    EXPECT_EQ(shown.substr(shown.size() - ends.size()), ends);
 }
 
 TEST_F(TemplateFileTest, SaveRulesAndTheDefault) {

@@ -21,6 +21,8 @@
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/lockholder.h"
 #include "foundation/tests/tempdir.h"
+#include "foundation/tests/writefailure.h"
+#include "foundation/unfinishedsave.h"
 #include "pmframe/systemobj.h"
 #include "testsupport.h"
 
@@ -364,6 +366,44 @@ TEST_F(SettingsStore, DamagedFilesGiveAnEmptyStoreAndAreKeptAside) {
     }
 }
 
+// A save that fails after it marked the file (a write error while it writes into a file of two
+// names) reports where the new settings are kept and that the next open finishes them.
+TEST_F(SettingsStore, ASaveCutShortAfterTheMarkerNamesTheCopyTheNextOpenFinishesFrom) {
+    {
+        SystemObj store(file.c_str());
+        store.put(800, Str("old"));
+        ASSERT_TRUE(store.save());
+    }
+    const std::string second = dir.file("second.ini");
+    ASSERT_EQ(::link(file.c_str(), second.c_str()), 0);
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t child = childprocess::start([&] {
+        SystemObj store(file.c_str());
+        store.put(800, Str(std::string(3000, 'n').c_str()));
+        writefailure::failWritesAfterBlock(1);
+        const bool saved = store.save();
+        const std::string report = store.saveReport().text();
+        (void)!::write(said[1], report.data(), report.size());
+        store.discardChanges();
+        return saved ? 1 : 0;
+    });
+    ::close(said[1]);
+    char text[8192] = {};
+    const ssize_t length = ::read(said[0], text, sizeof text - 1);
+    ::close(said[0]);
+    ASSERT_EQ(childprocess::wait(child).status, 0);
+    const std::string report(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+    const std::string begins = "The settings could not be saved whole into the settings file " +
+                               file + ".  The saved version is kept in ";
+    const std::string ends = "; the next open of the file finishes the save.";
+    ASSERT_EQ(report.substr(0, begins.size()), begins);
+    ASSERT_GT(report.size(), begins.size() + ends.size());
+    EXPECT_EQ(report.substr(report.size() - ends.size()), ends);
+    EXPECT_TRUE(finishUnfinishedSave(second).whole);
+    EXPECT_EQ(textAt(SystemObj(second.c_str()), 800), std::string(3000, 'n'));
+}
+
 // A damaged store file whose name is as long as a name may be cannot take ".bad" whole: it is kept
 // under the shorter name that keptCopyName() and the damage report give, and the save goes on.
 TEST_F(SettingsStore, ADamagedFileWithTheLongestNameIsKeptAside) {
@@ -617,6 +657,46 @@ TEST_F(SharedSettings, AColleaguesDamagedFileStaysTheirs) {
     EXPECT_EQ(info.st_mode & 07777, 0664u);
     EXPECT_EQ(textAt(SystemObj(file.c_str()), 800), "ab");
     EXPECT_EQ(readFile(file + ".bad"), damaged);
+}
+
+// A damaged settings file is kept aside no more readable than it was: root's private file gives
+// a private copy, a colleague's file in the group directory a copy of the group, as open as the
+// file, whatever the saver's umask (022 here, which opens new files to everyone).
+TEST_F(SharedSettings, ADamagedFileIsKeptAsideNoMoreReadableThanItWas) {
+    const struct {
+        const char* what;
+        bool byColleague;
+        gid_t group; // of the directory and the file
+        mode_t directory;
+        mode_t file;
+    } cases[] = {
+        {"root's private settings", false, 0, 0755, 0600},
+        {"a colleague's settings", true, childprocess::OtherGroup, 02775, 0660},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chown(directory.c_str(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(directory.c_str(), c.directory), 0);
+        std::filesystem::remove(file + ".bad");
+        const std::string damaged = Golden.substr(0, 10);
+        writeFile(file, damaged);
+        ASSERT_EQ(::chown(file.c_str(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.file), 0);
+        const auto save = [&] {
+            ::umask(022);
+            SystemObj store(file.c_str());
+            if (!store.damaged()) return 2;
+            store.put(800, Str("ab"));
+            return store.save() ? 0 : 1;
+        };
+        EXPECT_EQ(c.byColleague ? asColleague(save)
+                                : childprocess::wait(childprocess::start(save)).status,
+                  0);
+        EXPECT_EQ(readFile(file + ".bad"), damaged);
+        const struct stat kept = statOf(file + ".bad");
+        EXPECT_EQ(kept.st_gid, c.group);
+        EXPECT_EQ(kept.st_mode & 07777, c.file);
+    }
 }
 
 // A colleague's settings that others may write but not read (0662) are no damaged store: the

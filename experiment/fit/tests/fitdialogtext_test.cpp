@@ -4,11 +4,14 @@
 
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "core/equation.h"
 #include "core/experiment.h"
 #include "experiment/fit/fitlist.h"
 #include "experiment/fit/tests/fittestsupport.h"
+#include "foundation/tests/childprocess.h"
+#include "foundation/tests/writefailure.h"
 
 namespace {
 
@@ -59,6 +62,28 @@ TEST(FitDialogText, SavedLogHoldsTheWholeLogAndAFailureIsReported) {
               "Log of Non-linear regression analysis applied to /data/run.exp\n\n" + log);
     EXPECT_FALSE(saveFitLog(dir.file("none/fit.log"), "/data/run.exp", log, status));
     EXPECT_EQ(status, "Error:  Cannot write the log file " + dir.file("none/fit.log") + ".");
+
+    // A save into a log of two names that fails after it marked the file says where the new log
+    // is kept for the next open to finish.
+    const std::string second = dir.file("second.log");
+    ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const childprocess::Ending ending = childprocess::wait(childprocess::start([&] {
+        writefailure::failWritesAfterBlock(1);
+        const bool saved = saveFitLog(path, "/data/run.exp", log + "again\n", status);
+        (void)!::write(said[1], status.data(), status.size());
+        return saved ? 1 : 0;
+    }));
+    ::close(said[1]);
+    char text[8192] = {};
+    const ssize_t length = ::read(said[0], text, sizeof text - 1);
+    ::close(said[0]);
+    ASSERT_EQ(ending.status, 0);
+    const std::string shown(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+    const std::string begins =
+        "Error:  Cannot write the log file " + path + ".  The saved version is kept in ";
+    EXPECT_EQ(shown.substr(0, begins.size()), begins);
 }
 
 } // namespace

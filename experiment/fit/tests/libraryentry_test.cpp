@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,6 +24,8 @@
 #include "foundation/tests/dirnames.h"
 #include "foundation/tests/lockholder.h"
 #include "foundation/tests/markedfile.h"
+#include "foundation/tests/writefailure.h"
+#include "foundation/unfinishedsave.h"
 
 namespace {
 
@@ -348,6 +352,112 @@ TEST_F(LibraryFile, ALibraryWithALongNameTakesASecondModel) {
         EXPECT_LE(backup.size(), 255u);
         EXPECT_EQ(readWholeFile(here.file(backup)), first);
     }
+}
+
+// A lab's library in the lab's group directory (set-group-ID), the group's to read and write:
+// members add to it in turn, its owner and root too, and each add makes the backup copy anew,
+// the group's and as open as the library, so that no member's copy stops the next add. A private
+// library's copy stays private. Each adder's umask opens new files to everyone (022).
+TEST_F(LibraryFile, EveryoneWhoMayAddReplacesTheBackupCopyNoMoreReadableThanTheLibrary) {
+    if (::geteuid() != 0) GTEST_SKIP() << "lab members need root";
+    constexpr uid_t Alice = 60001;
+    constexpr uid_t Bob = 60002;
+    constexpr gid_t Lab = 60010;
+    constexpr gid_t AlicesGroup = 60011;
+    struct Adder {
+        uid_t uid;
+        gid_t gid;
+        std::vector<gid_t> groups;
+    };
+    const Adder alice{Alice, AlicesGroup, {AlicesGroup, Lab}};
+    const Adder bob{Bob, Lab, {Lab}};
+    const Adder root{0, 0, {}};
+    const struct {
+        const char* what;
+        gid_t group;      // of the directory and the library
+        mode_t directory; // the directory's permissions
+        mode_t library;   // the library's
+        std::vector<Adder> adders;
+    } cases[] = {
+        {"the lab's library", Lab, 02775, 0664, {bob, alice, root, bob}},
+        {"a private library", AlicesGroup, 0755, 0600, {alice, root, alice}},
+    };
+    for (const auto& c : cases) {
+        ScratchDir place{"lablibrary", ScratchDir::ReachedByOthers};
+        if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+        ASSERT_EQ(::chown(place.path().c_str(), Alice, c.group), 0);
+        ASSERT_EQ(::chmod(place.path().c_str(), c.directory), 0);
+        const std::string library = place.file("kalvor.eqns");
+        writeWholeFile(library, "name:    Line\nequation:    m*x + b\nEND\n");
+        ASSERT_EQ(::chown(library.c_str(), Alice, c.group), 0);
+        ASSERT_EQ(::chmod(library.c_str(), c.library), 0);
+        for (std::size_t turn = 0; turn < c.adders.size(); ++turn) {
+            const std::string at = std::string(c.what) + ", add " + std::to_string(turn + 1);
+            const Adder& adder = c.adders[turn];
+            const std::string before = readWholeFile(library);
+            const ModelEntryFields fields{"M" + std::to_string(turn), "m*x + b", "", "", ""};
+            const pid_t child = childprocess::startAs(adder.uid, adder.gid, adder.groups, [&] {
+                ::alarm(60);
+                ::umask(022);
+                std::string said;
+                const LibraryAdd added =
+                    addModelToLibrary(library.c_str(), fields, noonish(), said);
+                if (added != LibraryAdd::Added) std::fprintf(stderr, "%s\n", said.c_str());
+                return added == LibraryAdd::Added ? 0 : 1;
+            });
+            ASSERT_EQ(childprocess::wait(child).status, 0) << at;
+            const std::string backup = library + ".bak";
+            EXPECT_EQ(readWholeFile(backup), before) << at;
+            struct stat info {};
+            ASSERT_EQ(::stat(backup.c_str(), &info), 0) << at;
+            EXPECT_EQ(info.st_gid, c.group) << at;
+            EXPECT_EQ(info.st_mode & 07777, c.library) << at;
+        }
+        std::unique_ptr<EqnCollection> models(EqnCollection::loadLibrary(library.c_str()));
+        EXPECT_EQ(models->count(), static_cast<int>(c.adders.size()) + 1) << c.what;
+    }
+}
+
+// An add that fails after it marked the library (a write error while it writes into a library of
+// two names) says where the library with the new model is kept and that the next open finishes
+// it, which it does from there.
+TEST_F(LibraryFile, AnAddCutShortAfterTheMarkerNamesTheCopyTheNextOpenFinishesFrom) {
+    std::string models;
+    for (int i = 0; i < 20; ++i)
+        models += "name:    Line" + std::to_string(i) + "\nequation:    m*x + b\nEND\n";
+    writeWholeFile(path, models);
+    const std::string second = dir.file("second.eqns");
+    ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const childprocess::Ending ending = childprocess::wait(childprocess::start([&] {
+        writefailure::failWritesAfterBlock(1);
+        std::string text;
+        const LibraryAdd added = addModelToLibrary(path.c_str(), growth(), noonish(), text);
+        (void)!::write(said[1], text.data(), text.size());
+        return added == LibraryAdd::Failed ? 1 : 0;
+    }));
+    ::close(said[1]);
+    char text[8192] = {};
+    const ssize_t length = ::read(said[0], text, sizeof text - 1);
+    ::close(said[0]);
+    ASSERT_EQ(ending.status, 1);
+    const std::string shown(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+    const std::string begins = "Error:  Cannot write the model library " + path + ".  ";
+    const std::string kept = ".  The saved version is kept in ";
+    const std::string ends = "; the next open of the file finishes the save.";
+    ASSERT_EQ(shown.substr(0, begins.size()), begins);
+    ASSERT_NE(shown.find(kept), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), ends.size())), ends);
+    // The copy holds the library with the new model, which a finish through either name puts in.
+    const std::size_t named = shown.find(kept) + kept.size();
+    const std::string copy = shown.substr(named, shown.size() - ends.size() - named);
+    EXPECT_TRUE(std::filesystem::exists(copy)) << copy;
+    EXPECT_TRUE(finishUnfinishedSave(second).whole);
+    std::unique_ptr<EqnCollection> library(EqnCollection::loadLibrary(path.c_str()));
+    EXPECT_EQ(library->count(), 21);
+    int index = 0;
+    EXPECT_NE(library->find("Rise", growth().function.c_str(), index), nullptr);
 }
 
 } // namespace

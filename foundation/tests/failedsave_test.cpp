@@ -1,0 +1,89 @@
+// Saves that fail on a write error: the caller learns whether the file was left marked, with its
+// new version kept in the unfinished copy for the next open to finish, or left as it was.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+#include "foundation/atomicfile.h"
+#include "foundation/objstream.h"
+#include "foundation/tests/childprocess.h"
+#include "foundation/tests/tempdir.h"
+#include "foundation/tests/writefailure.h"
+#include "foundation/unfinishednote.h"
+#include "foundation/unfinishedsave.h"
+
+// The test's own names: the tests are built together, in one unit.
+namespace failedsavetest {
+
+std::string contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string copyNamedIn(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string copy = unfinishedCopyNamedIn(fd);
+    ::close(fd);
+    return copy;
+}
+
+// A save into a file of two names (which writes into the file) whose writes start failing, as
+// on a full disk, once the block given of the copy into the file was written (0: from the
+// start, while the temporary is written). The save answers failure either way; only a failure
+// after the marker leaves the file marked, and the save names the copy that keeps the new
+// version, from which the next open finishes the file; otherwise the file is as it was and no
+// copy is named.
+TEST(FailedSave, TellsWhetherTheNewVersionIsKeptForTheNextOpen) {
+    const TempDir place("kv_failedsave");
+    const std::string oldText(3000, 'o');
+    const std::string newText(5000, 'n');
+    for (const long failingAfter : {0L, 1L, 3L}) {
+        SCOPED_TRACE(failingAfter);
+        const std::string file = place.file("run.expm", oldText);
+        const std::string second = place.path("second.expm");
+        ::unlink(second.c_str());
+        ASSERT_EQ(::link(file.c_str(), second.c_str()), 0);
+        int said[2];
+        ASSERT_EQ(::pipe(said), 0);
+        const pid_t child = childprocess::start([&] {
+            writefailure::failWritesAfterBlock(failingAfter);
+            std::string copy = "not set";
+            const bool saved = writeFileAtomically(
+                file.c_str(),
+                [&](ObjFStream& out) {
+                    out.stream() << newText;
+                    return true;
+                },
+                &copy);
+            (void)!::write(said[1], copy.data(), copy.size());
+            return saved ? 1 : 0;
+        });
+        ::close(said[1]);
+        char named[4096] = {};
+        const ssize_t length = ::read(said[0], named, sizeof named - 1);
+        ::close(said[0]);
+        ASSERT_EQ(childprocess::wait(child).status, 0);
+        const std::string copy(named, length > 0 ? static_cast<std::size_t>(length) : 0);
+        if (failingAfter == 0) {
+            EXPECT_EQ(copy, "");
+            EXPECT_EQ(contentOf(file), oldText);
+            EXPECT_EQ(unfinishedSaveNote(copy), "");
+            continue;
+        }
+        ASSERT_NE(copy, "");
+        EXPECT_EQ(copyNamedIn(file), copy);
+        EXPECT_EQ(contentOf(copy), newText);
+        EXPECT_EQ(unfinishedSaveNote(copy), "  The saved version is kept in " + copy +
+                                                "; the next open of the file finishes the save.");
+        EXPECT_TRUE(finishUnfinishedSave(second).whole);
+        EXPECT_EQ(contentOf(file), newText);
+        EXPECT_EQ(contentOf(second), newText);
+    }
+}
+
+} // namespace failedsavetest
