@@ -4,6 +4,7 @@
 #include "platform/mleline.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/uistyle.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 // Tab stops lie this many average character widths apart.
 constexpr LONG kMleTabChars = 8;
+
+std::atomic<size_t> fittedCount{0};
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -54,7 +57,12 @@ size_t MleLineLayout::indexAt(LONG x) const {
     return 2 * x + 1 >= before + after ? hi : lo;
 }
 
+size_t mleLinesFitted() {
+    return fittedCount.load(std::memory_order_relaxed);
+}
+
 size_t MleLineLayout::fitted(LONG width) const {
+    fittedCount.fetch_add(1, std::memory_order_relaxed);
     const size_t n = line_.size();
     if (n == 0 || xOf(n) <= width) return n;
     // The longest start that fits: xOf(lo) <= width < xOf(hi).

@@ -44,4 +44,8 @@ private:
     LONG step_ = 1; // tab stops' distance
 };
 
+// How many times a line has been fitted to a width (MleLineLayout::fitted) since the program
+// started: lets a test see how much of a text an edit wraps again.
+size_t mleLinesFitted();
+
 } // namespace kvwin
