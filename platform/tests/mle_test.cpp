@@ -740,6 +740,23 @@ TEST_F(MleTest, TheClipboardKeysCopyCutAndPaste) {
     headless().key('v', KC_CTRL);
     pumpMessages();
     EXPECT_EQ(text(), start);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(notes, MLM_CUT, nullptr, nullptr)), 0) << "read-only";
+
+    // The messages the keys send answer what they copied, deleted or inserted; "\r\n" pastes as
+    // one line end.
+    WinSendMsg(notes, MLM_SETREADONLY, MPFROMLONG(FALSE), nullptr);
+    auto send = [&](ULONG msg) { return LONGFROMMR(WinSendMsg(notes, msg, nullptr, nullptr)); };
+    WinSendMsg(notes, MLM_SETSEL, MPFROMLONG(2), MPFROMLONG(8));
+    EXPECT_EQ(send(MLM_COPY), 6);
+    EXPECT_EQ(send(MLM_CUT), 6);
+    EXPECT_EQ(kvwin::driver().clipboardText(), "first ");
+    EXPECT_EQ(send(MLM_CLEAR), 0) << "nothing selected";
+    kvwin::driver().setClipboardText("x\r\ny");
+    EXPECT_EQ(send(MLM_PASTE), 3);
+    EXPECT_EQ(text().substr(0, 9), "a x\nyline");
+    WinSendMsg(notes, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(2));
+    EXPECT_EQ(send(MLM_CLEAR), 2);
+    EXPECT_EQ(text().substr(0, 7), "x\nyline");
 }
 
 // Ctrl+Left and Ctrl+Right go to the start of the previous and the next word, across line ends;
