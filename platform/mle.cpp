@@ -77,29 +77,15 @@ struct Mle {
     ULONG style() const { return WinQueryWindowULong(hwnd, QWL_STYLE); }
     bool wraps() const { return style() & MLS_WORDWRAP; }
 
-    // The starts of the display lines of the text's lines from the one beginning at from (a
-    // line's start) through the one that holds to: each line's start, and under word wrap the
-    // breaks inside it. The empty line after a final line end is a line of its own.
+    // Lays out the display lines of the text's lines from the one beginning at from through the
+    // one that holds to, measured in a space on the field under word wrap.
     std::vector<size_t> layOut(size_t from, size_t to) const {
-        std::vector<size_t> out;
         const LONG width = wrapWidth();
-        const bool wrap = wraps() && width > 0;
-        std::optional<MeasuringPs> ps;
-        if (wrap) ps.emplace(hwnd);
-        for (size_t line = from;;) {
-            out.push_back(line);
-            const size_t end = text.find('\n', line);
-            const size_t lineEnd = end == std::string::npos ? text.size() : end;
-            for (size_t at = line; wrap && at < lineEnd;) {
-                const std::string_view rest(text.data() + at, lineEnd - at);
-                at += MleLineLayout(ps->get(), rest).fitted(width);
-                if (at >= lineEnd) break;
-                out.push_back(at);
-            }
-            if (end == std::string::npos || end >= to) break;
-            line = end + 1;
-        }
-        return out;
+        if (!wraps() || width <= 0) return mleDisplayLines(text, from, to, nullptr);
+        MeasuringPs ps(hwnd);
+        return mleDisplayLines(text, from, to, [&](std::string_view rest) {
+            return MleLineLayout(ps.get(), rest).fitted(width);
+        });
     }
     // Lays the whole text out again in display lines.
     void reindex() {
@@ -108,25 +94,10 @@ struct Mle {
         firstLine = std::clamp<LONG>(firstLine, 0, lineCount() - 1);
     }
     // Lays out again only the lines an edit went into: [from, from + count) of the text before it
-    // became [from, from + added). The lines before them keep their display lines, and those
-    // after them keep theirs, moved by the change of length.
+    // became [from, from + added).
     void relayoutEdit(size_t from, size_t count, size_t added) {
-        const size_t lineStart = from == 0 ? 0 : text.rfind('\n', from - 1) + 1;
-        const size_t to = from + added;
-        const size_t newEnd = text.find('\n', to);
-        // The end of the last line the edit went into, in the text before it.
-        const size_t oldEnd =
-            newEnd == std::string::npos ? text.size() - added + count : newEnd - added + count;
-        const auto first = std::lower_bound(starts.begin(), starts.end(), lineStart);
-        const auto last = std::upper_bound(first, starts.end(), oldEnd);
-        const std::vector<size_t> laid = layOut(lineStart, to);
-        const size_t index = static_cast<size_t>(first - starts.begin());
-        const size_t kept = static_cast<size_t>(starts.end() - last);
-        std::vector<size_t> after(last, starts.end());
-        starts.resize(index);
-        starts.insert(starts.end(), laid.begin(), laid.end());
-        starts.reserve(starts.size() + kept);
-        for (size_t at : after) starts.push_back(at + added - count);
+        const auto [lineStart, to] = mleEditedLines(text, from, added);
+        mleReplaceDisplayLines(starts, text, from, count, added, layOut(lineStart, to));
         firstLine = std::clamp<LONG>(firstLine, 0, lineCount() - 1);
     }
     // Lays the text out again for a new width, keeping the first character shown at the top.

@@ -842,4 +842,38 @@ TEST_F(MleTest, AnEditWrapsAgainOnlyTheLinesItTouches) {
     }
 }
 
+// The display lines laid out again after an edit, without a window: over many edits of every
+// kind (seeded, so that a failure repeats), with a fit that breaks at blanks within ten
+// characters, they are those of the text laid out whole.
+TEST(MleDisplayLines, AfterAnEditTheyAreThoseOfTheWholeText) {
+    const kvwin::MleFit fit = [](std::string_view rest) {
+        if (rest.size() <= 10) return rest.size();
+        const size_t blank = rest.substr(0, 10).rfind(' ');
+        return blank == std::string_view::npos ? size_t{10} : blank + 1;
+    };
+    const std::string pieces[] = {
+        "",       "a", " ", "\n", "word ", "two words\n", "\n\n", "a line of words longer than ten",
+        "x\ny\nz"};
+    std::string text = "first line of text\nsecond\n\nlast words here";
+    std::vector<size_t> starts = kvwin::mleDisplayLines(text, 0, text.size(), fit);
+    unsigned seed = 12345;
+    auto next = [&](size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return n ? (seed >> 8) % n : 0;
+    };
+    for (int i = 0; i < 500; ++i) {
+        const size_t from = next(text.size() + 1);
+        const size_t count = std::min(next(12), text.size() - from);
+        const std::string& added = pieces[next(std::size(pieces))];
+        const std::string before = text;
+        text.replace(from, count, added);
+        const auto [lineStart, to] = kvwin::mleEditedLines(text, from, added.size());
+        kvwin::mleReplaceDisplayLines(starts, text, from, count, added.size(),
+                                      kvwin::mleDisplayLines(text, lineStart, to, fit));
+        ASSERT_EQ(starts, kvwin::mleDisplayLines(text, 0, text.size(), fit))
+            << "edit " << i << ": [" << from << ", +" << count << ") of \"" << before << "\" by \""
+            << added << "\"";
+    }
+}
+
 } // namespace
