@@ -1,7 +1,7 @@
 // The multi-line edit class (WC_MLE): a text of lines ended by "\n", moved in and out through the
 // program's import/export buffer, with a text limit, a read-only mode for the user, a selection,
 // word wrap (MLS_WORDWRAP) or sideways scrolling with an optional scroll bar (MLS_HSCROLL),
-// scrolling by first line, and MLN_ notifications to the owner.
+// scrolling by first line, the clipboard, and MLN_ notifications to the owner.
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ctlclasses.h"
 #include "platform/mleline.h"
 #include "platform/pmlist.h"
 #include "platform/uistyle.h"
@@ -37,8 +38,14 @@ private:
     HPS hps_;
 };
 
+// Blanks between words, for the moves by word: a line end parts words too.
+bool isWordGap(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
 // The text lies in display lines: each line of the text, broken further at the field's width under
-// MLS_WORDWRAP. Without it, a line wider than the field scrolls sideways (xOffset) to keep the
+// MLS_WORDWRAP. A final line end opens an empty display line, where the caret stands after it.
+// Without word wrap, a line wider than the field scrolls sideways (xOffset) to keep the
 // caret in sight. The caret's position at the break of a wrapped line is both the end of one
 // display line and the start of the next: `trailing` tells that it shows at the end.
 struct Mle {
@@ -63,32 +70,34 @@ struct Mle {
     LONG backColor = -1;
     bool textColorSet = false;
     bool backColorSet = false;
+    // What button 1 holds while it is down in the field: the text (a selection), or a thumb.
+    enum class Held { text, vertThumb, horzThumb } held = Held::text;
+    LONG grab = 0; // from the held thumb's top (left) to the pointer
 
     ULONG style() const { return WinQueryWindowULong(hwnd, QWL_STYLE); }
     bool wraps() const { return style() & MLS_WORDWRAP; }
 
-    // Lays the text out again in display lines.
-    void reindex() {
-        starts.assign(1, 0);
-        widest = -1;
+    // Lays out the display lines of the text's lines from the one beginning at from through the
+    // one that holds to, measured in a space on the field under word wrap.
+    std::vector<size_t> layOut(size_t from, size_t to) const {
         const LONG width = wrapWidth();
-        const bool wrap = wraps() && width > 0;
-        std::optional<MeasuringPs> ps;
-        if (wrap) ps.emplace(hwnd);
-        size_t from = 0;
-        while (from < text.size()) {
-            const size_t end = text.find('\n', from);
-            const size_t lineEnd = end == std::string::npos ? text.size() : end;
-            for (size_t at = from; wrap && at < lineEnd;) {
-                const std::string_view rest(text.data() + at, lineEnd - at);
-                at += MleLineLayout(ps->get(), rest).fitted(width);
-                if (at >= lineEnd) break;
-                starts.push_back(at);
-            }
-            if (end == std::string::npos || end + 1 >= text.size()) break;
-            from = end + 1;
-            starts.push_back(from);
-        }
+        if (!wraps() || width <= 0) return mleDisplayLines(text, from, to, nullptr);
+        MeasuringPs ps(hwnd);
+        return mleDisplayLines(text, from, to, [&](std::string_view rest) {
+            return MleLineLayout(ps.get(), rest).fitted(width);
+        });
+    }
+    // Lays the whole text out again in display lines.
+    void reindex() {
+        starts = layOut(0, text.size());
+        widest = -1;
+        firstLine = std::clamp<LONG>(firstLine, 0, lineCount() - 1);
+    }
+    // Lays out again only the lines an edit went into: [from, from + count) of the text before it
+    // became [from, from + added).
+    void relayoutEdit(size_t from, size_t count, size_t added) {
+        const auto [lineStart, to] = mleEditedLines(text, from, added);
+        mleReplaceDisplayLines(starts, text, from, count, added, layOut(lineStart, to));
         firstLine = std::clamp<LONG>(firstLine, 0, lineCount() - 1);
     }
     // Lays the text out again for a new width, keeping the first character shown at the top.
@@ -100,6 +109,15 @@ struct Mle {
         invalidate();
     }
     LONG lineCount() const { return static_cast<LONG>(starts.size()); }
+    // The lines the line messages count: the empty line after a final line end is not one of
+    // them.
+    LONG countedLines() const {
+        return lineCount() - (!text.empty() && text.back() == '\n' ? 1 : 0);
+    }
+    // A position's line as the line messages count them.
+    LONG countedLineOf(size_t pos) const {
+        return std::min(lineOf(std::min(pos, text.size())), countedLines() - 1);
+    }
     LONG lineOf(size_t pos) const {
         auto it = std::upper_bound(starts.begin(), starts.end(), pos);
         return static_cast<LONG>(it - starts.begin()) - 1;
@@ -198,7 +216,8 @@ struct Mle {
         shift(cursor);
         trailing = false;
         const LONG widestBefore = widest;
-        reindex();
+        relayoutEdit(from, count, s.size());
+        widest = -1;
         // An insertion that splits no line (no line break, or at a line's end, as a log grows)
         // narrows no line: only the lines it went into are measured, not the whole text again.
         const size_t after = from + s.size();
@@ -376,6 +395,26 @@ struct Mle {
         WinEndPaint(hps);
     }
 
+    // Button 1 holds a thumb, grab pixels from its top (vertical) or left (horizontal) edge to the
+    // pointer: until it is let go, the thumb follows the pointer and the view the thumb.
+    void holdThumb(Held thumb, LONG grabbed) {
+        held = thumb;
+        grab = grabbed;
+        WinSetCapture(HWND_DESKTOP, hwnd);
+    }
+    void dragThumb(POINTL pt) {
+        if (held == Held::vertThumb) {
+            setFirstLine(
+                kvui::scrollFirstAt(stripRect(), lineCount(), visibleLines(), pt.y + grab));
+        } else if (held == Held::horzThumb) {
+            MeasuringPs ps(hwnd);
+            const LONG width = areaWidth();
+            const LONG max = maxXOffset(ps.get());
+            setXOffset(std::clamp<LONG>(
+                kvui::horzScrollFirstAt(horzStripRect(), max + width, width, pt.x - grab), 0, max));
+        }
+    }
+
     // The text position nearest to a point, and whether it shows at a wrapped line's end.
     std::pair<size_t, bool> posAt(POINTL pt) {
         RECTL a = textArea();
@@ -384,6 +423,61 @@ struct Mle {
         const LONG line = firstLine + (below >= 0 ? below / h : -((h - 1 - below) / h));
         MeasuringPs ps(hwnd);
         return placeOnLine(ps.get(), line, pt.x - a.xLeft + xOffset);
+    }
+
+    size_t selFrom() const { return std::min(anchor, cursor); }
+    size_t selLength() const { return std::max(anchor, cursor) - selFrom(); }
+    // Puts the selection on the clipboard with the text's own line ends ("\r\n" there, as in
+    // CF_TEXT), not the breaks word wrap shows; answers its length (0: nothing selected).
+    LONG copy() {
+        const size_t n = selLength();
+        if (!n) return 0;
+        std::string out;
+        for (char c : std::string_view(text).substr(selFrom(), n)) {
+            if (c == '\n') out += '\r';
+            out += c;
+        }
+        kvctl::ctlSetClipboardText(out);
+        return static_cast<LONG>(n);
+    }
+    // Deletes the selection when the user may edit; answers the characters deleted.
+    LONG clearSelection() {
+        const size_t from = selFrom(), n = selLength();
+        if (!n || !userMayEdit() || !replace(from, n, "")) return 0;
+        moveTo(from, false);
+        return static_cast<LONG>(n);
+    }
+    // Puts the clipboard's text in place of the selection when the user may edit, the caret
+    // after it; answers the characters inserted (0 also when the text limit refused them).
+    LONG paste() {
+        std::string clip;
+        if (!userMayEdit() || !kvctl::ctlClipboardText(clip)) return 0;
+        std::string in;
+        for (size_t i = 0; i < clip.size(); ++i) {
+            if (clip[i] == '\r') {
+                // "\r\n" and a lone "\r" both end a line.
+                if (i + 1 < clip.size() && clip[i + 1] == '\n') continue;
+                in += '\n';
+            } else {
+                in += clip[i];
+            }
+        }
+        const size_t from = selFrom();
+        if (in.empty() || !replace(from, selLength(), in)) return 0;
+        moveTo(from + in.size(), false);
+        return static_cast<LONG>(in.size());
+    }
+    // The start of the word after pos (the text's end after the last), and of the word before
+    // it or that it lies in (the text's start before the first).
+    size_t nextWord(size_t pos) const {
+        while (pos < text.size() && !isWordGap(text[pos])) ++pos;
+        while (pos < text.size() && isWordGap(text[pos])) ++pos;
+        return pos;
+    }
+    size_t previousWord(size_t pos) const {
+        while (pos > 0 && isWordGap(text[pos - 1])) --pos;
+        while (pos > 0 && !isWordGap(text[pos - 1])) --pos;
+        return pos;
     }
 
     MRESULT key(MPARAM mp1, MPARAM mp2) {
@@ -405,11 +499,17 @@ struct Mle {
             };
             switch (SHORT2FROMMP(mp2)) {
             case VK_LEFT:
-                moveTo(cursor ? cursor - 1 : 0, shift);
+                if (kc & KC_CTRL)
+                    moveTo(previousWord(cursor), shift);
+                else
+                    moveTo(cursor ? cursor - 1 : 0, shift);
                 return MRFROMLONG(TRUE);
             case VK_RIGHT:
                 // From the end of a wrapped line, first to the start of the next.
-                moveTo(trailing ? cursor : cursor + 1, shift);
+                if (kc & KC_CTRL)
+                    moveTo(nextWord(cursor), shift);
+                else
+                    moveTo(trailing ? cursor : cursor + 1, shift);
                 return MRFROMLONG(TRUE);
             case VK_UP:
                 return toLine(line - 1);
@@ -438,10 +538,20 @@ struct Mle {
                 moveTo(cursor, false);
                 return MRFROMLONG(TRUE);
             case VK_DELETE:
+                if (shift) {
+                    WinSendMsg(hwnd, MLM_CUT, nullptr, nullptr);
+                    return MRFROMLONG(TRUE);
+                }
                 if (!userMayEdit()) return MRFROMLONG(TRUE);
                 replace(selFrom, selLen ? selLen : 1, "");
                 moveTo(cursor, false);
                 return MRFROMLONG(TRUE);
+            case VK_INSERT:
+                if (shift || (kc & KC_CTRL)) {
+                    WinSendMsg(hwnd, shift ? MLM_PASTE : MLM_COPY, nullptr, nullptr);
+                    return MRFROMLONG(TRUE);
+                }
+                return nullptr;
             case VK_NEWLINE:
             case VK_ENTER:
                 if (userMayEdit() && replace(selFrom, selLen, "\n")) moveTo(selFrom + 1, false);
@@ -457,6 +567,17 @@ struct Mle {
             default:
                 if (!(kc & KC_CHAR)) return nullptr;
             }
+        }
+        if ((kc & KC_CHAR) && (kc & KC_CTRL) && !(kc & KC_ALT)) {
+            // The entry fields' clipboard keys.
+            static constexpr std::pair<USHORT, ULONG> clipboardKeys[] = {
+                {'c', MLM_COPY}, {'x', MLM_CUT}, {'v', MLM_PASTE}};
+            for (const auto& [ch, msg] : clipboardKeys)
+                if ((SHORT1FROMMP(mp2) | 0x20) == ch) {
+                    WinSendMsg(hwnd, msg, nullptr, nullptr);
+                    return MRFROMLONG(TRUE);
+                }
+            return nullptr;
         }
         if ((kc & KC_CHAR) && !(kc & (KC_CTRL | KC_ALT))) {
             if (!userMayEdit()) return MRFROMLONG(TRUE);
@@ -505,8 +626,12 @@ MRESULT mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_MOUSEMOVE:
         kvui::pointerMoved(hwnd);
         if (WinQueryCapture(HWND_DESKTOP) == hwnd) {
-            const auto [pos, atEnd] = m->posAt(kvui::mousePos(mp1));
-            m->moveTo(pos, true, atEnd);
+            if (m->held == Mle::Held::text) {
+                const auto [pos, atEnd] = m->posAt(kvui::mousePos(mp1));
+                m->moveTo(pos, true, atEnd);
+            } else {
+                m->dragThumb(kvui::mousePos(mp1));
+            }
         }
         return MRFROMLONG(TRUE);
     case WM_BUTTON1DOWN:
@@ -522,6 +647,11 @@ MRESULT mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             MeasuringPs ps(hwnd);
             const LONG width = m->areaWidth();
             const LONG max = m->maxXOffset(ps.get());
+            const auto [x0, x1] = kvui::horzScrollThumb(horz, max + width, width, m->xOffset);
+            if (pt.x >= x0 && pt.x < x1) {
+                m->holdThumb(Mle::Held::horzThumb, pt.x - x0);
+                return MRFROMLONG(TRUE);
+            }
             const int dir =
                 kvui::horzScrollStripHit(horz, pt, max + width, width, m->xOffset, &page);
             if (pt.x < horz.xRight) {
@@ -531,17 +661,27 @@ MRESULT mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return MRFROMLONG(TRUE);
         }
         if (m->hasStrip() && pt.x >= strip.xLeft) {
+            const auto [bottom, top] =
+                kvui::scrollThumb(strip, m->lineCount(), m->visibleLines(), m->firstLine);
+            if (pt.y >= bottom && pt.y < top) {
+                m->holdThumb(Mle::Held::vertThumb, top - pt.y);
+                return MRFROMLONG(TRUE);
+            }
+            // The trough pages towards the side of the thumb the press is on.
             bool page = false;
             int dir = kvui::scrollStripHit(strip, pt, &page);
+            if (page && top > bottom) dir = pt.y >= top ? -1 : 1;
             m->setFirstLine(m->firstLine + dir * (page ? m->visibleLines() : 1));
             return MRFROMLONG(TRUE);
         }
         const auto [pos, atEnd] = m->posAt(pt);
         m->moveTo(pos, kvui::mouseKc(mp2) & KC_SHIFT, atEnd);
+        m->held = Mle::Held::text;
         WinSetCapture(HWND_DESKTOP, hwnd);
         return MRFROMLONG(TRUE);
     }
     case WM_BUTTON1UP:
+        m->held = Mle::Held::text;
         if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, 0);
         return MRFROMLONG(TRUE);
     case WM_CHAR:
@@ -582,7 +722,7 @@ MRESULT mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case MLM_EXPORT:
         return m->exportText(static_cast<LONG*>(mp1), static_cast<ULONG*>(mp2));
     case MLM_QUERYLINECOUNT:
-        return MRFROMLONG(m->lineCount());
+        return MRFROMLONG(m->countedLines());
     case MLM_CHARFROMLINE: {
         LONG line = LONGFROMMP(mp1);
         if (line < 0) line = m->lineOf(m->cursor);
@@ -593,18 +733,19 @@ MRESULT mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         LONG pos = LONGFROMMP(mp1);
         if (pos < 0) pos = static_cast<LONG>(m->cursor);
         if (static_cast<size_t>(pos) > m->text.size()) return MRFROMLONG(0);
-        return MRFROMLONG(static_cast<LONG>(m->lineLength(m->lineOf(static_cast<size_t>(pos)))));
+        return MRFROMLONG(
+            static_cast<LONG>(m->lineLength(m->countedLineOf(static_cast<size_t>(pos)))));
     }
     case MLM_LINEFROMCHAR: {
         LONG pos = LONGFROMMP(mp1);
         if (pos < 0) pos = static_cast<LONG>(m->cursor);
-        return MRFROMLONG(m->lineOf(std::min<size_t>(static_cast<size_t>(pos), m->text.size())));
+        return MRFROMLONG(m->countedLineOf(static_cast<size_t>(pos)));
     }
     case MLM_QUERYTEXTLENGTH:
         return MRFROMLONG(static_cast<LONG>(m->text.size()));
     case MLM_SETFIRSTCHAR: {
         LONG pos = std::max<LONG>(0, LONGFROMMP(mp1));
-        m->setFirstLine(m->lineOf(std::min<size_t>(static_cast<size_t>(pos), m->text.size())));
+        m->setFirstLine(m->countedLineOf(static_cast<size_t>(pos)));
         return MRFROMLONG(TRUE);
     }
     case MLM_QUERYFIRSTCHAR:
@@ -682,6 +823,16 @@ MRESULT mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(TRUE);
     case MLM_QUERYCHANGED:
         return MRFROMLONG(m->changed);
+    case MLM_COPY:
+        return MRFROMLONG(m->copy());
+    case MLM_CUT: {
+        const LONG n = m->copy();
+        return MRFROMLONG(n && m->clearSelection() ? n : 0);
+    }
+    case MLM_CLEAR:
+        return MRFROMLONG(m->clearSelection());
+    case MLM_PASTE:
+        return MRFROMLONG(m->paste());
     case MLM_SETCHANGED: {
         bool old = m->changed;
         m->changed = LONGFROMMP(mp1) != 0;

@@ -4,7 +4,10 @@
 // clicks, the selection and word wrap all place the characters through it, so that they agree.
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/pmgpi.h"
 
@@ -43,5 +46,30 @@ private:
     std::string_view line_;
     LONG step_ = 1; // tab stops' distance
 };
+
+// ---- A text's display lines: each line of the text, broken further where it is wrapped ----
+
+// How many characters from the start of a line's rest make one display line (at least one).
+using MleFit = std::function<size_t(std::string_view rest)>;
+
+// The starts of the display lines of text's lines from the one beginning at from (a line's start)
+// through the one that holds to: each line's start and, with a fit (none: no wrapping), the
+// breaks inside it. The empty line after a final line end is a line of its own.
+std::vector<size_t> mleDisplayLines(std::string_view text, size_t from, size_t to,
+                                    const MleFit& fit);
+
+// The lines an edit went into, which [from, from + added) of text now holds: the start of the
+// first, and a position in the last (the lines to lay out again with mleDisplayLines).
+std::pair<size_t, size_t> mleEditedLines(std::string_view text, size_t from, size_t added);
+
+// Puts laid, the display lines of the lines an edit went into (mleEditedLines), in place of
+// theirs in starts, the display lines of text before the edit replaced [from, from + count) by
+// added characters; the lines after them keep theirs, moved by the change of length.
+void mleReplaceDisplayLines(std::vector<size_t>& starts, std::string_view text, size_t from,
+                            size_t count, size_t added, const std::vector<size_t>& laid);
+
+// How many times a line has been fitted to a width (MleLineLayout::fitted) since the program
+// started: lets a test see how much of a text an edit wraps again.
+size_t mleLinesFitted();
 
 } // namespace kvwin

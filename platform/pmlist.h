@@ -145,6 +145,13 @@ constexpr ULONG MLM_SETTEXTCOLOR = 0x01C3;
 constexpr ULONG MLM_SETBACKCOLOR = 0x01C4;
 constexpr ULONG MLM_QUERYCHANGED = 0x01C5;
 constexpr ULONG MLM_SETCHANGED = 0x01C6;
+// The clipboard: MLM_COPY puts the selection there (with "\r\n" line ends), MLM_CUT puts it there
+// and deletes it, MLM_CLEAR deletes it, MLM_PASTE puts the clipboard's text in its place. Each
+// answers the characters copied, deleted or inserted; a read-only field only copies.
+constexpr ULONG MLM_CUT = 0x01C7;
+constexpr ULONG MLM_COPY = 0x01C8;
+constexpr ULONG MLM_PASTE = 0x01C9;
+constexpr ULONG MLM_CLEAR = 0x01CA;
 
 constexpr ULONG MLFIE_CFTEXT = 0;  // "\r\n" line ends outside, "\n" inside
 constexpr ULONG MLFIE_NOTRANS = 1; // "\n" line ends, unchanged

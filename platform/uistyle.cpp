@@ -370,6 +370,63 @@ void Painter::textIn(const RECTL& r, std::string_view s, LONG rgb, bool center, 
 
 // ---- The scroll strip ----
 
+namespace {
+
+// A thumb of length thumb placed by first among range + 1 positions in a trough of length trough:
+// how far its start lies from the trough's start.
+LONG thumbOffset(LONG trough, LONG thumb, LONG range, LONG first) {
+    return (trough - thumb) * std::clamp<LONG>(first, 0, range) / range;
+}
+
+// The inverse: the position whose thumb starts nearest to offset.
+LONG firstAtOffset(LONG trough, LONG thumb, LONG range, LONG offset) {
+    const LONG free = trough - thumb;
+    if (free <= 0) return 0;
+    return std::clamp<LONG>((offset * range + free / 2) / free, 0, range);
+}
+
+// The thumb's length in a trough, or 0 when there is none.
+LONG thumbLength(LONG trough, LONG total, LONG shown) {
+    if (total <= shown || total <= 0 || trough <= 4) return 0;
+    return std::min(std::max<LONG>(8, trough * shown / total), trough);
+}
+
+} // namespace
+
+std::pair<LONG, LONG> scrollThumb(const RECTL& strip, LONG total, LONG shown, LONG first) {
+    const LONG w = strip.xRight - strip.xLeft;
+    const LONG troughTop = strip.yTop - w;
+    const LONG trough = troughTop - (strip.yBottom + w);
+    const LONG thumb = thumbLength(trough, total, shown);
+    if (!thumb) return {0, 0};
+    const LONG top = troughTop - thumbOffset(trough, thumb, total - shown, first);
+    return {top - thumb, top};
+}
+
+LONG scrollFirstAt(const RECTL& strip, LONG total, LONG shown, LONG top) {
+    const LONG w = strip.xRight - strip.xLeft;
+    const LONG troughTop = strip.yTop - w;
+    const LONG trough = troughTop - (strip.yBottom + w);
+    const LONG thumb = thumbLength(trough, total, shown);
+    return thumb ? firstAtOffset(trough, thumb, total - shown, troughTop - top) : 0;
+}
+
+std::pair<LONG, LONG> horzScrollThumb(const RECTL& strip, LONG total, LONG shown, LONG first) {
+    const LONG h = strip.yTop - strip.yBottom;
+    const LONG from = strip.xLeft + h, trough = strip.xRight - h - from;
+    const LONG thumb = thumbLength(trough, total, shown);
+    if (!thumb) return {0, 0};
+    const LONG left = from + thumbOffset(trough, thumb, total - shown, first);
+    return {left, left + thumb};
+}
+
+LONG horzScrollFirstAt(const RECTL& strip, LONG total, LONG shown, LONG left) {
+    const LONG h = strip.yTop - strip.yBottom;
+    const LONG from = strip.xLeft + h, trough = strip.xRight - h - from;
+    const LONG thumb = thumbLength(trough, total, shown);
+    return thumb ? firstAtOffset(trough, thumb, total - shown, left - from) : 0;
+}
+
 void drawScrollStrip(HPS hps, const RECTL& strip, LONG total, LONG shown, LONG first,
                      const Colors& c) {
     const LONG w = strip.xRight - strip.xLeft;
@@ -389,13 +446,9 @@ void drawScrollStrip(HPS hps, const RECTL& strip, LONG total, LONG shown, LONG f
         fill(hps, RECTL{cx - i, down.yBottom + w / 3 + i, cx + i + 1, down.yBottom + w / 3 + i + 1},
              c.fore);
     }
-    const LONG trough = up.yBottom - down.yTop;
-    if (total <= shown || total <= 0 || trough <= 4) return;
-    LONG thumb = std::max<LONG>(8, trough * shown / total);
-    thumb = std::min(thumb, trough);
-    const LONG top = up.yBottom - (trough - thumb) * first / std::max<LONG>(1, total - shown);
-    fill(hps, RECTL{strip.xLeft + 2, top - thumb, strip.xRight - 2, top},
-         sysRgb(SYSCLR_BUTTONDARK));
+    const auto [bottom, top] = scrollThumb(strip, total, shown, first);
+    if (top > bottom)
+        fill(hps, RECTL{strip.xLeft + 2, bottom, strip.xRight - 2, top}, sysRgb(SYSCLR_BUTTONDARK));
 }
 
 int scrollStripHit(const RECTL& strip, POINTL pt, bool* page) {
@@ -404,20 +457,6 @@ int scrollStripHit(const RECTL& strip, POINTL pt, bool* page) {
     *page = pt.y < strip.yTop - w && pt.y >= strip.yBottom + w;
     return pt.y >= mid ? -1 : 1;
 }
-
-namespace {
-
-// The thumb's left and right in a horizontal strip's trough [from, to).
-std::pair<LONG, LONG> horzThumb(LONG from, LONG to, LONG total, LONG shown, LONG first) {
-    const LONG trough = to - from;
-    LONG thumb = std::max<LONG>(8, trough * shown / total);
-    thumb = std::min(thumb, trough);
-    const LONG range = std::max<LONG>(1, total - shown);
-    const LONG left = from + (trough - thumb) * std::clamp<LONG>(first, 0, range) / range;
-    return {left, left + thumb};
-}
-
-} // namespace
 
 void drawHorzScrollStrip(HPS hps, const RECTL& strip, LONG total, LONG shown, LONG first,
                          const Colors& c) {
@@ -439,9 +478,9 @@ void drawHorzScrollStrip(HPS hps, const RECTL& strip, LONG total, LONG shown, LO
         fill(hps, RECTL{right.xRight - h / 3 - i - 1, cy - i, right.xRight - h / 3 - i, cy + i + 1},
              c.fore);
     }
-    if (total <= shown || total <= 0 || right.xLeft - left.xRight <= 4) return;
-    const auto [x0, x1] = horzThumb(left.xRight, right.xLeft, total, shown, first);
-    fill(hps, RECTL{x0, strip.yBottom + 2, x1, strip.yTop - 2}, sysRgb(SYSCLR_BUTTONDARK));
+    const auto [x0, x1] = horzScrollThumb(strip, total, shown, first);
+    if (x1 > x0)
+        fill(hps, RECTL{x0, strip.yBottom + 2, x1, strip.yTop - 2}, sysRgb(SYSCLR_BUTTONDARK));
 }
 
 int horzScrollStripHit(const RECTL& strip, POINTL pt, LONG total, LONG shown, LONG first,
@@ -450,8 +489,9 @@ int horzScrollStripHit(const RECTL& strip, POINTL pt, LONG total, LONG shown, LO
     const LONG from = strip.xLeft + h, to = strip.xRight - h;
     *page = pt.x >= from && pt.x < to;
     if (!*page) return pt.x < from ? -1 : 1;
-    if (total <= shown || total <= 0 || to - from <= 4) return pt.x < (from + to) / 2 ? -1 : 1;
-    return pt.x < horzThumb(from, to, total, shown, first).first ? -1 : 1;
+    const auto [x0, x1] = horzScrollThumb(strip, total, shown, first);
+    if (x1 <= x0) return pt.x < (from + to) / 2 ? -1 : 1;
+    return pt.x < x0 ? -1 : 1;
 }
 
 // ---- Shared control behaviour ----

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/gpilayer.h"
 #include "platform/pmstyles.h"
@@ -143,6 +144,16 @@ void drawHorzScrollStrip(HPS hps, const RECTL& strip, LONG total, LONG shown, LO
 // right. Sets *page when the hit is in the trough rather than on an arrow.
 int horzScrollStripHit(const RECTL& strip, POINTL pt, LONG total, LONG shown, LONG first,
                        bool* page);
+// The thumb of a vertical strip: its bottom and top (exclusive) y, placed by first among
+// total - shown positions; {0, 0} when all of total is shown (no thumb is drawn).
+std::pair<LONG, LONG> scrollThumb(const RECTL& strip, LONG total, LONG shown, LONG first);
+// The first position whose thumb's top lies nearest to top: where a thumb dragged there scrolls
+// to, within 0 and total - shown.
+LONG scrollFirstAt(const RECTL& strip, LONG total, LONG shown, LONG top);
+// The same for a strip along the bottom edge: the thumb's left and right (exclusive) x, and the
+// first position whose thumb's left lies nearest to left.
+std::pair<LONG, LONG> horzScrollThumb(const RECTL& strip, LONG total, LONG shown, LONG first);
+LONG horzScrollFirstAt(const RECTL& strip, LONG total, LONG shown, LONG left);
 
 // ---- Shared control behaviour ----
 

@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/driver.h"
+#include "platform/headless.h"
+#include "platform/mleline.h"
 #include "platform/tests/listctl_test.h"
 #include "platform/uistyle.h"
 #include "platform/winmgr.h"
@@ -535,6 +538,341 @@ TEST_F(MleTest, NothingIsPaintedOutsideTheTextArea) {
             EXPECT_EQ(wrong, (std::map<std::string, int>{}));
         }
         WinDestroyWindow(field);
+    }
+}
+
+// The caret shows where the next character goes, and that line is scrolled into sight: on the
+// empty line after a final line end too (after Enter, after the last line is deleted, after
+// Ctrl+End), while the line messages still count no line after the final line end.
+TEST_F(MleTest, TheCaretShowsWhereTheNextCharacterGoes) {
+    const ULONG style = MLS_WORDWRAP | MLS_VSCROLL | MLS_BORDER;
+    HWND notes = make(WC_MLE, style, 200, 100, 6);
+    const RECTL area = areaOf(style, 200, 100);
+    const LONG rows = (area.yTop - area.yBottom) / kvui::rowHeight();
+    WinSetFocus(HWND_DESKTOP, notes);
+    auto key = [&](USHORT vk, USHORT kc = 0) {
+        headless().virtualKey(vk, kc);
+        pumpMessages();
+    };
+    auto text = [&] {
+        char back[256] = {};
+        WinQueryWindowText(notes, sizeof back, back);
+        return std::string(back);
+    };
+    using Place = std::pair<LONG, LONG>;
+
+    headless().typeText("line1");
+    key(VK_NEWLINE);
+    EXPECT_EQ(caretIn(notes, area), (Place{1, 0})) << "after Enter at the end";
+    EXPECT_EQ(askOf(notes, MLM_QUERYLINECOUNT), 1) << "a final line end opens no counted line";
+    key(VK_NEWLINE);
+    EXPECT_EQ(caretIn(notes, area), (Place{2, 0})) << "after a second Enter";
+    headless().typeText("x");
+    pumpMessages();
+    EXPECT_EQ(text(), "line1\n\nx");
+    EXPECT_EQ(caretIn(notes, area).first, 2) << "the typed character went elsewhere";
+
+    // The whole last line selected and deleted: the caret stays on the empty line.
+    key(VK_HOME, KC_SHIFT);
+    key(VK_DELETE);
+    EXPECT_EQ(text(), "line1\n\n");
+    EXPECT_EQ(caretIn(notes, area), (Place{2, 0})) << "after the last line was deleted";
+
+    // Enter past the field's last row scrolls the new line into sight, at the bottom row.
+    for (LONG i = 0; i < rows; ++i) key(VK_NEWLINE);
+    EXPECT_EQ(caretIn(notes, area), (Place{rows - 1, 0})) << "the new line is out of sight";
+
+    // Ctrl+End goes to the empty line below the last text, and shows the caret there.
+    WinSetWindowText(notes, "one\ntwo\n");
+    key(VK_END, KC_CTRL);
+    EXPECT_EQ(askOf(notes, MLM_QUERYSEL, MLFQS_CURSORSEL), 8);
+    EXPECT_EQ(caretIn(notes, area), (Place{2, 0})) << "after Ctrl+End";
+    key(VK_UP);
+    EXPECT_EQ(caretIn(notes, area), (Place{1, 0})) << "Up from the empty line";
+    key(VK_DOWN);
+    EXPECT_EQ(caretIn(notes, area), (Place{2, 0})) << "Down to the empty line";
+}
+
+// The scroll bars' thumbs follow the pointer while button 1 holds them, and the view with them;
+// a press on the thumb pages nowhere.
+TEST_F(MleTest, AThumbDraggedScrollsTheViewWithIt) {
+    const auto dark = static_cast<ULONG>(kvui::sysRgb(SYSCLR_BUTTONDARK));
+    // The extent of the thumb along a line of the window, scanned from a to b (exclusive) on x
+    // (horizontal) or y: its first and last pixel plus one, {0, 0} when there is none.
+    auto thumbAlong = [&](HWND field, bool horizontal, LONG fixed, LONG a, LONG b) {
+        pumpMessages();
+        const Snapshot shot(field);
+        LONG lo = 0, hi = 0;
+        for (LONG v = a; v < b; ++v)
+            if ((horizontal ? shot.at(v, fixed) : shot.at(fixed, v)) == dark) {
+                if (!hi) lo = v;
+                hi = v + 1;
+            }
+        return std::make_pair(lo, hi);
+    };
+    auto drag = [&](HWND field, POINTL from, POINTL to) {
+        const POINTL a = screen(field, from.x, from.y), b = screen(field, to.x, to.y);
+        headless().mouseDown(1, a.x, a.y);
+        headless().mouseMove((a.x + b.x) / 2, (a.y + b.y) / 2);
+        headless().mouseMove(b.x, b.y);
+        pumpMessages();
+    };
+    auto release = [&](HWND field, POINTL at) {
+        const POINTL p = screen(field, at.x, at.y);
+        headless().mouseUp(1, p.x, p.y);
+        pumpMessages();
+    };
+
+    {
+        SCOPED_TRACE("vertical");
+        HWND notes = make(WC_MLE, MLS_WORDWRAP | MLS_VSCROLL | MLS_BORDER, 200, 100, 6);
+        std::string text;
+        for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\n";
+        WinSetWindowText(notes, text.c_str());
+        WinSendMsg(notes, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(0));
+        const LONG x = 200 - 1 - kvui::kScrollWidth / 2;
+        const LONG troughBottom = 1 + kvui::kScrollWidth, troughTop = 99 - kvui::kScrollWidth;
+        const auto [bottom, top] = thumbAlong(notes, false, x, troughBottom, troughTop);
+        ASSERT_LT(bottom, top) << "no thumb";
+        const LONG grab = (bottom + top) / 2;
+        drag(notes, POINTL{x, grab}, POINTL{x, grab - 30});
+        const auto moved = thumbAlong(notes, false, x, troughBottom, troughTop);
+        EXPECT_NEAR(moved.second, top - 30, 3) << "the thumb did not follow the pointer";
+        const LONG first = askOf(notes, MLM_LINEFROMCHAR, askOf(notes, MLM_QUERYFIRSTCHAR));
+        EXPECT_GT(first, 5) << "the view did not follow the thumb";
+        release(notes, POINTL{x, grab - 30});
+        // Back up to the top: the view returns to the first line, and stays when the pointer
+        // moves on after the release.
+        drag(notes, POINTL{x, grab - 30}, POINTL{x, grab + 50});
+        release(notes, POINTL{x, grab + 50});
+        EXPECT_EQ(askOf(notes, MLM_QUERYFIRSTCHAR), 0);
+        headless().mouseMove(screen(notes, x, 10).x, screen(notes, x, 10).y);
+        pumpMessages();
+        EXPECT_EQ(askOf(notes, MLM_QUERYFIRSTCHAR), 0) << "the thumb followed after the release";
+        EXPECT_EQ(askOf(notes, MLM_QUERYSEL, MLFQS_CURSORSEL), 0) << "the drag moved the caret";
+        WinDestroyWindow(notes);
+    }
+    {
+        SCOPED_TRACE("horizontal");
+        const ULONG style = MLS_HSCROLL | MLS_VSCROLL | MLS_BORDER;
+        HWND field = make(WC_MLE, style, 200, 100, 6);
+        std::string line;
+        for (int i = 0; i < 12; ++i) line += "k" + std::to_string(i) + " * exp(-t) + ";
+        WinSetWindowText(field, line.c_str());
+        const LONG y = 1 + kvui::kScrollWidth / 2;
+        const LONG troughLeft = 1 + kvui::kScrollWidth;
+        const LONG troughRight = 200 - 1 - 2 * kvui::kScrollWidth;
+        const auto [left, right] = thumbAlong(field, true, y, troughLeft, troughRight);
+        ASSERT_LT(left, right) << "no thumb";
+        const LONG grab = (left + right) / 2;
+        drag(field, POINTL{grab, y}, POINTL{grab + 60, y});
+        EXPECT_NEAR(thumbAlong(field, true, y, troughLeft, troughRight).first, left + 60, 3)
+            << "the thumb did not follow the pointer to the right";
+        // Back 56 pixels to the left, without letting go: the view moves left with it.
+        drag(field, POINTL{grab + 60, y}, POINTL{grab + 4, y}); // a second press is harmless
+        EXPECT_NEAR(thumbAlong(field, true, y, troughLeft, troughRight).first, left + 4, 3)
+            << "the thumb did not follow the pointer to the left";
+        release(field, POINTL{grab + 4, y});
+        const RECTL area = areaOf(style, 200, 100);
+        const POINTL text = screen(field, area.xLeft + 1, area.yTop - 5);
+        headless().click(1, text.x, text.y);
+        pumpMessages();
+        EXPECT_GT(askOf(field, MLM_QUERYSEL, MLFQS_CURSORSEL), 0)
+            << "the view is back at the line's start";
+        WinDestroyWindow(field);
+    }
+}
+
+// The clipboard keys of the entry fields: Ctrl+C and Ctrl+Insert copy the selection, Ctrl+X and
+// Shift+Delete cut it, Ctrl+V and Shift+Insert paste over it. A copy takes the text's own line
+// ends, not the breaks word wrap shows; a read-only view copies and keeps its text.
+TEST_F(MleTest, TheClipboardKeysCopyCutAndPaste) {
+    HWND notes = make(WC_MLE, MLS_WORDWRAP | MLS_VSCROLL | MLS_BORDER, 200, 100, 6);
+    const std::string wrapped = "a first line long enough to wrap twice in a field this narrow";
+    const std::string start = wrapped + "\nsecond\n";
+    ASSERT_GE(askOf(notes, MLM_QUERYLINECOUNT), 0);
+    WinSetFocus(HWND_DESKTOP, notes);
+    auto text = [&] {
+        char back[256] = {};
+        WinQueryWindowText(notes, sizeof back, back);
+        return std::string(back);
+    };
+    struct Case {
+        const char* what;
+        bool virtualKey;
+        USHORT key; // the character or virtual key
+        USHORT kc;
+        bool copies, removes, pastes;
+    };
+    const LONG firstLine = static_cast<LONG>(wrapped.size() + 1);
+    for (const Case& c : {Case{"Ctrl+C", false, 'c', KC_CTRL, true, false, false},
+                          Case{"Ctrl+Insert", true, VK_INSERT, KC_CTRL, true, false, false},
+                          Case{"Ctrl+X", false, 'x', KC_CTRL, true, true, false},
+                          Case{"Shift+Delete", true, VK_DELETE, KC_SHIFT, true, true, false},
+                          Case{"Ctrl+V", false, 'v', KC_CTRL, false, true, true},
+                          Case{"Shift+Insert", true, VK_INSERT, KC_SHIFT, false, true, true}}) {
+        SCOPED_TRACE(c.what);
+        WinSetWindowText(notes, start.c_str());
+        ASSERT_GE(askOf(notes, MLM_QUERYLINECOUNT), 4) << "the first line did not wrap";
+        kvwin::driver().setClipboardText("pasted\nacross lines");
+        WinSendMsg(notes, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(firstLine));
+        if (c.virtualKey)
+            headless().virtualKey(c.key, c.kc);
+        else
+            headless().key(static_cast<UCHAR>(c.key), c.kc);
+        pumpMessages();
+        EXPECT_EQ(kvwin::driver().clipboardText(),
+                  c.copies ? wrapped + "\n" : std::string("pasted\nacross lines"));
+        const std::string rest = "second\n";
+        EXPECT_EQ(text(), c.pastes ? "pasted\nacross lines" + rest : c.removes ? rest : start);
+        if (c.pastes) {
+            EXPECT_EQ(askOf(notes, MLM_QUERYSEL, MLFQS_CURSORSEL), 19) << "after the pasted text";
+        }
+    }
+
+    // A read-only view copies and cuts nothing away; nothing pastes into it.
+    WinSetWindowText(notes, start.c_str());
+    WinSendMsg(notes, MLM_SETREADONLY, MPFROMLONG(TRUE), nullptr);
+    WinSendMsg(notes, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(7));
+    headless().virtualKey(VK_DELETE, KC_SHIFT);
+    pumpMessages();
+    EXPECT_EQ(kvwin::driver().clipboardText(), "a first");
+    headless().key('v', KC_CTRL);
+    pumpMessages();
+    EXPECT_EQ(text(), start);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(notes, MLM_CUT, nullptr, nullptr)), 0) << "read-only";
+
+    // The messages the keys send answer what they copied, deleted or inserted; "\r\n" pastes as
+    // one line end.
+    WinSendMsg(notes, MLM_SETREADONLY, MPFROMLONG(FALSE), nullptr);
+    auto send = [&](ULONG msg) { return LONGFROMMR(WinSendMsg(notes, msg, nullptr, nullptr)); };
+    WinSendMsg(notes, MLM_SETSEL, MPFROMLONG(2), MPFROMLONG(8));
+    EXPECT_EQ(send(MLM_COPY), 6);
+    EXPECT_EQ(send(MLM_CUT), 6);
+    EXPECT_EQ(kvwin::driver().clipboardText(), "first ");
+    EXPECT_EQ(send(MLM_CLEAR), 0) << "nothing selected";
+    kvwin::driver().setClipboardText("x\r\ny");
+    EXPECT_EQ(send(MLM_PASTE), 3);
+    EXPECT_EQ(text().substr(0, 9), "a x\nyline");
+    WinSendMsg(notes, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(2));
+    EXPECT_EQ(send(MLM_CLEAR), 2);
+    EXPECT_EQ(text().substr(0, 7), "x\nyline");
+}
+
+// Ctrl+Left and Ctrl+Right go to the start of the previous and the next word, across line ends;
+// with Shift they extend the selection.
+TEST_F(MleTest, CtrlLeftAndRightMoveByWord) {
+    WinSetWindowText(mle, "alpha beta  gamma\n\tdelta");
+    WinSendMsg(mle, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(0));
+    WinSetFocus(HWND_DESKTOP, mle);
+    auto cursor = [&] {
+        pumpMessages();
+        return ask(MLM_QUERYSEL, MLFQS_CURSORSEL);
+    };
+    std::vector<LONG> right, left;
+    for (int i = 0; i < 5; ++i) {
+        headless().virtualKey(VK_RIGHT, KC_CTRL);
+        right.push_back(cursor());
+    }
+    for (int i = 0; i < 5; ++i) {
+        headless().virtualKey(VK_LEFT, KC_CTRL);
+        left.push_back(cursor());
+    }
+    EXPECT_EQ(right, (std::vector<LONG>{6, 12, 19, 24, 24}));
+    EXPECT_EQ(left, (std::vector<LONG>{19, 12, 6, 0, 0}));
+    headless().virtualKey(VK_RIGHT, KC_CTRL | KC_SHIFT);
+    EXPECT_EQ(ask(MLM_QUERYSEL, MLFQS_ANCHORSEL), 0);
+    EXPECT_EQ(cursor(), 6);
+}
+
+// An edit under word wrap wraps again only the lines it went into: typing into a text of 2,000
+// lines fits a line or two to the width, not the whole text. Over a table of edits the display
+// lines are those of the same text laid out whole.
+TEST_F(MleTest, AnEditWrapsAgainOnlyTheLinesItTouches) {
+    const ULONG style = MLS_WORDWRAP | MLS_VSCROLL | MLS_BORDER;
+    HWND notes = make(WC_MLE, style, 200, 100, 6);
+    WinSendMsg(notes, MLM_SETTEXTLIMIT, MPFROMLONG(-1), nullptr);
+    std::string big;
+    for (int i = 0; i < 2000; ++i) big += "line " + std::to_string(i) + " of words that wrap\n";
+    WinSetWindowText(notes, big.c_str());
+    const LONG middle = static_cast<LONG>(big.size() / 2);
+    WinSendMsg(notes, MLM_SETSEL, MPFROMLONG(middle), MPFROMLONG(middle));
+    WinSetFocus(HWND_DESKTOP, notes);
+    pumpMessages();
+    const size_t before = kvwin::mleLinesFitted();
+    headless().key('x');
+    pumpMessages();
+    EXPECT_LE(kvwin::mleLinesFitted() - before, 4u) << "lines fitted again for one character";
+
+    // The display lines' starts, and the text, of a field.
+    auto layout = [](HWND field) {
+        std::vector<LONG> starts;
+        for (LONG i = 0; i <= askOf(field, MLM_QUERYLINECOUNT); ++i)
+            starts.push_back(askOf(field, MLM_CHARFROMLINE, i));
+        return starts;
+    };
+    std::string base;
+    for (int i = 0; i < 8; ++i)
+        base += std::string("a line of several words ") + (i % 2 ? "that wraps in two\n" : "\n");
+    struct Edit {
+        const char* what;
+        LONG from, count; // replaced by text; from -1: the end
+        const char* text;
+    };
+    WinSetWindowText(notes, base.c_str());
+    for (const Edit& e :
+         {Edit{"a word into a line, which wraps it", 2, 0, "longer and longer "},
+          Edit{"a line end inside a line", 10, 0, "\n"}, Edit{"a line end taken out", 9, 2, ""},
+          Edit{"across three lines", 30, 80, ""},
+          Edit{"lines pasted", 40, 3, "pasted\nlines\n\nof text that runs past the field's width"},
+          Edit{"the last line end", -1, 1, ""}, Edit{"after the text", -1, 0, "\nend"},
+          Edit{"a long word at the start", 0, 0, "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww"},
+          Edit{"everything", 0, 100000, ""}, Edit{"into nothing", 0, 0, "one\ntwo words\n"}}) {
+        SCOPED_TRACE(e.what);
+        const LONG length = askOf(notes, MLM_QUERYTEXTLENGTH);
+        const LONG from = e.from < 0 ? length - e.count : e.from;
+        WinSendMsg(notes, MLM_SETSEL, MPFROMLONG(from), MPFROMLONG(from + e.count));
+        WinSendMsg(notes, MLM_INSERT, const_cast<char*>(e.text), nullptr);
+        std::string now(static_cast<size_t>(askOf(notes, MLM_QUERYTEXTLENGTH)) + 1, '\0');
+        WinQueryWindowText(notes, static_cast<LONG>(now.size()), now.data());
+        HWND whole = make(WC_MLE, style, 200, 100, 9);
+        WinSetWindowText(whole, now.c_str());
+        EXPECT_EQ(layout(notes), layout(whole));
+        WinDestroyWindow(whole);
+    }
+}
+
+// The display lines laid out again after an edit, without a window: over many edits of every
+// kind (seeded, so that a failure repeats), with a fit that breaks at blanks within ten
+// characters, they are those of the text laid out whole.
+TEST(MleDisplayLines, AfterAnEditTheyAreThoseOfTheWholeText) {
+    const kvwin::MleFit fit = [](std::string_view rest) {
+        if (rest.size() <= 10) return rest.size();
+        const size_t blank = rest.substr(0, 10).rfind(' ');
+        return blank == std::string_view::npos ? size_t{10} : blank + 1;
+    };
+    const std::string pieces[] = {
+        "",       "a", " ", "\n", "word ", "two words\n", "\n\n", "a line of words longer than ten",
+        "x\ny\nz"};
+    std::string text = "first line of text\nsecond\n\nlast words here";
+    std::vector<size_t> starts = kvwin::mleDisplayLines(text, 0, text.size(), fit);
+    unsigned seed = 12345;
+    auto next = [&](size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return n ? (seed >> 8) % n : 0;
+    };
+    for (int i = 0; i < 500; ++i) {
+        const size_t from = next(text.size() + 1);
+        const size_t count = std::min(next(12), text.size() - from);
+        const std::string& added = pieces[next(std::size(pieces))];
+        const std::string before = text;
+        text.replace(from, count, added);
+        const auto [lineStart, to] = kvwin::mleEditedLines(text, from, added.size());
+        kvwin::mleReplaceDisplayLines(starts, text, from, count, added.size(),
+                                      kvwin::mleDisplayLines(text, lineStart, to, fit));
+        ASSERT_EQ(starts, kvwin::mleDisplayLines(text, 0, text.size(), fit))
+            << "edit " << i << ": [" << from << ", +" << count << ") of \"" << before << "\" by \""
+            << added << "\"";
     }
 }
 

@@ -202,4 +202,12 @@ TEST_F(X11FrameTest, APressOnTheScrollBarOfAFrameBehindActivatesItAndScrolls) {
     WinDestroyWindow(back);
 }
 
+// A multi-line field on the display: the caret after Enter at the end, a thumb dragged, and the X
+// clipboard both ways.
+TEST_F(X11FrameTest, AMultiLineFieldShowsItsCaretDragsItsThumbAndSharesTheClipboard) {
+    HWND frame = makeFrame(100, 100, 400, 300);
+    checkMultiLineFieldOnTheServer(frame);
+    WinDestroyWindow(frame);
+}
+
 } // namespace

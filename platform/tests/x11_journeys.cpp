@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/pmdlg.h"
 #include "platform/pmframewin.h"
+#include "platform/pmlist.h"
 #include "platform/tests/data/testres.h"
+#include "platform/uistyle.h"
 #include "platform/winmgr.h"
 
 // Last: Xlib's macros clash with names in the headers above.
@@ -195,6 +199,140 @@ void X11JourneyTest::checkScrollBarPressActivatesTheFrameBehind(HWND back, HWND 
                 return true;
         return false;
     })) << "the bar did not scroll";
+}
+
+namespace {
+
+// A window's pixels as the server shows them on the screen (0xRRGGBB), at the window's points
+// (lower-left origin): what a user sees, whichever window manager frames it.
+class ScreenShot {
+public:
+    ScreenShot(Display* display, LONG screenCy, HWND hwnd) {
+        SWP s{};
+        WinQueryWindowPos(hwnd, &s);
+        POINTL origin{0, 0};
+        WinMapWindowPoints(hwnd, HWND_DESKTOP, &origin, 1);
+        cx_ = s.cx;
+        cy_ = s.cy;
+        image_ =
+            XGetImage(display, DefaultRootWindow(display), static_cast<int>(origin.x),
+                      static_cast<int>(screenCy - origin.y - s.cy), static_cast<unsigned>(s.cx),
+                      static_cast<unsigned>(s.cy), AllPlanes, ZPixmap);
+    }
+    ~ScreenShot() {
+        if (image_) XDestroyImage(image_);
+    }
+    ScreenShot(const ScreenShot&) = delete;
+    ScreenShot& operator=(const ScreenShot&) = delete;
+    ULONG at(LONG x, LONG y) const {
+        if (!image_ || x < 0 || y < 0 || x >= cx_ || y >= cy_) return 0;
+        return static_cast<ULONG>(
+            XGetPixel(image_, static_cast<int>(x), static_cast<int>(cy_ - 1 - y)) & 0xFFFFFF);
+    }
+
+private:
+    XImage* image_ = nullptr;
+    LONG cx_ = 0, cy_ = 0;
+};
+
+std::string fieldText(HWND field) {
+    char back[1024] = {};
+    WinQueryWindowText(field, sizeof back, back);
+    return back;
+}
+
+} // namespace
+
+void X11JourneyTest::checkMultiLineFieldOnTheServer(HWND frame) {
+    const HWND client = WinWindowFromID(frame, FID_CLIENT);
+    constexpr LONG kCx = 300, kCy = 150;
+    const HWND field =
+        WinCreateWindow(client, WC_MLE, "", WS_VISIBLE | MLS_WORDWRAP | MLS_VSCROLL | MLS_BORDER,
+                        10, 10, kCx, kCy, client, HWND_TOP, 77, nullptr, nullptr);
+    ASSERT_NE(field, 0u);
+    const auto fore = static_cast<ULONG>(kvui::colorsOf(field).fore);
+    const auto dark = static_cast<ULONG>(kvui::sysRgb(SYSCLR_BUTTONDARK));
+    const LONG h = kvui::rowHeight();
+    const RECTL area{3, 2, kCx - 2 - kvui::kScrollWidth, kCy - 2}; // the text area
+    // The caret's display row and x in the area as the screen shows it; {-1, -1}: nowhere.
+    auto caret = [&] {
+        const ScreenShot shot(display, screenCy, field);
+        for (LONG row = 0; area.yTop - (row + 1) * h >= area.yBottom; ++row)
+            for (LONG x = area.xLeft; x < area.xRight; ++x) {
+                LONG n = 0;
+                for (LONG y = area.yTop - (row + 1) * h; y < area.yTop - row * h; ++y)
+                    n += shot.at(x, y) == fore;
+                if (n == h) return std::make_pair(row, x - area.xLeft);
+            }
+        return std::make_pair(LONG{-1}, LONG{-1});
+    };
+    const LONG stripX = kCx - 1 - kvui::kScrollWidth / 2;
+    // The vertical thumb's bottom and top (exclusive) on the screen; {0, 0}: none.
+    auto thumb = [&] {
+        const ScreenShot shot(display, screenCy, field);
+        LONG lo = 0, hi = 0;
+        for (LONG y = 1 + kvui::kScrollWidth; y < kCy - 1 - kvui::kScrollWidth; ++y)
+            if (shot.at(stripX, y) == dark) {
+                if (!hi) lo = y;
+                hi = y + 1;
+            }
+        return std::make_pair(lo, hi);
+    };
+    auto onDesktop = [&](LONG x, LONG y) {
+        POINTL p{x, y};
+        WinMapWindowPoints(field, HWND_DESKTOP, &p, 1);
+        return p;
+    };
+
+    clickAt(onDesktop(kCx / 2, kCy / 2));
+    ASSERT_TRUE(pumpUntil([&] { return WinQueryFocus(HWND_DESKTOP) == field; }))
+        << "the click did not give the field the keyboard";
+    for (KeySym k : {XK_l, XK_i, XK_n, XK_e, XK_1, XK_Return}) typeOnServer(display, k);
+    EXPECT_TRUE(pumpUntil([&] { return fieldText(field) == "line1\n"; })) << fieldText(field);
+    EXPECT_TRUE(pumpUntil([&] { return caret() == std::make_pair(LONG{1}, LONG{0}); }))
+        << "after Enter at the end the caret shows at row " << caret().first << ", x "
+        << caret().second;
+
+    // The thumb held and dragged 30 pixels down.
+    std::string lines;
+    for (int i = 0; i < 40; ++i) lines += "line " + std::to_string(i) + "\n";
+    WinSetWindowText(field, lines.c_str());
+    WinSendMsg(field, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(0));
+    std::pair<LONG, LONG> before{0, 0};
+    ASSERT_TRUE(pumpUntil([&] {
+        before = thumb();
+        return before.second > before.first && before.second == kCy - 1 - kvui::kScrollWidth;
+    })) << "no thumb at the top";
+    const LONG grab = (before.first + before.second) / 2;
+    pointerTo(onDesktop(stripX, grab));
+    button1(true);
+    pointerTo(onDesktop(stripX, grab - 15));
+    pointerTo(onDesktop(stripX, grab - 30));
+    button1(false);
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto now = thumb();
+        return std::abs(now.second - (before.second - 30)) <= 3;
+    })) << "the thumb's top is at "
+        << thumb().second << ", not near " << before.second - 30;
+    EXPECT_GT(LONGFROMMR(WinSendMsg(field, MLM_QUERYFIRSTCHAR, nullptr, nullptr)), 0)
+        << "the text did not scroll";
+
+    // The first line copied onto the X clipboard, read by another client; then pasted from it.
+    auto other = kvwin::X11Driver::open(std::getenv("DISPLAY"));
+    ASSERT_TRUE(other);
+    WinSendMsg(field, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(7));
+    typeOnServer(display, XK_c, XK_Control_L);
+    EXPECT_TRUE(pumpUntil([&] { return x11->clipboardText() == "line 0\n"; }))
+        << "Ctrl+C copied nothing";
+    x11->sync();
+    EXPECT_EQ(other->clipboardText(), "line 0\n");
+    other->setClipboardText("from another program\n");
+    other->sync();
+    WinSendMsg(field, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(0));
+    typeOnServer(display, XK_v, XK_Control_L);
+    EXPECT_TRUE(pumpUntil([&] { return fieldText(field).starts_with("from another program\n"); }))
+        << "Ctrl+V pasted nothing";
+    WinDestroyWindow(field);
 }
 
 } // namespace wmtest

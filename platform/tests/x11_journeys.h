@@ -20,6 +20,12 @@ protected:
     // A press on the line-down arrow of the vertical scroll bar of back, a frame behind front
     // (both shown): back comes forward with the keyboard, and the bar scrolls it a line.
     void checkScrollBarPressActivatesTheFrameBehind(HWND back, HWND front);
+    // A word-wrapped multi-line field in the client of a shown, active frame, typed into and
+    // dragged through the server, read back from the screen: after Enter at the end the caret
+    // shows at the start of the new line; the vertical thumb dragged follows the pointer and
+    // scrolls the text; Ctrl+C puts a line on the X clipboard, where another client reads it, and
+    // Ctrl+V pastes what another client put there.
+    void checkMultiLineFieldOnTheServer(HWND frame);
 };
 
 } // namespace wmtest

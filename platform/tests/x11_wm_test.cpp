@@ -556,4 +556,12 @@ TEST_F(X11WmTest, APressOnTheScrollBarOfAFrameBehindActivatesItAndScrolls) {
     WinDestroyWindow(back);
 }
 
+// Under the manager too: the caret after Enter at the end of a multi-line field, its thumb
+// dragged, and the X clipboard both ways.
+TEST_F(X11WmTest, AMultiLineFieldShowsItsCaretDragsItsThumbAndSharesTheClipboard) {
+    HWND frame = makeFrame(100, 100, 400, 300);
+    checkMultiLineFieldOnTheServer(frame);
+    WinDestroyWindow(frame);
+}
+
 } // namespace
