@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/boundedlock.h"
 #include "foundation/objstream.h"
 #include "foundation/saveio.h"
 #include "foundation/savenames.h"
@@ -143,27 +144,16 @@ bool isWholeFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
-    const bool whole =
-        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && unfinishedCopyNamedIn(fd).empty();
+    const bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && !startsWithMarker(fd);
     ::close(fd);
     return whole;
 }
 
-// A file shorter than its marker whose save was cut short just before its last cut is finished
-// (finishCutShortTail), under its lock, from the copy open as copyFd.
-void finishTail(const std::string& file, int copyFd, const std::string& copy) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && lockForSave(fd))
-        (void)finishCutShortTail(fd, copyFd, copy);
-    ::close(fd);
-}
-
 // An unfinished copy beside the file it belongs to (file, beside it), that no save holds locked
-// any more: the file's save is finished from the copy its marker names, and the copy is removed
-// once the file is whole. While the file carries a marker (this copy's or a later save's), or is
-// missing, the copy stays: it may be the only whole copy of a version.
+// any more: the file's save is finished (finishUnfinishedSave, which alone decides whether a copy
+// may be used), and the copy is removed once the file is whole. While the file carries a marker
+// (this copy's or a later save's), or is missing, the copy stays: it may be the only whole copy
+// of a version.
 void settleUnfinishedCopy(const std::string& copy, const std::string& file,
                           const struct stat& directory) {
     const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -173,7 +163,6 @@ void settleUnfinishedCopy(const std::string& copy, const std::string& file,
         ownedByAPossibleSaver(locked, directory) && lockExclusively(fd) && leadsTo(copy, locked)) {
         const int error = errno;
         (void)finishUnfinishedSave(file);
-        finishTail(file, fd, copy);
         errno = error;
         if (isWholeFile(file) && leadsTo(copy, locked) && ::unlink(copy.c_str()) == 0)
             syncDirectory(directoryOf(copy));
@@ -234,34 +223,6 @@ void removeLeftTemporaries(const std::string& directory,
                 break;
             }
     }
-}
-
-// Opens the file at the name (not followed) and takes its lock (lockForSave): a save writing
-// into it ends before it is replaced. -1, errno ENOENT, when nothing is there; -1 with errno
-// ESTALE when the name led to another file once locked; -1 with the system's reason otherwise.
-int lockFileAt(const std::string& name) {
-    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = ::open(name.c_str(), O_RDONLY | flags);
-    if (fd < 0 && errno == EACCES) fd = ::open(name.c_str(), O_WRONLY | flags);
-    if (fd < 0) return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        errno = EEXIST;
-        return -1;
-    }
-    if (!lockForSave(fd)) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    if (!leadsTo(name, info)) {
-        ::close(fd);
-        errno = ESTALE;
-        return -1;
-    }
-    return fd;
 }
 
 } // namespace
@@ -335,6 +296,9 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
         // a wait. A file system without locks saves unguarded.
         struct stat made {};
         const bool locked = lockExclusively(fd);
+        // Its write lock says, to whoever finds it as an unfinished copy, that its save still
+        // runs: taken while nobody else can open it, it cannot be kept from it by a reader.
+        if (locked) (void)holdWriteLock(fd);
         if (!locked && errno == EWOULDBLOCK) {
             if (::fstat(fd, &made) == 0 && leadsTo(name, made)) ::unlink(name.c_str());
             ::close(fd);
@@ -446,13 +410,18 @@ bool FileReplacement::renameIntoPlace() {
     }
     // The name may be filled or emptied by other programs meanwhile: the way in is chosen again
     // for what is there, a few times.
+    // No lock: the exchange is atomic, and of two saves the later one wins, whole. A save
+    // writing into the file meanwhile writes into a file of no name then.
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const int held = lockFileAt(target_);
-        if (held < 0 && errno == ESTALE) continue;
-        if (held < 0 && errno != ENOENT) return false;
+        struct stat there {};
+        const bool exists = ::lstat(target_.c_str(), &there) == 0;
+        if (!exists && errno != ENOENT) return false;
+        if (exists && !S_ISREG(there.st_mode)) {
+            errno = EEXIST;
+            return false;
+        }
         bool settled = true;
-        const bool placed = held < 0 ? placeNew(&settled) : exchangeWith(&settled);
-        if (held >= 0) ::close(held);
+        const bool placed = exists ? exchangeWith(&settled) : placeNew(&settled);
         if (!settled) continue;
         // A power cut after the answer keeps the new name.
         if (placed) syncDirectory(directoryOf(target_));
