@@ -68,6 +68,7 @@ WriteLock writeLockWithin(int fd, off_t start, off_t length, std::chrono::millis
         // Who is in the way. A write lock on the whole range leaves room for no read lock of
         // another: a read lock found means no holder of such a write lock, a save, is there.
         const int holder = lockInTheWay(fd, F_WRLCK, start, length);
+        if (holder < 0) return WriteLock::Unavailable;
         if (holder == F_RDLCK) return WriteLock::ReadersOnly;
         // Let go meanwhile: taken at once.
         if (holder == F_UNLCK) continue;

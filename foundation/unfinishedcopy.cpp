@@ -57,13 +57,26 @@ bool accessOf(int fd, const struct stat& info, Access* access) {
         const unsigned bits = littleEndian(list + at + 2, 2) & 7;
         const std::uint32_t id = littleEndian(list + at + 4, 4);
         switch (tag) {
-        case 0x01: access->ownerBits = bits; break;
-        case 0x02: access->users.emplace_back(id, bits); break;
-        case 0x04: access->groupBits = bits; break;
-        case 0x08: access->groups.emplace_back(id, bits); break;
-        case 0x10: access->mask = bits; break;
-        case 0x20: access->otherBits = bits; break;
-        default: return false;
+        case 0x01:
+            access->ownerBits = bits;
+            break;
+        case 0x02:
+            access->users.emplace_back(id, bits);
+            break;
+        case 0x04:
+            access->groupBits = bits;
+            break;
+        case 0x08:
+            access->groups.emplace_back(id, bits);
+            break;
+        case 0x10:
+            access->mask = bits;
+            break;
+        case 0x20:
+            access->otherBits = bits;
+            break;
+        default:
+            return false;
         }
     }
     return true;
@@ -202,8 +215,8 @@ bool UnfinishedCopy::open(int directory, const std::string& where, const std::st
     if (!isSaveFileName(name, &described) || !described.unfinished ||
         !holdsANameOf(directory, described, info))
         return false;
-    const int fd =
-        ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::openat(directory, name.c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat copied {};
     Access copy;

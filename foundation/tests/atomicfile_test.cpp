@@ -1107,8 +1107,8 @@ TEST_F(AtomicFileTest, AShortFileKilledAtAnyStepOfItsWriteIsNeverTorn) {
     const std::string target = file("notes.txt");
     const std::string second = file("notes-link.txt");
     const std::string oldBytes = "the old notes, forty bytes of them......";
-    for (const std::string& newBytes : {std::string("n"), std::string("new notes"),
-                                        filled('n', 60), filled('n', 5000)}) {
+    for (const std::string& newBytes :
+         {std::string("n"), std::string("new notes"), filled('n', 60), filled('n', 5000)}) {
         int kills = 0;
         for (long step = 1;; ++step) {
             const std::string at = std::to_string(newBytes.size()) + " bytes, killed after step " +
@@ -1118,8 +1118,7 @@ TEST_F(AtomicFileTest, AShortFileKilledAtAnyStepOfItsWriteIsNeverTorn) {
             ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
             const pid_t saver = childprocess::start([&] {
                 savetesting::hook = [step](savetesting::Point point, long count) {
-                    if (point == savetesting::Point::FileChanged && count == step)
-                        ::raise(SIGKILL);
+                    if (point == savetesting::Point::FileChanged && count == step) ::raise(SIGKILL);
                 };
                 return writeFileAtomically(target.c_str(), writing(newBytes)) ? 1 : 0;
             });
@@ -1129,8 +1128,8 @@ TEST_F(AtomicFileTest, AShortFileKilledAtAnyStepOfItsWriteIsNeverTorn) {
             ++kills;
             const std::string now = readText(second);
             const std::string magic(UnfinishedMagic);
-            const bool marked = !now.empty() &&
-                                magic.compare(0, std::min(now.size(), magic.size()), now, 0,
+            const bool marked =
+                !now.empty() && magic.compare(0, std::min(now.size(), magic.size()), now, 0,
                                               std::min(now.size(), magic.size())) == 0;
             EXPECT_TRUE(now == oldBytes || now == newBytes || marked) << at << ": " << now;
             EXPECT_TRUE(finishUnfinishedSave(second).whole) << at;

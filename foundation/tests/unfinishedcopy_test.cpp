@@ -114,9 +114,9 @@ TEST(CraftedMarkers, NeverHandOverAFileItsMakerCouldNotRead) {
     const User reader{childprocess::OtherUser, childprocess::OtherGroup, {}};
     struct Case {
         const char* what;
-        User maker;                  // who crafts the marker
-        mode_t directoryMode;        // the directory's, root's and of the group Lab
-        std::vector<User> openers;   // who then open, clean and save the file
+        User maker;                // who crafts the marker
+        mode_t directoryMode;      // the directory's, root's and of the group Lab
+        std::vector<User> openers; // who then open, clean and save the file
     };
     const Case cases[] = {
         {"a root secret renamed to a copy's name", mallory, 0777, {root, reader}},
@@ -139,9 +139,9 @@ TEST(CraftedMarkers, NeverHandOverAFileItsMakerCouldNotRead) {
         const std::string copyName = copy.substr(copy.rfind('/') + 1);
         // The secret: root's alone, or member B's private file.
         const bool lab = c.maker.uid == MemberA && c.maker.gid == Lab;
-        const std::string secret =
-            std::string(c.what).find("hard link") != std::string::npos ? hidden.path("secret.dat")
-                                                                        : place.path("secret.dat");
+        const std::string secret = std::string(c.what).find("hard link") != std::string::npos
+                                       ? hidden.path("secret.dat")
+                                       : place.path("secret.dat");
         writeText(secret, Secret);
         ASSERT_EQ(::chown(secret.c_str(), lab ? MemberB : 0, lab ? Lab : 0), 0);
         ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
@@ -172,8 +172,8 @@ TEST(CraftedMarkers, NeverHandOverAFileItsMakerCouldNotRead) {
                   1)
             << c.what;
         for (const User& opener : c.openers) {
-            const std::string at = std::string(c.what) + ", opened by " +
-                                   std::to_string(opener.uid);
+            const std::string at =
+                std::string(c.what) + ", opened by " + std::to_string(opener.uid);
             EXPECT_EQ(as(opener,
                          [&] {
                              const UnfinishedSave found = finishUnfinishedSave(target);
@@ -184,8 +184,7 @@ TEST(CraftedMarkers, NeverHandOverAFileItsMakerCouldNotRead) {
                                  message.find("secret") != std::string::npos)
                                  return 2;
                              removeLeftTemporariesIn(place.path());
-                             return writeFileAtomically(target.c_str(), writing("saved")) ? 3
-                                                                                          : 1;
+                             return writeFileAtomically(target.c_str(), writing("saved")) ? 3 : 1;
                          }),
                       1)
                 << at;
@@ -212,8 +211,7 @@ TEST(ReadersLocks, NeverHoldASaveUp) {
     for (const bool twoNames : {false, true})
         for (const Kind kind :
              {FlockShared, FlockExclusive, ProcessReadLock, FileReadLock, DirectoryFlock}) {
-            const std::string at =
-                std::to_string(kind) + (twoNames ? ", two names" : ", one name");
+            const std::string at = std::to_string(kind) + (twoNames ? ", two names" : ", one name");
             fs::remove(second);
             writeText(target, "old");
             ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
@@ -229,11 +227,10 @@ TEST(ReadersLocks, NeverHoldASaveUp) {
                     struct flock range {};
                     range.l_type = F_RDLCK;
                     const bool held =
-                        fd >= 0 &&
-                        (kind == FlockShared      ? ::flock(fd, LOCK_SH) == 0
-                         : kind == ProcessReadLock ? ::fcntl(fd, F_SETLK, &range) == 0
-                         : kind == FileReadLock    ? ::fcntl(fd, F_OFD_SETLK, &range) == 0
-                                                   : ::flock(fd, LOCK_EX) == 0);
+                        fd >= 0 && (kind == FlockShared       ? ::flock(fd, LOCK_SH) == 0
+                                    : kind == ProcessReadLock ? ::fcntl(fd, F_SETLK, &range) == 0
+                                    : kind == FileReadLock ? ::fcntl(fd, F_OFD_SETLK, &range) == 0
+                                                           : ::flock(fd, LOCK_EX) == 0);
                     if (!held) return 2;
                     locked.give();
                     (void)release.take();
@@ -289,8 +286,7 @@ TEST(SaveUnderWay, AnOpenMeetingItIsToldToTryAgain) {
                                      : User{0, 0, {}},
                               [&] {
                                   const UnfinishedSave found = finishUnfinishedSave(second);
-                                  return !found.whole &&
-                                                 found.left == UnfinishedSave::Left::Busy &&
+                                  return !found.whole && found.left == UnfinishedSave::Left::Busy &&
                                                  found.copy.empty() &&
                                                  unfinishedSaveMessage(second, found) ==
                                                      "The file " + second +

@@ -353,14 +353,20 @@ TEST_F(PmAppTest, TheDamagedStoreReportIsAnErrorBoxOverTheMainWindow) {
 }
 
 // The settings are saved as the application ends, after the main window went: a save refused
-// because another program (of another user, who may only read the directory) keeps the settings'
-// directory locked is told in an error box, and the file stays as it was.
+// because another program keeps the settings file locked is told in an error box, and the file
+// stays as it was.
 TEST_F(PmAppTest, ASettingsSaveRefusedAtTheEndIsReportedInAnErrorBox) {
     ScratchDirectory shared("kv_pmframe_endsave", ScratchDirectory::ReachedByOthers);
     if (!shared.made()) GTEST_SKIP() << "no directory that another user can reach";
     ASSERT_EQ(::chmod(shared.directory().c_str(), 0755), 0);
     const std::string ini = (shared.directory() / "prog.ini").string();
-    LockHolder holder(shared.directory().string());
+    {
+        SystemObj saved(ini.c_str());
+        saved.put(801, Str("before"));
+        ASSERT_TRUE(saved.save());
+    }
+    const std::string before = testsupport::readFile(ini);
+    LockHolder holder(ini);
     ASSERT_TRUE(holder.locked());
     kvwin::clearMessageBoxes();
     kvwin::scriptMessageBoxAnswer(MBID_OK);
@@ -376,7 +382,7 @@ TEST_F(PmAppTest, ASettingsSaveRefusedAtTheEndIsReportedInAnErrorBox) {
     EXPECT_EQ(shown[0].title, "Kalvor Error");
     EXPECT_EQ(shown[0].text, "The settings could not be saved: the settings file " + ini +
                                  " is in use by another program. The file is left as it is.");
-    EXPECT_FALSE(std::filesystem::exists(ini));
+    EXPECT_EQ(testsupport::readFile(ini), before);
     kvwin::clearMessageBoxes();
 }
 
