@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <thread>
 
 namespace {
@@ -42,20 +41,6 @@ int lockInTheWay(int fd, short asked, off_t start, off_t length) {
 }
 
 } // namespace
-
-bool lockWithin(int fd, int operation, std::chrono::milliseconds limit) {
-    const Clock::time_point deadline = Clock::now() + limit;
-    std::chrono::milliseconds pause{1};
-    for (;;) {
-        if (::flock(fd, operation | LOCK_NB) == 0) return true;
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return false;
-        if (!pausedBefore(deadline, pause)) {
-            errno = EWOULDBLOCK;
-            return false;
-        }
-    }
-}
 
 WriteLock writeLockWithin(int fd, off_t start, off_t length, std::chrono::milliseconds limit) {
     const Clock::time_point deadline = Clock::now() + limit;

@@ -3,13 +3,8 @@
 #include <chrono>
 #include <sys/types.h>
 
-// Takes the advisory lock (flock) operation asks for (LOCK_EX or LOCK_SH) on the open descriptor
-// fd, waiting at most about limit while another open file description holds it: the lock is tried
-// without blocking, again and again with short sleeps between, so that a caller such as the window
-// thread never waits on another program for ever. True once locked; false when the limit passed
-// with the lock still held elsewhere (errno EWOULDBLOCK), or at once when the lock cannot be taken
-// at all (errno as flock left it: EBADF, ENOLCK, ...).
-bool lockWithin(int fd, int operation, std::chrono::milliseconds limit);
+// Locks that a save waits for a bounded time at most: the window thread never waits on another
+// program for ever.
 
 // What writeLockWithin found.
 enum class WriteLock {
@@ -23,8 +18,9 @@ enum class WriteLock {
 // length) of the file open as fd, which must be open for writing: only a user who may write the
 // file can hold one, and one that only may read it can neither hold it nor make a taker wait.
 // A write lock held elsewhere is waited for at most about limit (tried again and again with short
-// sleeps between, as lockWithin). Where the range is held only by read locks, which anyone who
-// may read the file can take, the lock is not taken and the caller goes on without it at once.
+// sleeps between, so that a caller such as the window thread never waits on another program for
+// ever). Where the range is held only by read locks, which anyone who may read the file can
+// take, the lock is not taken and the caller goes on without it at once.
 // Busy leaves errno EWOULDBLOCK; Unavailable leaves errno as the system answered (ENOLCK,
 // EOPNOTSUPP, EINVAL, EBADF, ...).
 WriteLock writeLockWithin(int fd, off_t start, off_t length, std::chrono::milliseconds limit);

@@ -13,10 +13,12 @@
 // for writing. A user who may only read the file, or its directory, can take no such lock, and a
 // read lock of theirs in the way is no holder's: the lock then goes on unheld at once rather than
 // wait. A save replaces the file by a rename, so once the lock is taken the name must still lead
-// to the file locked: otherwise the file now there is locked. A file that is not there yet (or
-// that the user may not write) has no lock: the caller goes on unguarded, as two first saves of a
-// file end with one of them whole. A file reached through a symbolic link is locked where the
-// link leads: callers pass the file behind its links.
+// to the file locked: otherwise the file now there is locked. A file that is not there yet is
+// stood in for by a lock file beside it, ".<name>.kvlock", which only its maker and those whom
+// the directory lets write there may write, nobody read, and which goes when its lock is let go
+// (a taker that waited on it then locks the file made meanwhile). A file that the user may not
+// write has no lock: the caller goes on unguarded. A file reached through a symbolic link is
+// locked where the link leads: callers pass the file behind its links.
 //
 // Another user who may write the file can hold the lock for as long as they like: the wait is
 // bounded, and a caller refuses its work when the lock stays held (busy()) rather than freeze.
@@ -29,8 +31,9 @@ public:
 
     // Waits at most about limit until the file (a path whose name is after its last '/') is
     // locked. Still held by another after the limit: busy(). Without the lock for any other
-    // reason (a file that is not there or may not be written, a file system without locks, read
-    // locks in the way) neither held() nor busy(), and the caller goes on unguarded.
+    // reason (a file that may not be written, a directory where no lock file can be made, a file
+    // system without locks, read locks in the way) neither held() nor busy(), and the caller goes
+    // on unguarded.
     explicit DirectoryLock(const std::string& file, std::chrono::milliseconds limit = DefaultWait);
     ~DirectoryLock();
     DirectoryLock(const DirectoryLock&) = delete;
@@ -43,4 +46,5 @@ public:
 private:
     int fd_ = -1;
     bool busy_ = false;
+    std::string standIn_; // the lock file locked for a file not there yet; empty otherwise
 };

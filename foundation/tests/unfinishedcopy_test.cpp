@@ -257,48 +257,72 @@ TEST(ReadersLocks, NeverHoldASaveUp) {
 
 // An open that meets another program's save under way (its marker in place, the saver busy)
 // says that another program is saving the file, whether the opener may write the file or only
-// read it; once the save ended, the file opens whole as its new version.
+// read it, and also where a reader's read lock kept the save from its save lock (the save holds
+// its copy's); once the save ended, the file opens whole as its new version.
 TEST(SaveUnderWay, AnOpenMeetingItIsToldToTryAgain) {
     using namespace copytest;
     if (::geteuid() != 0) GTEST_SKIP() << "a reader of another user needs root";
     const HooksRestored restored;
-    const TempDir place("kv_underway", TempDir::ReachedByOthers);
-    if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
-    ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
-    const std::string target = place.file("run.expm", std::string(100000, 'o'));
-    const std::string second = place.path("second.expm");
-    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
-    ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
-    const Signal marked, release;
-    const pid_t saver = childprocess::start([&] {
-        savetesting::hook = [&](savetesting::Point point, long count) {
-            if (point == savetesting::Point::FileChanged && count == 1) {
-                marked.give();
-                (void)release.take();
-            }
-        };
-        return writeFileAtomically(target.c_str(), writing(std::string(120000, 'n'))) ? 1 : 0;
-    });
-    ASSERT_TRUE(marked.take());
-    savetesting::lockWaitMilliseconds = 200;
-    for (const bool reader : {false, true}) {
-        const int answer = as(reader ? User{childprocess::OtherUser, childprocess::OtherGroup, {}}
-                                     : User{0, 0, {}},
-                              [&] {
-                                  const UnfinishedSave found = finishUnfinishedSave(second);
-                                  return !found.whole && found.left == UnfinishedSave::Left::Busy &&
-                                                 found.copy.empty() &&
-                                                 unfinishedSaveMessage(second, found) ==
-                                                     "The file " + second +
-                                                         " is being saved by another program.  "
-                                                         "Try again in a moment."
-                                             ? 1
-                                             : 0;
-                              });
-        EXPECT_EQ(answer, 1) << reader;
+    for (const bool readLocked : {false, true}) {
+        const TempDir place("kv_underway", TempDir::ReachedByOthers);
+        if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+        ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
+        const std::string target = place.file("run.expm", std::string(100000, 'o'));
+        const std::string second = place.path("second.expm");
+        ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+        ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
+        const Signal locked, unlock;
+        pid_t reader = -1;
+        if (readLocked) {
+            reader =
+                childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {}, [&] {
+                    const int fd = ::open(target.c_str(), O_RDONLY);
+                    struct flock range {};
+                    range.l_type = F_RDLCK;
+                    if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &range) != 0) return 2;
+                    locked.give();
+                    (void)unlock.take();
+                    return 1;
+                });
+            ASSERT_TRUE(locked.take());
+        }
+        const Signal marked, release;
+        const pid_t saver = childprocess::start([&] {
+            savetesting::hook = [&](savetesting::Point point, long count) {
+                if (point == savetesting::Point::FileChanged && count == 1) {
+                    marked.give();
+                    (void)release.take();
+                }
+            };
+            return writeFileAtomically(target.c_str(), writing(std::string(120000, 'n'))) ? 1 : 0;
+        });
+        ASSERT_TRUE(marked.take()) << readLocked;
+        savetesting::lockWaitMilliseconds = 200;
+        for (const bool reading : {false, true}) {
+            const User opener = reading
+                                    ? User{childprocess::OtherUser, childprocess::OtherGroup, {}}
+                                    : User{0, 0, {}};
+            const int answer = as(opener, [&] {
+                const UnfinishedSave found = finishUnfinishedSave(second);
+                return !found.whole && found.left == UnfinishedSave::Left::Busy &&
+                               found.copy.empty() &&
+                               unfinishedSaveMessage(second, found) ==
+                                   "The file " + second +
+                                       " is being saved by another program.  Try again in a "
+                                       "moment."
+                           ? 1
+                           : 0;
+            });
+            EXPECT_EQ(answer, 1) << readLocked << reading;
+        }
+        savetesting::lockWaitMilliseconds = 5000;
+        release.give();
+        EXPECT_EQ(childprocess::wait(saver).status, 1) << readLocked;
+        if (reader > 0) {
+            unlock.give();
+            EXPECT_EQ(childprocess::wait(reader).status, 1);
+        }
+        EXPECT_TRUE(finishUnfinishedSave(second).whole) << readLocked;
+        EXPECT_EQ(readText(second), std::string(120000, 'n')) << readLocked;
     }
-    release.give();
-    EXPECT_EQ(childprocess::wait(saver).status, 1);
-    EXPECT_TRUE(finishUnfinishedSave(second).whole);
-    EXPECT_EQ(readText(second), std::string(120000, 'n'));
 }

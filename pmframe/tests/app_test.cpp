@@ -360,6 +360,7 @@ TEST_F(PmAppTest, ASettingsSaveRefusedAtTheEndIsReportedInAnErrorBox) {
     if (!shared.made()) GTEST_SKIP() << "no directory that another user can reach";
     ASSERT_EQ(::chmod(shared.directory().c_str(), 0755), 0);
     const std::string ini = (shared.directory() / "prog.ini").string();
+    testsupport::registerClasses();
     {
         SystemObj saved(ini.c_str());
         saved.put(801, Str("before"));
