@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/boundedlock.h"
+#include "foundation/directorylock.h"
 #include "foundation/objstream.h"
 #include "foundation/saveio.h"
 #include "foundation/savenames.h"
@@ -170,8 +171,9 @@ void settleUnfinishedCopy(const std::string& copy, const std::string& file,
     ::close(fd);
 }
 
-// Removes the left temporaries in the directory of the files the filter accepts, and settles
-// their unfinished copies. This process's own are always kept: they belong to saves under way in
+// Removes the left temporaries in the directory of the files the filter accepts, and the lock
+// files that locks killed before they let go left for them (directorylock.h), and settles their
+// unfinished copies. This process's own are always kept: they belong to saves under way in
 // its other threads (where locks are per process, as on a network file system, its own lock
 // would not keep them), or else to an ended process of the same id, for another program to
 // remove. links, when given, gets the directory's symbolic links that followLink accepts (by
@@ -187,9 +189,12 @@ void removeLeftTemporaries(const std::string& directory,
     std::vector<std::string> temporaries;
     std::vector<std::pair<std::string, SaveFileName>> copies;
     std::vector<std::string> entries;
+    std::vector<std::string> standIns;
     while (const dirent* entry = ::readdir(d)) {
         const std::string path = directory + "/" + entry->d_name;
         SaveFileName described;
+        if (DirectoryLock::isStandInName(entry->d_name, &described.base) && forFile(described))
+            standIns.push_back(path);
         if (isSaveFileName(entry->d_name, &described) && described.pid != ::getpid() &&
             forFile(described)) {
             if (described.unfinished)
@@ -212,6 +217,7 @@ void removeLeftTemporaries(const std::string& directory,
     }
     ::closedir(d);
     for (const std::string& temporary : temporaries) removeWhenLeft(temporary, status);
+    for (const std::string& standIn : standIns) DirectoryLock::removeWhenLeft(standIn);
     for (const auto& [copy, described] : copies) {
         if (described.mark.empty()) {
             settleUnfinishedCopy(copy, directory + "/" + described.base, status);

@@ -14,11 +14,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int Flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
+constexpr const char* StandInEnd = ".kvlock";
+
 // The lock file that stands for a file not there yet: ".<name>.kvlock" beside it.
 std::string lockFileFor(const std::string& file) {
     const std::string::size_type slash = file.rfind('/');
     const std::string::size_type at = slash == std::string::npos ? 0 : slash + 1;
-    return file.substr(0, at) + "." + file.substr(at) + ".kvlock";
+    return file.substr(0, at) + DirectoryLock::standInName(file.substr(at));
 }
 
 // Opens the lock file for writing, made when it is not there: only its owner and those whom the
@@ -82,6 +84,30 @@ DirectoryLock::DirectoryLock(const std::string& file, std::chrono::milliseconds 
         }
         if (lock != WriteLock::Held) return;
     }
+}
+
+std::string DirectoryLock::standInName(const std::string& name) {
+    return "." + name + StandInEnd;
+}
+
+bool DirectoryLock::isStandInName(const std::string& entry, std::string* name) {
+    const std::string end = StandInEnd;
+    if (entry.size() <= 1 + end.size() || entry.front() != '.' ||
+        entry.compare(entry.size() - end.size(), end.size(), end) != 0)
+        return false;
+    *name = entry.substr(1, entry.size() - 1 - end.size());
+    return true;
+}
+
+void DirectoryLock::removeWhenLeft(const std::string& path) {
+    const int fd = ::open(path.c_str(), Flags);
+    if (fd < 0) return;
+    struct stat locked {};
+    if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
+        writeLockWithin(fd, GuardStart, 1, std::chrono::milliseconds(0)) == WriteLock::Held &&
+        lockFileStillAt(path, locked))
+        ::unlink(path.c_str());
+    ::close(fd);
 }
 
 DirectoryLock::~DirectoryLock() {

@@ -39,6 +39,14 @@ public:
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
 
+    // The name of the lock file that stands in for a file (an entry name) not there yet.
+    static std::string standInName(const std::string& name);
+    // Whether an entry name is a lock file's; *name gets the name of the file it stands in for.
+    static bool isStandInName(const std::string& entry, std::string* name);
+    // Removes the lock file at path when nobody holds it (a lock killed before it let go left
+    // it), and only while its name leads to the file found unlocked.
+    static void removeWhenLeft(const std::string& path);
+
     bool held() const { return fd_ >= 0; }
     // Another program, in this or another process, kept the lock for the whole wait.
     bool busy() const { return busy_; }

@@ -161,14 +161,16 @@ bool killSavesOfTheProgramFiles(const std::string& directory, const std::string&
 }
 
 // The recent-directory list and the settings of a run killed while it saved them: the old files
-// stay whole, and what the saves left goes when the next run opens its settings.
+// stay whole, and what the saves left (their temporaries, the lock file of a first save of the
+// settings) goes when the next run opens its settings.
 TEST(ProgramFilesTest, TheTemporariesOfSavesKilledMidwayGoWhenTheProgramStarts) {
     testsupport::registerClasses();
     testsupport::TempDir dir("killed");
     const std::string paths = dir.file(StringQueue::FileName), ini = dir.file("prog.ini");
     testsupport::writeFile(paths, "/data/old/\n");
     EXPECT_TRUE(killSavesOfTheProgramFiles(dir.path.string(), ini));
-    EXPECT_EQ(namesIn(dir.path).size(), 3u);
+    // The list, the two temporaries and the lock file of the settings' first save.
+    EXPECT_EQ(namesIn(dir.path).size(), 4u);
     Args args({"prog"});
     OS2App app(args.argc(), args.argv());
     app.openSettings(ini.c_str());
@@ -190,7 +192,7 @@ TEST(ProgramFilesTest, TheTemporariesBesideTheFilesTheProgramsLinksLeadToGoWhenI
     testsupport::writeFile(dir.file("kept/paths"), "/data/old/\n");
     testsupport::writeFile(dir.file("kept/.other.1-2.txt"), "the user's");
     EXPECT_TRUE(killSavesOfTheProgramFiles(dir.file("program"), ini));
-    EXPECT_EQ(namesIn(dir.path / "kept").size(), 4u);
+    EXPECT_EQ(namesIn(dir.path / "kept").size(), 5u);
     Args args({"prog"});
     OS2App app(args.argc(), args.argv());
     app.openSettings(ini.c_str());
