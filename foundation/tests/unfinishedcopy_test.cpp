@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,24 @@ std::string markerNaming(const std::string& path) {
     const auto length = static_cast<std::uint32_t>(path.size());
     for (int i = 0; i < 4; ++i) marker.push_back(static_cast<char>((length >> (8 * i)) & 0xff));
     return marker + path + "anything";
+}
+
+// The check mark of a save's file name, as anyone can compute it: the program's keyed hash of the
+// name's body.
+std::string checkMarkOf(const std::string& body) {
+    std::uint64_t hash = 14695981039346656037ull ^ 0x4b616c766f722e31ull;
+    for (const char c : body) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ull;
+    hash ^= hash >> 33;
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+    return digits;
 }
 
 // Restores the hooks a test changed in this process, however it ends.
@@ -155,9 +174,7 @@ TEST(CraftedMarkers, NeverHandOverAFileItsMakerCouldNotRead) {
             // ".f.expm.1-1" then a NUL, then a name whose check mark checks over all of it.
             where = place.path(".f.expm.1-1");
             const std::string body = std::string("f.expm.1-1\0zz", 13);
-            const std::string tail = unfinishedNameFor(temporaryNameFor("/x/" + body, 0, false));
-            named = place.path(tail.substr(tail.rfind('/') + 1));
-            named = place.path("") + "/" + ("." + body) + named.substr(named.find(".kv"));
+            named = place.path("." + body + ".kv" + checkMarkOf(body) + ".unfinished");
         } else if (std::string(c.what).find("..") != std::string::npos) {
             named = place.path("sub/../" + copyName);
         }
