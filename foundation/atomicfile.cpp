@@ -380,14 +380,19 @@ bool FileReplacement::givePermissions() {
         writeInto_ = true;
     }
     // The unfinished copy that a write into the file makes of the temporary may be read by those
-    // who may read the file, so that they can finish a save cut short: it gets the file's group,
-    // its read and write bits and its access list, where the saver may give them; otherwise it
-    // stays the saver's alone.
+    // who may read the file, so that they can finish a save cut short (unfinishedcopy.h): it gets
+    // the file's group, its read and write bits and its access list, where the saver may give
+    // them. Where the saver may not give the file's group, the copy's own group may do only what
+    // anyone may, which is what the file lets anyone do (no access list: its group entries would
+    // go to the saver's group); otherwise it stays the saver's alone.
+    const auto bits = static_cast<mode_t>(mode_) & 0666;
     struct stat made {};
-    if (::fstat(lock_, &made) != 0 ||
-        (made.st_gid != group_ && ::fchown(lock_, static_cast<uid_t>(-1), group_) != 0))
+    if (::fstat(lock_, &made) != 0) return true;
+    if (made.st_gid != group_ && ::fchown(lock_, static_cast<uid_t>(-1), group_) != 0) {
+        if (accessList_.empty()) (void)::fchmod(lock_, (bits & 0606) | ((bits & 0006) << 3));
         return true;
-    if (::fchmod(lock_, static_cast<mode_t>(mode_) & 0666) != 0) return true;
+    }
+    if (::fchmod(lock_, bits) != 0) return true;
     if (!accessList_.empty() &&
         ::fsetxattr(lock_, AccessListAttribute, accessList_.data(), accessList_.size(), 0) != 0)
         (void)::fchmod(lock_, 0600);

@@ -340,6 +340,35 @@ TEST(SaveUnderWay, AnOpenMeetingItIsToldToTryAgain) {
             EXPECT_EQ(childprocess::wait(reader).status, 1);
         }
         EXPECT_TRUE(finishUnfinishedSave(second).whole) << readLocked;
-        EXPECT_EQ(readText(second), std::string(120000, 'n')) << readLocked;
+        EXPECT_TRUE(readText(second) == std::string(120000, 'n')) << readLocked;
     }
+}
+
+// A save cut short into a file that anyone may write, by a user who may not give the unfinished
+// copy the file's group: the copy lets its own group and everyone read it as the file lets
+// everyone, so that the file's owner, and anyone who may read the file, finishes the save.
+TEST(UnfinishedCopies, ACopyOfASaverOutsideTheFilesGroupFinishesTheSave) {
+    using namespace copytest;
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+    const TempDir place("kv_outsider", TempDir::ReachedByOthers);
+    if (!place.made()) GTEST_SKIP() << "no directory others can reach";
+    ASSERT_EQ(::chmod(place.path().c_str(), 01777), 0);
+    const std::string target = place.file("run.expm", std::string(50000, 'o'));
+    ASSERT_EQ(::chown(target.c_str(), MemberA, Lab), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    const pid_t saver = childprocess::startAs(MemberB, MemberB, {}, [&] {
+        savetesting::blockBytes = 4096;
+        savetesting::hook = [](savetesting::Point point, long count) {
+            if (point == savetesting::Point::BlockWritten && count == 3) ::raise(SIGKILL);
+        };
+        return writeFileAtomically(target.c_str(), writing(std::string(40000, 'n'))) ? 1 : 0;
+    });
+    ASSERT_EQ(childprocess::wait(saver).signal, SIGKILL);
+    EXPECT_EQ(as(User{MemberA, MemberA, {}},
+                 [&] {
+                     const UnfinishedSave found = finishUnfinishedSave(target);
+                     return found.whole ? 1 : 2 + static_cast<int>(found.left);
+                 }),
+              1);
+    EXPECT_TRUE(readText(target) == std::string(40000, 'n'));
 }
