@@ -522,8 +522,10 @@ bool FileReplacement::writeIntoFile() {
     savetesting::reach(savetesting::Point::FileOpened);
     // Saves into one file go one at a time. One that waited may find the file replaced by another
     // program's save meanwhile: its bytes would go into a file of no name, so it fails.
-    if (!lockForSave(fd)) return failed(errno);
+    bool readersInTheWay = false;
+    if (!lockForSave(fd, &readersInTheWay)) return failed(errno);
     if (!leadsTo(target_, file)) return failed(ESTALE);
+    if (readersInTheWay && anotherSaveWritesInto(fd, file)) return failed(EWOULDBLOCK);
     // The room first: a full disk then fails the save before a byte of the file changed. A file
     // system that cannot reserve it is written all the same.
     if (ours.st_size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, ours.st_size) != 0 &&

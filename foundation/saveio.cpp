@@ -19,8 +19,10 @@ std::chrono::milliseconds saveWait() {
 
 } // namespace
 
-bool lockForSave(int fd) {
-    return writeLockWithin(fd, 0, GuardStart, saveWait()) != WriteLock::Busy;
+bool lockForSave(int fd, bool* readersInTheWay) {
+    const WriteLock lock = writeLockWithin(fd, 0, GuardStart, saveWait());
+    if (readersInTheWay) *readersInTheWay = lock == WriteLock::ReadersOnly;
+    return lock != WriteLock::Busy;
 }
 
 bool saveUnderWay(int fd) {

@@ -16,9 +16,10 @@ constexpr off_t GuardStart = off_t{1} << 62;
 // (savetesting::lockWaitMilliseconds) for another save that holds it: a save never waits without
 // limit for another program. False, with errno EWOULDBLOCK, when it is still held then. True,
 // without the lock, where only read locks are in the way (a reader, who may not save, never makes
-// a save wait or fail; two saves meeting while a reader keeps a read lock on the file are then not
-// kept apart) and where the file system offers no locks: the save goes on unguarded.
-bool lockForSave(int fd);
+// a save wait or fail; the save then looks for another save under way by its copy's lock, see
+// anotherSaveWritesInto) and where the file system offers no locks: the save goes on unguarded.
+// *readersInTheWay, when given, tells whether read locks kept the lock from it.
+bool lockForSave(int fd, bool* readersInTheWay = nullptr);
 // Whether another program's save holds the save lock of the file open as fd (for reading or
 // writing), asked again for a few seconds at most while it does: true when it still does then.
 bool saveUnderWay(int fd);

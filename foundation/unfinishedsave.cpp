@@ -111,6 +111,13 @@ bool startsWithMarker(int fd) {
     return markerIn(fd).kind != MarkerFound::None;
 }
 
+bool anotherSaveWritesInto(int fd, const struct stat& info) {
+    const MarkerFound marker = markerIn(fd);
+    if (marker.kind != MarkerFound::Whole) return false;
+    const UnfinishedCopy copy(marker.path, fd, info);
+    return copy.usable() && copyOfASaveUnderWay(copy.fd());
+}
+
 UnfinishedSave finishUnfinishedSave(const std::string& path) {
     UnfinishedSave result;
     const std::string file = fileBehindLinks(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/stat.h>
 
 // A save that writes into a file (FileReplacement, atomicfile.h) first renames its whole, synced
 // temporary to an unfinished copy beside the file (".<name>.<numbers>.kv<check>.unfinished"),
@@ -33,6 +34,13 @@ std::string unfinishedCopyNamedIn(int fd);
 // Whether the file open as fd starts with a marker, whole or cut short: its first bytes are the
 // magic's, as far as the file goes. No such file is whole.
 bool startsWithMarker(int fd);
+
+// Whether another program's save is writing into the file open as fd (status info) right now, as
+// its marker and its copy's lock tell (a save that a reader's read lock kept from the file's save
+// lock still holds its copy's), waited for a few seconds at most: true when it still is then. A
+// save kept from the save lock asks it before it writes its marker, so that two such saves
+// rarely write at once (only when both ask before either marker is in).
+bool anotherSaveWritesInto(int fd, const struct stat& info);
 
 // What finishUnfinishedSave found.
 struct UnfinishedSave {

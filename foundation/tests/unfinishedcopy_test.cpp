@@ -3,6 +3,7 @@
 // that meets a save under way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -371,4 +372,64 @@ TEST(UnfinishedCopies, ACopyOfASaverOutsideTheFilesGroupFinishesTheSave) {
                  }),
               1);
     EXPECT_TRUE(readText(target) == std::string(40000, 'n'));
+}
+
+// Two saves into a file of two names while a reader keeps a read lock on the file, which keeps
+// both from the file's save lock: the second, made ready before the first began and committed
+// while the first writes (its marker in, its copy's lock held), waits for it and, the wait over,
+// fails as busy rather than write its bytes among the first's. The file ends as the first save's
+// version, whole.
+TEST(SaveUnderWay, ASecondSaveMeetingItWhileAReaderLocksTheFileDoesNotWriteAmongIt) {
+    using namespace copytest;
+    if (::geteuid() != 0) GTEST_SKIP() << "a reader of another user needs root";
+    const TempDir place("kv_twosaves", TempDir::ReachedByOthers);
+    if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+    ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
+    const std::string target = place.file("run.expm", std::string(100000, 'o'));
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    ASSERT_EQ(::link(target.c_str(), place.path("second.expm").c_str()), 0);
+    const Signal locked, unlock, ready, go, paused, release;
+    const pid_t reader =
+        childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {}, [&] {
+            const int fd = ::open(target.c_str(), O_RDONLY);
+            struct flock range {};
+            range.l_type = F_RDLCK;
+            if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &range) != 0) return 2;
+            locked.give();
+            (void)unlock.take();
+            return 1;
+        });
+    ASSERT_TRUE(locked.take());
+    const pid_t second = childprocess::start([&] {
+        savetesting::blockBytes = 4096;
+        savetesting::lockWaitMilliseconds = 200;
+        FileReplacement replacement(target);
+        if (!replacement.write(writing(std::string(100000, 'b'))) || !replacement.syncToDisk())
+            return 2;
+        ready.give();
+        if (!go.take()) return 2;
+        return replacement.commit() ? 1 : errno == EWOULDBLOCK ? 3 : 4;
+    });
+    ASSERT_TRUE(ready.take());
+    const pid_t first = childprocess::start([&] {
+        savetesting::blockBytes = 4096;
+        savetesting::hook = [&](savetesting::Point point, long count) {
+            if (point == savetesting::Point::BlockWritten && count == 3) {
+                paused.give();
+                (void)release.take();
+            }
+        };
+        return writeFileAtomically(target.c_str(), writing(std::string(100000, 'a'))) ? 1 : 0;
+    });
+    ASSERT_TRUE(paused.take());
+    go.give();
+    const childprocess::Ending secondEnded = childprocess::wait(second);
+    release.give();
+    EXPECT_EQ(childprocess::wait(first).status, 1);
+    EXPECT_EQ(secondEnded.status, 3);
+    unlock.give();
+    EXPECT_EQ(childprocess::wait(reader).status, 1);
+    const std::string now = readText(target);
+    EXPECT_TRUE(now == std::string(100000, 'a'))
+        << std::count(now.begin(), now.end(), 'b') << " bytes of the second save";
 }
