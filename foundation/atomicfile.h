@@ -25,7 +25,10 @@ struct stat;
 // lock that only a user who may write the file can take and that a reader's lock never makes wait:
 // a save writing into the file holds it for the whole copy. The wait for it is a few seconds at
 // most (another program may hold it); then the save fails with errno EWOULDBLOCK and the file as
-// it was. A replacement takes no lock: the exchange of names is atomic, and of two saves the later
+// it was. Where a reader's read lock keeps a save from the lock, the save goes on at once, and
+// waits instead for another save whose marker and copy's lock it finds in the file
+// (anotherSaveWritesInto): only two such saves that both look before either marker is in write
+// at once. A replacement takes no lock: the exchange of names is atomic, and of two saves the later
 // one wins, whole.
 //
 // The temporary is written through the descriptor that made it, never opened again by name, and
