@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/boundedlock.h"
+#include "foundation/directorylock.h"
 #include "foundation/objstream.h"
 #include "foundation/saveio.h"
 #include "foundation/savenames.h"
@@ -149,27 +151,16 @@ bool isWholeFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
-    const bool whole =
-        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && unfinishedCopyNamedIn(fd).empty();
+    const bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && !startsWithMarker(fd);
     ::close(fd);
     return whole;
 }
 
-// A file shorter than its marker whose save was cut short just before its last cut is finished
-// (finishCutShortTail), under its lock, from the copy open as copyFd.
-void finishTail(const std::string& file, int copyFd, const std::string& copy) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && lockForSave(fd))
-        (void)finishCutShortTail(fd, copyFd, copy);
-    ::close(fd);
-}
-
 // An unfinished copy beside the file it belongs to (file, beside it), that no save holds locked
-// any more: the file's save is finished from the copy its marker names, and the copy is removed
-// once the file is whole. While the file carries a marker (this copy's or a later save's), or is
-// missing, the copy stays: it may be the only whole copy of a version.
+// any more: the file's save is finished (finishUnfinishedSave, which alone decides whether a copy
+// may be used), and the copy is removed once the file is whole. While the file carries a marker
+// (this copy's or a later save's), or is missing, the copy stays: it may be the only whole copy
+// of a version.
 void settleUnfinishedCopy(const std::string& copy, const std::string& file,
                           const struct stat& directory) {
     const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -179,7 +170,6 @@ void settleUnfinishedCopy(const std::string& copy, const std::string& file,
         ownedByAPossibleSaver(locked, directory) && lockExclusively(fd) && leadsTo(copy, locked)) {
         const int error = errno;
         (void)finishUnfinishedSave(file);
-        finishTail(file, fd, copy);
         errno = error;
         if (isWholeFile(file) && leadsTo(copy, locked) && ::unlink(copy.c_str()) == 0)
             syncDirectory(directoryOf(copy));
@@ -187,8 +177,9 @@ void settleUnfinishedCopy(const std::string& copy, const std::string& file,
     ::close(fd);
 }
 
-// Removes the left temporaries in the directory of the files the filter accepts, and settles
-// their unfinished copies. This process's own are always kept: they belong to saves under way in
+// Removes the left temporaries in the directory of the files the filter accepts, and the lock
+// files that locks killed before they let go left for them (directorylock.h), and settles their
+// unfinished copies. This process's own are always kept: they belong to saves under way in
 // its other threads (where locks are per process, as on a network file system, its own lock
 // would not keep them), or else to an ended process of the same id, for another program to
 // remove. links, when given, gets the directory's symbolic links that followLink accepts (by
@@ -204,9 +195,12 @@ void removeLeftTemporaries(const std::string& directory,
     std::vector<std::string> temporaries;
     std::vector<std::pair<std::string, SaveFileName>> copies;
     std::vector<std::string> entries;
+    std::vector<std::string> standIns;
     while (const dirent* entry = ::readdir(d)) {
         const std::string path = directory + "/" + entry->d_name;
         SaveFileName described;
+        if (DirectoryLock::isStandInName(entry->d_name, &described.base) && forFile(described))
+            standIns.push_back(path);
         if (isSaveFileName(entry->d_name, &described) && described.pid != ::getpid() &&
             forFile(described)) {
             if (described.unfinished)
@@ -229,6 +223,7 @@ void removeLeftTemporaries(const std::string& directory,
     }
     ::closedir(d);
     for (const std::string& temporary : temporaries) removeWhenLeft(temporary, status);
+    for (const std::string& standIn : standIns) DirectoryLock::removeWhenLeft(standIn);
     for (const auto& [copy, described] : copies) {
         if (described.mark.empty()) {
             settleUnfinishedCopy(copy, directory + "/" + described.base, status);
@@ -240,34 +235,6 @@ void removeLeftTemporaries(const std::string& directory,
                 break;
             }
     }
-}
-
-// Opens the file at the name (not followed) and takes its lock (lockForSave): a save writing
-// into it ends before it is replaced. -1, errno ENOENT, when nothing is there; -1 with errno
-// ESTALE when the name led to another file once locked; -1 with the system's reason otherwise.
-int lockFileAt(const std::string& name) {
-    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = ::open(name.c_str(), O_RDONLY | flags);
-    if (fd < 0 && errno == EACCES) fd = ::open(name.c_str(), O_WRONLY | flags);
-    if (fd < 0) return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        errno = EEXIST;
-        return -1;
-    }
-    if (!lockForSave(fd)) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    if (!leadsTo(name, info)) {
-        ::close(fd);
-        errno = ESTALE;
-        return -1;
-    }
-    return fd;
 }
 
 } // namespace
@@ -348,6 +315,9 @@ FileReplacement::FileReplacement(std::string target, std::string keptCopyOf)
         // a wait. A file system without locks saves unguarded.
         struct stat made {};
         const bool locked = lockExclusively(fd);
+        // Its write lock says, to whoever finds it as an unfinished copy, that its save still
+        // runs: taken while nobody else can open it, it cannot be kept from it by a reader.
+        if (locked) (void)holdWriteLock(fd);
         if (!locked && errno == EWOULDBLOCK) {
             if (::fstat(fd, &made) == 0 && leadsTo(name, made)) ::unlink(name.c_str());
             ::close(fd);
@@ -427,14 +397,19 @@ bool FileReplacement::givePermissions() {
         writeInto_ = true;
     }
     // The unfinished copy that a write into the file makes of the temporary may be read by those
-    // who may read the file, so that they can finish a save cut short: it gets the file's group,
-    // its read and write bits and its access list, where the saver may give them; otherwise it
-    // stays the saver's alone.
+    // who may read the file, so that they can finish a save cut short (unfinishedcopy.h): it gets
+    // the file's group, its read and write bits and its access list, where the saver may give
+    // them. Where the saver may not give the file's group, the copy's own group may do only what
+    // anyone may, which is what the file lets anyone do (no access list: its group entries would
+    // go to the saver's group); otherwise it stays the saver's alone.
+    const auto bits = static_cast<mode_t>(mode_) & 0666;
     struct stat made {};
-    if (::fstat(lock_, &made) != 0 ||
-        (made.st_gid != group_ && ::fchown(lock_, static_cast<uid_t>(-1), group_) != 0))
+    if (::fstat(lock_, &made) != 0) return true;
+    if (made.st_gid != group_ && ::fchown(lock_, static_cast<uid_t>(-1), group_) != 0) {
+        if (accessList_.empty()) (void)::fchmod(lock_, (bits & 0606) | ((bits & 0006) << 3));
         return true;
-    if (::fchmod(lock_, static_cast<mode_t>(mode_) & 0666) != 0) return true;
+    }
+    if (::fchmod(lock_, bits) != 0) return true;
     if (!accessList_.empty() &&
         ::fsetxattr(lock_, AccessListAttribute, accessList_.data(), accessList_.size(), 0) != 0)
         (void)::fchmod(lock_, 0600);
@@ -485,16 +460,18 @@ bool FileReplacement::renameIntoPlace() {
     }
     // The name may be filled or emptied by other programs meanwhile: the way in is chosen again
     // for what is there, a few times.
+    // No lock: the exchange is atomic, and of two saves the later one wins, whole. A save
+    // writing into the file meanwhile writes into a file of no name then.
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const int held = lockFileAt(target_);
-        // A kept copy that the user may not open (another saver's, private) is replaced all the
-        // same: nobody writes into a kept copy, so no save of it can be under way.
-        const bool unopened = held < 0 && errno == EACCES && !keptCopyOf_.empty();
-        if (held < 0 && errno == ESTALE) continue;
-        if (held < 0 && errno != ENOENT && !unopened) return false;
+        struct stat there {};
+        const bool exists = ::lstat(target_.c_str(), &there) == 0;
+        if (!exists && errno != ENOENT) return false;
+        if (exists && !S_ISREG(there.st_mode)) {
+            errno = EEXIST;
+            return false;
+        }
         bool settled = true;
-        const bool placed = held < 0 && !unopened ? placeNew(&settled) : exchangeWith(&settled);
-        if (held >= 0) ::close(held);
+        const bool placed = exists ? exchangeWith(&settled) : placeNew(&settled);
         if (!settled) continue;
         // A power cut after the answer keeps the new name.
         if (placed) syncDirectory(directoryOf(target_));
@@ -584,8 +561,10 @@ bool FileReplacement::writeIntoFile() {
     savetesting::reach(savetesting::Point::FileOpened);
     // Saves into one file go one at a time. One that waited may find the file replaced by another
     // program's save meanwhile: its bytes would go into a file of no name, so it fails.
-    if (!lockForSave(fd)) return failed(errno);
+    bool readersInTheWay = false;
+    if (!lockForSave(fd, &readersInTheWay)) return failed(errno);
     if (!leadsTo(target_, file)) return failed(ESTALE);
+    if (readersInTheWay && anotherSaveWritesInto(fd, file)) return failed(EWOULDBLOCK);
     // The room first: a full disk then fails the save before a byte of the file changed. A file
     // system that cannot reserve it is written all the same.
     if (ours.st_size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, ours.st_size) != 0 &&

@@ -21,11 +21,15 @@ struct stat;
 // whose check checks, which a user's own file does not by chance. Two programs saving one file at
 // once each fill their own temporary; the later save wins, with a whole file.
 //
-// Saves put their content in the file's place one at a time, under an exclusive lock (flock) on
-// the file itself: a save writing into the file holds it for the whole copy, and a replacement
-// takes it on the file it replaces before the exchange. The wait for it is a few seconds at most
-// (another program, or another user who may open the file, may hold it); then the save fails with
-// errno EWOULDBLOCK and the file as it was.
+// Saves writing into one file go one at a time, under the file's save lock (saveio.h), a write
+// lock that only a user who may write the file can take and that a reader's lock never makes wait:
+// a save writing into the file holds it for the whole copy. The wait for it is a few seconds at
+// most (another program may hold it); then the save fails with errno EWOULDBLOCK and the file as
+// it was. Where a reader's read lock keeps a save from the lock, the save goes on at once, and
+// waits instead for another save whose marker and copy's lock it finds in the file
+// (anotherSaveWritesInto): only two such saves that both look before either marker is in write
+// at once. A replacement takes no lock: the exchange of names is atomic, and of two saves the later
+// one wins, whole.
 //
 // The temporary is written through the descriptor that made it, never opened again by name, and
 // renamed only while its name still leads to it (device and inode), checked just before the
@@ -57,9 +61,9 @@ struct stat;
 //   a block is held in memory. A save cut short, killed or failing after the marker went in,
 //   leaves the file starting with the marker and the copy beside it; the next open of the file
 //   by the program, save of it or start-up clean finishes it from the copy (finishUnfinishedSave)
-//   where the user may read the copy and write the file, and no cleaner removes the copy while
-//   the file names it. A save into a file that another program's save replaced while it waited
-//   fails (errno ESTALE) rather than write into a file of no name.
+//   where the copy may be used (unfinishedcopy.h) and the user may write the file, and no cleaner
+//   removes the copy while the file names it. A save into a file that another program's save
+//   replaced while it waited fails (errno ESTALE) rather than write into a file of no name.
 // A new file gets the permissions any new file gets (0666 less the umask, the umask read without
 // being changed), set just before its rename: while written it is its maker's alone, and no
 // other user can open its temporary, nor hold its lock.
@@ -68,12 +72,14 @@ struct stat;
 // temporary goes beside that file and replaces it there, and the link stays a link, as a write
 // through the link would leave it.
 //
-// A replacement holds an exclusive lock (flock) on its temporary for as long as it lives. The
-// system drops the lock when the process ends, however it ends, so a temporary nobody holds locked
-// is what a save killed before its rename left behind, and one that is locked belongs to a save
-// still running, here or in another program (whatever its process id means on this host). The
-// lock is taken without waiting: a temporary that another process holds locked already is left
-// for another name.
+// A replacement holds an exclusive lock (flock) on its temporary for as long as it lives, and a
+// write lock on it as well (taken while nobody else can open it, so that no reader's lock can
+// keep it from it: the unfinished copy the temporary may become is readable by the file's
+// readers). The system drops the locks when the process ends, however it ends, so a temporary
+// nobody holds locked is what a save killed before its rename left behind, and one that is locked
+// belongs to a save still running, here or in another program (whatever its process id means on
+// this host). The lock is taken without waiting: a temporary that another process holds locked
+// already is left for another name.
 
 // One save of a file: makes the temporary, then puts its content in the file's place on commit.
 class FileReplacement {
@@ -190,7 +196,8 @@ std::string fileBehindLinks(const std::string& path);
 // stays. Names of the form this program gave its temporaries before the check mark are not
 // recognised. An unfinished copy that no save holds locked finishes the save of its file when the
 // file's marker names it (finishUnfinishedSave), and goes once its file is whole; while the file
-// carries a marker, or is missing, it stays.
+// carries a marker, or is missing, it stays. A lock file that a lock of the file killed before it
+// let go left (DirectoryLock) goes when nobody holds it.
 void removeLeftTemporaries(const std::string& target);
 // The same for the temporaries of every file in the directory, and, of the symbolic links in it,
 // of the file that each link whose name followLink accepts leads to (beside that file; only that

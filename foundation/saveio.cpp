@@ -11,12 +11,26 @@
 #include "foundation/boundedlock.h"
 #include "foundation/savetesting.h"
 
-bool lockForSave(int fd) {
-    if (lockWithin(fd, LOCK_EX,
-                   std::chrono::milliseconds(savetesting::lockWaitMilliseconds.load())))
-        return true;
-    // A file system without locks: the save goes unguarded.
-    return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS;
+namespace {
+
+std::chrono::milliseconds saveWait() {
+    return std::chrono::milliseconds(savetesting::lockWaitMilliseconds.load());
+}
+
+} // namespace
+
+bool lockForSave(int fd, bool* readersInTheWay) {
+    const WriteLock lock = writeLockWithin(fd, 0, GuardStart, saveWait());
+    if (readersInTheWay) *readersInTheWay = lock == WriteLock::ReadersOnly;
+    return lock != WriteLock::Busy;
+}
+
+bool saveUnderWay(int fd) {
+    return writeLockedWithin(fd, 0, GuardStart, saveWait());
+}
+
+bool copyOfASaveUnderWay(int fd) {
+    return writeLockedWithin(fd, 0, 0, saveWait());
 }
 
 bool syncDirectory(const std::string& directory) {

@@ -5,11 +5,28 @@
 
 // The file operations that saves share.
 
-// Takes an exclusive lock (flock) on the open file, waiting a few seconds at most for another
-// holder (savetesting::lockWaitMilliseconds): a save never waits without limit for a lock that
-// another program, or another user who may open the file, holds. False, with errno EWOULDBLOCK,
-// when it is still held then. A file system without locks answers true: saves go unguarded.
-bool lockForSave(int fd);
+// Saves into one file go one at a time, on a lock that only a user who may write the file can
+// take: a write lock (boundedlock.h) on the bytes of the file below GuardStart, through a
+// descriptor open for writing (as a network file system needs it). The byte at GuardStart is the
+// lock of a read, change and replacement of the file (directorylock.h), which holds it while its
+// own save writes into the file.
+constexpr off_t GuardStart = off_t{1} << 62;
+
+// Takes the save lock of the file open as fd for writing, waiting a few seconds at most
+// (savetesting::lockWaitMilliseconds) for another save that holds it: a save never waits without
+// limit for another program. False, with errno EWOULDBLOCK, when it is still held then. True,
+// without the lock, where only read locks are in the way (a reader, who may not save, never makes
+// a save wait or fail; the save then looks for another save under way by its copy's lock, see
+// anotherSaveWritesInto) and where the file system offers no locks: the save goes on unguarded.
+// *readersInTheWay, when given, tells whether read locks kept the lock from it.
+bool lockForSave(int fd, bool* readersInTheWay = nullptr);
+// Whether another program's save holds the save lock of the file open as fd (for reading or
+// writing), asked again for a few seconds at most while it does: true when it still does then.
+bool saveUnderWay(int fd);
+// Whether the unfinished copy open as fd belongs to a save still running: the save holds a write
+// lock on it from the moment it made it as its temporary, when nobody else could open it (a
+// reader's lock on it does not count), asked again for a few seconds at most while it does.
+bool copyOfASaveUnderWay(int fd);
 // Forces the directory's entries to the disk (a rename or removal in it); false when that failed.
 bool syncDirectory(const std::string& directory);
 // Copies the bytes [from, to) of the file open as source to the same place in the file open as

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,8 @@
 #include "foundation/atomicfile.h"
 #include "foundation/saveio.h"
 #include "foundation/savenames.h"
+#include "foundation/savetesting.h"
+#include "foundation/unfinishedcopy.h"
 
 namespace {
 
@@ -26,50 +27,36 @@ std::string markerFor(const std::string& copyPath) {
     return marker + copyPath;
 }
 
-// Whether the directory holds a name that the copy's name says it belongs to, and that leads to
-// the file (info: its status).
-bool besideANameOf(const std::string& directory, const SaveFileName& described,
-                   const struct stat& file) {
-    struct stat named {};
-    if (described.mark.empty())
-        return ::lstat((directory + "/" + described.base).c_str(), &named) == 0 &&
-               sameFile(named, file);
-    // A long name: only its first bytes and a mark are in the copy's name.
-    DIR* d = ::opendir(directory.c_str());
-    if (!d) return false;
-    bool found = false;
-    while (const dirent* entry = ::readdir(d))
-        if (isSaveFileOf(described, entry->d_name) &&
-            ::lstat((directory + "/" + entry->d_name).c_str(), &named) == 0 &&
-            sameFile(named, file)) {
-            found = true;
-            break;
-        }
-    ::closedir(d);
-    return found;
-}
+// What the start of a file open as fd holds: no marker, a whole marker (path: the copy it
+// names), or a marker cut short (head: the file's bytes, all of them), which a save of a version
+// shorter than its marker leaves for a moment.
+struct MarkerFound {
+    enum { None, Whole, Cut } kind = None;
+    std::string path;
+    std::string head;
+};
 
-// Opens the copy that a marker names for reading, when it is what a save of the file (status
-// given) would have left: an unfinished copy by its name, beside a name of that file, a regular
-// file of a user who could have saved there. -1 otherwise, or when it cannot be read.
-int openCopyOf(const std::string& copy, const struct stat& file) {
-    if (copy.empty() || copy.front() != '/') return -1;
-    SaveFileName described;
-    const std::string directory = directoryOf(copy);
-    if (!isSaveFileName(copy.substr(nameStart(copy)), &described) || !described.unfinished ||
-        !besideANameOf(directory, described, file))
-        return -1;
-    struct stat where {};
-    if (::stat(directory.c_str(), &where) != 0) return -1;
-    const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || sameFile(info, file) ||
-        !ownedByAPossibleSaver(info, where)) {
-        ::close(fd);
-        return -1;
+MarkerFound markerIn(int fd) {
+    MarkerFound found;
+    char head[MarkerHead + PATH_MAX];
+    const ssize_t got = readHead(fd, head, sizeof head);
+    if (got <= 0) return found;
+    const auto size = static_cast<std::size_t>(got);
+    // A file that starts with the magic's first bytes, as far as it goes, is a marker's: no file
+    // of the program starts so.
+    if (!std::equal(head, head + std::min(size, MagicSize), UnfinishedMagic)) return found;
+    std::uint32_t length = 0;
+    if (size >= MarkerHead)
+        for (int i = 3; i >= 0; --i)
+            length = (length << 8) | static_cast<unsigned char>(head[MagicSize + i]);
+    if (length == 0 || length > PATH_MAX || size < MarkerHead + length) {
+        found.kind = MarkerFound::Cut;
+        found.head.assign(head, size);
+        return found;
     }
-    return fd;
+    found.kind = MarkerFound::Whole;
+    found.path.assign(head + MarkerHead, length);
+    return found;
 }
 
 } // namespace
@@ -93,25 +80,42 @@ bool writeThroughMarker(int file, int copy, const std::string& copyPath, bool* m
         return false;
     }
     *marked = true;
+    long step = 0;
+    const auto changed = [&step] {
+        savetesting::reach(savetesting::Point::FileChanged, ++step);
+        return true;
+    };
+    changed();
+    if (::fsync(file) != 0) return false;
     long blocks = 0;
-    return ::fsync(file) == 0 && copyRange(copy, file, region, size, &blocks) &&
-           ::ftruncate(file, std::max(size, region)) == 0 && ::fsync(file) == 0 &&
-           copyRange(copy, file, 0, std::min(size, region), &blocks) &&
-           ::ftruncate(file, size) == 0 && ::fsync(file) == 0;
+    if (size >= region)
+        return copyRange(copy, file, region, size, &blocks) && ::ftruncate(file, size) == 0 &&
+               changed() && ::fsync(file) == 0 && copyRange(copy, file, 0, region, &blocks) &&
+               changed() && ::fsync(file) == 0;
+    // A version shorter than its marker: the file is cut to its length while what is left of the
+    // marker still starts it, then its bytes go over that in one write.
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (readHead(copy, bytes.data(), bytes.size()) != static_cast<ssize_t>(size)) {
+        errno = EIO;
+        return false;
+    }
+    return ::ftruncate(file, size) == 0 && changed() && ::fsync(file) == 0 &&
+           writeAt(file, bytes.data(), bytes.size(), 0) && changed() && ::fsync(file) == 0;
 }
 
 std::string unfinishedCopyNamedIn(int fd) {
-    char head[MarkerHead + PATH_MAX];
-    const ssize_t got = readHead(fd, head, sizeof head);
-    if (got < static_cast<ssize_t>(MarkerHead) ||
-        !std::equal(head, head + MagicSize, UnfinishedMagic))
-        return {};
-    std::uint32_t length = 0;
-    for (int i = 3; i >= 0; --i)
-        length = (length << 8) | static_cast<unsigned char>(head[MagicSize + i]);
-    if (length == 0 || length > PATH_MAX || static_cast<std::size_t>(got) < MarkerHead + length)
-        return {};
-    return std::string(head + MarkerHead, length);
+    return markerIn(fd).path;
+}
+
+bool startsWithMarker(int fd) {
+    return markerIn(fd).kind != MarkerFound::None;
+}
+
+bool anotherSaveWritesInto(int fd, const struct stat& info) {
+    const MarkerFound marker = markerIn(fd);
+    if (marker.kind != MarkerFound::Whole) return false;
+    const UnfinishedCopy copy(marker.path, fd, info);
+    return copy.usable() && copyOfASaveUnderWay(copy.fd());
 }
 
 UnfinishedSave finishUnfinishedSave(const std::string& path) {
@@ -126,65 +130,45 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
         fd = ::open(file.c_str(), O_RDONLY | flags);
     }
     if (fd < 0) return result;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || unfinishedCopyNamedIn(fd).empty()) {
-        ::close(fd);
-        return result;
-    }
-    // A save may be writing into the file right now: its end is waited for, and the marker is
-    // looked at again.
-    if (!lockForSave(fd)) {
+    const auto answer = [fd, &result](bool whole, UnfinishedSave::Left left, std::string copy) {
         const int error = errno;
-        result.whole = false;
-        result.left = UnfinishedSave::Left::Busy;
+        result.whole = whole;
+        result.left = left;
+        result.copy = whole ? std::string() : std::move(copy);
         ::close(fd);
         errno = error;
         return result;
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !startsWithMarker(fd))
+        return answer(true, UnfinishedSave::Left::Unfinished, {});
+    // A save may be writing into the file right now: its end is waited for, a few seconds at
+    // most, and the marker is looked at again. One who may write the file finishes it as a save,
+    // under the save lock; one who may only read it asks whether a save holds that lock.
+    if (writable ? !lockForSave(fd) : saveUnderWay(fd)) {
+        errno = EWOULDBLOCK;
+        return answer(false, UnfinishedSave::Left::Busy, {});
     }
-    result.copy = unfinishedCopyNamedIn(fd);
-    result.whole = result.copy.empty();
-    const int copy = result.whole || !writable ? -1 : openCopyOf(result.copy, info);
-    if (!result.whole && copy < 0 && writable) {
-        result.left = UnfinishedSave::Left::Damaged;
-        result.copy.clear();
+    const MarkerFound marker = markerIn(fd);
+    if (marker.kind == MarkerFound::None) return answer(true, UnfinishedSave::Left::Unfinished, {});
+    UnfinishedCopy copy = marker.kind == MarkerFound::Whole
+                              ? UnfinishedCopy(marker.path, fd, info)
+                              : UnfinishedCopy::besideCutMarker(file, marker.head, fd, info);
+    if (!copy.usable()) {
+        errno = EIO;
+        return answer(false, UnfinishedSave::Left::Damaged, {});
+    }
+    // A save that went on without the save lock (a reader's lock was in the way) still holds
+    // its copy's.
+    if (copyOfASaveUnderWay(copy.fd())) {
+        errno = EWOULDBLOCK;
+        return answer(false, UnfinishedSave::Left::Busy, {});
     }
     bool marked = false;
-    if (copy >= 0 && writeThroughMarker(fd, copy, result.copy, &marked)) {
-        struct stat copied {};
-        struct stat named {};
-        if (::fstat(copy, &copied) == 0 && ::lstat(result.copy.c_str(), &named) == 0 &&
-            sameFile(copied, named) && ::unlink(result.copy.c_str()) == 0)
-            syncDirectory(directoryOf(result.copy));
-        result = {};
-    }
-    if (copy >= 0) ::close(copy);
-    ::close(fd);
-    return result;
-}
-
-bool finishCutShortTail(int file, int copy, const std::string& copyPath) {
-    struct stat source {};
-    struct stat now {};
-    if (::fstat(copy, &source) != 0 || ::fstat(file, &now) != 0 || now.st_size <= source.st_size)
-        return false;
-    // Only a file shorter than any marker can be in that state; its marker ended with "/" and the
-    // copy's name, of which the part after the new bytes is what is left over.
-    const std::string ending = "/" + copyPath.substr(nameStart(copyPath));
-    const auto size = static_cast<std::size_t>(source.st_size);
-    const auto whole = static_cast<std::size_t>(now.st_size);
-    if (whole > MarkerHead + PATH_MAX) return false;
-    std::string bytes(whole, '\0');
-    std::string wanted(size, '\0');
-    if (readHead(file, bytes.data(), whole) != static_cast<ssize_t>(whole) ||
-        readHead(copy, wanted.data(), size) != static_cast<ssize_t>(size) ||
-        bytes.compare(0, size, wanted) != 0)
-        return false;
-    const std::string tail = bytes.substr(size);
-    const bool leftOfMarker =
-        tail.size() >= ending.size()
-            ? tail.compare(tail.size() - ending.size(), ending.size(), ending) == 0
-            : ending.compare(ending.size() - tail.size(), tail.size(), tail) == 0;
-    return leftOfMarker && ::ftruncate(file, source.st_size) == 0 && ::fsync(file) == 0;
+    if (!writable || !writeThroughMarker(fd, copy.fd(), copy.path(), &marked))
+        return answer(false, UnfinishedSave::Left::Unfinished, copy.path());
+    copy.remove();
+    return answer(true, UnfinishedSave::Left::Unfinished, {});
 }
 
 std::string unfinishedSaveMessage(const std::string& path, const UnfinishedSave& found) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/stat.h>
 
 // A save that writes into a file (FileReplacement, atomicfile.h) first renames its whole, synced
 // temporary to an unfinished copy beside the file (".<name>.<numbers>.kv<check>.unfinished"),
@@ -8,10 +9,14 @@
 // kind: the file's start is overwritten first with a marker (the bytes UnfinishedMagic, the
 // length of the copy's absolute path as four bytes, least significant first, and that path), and
 // forced to the disk; then the new bytes from just past the marker to the end, and the new
-// length (never less than the marker's end), forced to the disk; last the new bytes of the
-// marker's place, the new length, forced to the disk. The copy is removed then. A file that
-// starts with the marker was left unfinished by a save that was cut short, and the copy it names
-// holds the whole new version, from which the save can be finished.
+// length, forced to the disk; last the new bytes of the marker's place, in one write, forced to
+// the disk. A version shorter than its marker is written otherwise: the file is cut to its length
+// first, what is left of the marker still at its start, and its bytes then go over that in one
+// write. The copy is removed then. At every moment the file holds the old version, the new one,
+// or starts with the marker, or with what is left of it. A file that starts so was left
+// unfinished by a save that was cut short, and the copy the marker names (or, for a marker cut
+// short, the copy beside the file) holds the whole new version, from which the save can be
+// finished.
 
 // The bytes a file left unfinished starts with; no file of the program starts with them (no
 // text does: the first is no character's first byte in UTF-8, and no stored class has the id).
@@ -24,8 +29,18 @@ constexpr char UnfinishedMagic[] = "\x89KvUnfinished\r\n\x1a\n";
 bool writeThroughMarker(int file, int copy, const std::string& copyPath, bool* marked);
 
 // The path of the unfinished copy that the marker at the start of the file open as fd names;
-// empty when the file does not start with a marker (or cannot be read).
+// empty when the file does not start with a whole marker (or cannot be read).
 std::string unfinishedCopyNamedIn(int fd);
+// Whether the file open as fd starts with a marker, whole or cut short: its first bytes are the
+// magic's, as far as the file goes. No such file is whole.
+bool startsWithMarker(int fd);
+
+// Whether another program's save is writing into the file open as fd (status info) right now, as
+// its marker and its copy's lock tell (a save that a reader's read lock kept from the file's save
+// lock still holds its copy's), waited for a few seconds at most: true when it still is then. A
+// save kept from the save lock asks it before it writes its marker, so that two such saves
+// rarely write at once (only when both ask before either marker is in).
+bool anotherSaveWritesInto(int fd, const struct stat& info);
 
 // What finishUnfinishedSave found.
 struct UnfinishedSave {
@@ -46,19 +61,14 @@ struct UnfinishedSave {
 };
 
 // Finishes the save of the file at path (behind its links) that was cut short, when the file
-// starts with the marker: under the file's lock (waited for a few seconds at most, as a save
-// waits), it completes the write from the copy the marker names, when the user may read that
-// copy and write the file, and removes the copy. The copy must be a save's unfinished copy by its
-// name, beside a name of this very file and of a user who could have saved there: a marker
-// naming anything else is never copied in. errno is EWOULDBLOCK when another save held the lock.
+// starts with the marker: under the file's save lock (saveio.h; waited for a few seconds at most,
+// as a save waits), it completes the write from the copy the marker names, when that copy may be
+// used (unfinishedcopy.h: the one place that decides it) and the user may write the file, and
+// removes the copy. A marker cut short is finished from the one usable copy of the file's name
+// beside it. A marker naming anything else is never copied in, and the file is Damaged. A file
+// that another program is saving right now (its save lock held, or its copy's) is Busy, errno
+// EWOULDBLOCK. One who may only read the file learns the copy's path, when the copy may be used.
 UnfinishedSave finishUnfinishedSave(const std::string& path);
-
-// Finishes a save of a file shorter than its marker that was cut short between writing the new
-// bytes over the marker and cutting the file to their length: the file then holds the whole
-// copy (open as copy, at path copyPath) followed by the rest of the marker, which ends with the
-// copy's name. The file (open as file, read and write, its lock held) is cut to the copy's length.
-// True when the file was in that state and is whole now.
-bool finishCutShortTail(int file, int copy, const std::string& copyPath);
 
 // The message that an open of a file that is not whole (found by finishUnfinishedSave) shows, in
 // the program's words: where the saved version is kept, that the file is damaged, or that another

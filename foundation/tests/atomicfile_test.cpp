@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "foundation/objstream.h"
+#include "foundation/saveio.h"
 #include "foundation/savenames.h"
 #include "foundation/savetesting.h"
 #include "foundation/tests/childprocess.h"
@@ -742,16 +743,12 @@ TEST_F(AtomicFileTest, AnUnfinishedCopyIsKeptUntilItsSaveIsFinished) {
         std::string after;   // the file's bytes after the clean
         std::size_t leftCopies;
     };
-    // A file shorter than the marker: killed after the new bytes went over the marker, before
-    // the file was cut to their length, it holds them and the marker's end.
-    const std::string shortBytes = "short";
     for (const Case& c :
          {Case{"killed in the copy", 3, false, oldBytes, newBytes, true, newBytes, 0},
           Case{"killed after the last block", lastBlock, false, oldBytes, newBytes, false, newBytes,
                0},
-          Case{"killed in the copy, the file moved away", 3, true, oldBytes, newBytes, true, "", 1},
-          Case{"a short file killed before its last cut", 1, false, "old bytes", shortBytes, false,
-               shortBytes, 0}}) {
+          Case{"killed in the copy, the file moved away", 3, true, oldBytes, newBytes, true, "",
+               1}}) {
         SetUp();
         fs::create_directories(dir / "other");
         writeText(target, c.before);
@@ -878,7 +875,7 @@ TEST_F(AtomicFileTest, TwoSavesIntoOneFileAtOnceTakeTurns) {
 TEST_F(AtomicFileTest, ASaveIntoAFileReplacedMeanwhileFails) {
     if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
     for (const savetesting::Point paused :
-         {savetesting::Point::FileOpened, savetesting::Point::BlockWritten}) {
+         {savetesting::Point::FileOpened, savetesting::Point::FileChanged}) {
         const TempDir place("kv_atomicturns", TempDir::ReachedByOthers);
         if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
         ASSERT_EQ(::chown(place.path().c_str(), Alice, Shared), 0);
@@ -921,8 +918,10 @@ TEST_F(AtomicFileTest, ASaveIntoAFileReplacedMeanwhileFails) {
     }
 }
 
-// A save waits a few seconds at most for a file that another program holds locked, whether it
-// writes into the file or replaces it: then it fails, errno EWOULDBLOCK, the file as it was.
+// A save into a file waits a few seconds at most while another save holds the file's save lock
+// (a write lock, which only a user who may write the file can take): then it fails, errno
+// EWOULDBLOCK, the file as it was. A replacement of a file of one name takes no lock: it goes
+// through, whole.
 TEST_F(AtomicFileTest, ASaveWaitsForABusyFileOnlySoLong) {
     const HooksRestored restored;
     savetesting::lockWaitMilliseconds = 200;
@@ -933,17 +932,20 @@ TEST_F(AtomicFileTest, ASaveWaitsForABusyFileOnlySoLong) {
         if (twoNames) {
             ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
         }
-        const int held = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        const int held = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+        struct flock range {};
+        range.l_type = F_WRLCK;
+        range.l_len = GuardStart;
+        ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &range), 0);
         errno = 0;
-        EXPECT_FALSE(writeFileAtomically(target.c_str(), writing("new"))) << twoNames;
-        EXPECT_EQ(errno, EWOULDBLOCK) << twoNames;
-        EXPECT_EQ(readText(target), "old") << twoNames;
+        EXPECT_EQ(writeFileAtomically(target.c_str(), writing("new")), !twoNames) << twoNames;
+        EXPECT_EQ(errno, twoNames ? EWOULDBLOCK : 0) << twoNames;
+        EXPECT_EQ(readText(target), "new") << twoNames;
         ::close(held);
         EXPECT_TRUE(hiddenIn(dir).empty()) << twoNames;
     }
-    EXPECT_TRUE(writeFileAtomically(target.c_str(), writing("new")));
-    EXPECT_EQ(readText(second), "new");
+    EXPECT_TRUE(writeFileAtomically(target.c_str(), writing("newer")));
+    EXPECT_EQ(readText(second), "newer");
 }
 
 // A new file: its temporary is its maker's alone while written (no other user may open and lock
@@ -1093,5 +1095,49 @@ TEST_F(AtomicFileTest, ASaveKeepsTheFilesAccessList) {
                                   [&] { return ::access(target.c_str(), R_OK) == 0 ? 1 : 0; });
         EXPECT_EQ(childprocess::wait(other).status, 0) << saver;
         fs::remove(target);
+    }
+}
+
+// A save into a short file of two names (shorter than its marker, as a history or a small text
+// is) killed after any step of its write into the file: the file reads as the old version, the
+// new one, or starts with the marker's first bytes, which no reader takes for a whole file; it is
+// never the new bytes followed by the rest of the marker. Opened, or cleaned, it is the new
+// version or the old one, whole, and nothing is left beside it.
+TEST_F(AtomicFileTest, AShortFileKilledAtAnyStepOfItsWriteIsNeverTorn) {
+    const std::string target = file("notes.txt");
+    const std::string second = file("notes-link.txt");
+    const std::string oldBytes = "the old notes, forty bytes of them......";
+    for (const std::string& newBytes :
+         {std::string("n"), std::string("new notes"), filled('n', 60), filled('n', 5000)}) {
+        int kills = 0;
+        for (long step = 1;; ++step) {
+            const std::string at = std::to_string(newBytes.size()) + " bytes, killed after step " +
+                                   std::to_string(step);
+            SetUp();
+            writeText(target, oldBytes);
+            ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
+            const pid_t saver = childprocess::start([&] {
+                savetesting::hook = [step](savetesting::Point point, long count) {
+                    if (point == savetesting::Point::FileChanged && count == step) ::raise(SIGKILL);
+                };
+                return writeFileAtomically(target.c_str(), writing(newBytes)) ? 1 : 0;
+            });
+            const childprocess::Ending ending = childprocess::wait(saver);
+            if (ending.status == 1) break;
+            ASSERT_EQ(ending.signal, SIGKILL) << at;
+            ++kills;
+            const std::string now = readText(second);
+            const std::string magic(UnfinishedMagic);
+            const bool marked =
+                !now.empty() && magic.compare(0, std::min(now.size(), magic.size()), now, 0,
+                                              std::min(now.size(), magic.size())) == 0;
+            EXPECT_TRUE(now == oldBytes || now == newBytes || marked) << at << ": " << now;
+            EXPECT_TRUE(finishUnfinishedSave(second).whole) << at;
+            const std::string opened = readText(second);
+            EXPECT_TRUE(opened == oldBytes || opened == newBytes) << at << ": " << opened;
+            removeLeftTemporariesIn(dir.string());
+            EXPECT_TRUE(hiddenIn(dir).empty()) << at;
+        }
+        EXPECT_GE(kills, 2) << newBytes.size();
     }
 }

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "foundation/atomicfile.h"
+#include "foundation/objstream.h"
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/lockholder.h"
 #include "foundation/tests/tempdir.h"
@@ -26,14 +28,14 @@ int lockIn(const std::string& file, std::chrono::milliseconds limit) {
     return ending.status;
 }
 
-// A directory locked by another user's program, who may only read it: the lock is refused as busy
-// once the wait is over, rather than waited for without end; once it is let go, it is taken.
+// A file locked by another program: the lock is refused as busy once the wait is over, rather
+// than waited for without end; once it is let go, it is taken.
 TEST(DirectoryLock, ALockHeldElsewhereIsRefusedAfterTheWait) {
     TempDir dir("kv_dirlock", TempDir::ReachedByOthers);
     if (!dir.made()) GTEST_SKIP() << "no directory that another user can reach";
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    const std::string file = dir.path("settings.ini");
-    LockHolder holder(dir.path());
+    const std::string file = dir.file("settings.ini", "settings");
+    LockHolder holder(file);
     ASSERT_TRUE(holder.locked());
     EXPECT_EQ(lockIn(file, 100ms), 3);
     holder.release();
@@ -45,7 +47,7 @@ TEST(DirectoryLock, ALockLetGoDuringTheWaitIsTaken) {
     TempDir dir("kv_dirlock", TempDir::ReachedByOthers);
     if (!dir.made()) GTEST_SKIP() << "no directory that another user can reach";
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    LockHolder holder(dir.path());
+    LockHolder holder(dir.file("settings.ini", "settings"));
     ASSERT_TRUE(holder.locked());
     std::thread letGo([&] {
         std::this_thread::sleep_for(200ms);
@@ -55,7 +57,32 @@ TEST(DirectoryLock, ALockLetGoDuringTheWaitIsTaken) {
     letGo.join();
 }
 
-// A directory that cannot be opened is not one somebody holds: the caller goes on unguarded.
+// The holder of the lock replaces the file, as a save does: the next taker, who waited on the
+// file replaced, locks the file now at the name. The holder's own save into the file (a file of
+// two names) does not wait for the lock it holds.
+TEST(DirectoryLock, TheLockMovesToTheFileThatReplacedTheLockedOne) {
+    TempDir dir("kv_dirlock");
+    const std::string file = dir.file("settings.ini", "old");
+    {
+        const DirectoryLock lock(file, 100ms);
+        ASSERT_TRUE(lock.held());
+        EXPECT_TRUE(writeFileAtomically(file.c_str(), [](ObjFStream& stream) {
+            stream.stream() << "new";
+            return true;
+        }));
+        EXPECT_EQ(lockIn(file, 100ms), 2);
+        ASSERT_EQ(::link(file.c_str(), dir.path("second.ini").c_str()), 0);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE(writeFileAtomically(file.c_str(), [](ObjFStream& stream) {
+            stream.stream() << "newer";
+            return true;
+        }));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    }
+    EXPECT_EQ(lockIn(file, 100ms), 2);
+}
+
+// A file that is not there, or that cannot be reached, has no lock: the caller goes on unguarded.
 TEST(DirectoryLock, ADirectoryThatCannotBeOpenedIsNeitherHeldNorBusy) {
     TempDir dir("kv_dirlock");
     const DirectoryLock lock(dir.path("missing/settings.ini"), 100ms);

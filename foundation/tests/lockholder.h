@@ -1,26 +1,28 @@
 #pragma once
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "foundation/directorylock.h"
 #include "foundation/tests/childprocess.h"
 
-// Another program that holds the exclusive advisory lock (flock) of a directory, as DirectoryLock
-// takes it, from when it is made until it goes: a child process that locks the directory, says so
-// and waits to be told to let go. When the tests run as root it runs as another user
-// (childprocess::OtherUser), who needs only to read the directory: a user who may not change a
-// thing there can still hold everyone else up. A child left on its own lets go after a
-// minute, so that a failing test never hangs. locked() is false when the child could not lock
-// the directory (it could not become that user, or may not read the directory).
+// Another program that holds the lock of a file that is read, changed and replaced
+// (DirectoryLock), from when it is made until it goes: a child process that takes the lock, says
+// so and waits to be told to let go. It runs as the user running the tests: only a user who may
+// write the file can hold the lock. A child left on its own lets go after a minute, so that a
+// failing test never hangs. locked() is false when the child could not take the lock (the file is
+// not there, or may not be written).
 class LockHolder {
 public:
-    // With asReader, the lock held is a shared one on a file (path), as a user who reads the
-    // file, or a backup tool, takes it.
-    explicit LockHolder(const std::string& directory, bool asReader = false) {
+    // With asReader, the lock held is instead a shared flock on the file, taken as another user
+    // who may only read it (when the tests run as root), as a reader or a backup tool takes it.
+    explicit LockHolder(const std::string& file, bool asReader = false) {
         int ready[2];
         if (::pipe(ready) != 0) return;
         if (::pipe(release_) != 0) {
@@ -33,9 +35,15 @@ public:
             ::alarm(60);
             ::close(ready[0]);
             ::close(release_[1]);
-            const int fd =
-                ::open(directory.c_str(), O_RDONLY | (asReader ? 0 : O_DIRECTORY) | O_CLOEXEC);
-            if (fd < 0 || ::flock(fd, asReader ? LOCK_SH : LOCK_EX) != 0) return 1;
+            if (asReader) {
+                const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0 || ::flock(fd, LOCK_SH) != 0) return 1;
+            }
+            const std::optional<DirectoryLock> lock =
+                asReader ? std::nullopt
+                         : std::optional<DirectoryLock>(std::in_place, file,
+                                                        std::chrono::milliseconds(0));
+            if (lock && !lock->held()) return 1;
             const char yes = 'y';
             if (::write(ready[1], &yes, 1) != 1) return 1;
             char gone = 0;
@@ -43,9 +51,10 @@ public:
             }
             return 0;
         };
-        child_ = ::geteuid() == 0 ? childprocess::startAs(childprocess::OtherUser,
-                                                          childprocess::OtherGroup, {}, hold)
-                                  : childprocess::start(hold);
+        child_ = asReader && ::geteuid() == 0
+                     ? childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {},
+                                             hold)
+                     : childprocess::start(hold);
         ::close(ready[1]);
         ::close(release_[0]);
         char said = 0;

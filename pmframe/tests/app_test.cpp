@@ -161,14 +161,16 @@ bool killSavesOfTheProgramFiles(const std::string& directory, const std::string&
 }
 
 // The recent-directory list and the settings of a run killed while it saved them: the old files
-// stay whole, and what the saves left goes when the next run opens its settings.
+// stay whole, and what the saves left (their temporaries, the lock file of a first save of the
+// settings) goes when the next run opens its settings.
 TEST(ProgramFilesTest, TheTemporariesOfSavesKilledMidwayGoWhenTheProgramStarts) {
     testsupport::registerClasses();
     testsupport::TempDir dir("killed");
     const std::string paths = dir.file(StringQueue::FileName), ini = dir.file("prog.ini");
     testsupport::writeFile(paths, "/data/old/\n");
     EXPECT_TRUE(killSavesOfTheProgramFiles(dir.path.string(), ini));
-    EXPECT_EQ(namesIn(dir.path).size(), 3u);
+    // The list, the two temporaries and the lock file of the settings' first save.
+    EXPECT_EQ(namesIn(dir.path).size(), 4u);
     Args args({"prog"});
     OS2App app(args.argc(), args.argv());
     app.openSettings(ini.c_str());
@@ -190,7 +192,7 @@ TEST(ProgramFilesTest, TheTemporariesBesideTheFilesTheProgramsLinksLeadToGoWhenI
     testsupport::writeFile(dir.file("kept/paths"), "/data/old/\n");
     testsupport::writeFile(dir.file("kept/.other.1-2.txt"), "the user's");
     EXPECT_TRUE(killSavesOfTheProgramFiles(dir.file("program"), ini));
-    EXPECT_EQ(namesIn(dir.path / "kept").size(), 4u);
+    EXPECT_EQ(namesIn(dir.path / "kept").size(), 5u);
     Args args({"prog"});
     OS2App app(args.argc(), args.argv());
     app.openSettings(ini.c_str());
@@ -353,14 +355,21 @@ TEST_F(PmAppTest, TheDamagedStoreReportIsAnErrorBoxOverTheMainWindow) {
 }
 
 // The settings are saved as the application ends, after the main window went: a save refused
-// because another program (of another user, who may only read the directory) keeps the settings'
-// directory locked is told in an error box, and the file stays as it was.
+// because another program keeps the settings file locked is told in an error box, and the file
+// stays as it was.
 TEST_F(PmAppTest, ASettingsSaveRefusedAtTheEndIsReportedInAnErrorBox) {
     ScratchDirectory shared("kv_pmframe_endsave", ScratchDirectory::ReachedByOthers);
     if (!shared.made()) GTEST_SKIP() << "no directory that another user can reach";
     ASSERT_EQ(::chmod(shared.directory().c_str(), 0755), 0);
     const std::string ini = (shared.directory() / "prog.ini").string();
-    LockHolder holder(shared.directory().string());
+    testsupport::registerClasses();
+    {
+        SystemObj saved(ini.c_str());
+        saved.put(801, Str("before"));
+        ASSERT_TRUE(saved.save());
+    }
+    const std::string before = testsupport::readFile(ini);
+    LockHolder holder(ini);
     ASSERT_TRUE(holder.locked());
     kvwin::clearMessageBoxes();
     kvwin::scriptMessageBoxAnswer(MBID_OK);
@@ -376,7 +385,7 @@ TEST_F(PmAppTest, ASettingsSaveRefusedAtTheEndIsReportedInAnErrorBox) {
     EXPECT_EQ(shown[0].title, "Kalvor Error");
     EXPECT_EQ(shown[0].text, "The settings could not be saved: the settings file " + ini +
                                  " is in use by another program. The file is left as it is.");
-    EXPECT_FALSE(std::filesystem::exists(ini));
+    EXPECT_EQ(testsupport::readFile(ini), before);
     kvwin::clearMessageBoxes();
 }
 

@@ -719,13 +719,13 @@ TEST_F(SharedSettings, AColleaguesFileThatCannotBeReadIsLeftAlone) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1);
 }
 
-// Another user's program, which may only read the settings' directory, keeps it locked: the save
-// waits its bounded turn, then refuses and says why; the file stays as it was. The save runs in a
-// child killed after half a minute, so that a wait without end fails the test.
+// Another program keeps the settings file locked: the save waits its bounded turn, then refuses and
+// says why; the file stays as it was. The save runs in a child killed after half a minute, so that
+// a wait without end fails the test.
 TEST_F(SharedSettings, ASaveRefusesWhileAnotherProgramKeepsTheDirectoryLocked) {
     ASSERT_EQ(::chmod(directory.c_str(), 0755), 0);
     writeFile(file, Golden);
-    LockHolder holder(directory);
+    LockHolder holder(file);
     ASSERT_TRUE(holder.locked());
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);

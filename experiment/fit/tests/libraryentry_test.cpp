@@ -224,9 +224,9 @@ TEST_F(LibraryFile, ALibraryThatCannotBeReadOrReplacedStopsTheAdd) {
     }
 }
 
-// Another user's program, which may only read the library's directory, keeps it locked: the add
-// waits its bounded turn, then refuses, saying why, and writes nothing, neither the library nor
-// its copy. It runs in a child killed after a minute, so that a wait without end fails the test.
+// Another program keeps the library locked: the add waits its bounded turn, then refuses, saying
+// why, and writes nothing, neither the library nor its copy. It runs in a child killed after a
+// minute, so that a wait without end fails the test.
 TEST_F(LibraryFile, ALibraryAnotherProgramKeepsLockedRefusesTheAdd) {
     const ScratchDir dir("library", ScratchDir::ReachedByOthers);
     if (!dir.made()) GTEST_SKIP() << "no directory that another user can reach";
@@ -234,7 +234,7 @@ TEST_F(LibraryFile, ALibraryAnotherProgramKeepsLockedRefusesTheAdd) {
     const std::string path = dir.file("kalvor.eqns");
     const std::string old = "name:    Line\nequation:    m*x + b\nEND\n";
     writeWholeFile(path, old);
-    LockHolder holder(dir.path());
+    LockHolder holder(path);
     ASSERT_TRUE(holder.locked());
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);

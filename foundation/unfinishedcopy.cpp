@@ -1,0 +1,332 @@
+#include "foundation/unfinishedcopy.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "foundation/savenames.h"
+#include "foundation/unfinishedsave.h"
+
+namespace {
+
+constexpr unsigned Read = 4;
+constexpr unsigned Write = 2;
+// The most groups weighed together: every set of them is tried.
+constexpr std::size_t MostGroups = 10;
+
+// Who may do what with a file: its owner and group, and the permissions of its mode, or of its
+// access list (POSIX ACL) when it has one.
+struct Access {
+    uid_t owner = 0;
+    gid_t group = 0;
+    unsigned ownerBits = 0;
+    unsigned groupBits = 0; // the owning group's own entry
+    unsigned otherBits = 0;
+    unsigned mask = 7; // the access list's mask; all for a file without one
+    std::vector<std::pair<uid_t, unsigned>> users;
+    std::vector<std::pair<gid_t, unsigned>> groups;
+};
+
+std::uint32_t littleEndian(const unsigned char* bytes, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+// The access of the file open as fd (status info); false when its access list cannot be read or
+// makes no sense, when it is safer to use nothing.
+bool accessOf(int fd, const struct stat& info, Access* access) {
+    access->owner = info.st_uid;
+    access->group = info.st_gid;
+    access->ownerBits = (info.st_mode >> 6) & 7;
+    access->groupBits = (info.st_mode >> 3) & 7;
+    access->otherBits = info.st_mode & 7;
+    unsigned char list[4 + 8 * 256];
+    const ssize_t size = ::fgetxattr(fd, "system.posix_acl_access", list, sizeof list);
+    if (size < 0) return errno == ENODATA || errno == ENOTSUP;
+    if (size < 4 || (size - 4) % 8 != 0 || littleEndian(list, 4) != 2) return false;
+    for (ssize_t at = 4; at < size; at += 8) {
+        const std::uint32_t tag = littleEndian(list + at, 2);
+        const unsigned bits = littleEndian(list + at + 2, 2) & 7;
+        const std::uint32_t id = littleEndian(list + at + 4, 4);
+        switch (tag) {
+        case 0x01:
+            access->ownerBits = bits;
+            break;
+        case 0x02:
+            access->users.emplace_back(id, bits);
+            break;
+        case 0x04:
+            access->groupBits = bits;
+            break;
+        case 0x08:
+            access->groups.emplace_back(id, bits);
+            break;
+        case 0x10:
+            access->mask = bits;
+            break;
+        case 0x20:
+            access->otherBits = bits;
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// What a user (not root) in the groups may do with a file, by the system's rule for access lists:
+// the owner's entry, else the user's own, else the entries of the groups, else the others'.
+unsigned allowed(const Access& a, uid_t user, const std::vector<gid_t>& in) {
+    if (user == a.owner) return a.ownerBits;
+    for (const auto& [id, bits] : a.users)
+        if (id == user) return bits & a.mask;
+    const auto member = [&in](gid_t group) {
+        return std::find(in.begin(), in.end(), group) != in.end();
+    };
+    bool matched = false;
+    unsigned bits = 0;
+    if (member(a.group)) {
+        matched = true;
+        bits |= a.groupBits & a.mask;
+    }
+    for (const auto& [id, groupBits] : a.groups)
+        if (member(id)) {
+            matched = true;
+            bits |= groupBits & a.mask;
+        }
+    return matched ? bits : a.otherBits;
+}
+
+// Whether the copy's owner may write the file: root, the file's owner (who may change its
+// permissions), or one whom the file lets write it, counting the copy's group only as theirs.
+bool ownerMayWrite(const Access& copy, const Access& file) {
+    return copy.owner == 0 || copy.owner == file.owner ||
+           (allowed(file, copy.owner, {copy.group}) & Write);
+}
+
+// Whether every user who may read the file may read the copy. Users differ, for the two, only by
+// whether they are one of the users the two name and by which of the groups they name they are
+// in: every such kind of user is tried. An owner may always read (they may change the
+// permissions); root reads both.
+bool readableByEveryReader(const Access& copy, const Access& file) {
+    std::vector<uid_t> users = {file.owner, copy.owner};
+    std::vector<gid_t> groups = {file.group, copy.group};
+    for (const Access* a : {&file, &copy}) {
+        for (const auto& entry : a->users) users.push_back(entry.first);
+        for (const auto& entry : a->groups) groups.push_back(entry.first);
+    }
+    std::sort(groups.begin(), groups.end());
+    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+    if (groups.size() > MostGroups) return false;
+    uid_t anyoneElse = static_cast<uid_t>(-2);
+    while (std::find(users.begin(), users.end(), anyoneElse) != users.end()) --anyoneElse;
+    users.push_back(anyoneElse);
+    std::vector<gid_t> in;
+    for (const uid_t user : users) {
+        if (user == 0) continue;
+        for (unsigned set = 0; set < (1u << groups.size()); ++set) {
+            in.clear();
+            for (std::size_t g = 0; g < groups.size(); ++g)
+                if (set & (1u << g)) in.push_back(groups[g]);
+            const bool readsFile = user == file.owner || (allowed(file, user, in) & Read);
+            const bool readsCopy = user == copy.owner || (allowed(copy, user, in) & Read);
+            if (readsFile && !readsCopy) return false;
+        }
+    }
+    return true;
+}
+
+// Whether the path is one a marker may name: absolute, no NUL, no empty, "." or ".." part.
+bool isPlainAbsolutePath(const std::string& path) {
+    if (path.empty() || path.front() != '/' || path.size() >= PATH_MAX ||
+        path.find('\0') != std::string::npos)
+        return false;
+    for (std::string::size_type at = 1; at <= path.size();) {
+        std::string::size_type end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(at, end - at);
+        if (part.empty() || part == "." || part == "..") return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+// Opens a directory to look in and remove from: for reading where the user may, else only as a
+// place (one the user may pass through but not list).
+int openDirectory(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0 || errno != EACCES) return fd;
+    return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool same(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the directory (open as directory) holds a name that the copy's name says it belongs to
+// and that leads to the file (status info).
+bool holdsANameOf(int directory, const SaveFileName& described, const struct stat& info) {
+    struct stat named {};
+    if (described.mark.empty())
+        return ::fstatat(directory, described.base.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+               same(named, info);
+    // A long name: only its first bytes and a mark are in the copy's name.
+    const int listed = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return false;
+    DIR* d = ::fdopendir(listed);
+    if (!d) {
+        ::close(listed);
+        return false;
+    }
+    bool found = false;
+    while (const dirent* entry = ::readdir(d))
+        if (isSaveFileOf(described, entry->d_name) &&
+            ::fstatat(directory, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            same(named, info)) {
+            found = true;
+            break;
+        }
+    ::closedir(d);
+    return found;
+}
+
+// The absolute path of the directory of path (from the current directory).
+std::string absoluteDirectoryOf(const std::string& path) {
+    const std::string directory = directoryOf(path);
+    if (directory.front() == '/') return directory;
+    char here[PATH_MAX];
+    if (!::getcwd(here, sizeof here)) return {};
+    return directory == "." ? std::string(here) : std::string(here) + "/" + directory;
+}
+
+} // namespace
+
+bool UnfinishedCopy::open(int directory, const std::string& where, const std::string& name,
+                          int file, const struct stat& info) {
+    SaveFileName described;
+    if (!isSaveFileName(name, &described) || !described.unfinished ||
+        !holdsANameOf(directory, described, info))
+        return false;
+    const int fd = ::openat(directory, name.c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat copied {};
+    Access copy;
+    Access into;
+    if (::fstat(fd, &copied) != 0 || !S_ISREG(copied.st_mode) || copied.st_nlink != 1 ||
+        same(copied, info) || !accessOf(fd, copied, &copy) || !accessOf(file, info, &into) ||
+        !ownerMayWrite(copy, into) || !readableByEveryReader(copy, into)) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    name_ = name;
+    path_ = (where == "/" ? "" : where) + "/" + name;
+    return true;
+}
+
+UnfinishedCopy::UnfinishedCopy(const std::string& path, int file, const struct stat& info) {
+    if (!isPlainAbsolutePath(path)) return;
+    const std::string where = directoryOf(path);
+    directory_ = openDirectory(where);
+    if (directory_ >= 0) open(directory_, where, path.substr(nameStart(path)), file, info);
+}
+
+UnfinishedCopy UnfinishedCopy::besideCutMarker(const std::string& path, const std::string& head,
+                                               int file, const struct stat& info) {
+    UnfinishedCopy found;
+    const std::string where = absoluteDirectoryOf(path);
+    const std::string name = path.substr(nameStart(path));
+    if (where.empty() || name.empty()) return found;
+    const int directory = openDirectory(where);
+    const int listed =
+        directory < 0 ? -1 : ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!d) {
+        if (listed >= 0) ::close(listed);
+        if (directory >= 0) ::close(directory);
+        return found;
+    }
+    std::vector<std::string> candidates;
+    while (const dirent* entry = ::readdir(d)) {
+        SaveFileName described;
+        if (isSaveFileName(entry->d_name, &described) && described.unfinished)
+            candidates.emplace_back(entry->d_name);
+    }
+    ::closedir(d);
+    // What is left of the marker after its magic: the path's length (four bytes, least
+    // significant first), then the path, which ends with "/" and the copy's name.
+    constexpr std::size_t Magic = sizeof UnfinishedMagic - 1;
+    constexpr std::size_t Head = Magic + 4;
+    const auto agrees = [&head](const std::string& candidate) {
+        if (head.size() < Head) return true;
+        const std::uint32_t length =
+            littleEndian(reinterpret_cast<const unsigned char*>(head.data()) + Magic, 4);
+        const std::string ending = "/" + candidate;
+        if (length < ending.size()) return false;
+        for (std::size_t i = 0; i < ending.size(); ++i) {
+            const std::size_t at = Head + length - ending.size() + i;
+            if (at < head.size() && head[at] != ending[i]) return false;
+        }
+        return true;
+    };
+    int usable = 0;
+    for (const std::string& candidate : candidates) {
+        if (!agrees(candidate)) continue;
+        UnfinishedCopy tried;
+        tried.directory_ = ::dup(directory);
+        if (tried.directory_ >= 0 && tried.open(tried.directory_, where, candidate, file, info)) {
+            ++usable;
+            found = std::move(tried);
+        }
+    }
+    ::close(directory);
+    if (usable != 1) return UnfinishedCopy();
+    return found;
+}
+
+UnfinishedCopy::UnfinishedCopy(UnfinishedCopy&& other) noexcept
+    : directory_(std::exchange(other.directory_, -1)), fd_(std::exchange(other.fd_, -1)),
+      name_(std::move(other.name_)), path_(std::move(other.path_)) {}
+
+UnfinishedCopy& UnfinishedCopy::operator=(UnfinishedCopy&& other) noexcept {
+    if (this == &other) return *this;
+    if (fd_ >= 0) ::close(fd_);
+    if (directory_ >= 0) ::close(directory_);
+    directory_ = std::exchange(other.directory_, -1);
+    fd_ = std::exchange(other.fd_, -1);
+    name_ = std::move(other.name_);
+    path_ = std::move(other.path_);
+    return *this;
+}
+
+UnfinishedCopy::~UnfinishedCopy() {
+    if (fd_ >= 0) ::close(fd_);
+    if (directory_ >= 0) ::close(directory_);
+}
+
+bool UnfinishedCopy::remove() {
+    struct stat copied {};
+    struct stat named {};
+    if (!usable() || ::fstat(fd_, &copied) != 0 ||
+        ::fstatat(directory_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !same(copied, named) || ::unlinkat(directory_, name_.c_str(), 0) != 0)
+        return false;
+    // A directory open only as a place cannot be forced to the disk: its path then.
+    if (::fsync(directory_) != 0) {
+        const int synced = ::open(directoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (synced >= 0) {
+            (void)::fsync(synced);
+            ::close(synced);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <sys/stat.h>
+
+// The unfinished copy from which the save of a file that a save cut short is finished
+// (unfinishedsave.h). What a marker names is untrusted input: anyone who may write the file may
+// write any path there, and the check mark of a copy's name is computed by anyone. Whether a copy
+// may be used is decided here alone, for every path that finishes a save: a copy is used only
+// when finishing the file from it makes no bytes readable by anyone who could not read them
+// before, and it is a save's own copy of this file:
+// - its path is absolute, holds no NUL byte, no empty, "." or ".." part, and its name is an
+//   unfinished copy's name of this program (savenames.h);
+// - the directory that the path leads to, opened, holds a name of the file (a name that leads to
+//   the file open), checked on the opened directory, and the copy is opened relative to it
+//   without following a link;
+// - it is a regular file of one name (a hard link to another file is not a copy), not the file;
+// - its owner may write the file: root, the file's owner, or one whom the file's permissions or
+//   access list let write it (for a group, a copy of that group: a user who is not root gives a
+//   file only a group of their own);
+// - everyone who may read the file may read the copy: its owner, group, permissions and access
+//   list let in at least the users that the file's let in (worked out for every kind of user the
+//   two name; more groups than can be weighed, or an access list that cannot be read, refuse it).
+class UnfinishedCopy {
+public:
+    // The copy at path (as a marker names it), for the file open as file (status info): usable()
+    // when it passes every check above.
+    UnfinishedCopy(const std::string& path, int file, const struct stat& info);
+    // The copy of the file open as file (status info), at the name path, whose marker was cut
+    // short (only head, the file's bytes, is left of it): the one unfinished copy in that name's
+    // directory that passes every check above (one of a name there of this file) and whose name
+    // agrees with what is left of the marker. Not usable() when there is none, or more than one.
+    static UnfinishedCopy besideCutMarker(const std::string& path, const std::string& head,
+                                          int file, const struct stat& info);
+    ~UnfinishedCopy();
+    UnfinishedCopy(UnfinishedCopy&& other) noexcept;
+    UnfinishedCopy(const UnfinishedCopy&) = delete;
+    UnfinishedCopy& operator=(const UnfinishedCopy&) = delete;
+    UnfinishedCopy& operator=(UnfinishedCopy&& other) noexcept;
+
+    bool usable() const { return fd_ >= 0; }
+    // The copy, open for reading.
+    int fd() const { return fd_; }
+    // Its absolute path.
+    const std::string& path() const { return path_; }
+    // Removes the copy from its directory while its name there still leads to it, and forces the
+    // directory to the disk; false when it did not go.
+    bool remove();
+
+private:
+    UnfinishedCopy() = default;
+    // Opens the entry name of the directory (open as directory, at the absolute path where)
+    // when it may be used; the checks above.
+    bool open(int directory, const std::string& where, const std::string& name, int file,
+              const struct stat& info);
+
+    int directory_ = -1;
+    int fd_ = -1;
+    std::string name_;
+    std::string path_;
+};
