@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "foundation/boundedlock.h"
-#include "foundation/directorylock.h"
+#include "foundation/filelock.h"
 #include "foundation/objstream.h"
 #include "foundation/saveio.h"
 #include "foundation/savenames.h"
@@ -178,7 +178,7 @@ void settleUnfinishedCopy(const std::string& copy, const std::string& file,
 }
 
 // Removes the left temporaries in the directory of the files the filter accepts, and the lock
-// files that locks killed before they let go left for them (directorylock.h), and settles their
+// files that locks killed before they let go left for them (filelock.h), and settles their
 // unfinished copies. This process's own are always kept: they belong to saves under way in
 // its other threads (where locks are per process, as on a network file system, its own lock
 // would not keep them), or else to an ended process of the same id, for another program to
@@ -199,7 +199,7 @@ void removeLeftTemporaries(const std::string& directory,
     while (const dirent* entry = ::readdir(d)) {
         const std::string path = directory + "/" + entry->d_name;
         SaveFileName described;
-        if (DirectoryLock::isStandInName(entry->d_name, &described.base) && forFile(described))
+        if (FileLock::isStandInName(entry->d_name, &described.base) && forFile(described))
             standIns.push_back(path);
         if (isSaveFileName(entry->d_name, &described) && described.pid != ::getpid() &&
             forFile(described)) {
@@ -223,7 +223,7 @@ void removeLeftTemporaries(const std::string& directory,
     }
     ::closedir(d);
     for (const std::string& temporary : temporaries) removeWhenLeft(temporary, status);
-    for (const std::string& standIn : standIns) DirectoryLock::removeWhenLeft(standIn);
+    for (const std::string& standIn : standIns) FileLock::removeWhenLeft(standIn);
     for (const auto& [copy, described] : copies) {
         if (described.mark.empty()) {
             settleUnfinishedCopy(copy, directory + "/" + described.base, status);

@@ -197,7 +197,7 @@ std::string fileBehindLinks(const std::string& path);
 // recognised. An unfinished copy that no save holds locked finishes the save of its file when the
 // file's marker names it (finishUnfinishedSave), and goes once its file is whole; while the file
 // carries a marker, or is missing, it stays. A lock file that a lock of the file killed before it
-// let go left (DirectoryLock) goes when nobody holds it.
+// let go left (FileLock) goes when nobody holds it.
 void removeLeftTemporaries(const std::string& target);
 // The same for the temporaries of every file in the directory, and, of the symbolic links in it,
 // of the file that each link whose name followLink accepts leads to (beside that file; only that

@@ -8,7 +8,7 @@
 // Saves into one file go one at a time, on a lock that only a user who may write the file can
 // take: a write lock (boundedlock.h) on the bytes of the file below GuardStart, through a
 // descriptor open for writing (as a network file system needs it). The byte at GuardStart is the
-// lock of a read, change and replacement of the file (directorylock.h), which holds it while its
+// lock of a read, change and replacement of the file (filelock.h), which holds it while its
 // own save writes into the file.
 constexpr off_t GuardStart = off_t{1} << 62;
 

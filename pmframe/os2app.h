@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/directorylock.h"
+#include "foundation/filelock.h"
 #include "foundation/str.h"
 #include "platform/pmdef.h"
 
@@ -75,7 +75,7 @@ public:
     // first; other links are not followed. The store's saves wait lockWait at most for the lock of
     // its directory (SystemObj).
     void openSettings(const char* fileName,
-                      std::chrono::milliseconds lockWait = DirectoryLock::DefaultWait);
+                      std::chrono::milliseconds lockWait = FileLock::DefaultWait);
     // The process-wide settings store, or null.
     static SystemObj* settings();
     // The store's message about a damaged file it set aside, or one it may not read; empty when

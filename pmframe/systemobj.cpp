@@ -177,11 +177,11 @@ bool SystemObj::save() {
     const std::string name = fileBehindLinks(fileName_.text());
     if (name.empty()) return false;
     // Another run of the program may save the same file, before or after this one read it:
-    // under the lock (of the directory: the rename replaces the file), this store's own changes
-    // go over what the file holds now, so that neither run undoes the other's. A lock another
-    // program keeps beyond the wait refuses the save, the file as it was; a directory that cannot
-    // be locked at all leaves the save unguarded.
-    const DirectoryLock lock(name, lockWait_);
+    // under the file's lock (which follows the file a rename put in place), this store's own
+    // changes go over what the file holds now, so that neither run undoes the other's. A lock
+    // another program keeps beyond the wait refuses the save, the file as it was; a file that
+    // cannot be locked at all leaves the save unguarded.
+    const FileLock lock(name, lockWait_);
     if (lock.busy()) {
         saveReport_ = Str("The settings could not be saved: the settings file ");
         saveReport_.append(fileName_.text());

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "foundation/directorylock.h"
+#include "foundation/filelock.h"
 #include "foundation/str.h"
 #include "pmframe/sysobj.h"
 
@@ -30,9 +30,9 @@
 // that a failed or interrupted save leaves the previous file whole, and the file keeps its owner,
 // group, permissions and names; the temporaries that killed saves left behind are removed by the
 // next save (and when the program opens its settings). Two runs of the program may share the file:
-// a save takes an advisory lock on the directory of the file, reads the file as it is now and
-// writes the keys put in this store since its last save over it, so that one run's save does not
-// undo what another saved meanwhile (for a key both changed, the later save wins). The lock is
+// a save takes the file's lock (FileLock, which readers cannot hold), reads the file as it is now
+// and writes the keys put in this store since its last save over it, so that one run's save does
+// not undo what another saved meanwhile (for a key both changed, the later save wins). The lock is
 // waited for a few seconds at most (the save runs at the program's end): a lock that another
 // program, perhaps of another user, keeps longer refuses the save, and saveReport() says so.
 class SystemObj {
@@ -48,7 +48,7 @@ public:
 
     // Reads the store from the file when it exists. A save waits lockWait at most for the lock.
     explicit SystemObj(const char* fileName,
-                       std::chrono::milliseconds lockWait = DirectoryLock::DefaultWait);
+                       std::chrono::milliseconds lockWait = FileLock::DefaultWait);
     SystemObj(const SystemObj&) = delete;
     SystemObj& operator=(const SystemObj&) = delete;
     // Saves when changed (a failed save is not reported), then frees the chain.

@@ -16,7 +16,7 @@
 #include "core/eqnparser.h"
 #include "core/equation.h"
 #include "foundation/atomicfile.h"
-#include "foundation/directorylock.h"
+#include "foundation/filelock.h"
 #include "foundation/keptcopy.h"
 #include "foundation/objstream.h"
 #include "foundation/savedfileopen.h"
@@ -127,7 +127,7 @@ LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, s
     // take their turn with its, so that each add reads what the one before it wrote and neither
     // entry is lost. The lock goes with the library a link leads to, where it is replaced.
     const std::string behindLinks = fileBehindLinks(path);
-    const DirectoryLock lock(behindLinks.empty() ? std::string(path) : behindLinks, lockWait);
+    const FileLock lock(behindLinks.empty() ? std::string(path) : behindLinks, lockWait);
     if (lock.busy()) {
         message = "Error:  The model library " + std::string(path) +
                   " is in use by another program.  The model was not added; try again later.";

@@ -5,7 +5,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "foundation/directorylock.h"
+#include "foundation/filelock.h"
 
 // The texts of a model as the Model Builder's fields hold them; the three lists hold one line per
 // parameter, separated by line feeds.
@@ -49,16 +49,16 @@ enum class LibraryAdd {
 // FIFO) fails the add, with the system's words for why. An existing file is first copied to its
 // name + ".bak" (or the shorter name sideName gives where that name is too long), beside the file
 // that path's links lead to, as keepCopy keeps it: no more readable than the library, and replaced
-// by any user who may add to the library. Both files are replaced whole (FileReplacement): the old bytes and the
-// entry go into a new file, so that a write failing or killed midway leaves the old library, or the
-// old copy, as it was; a library the user may not replace fails the add before the copy is made,
-// with the system's words for why. The read, the copy and the write hold the lock of the directory
-// of the library that path's links lead to (DirectoryLock): adds of other programs, and of other
-// threads, to the same library wait their turn, and each reads what the one before it wrote. The
-// turn is waited for lockWait at most (the add runs on the window thread): a lock that another
-// program, perhaps of another user, keeps for longer refuses the add (InUse) and nothing is
-// written. A directory that cannot be locked at all leaves the add unguarded. message gets the text
-// to show for every outcome but Added.
+// by any user who may add to the library. Both files are replaced whole (FileReplacement): the old
+// bytes and the entry go into a new file, so that a write failing or killed midway leaves the old
+// library, or the old copy, as it was; a library the user may not replace fails the add before the
+// copy is made, with the system's words for why. The read, the copy and the write hold the lock of
+// the library that path's links lead to (FileLock, which only a user who may write it can hold):
+// adds of other programs, and of other threads, to the same library wait their turn, and each reads
+// what the one before it wrote. The turn is waited for lockWait at most (the add runs on the window
+// thread): a lock that another program, perhaps of another user, keeps for longer refuses the add
+// (InUse) and nothing is written. A library that cannot be locked at all leaves the add unguarded.
+// message gets the text to show for every outcome but Added.
 LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, std::time_t when,
                              std::string& message,
-                             std::chrono::milliseconds lockWait = DirectoryLock::DefaultWait);
+                             std::chrono::milliseconds lockWait = FileLock::DefaultWait);

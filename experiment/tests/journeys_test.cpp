@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "core/experiment.h"
 #include "experiment/exptext.h"
 #include "experiment/expwindow.h"
 #include "experimenttestsupport.h"
+#include "foundation/saveio.h"
 #include "foundation/savetesting.h"
 #include "foundation/stringcol.h"
 #include "foundation/tabletext.h"
@@ -305,16 +305,22 @@ TEST_F(JourneyTest, SaveAndClose) {
                                                    dir.file("missing/named.expm") + "."});
     EXPECT_EQ(std::string(w->title().text()).back(), '*');
 
-    // A file that another program keeps busy past the wait: the box gives that reason.
+    // A file of two names, written into, that another program's save keeps busy past the wait
+    // (its write lock, which only a writer can take): the box gives that reason.
     w->experiment()->name = dir.file("named.expm").c_str();
-    const int held = ::open(dir.file("named.expm").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_EQ(::link(dir.file("named.expm").c_str(), dir.file("second.expm").c_str()), 0);
+    const int held = ::open(dir.file("named.expm").c_str(), O_RDWR | O_CLOEXEC);
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_len = GuardStart;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &range), 0);
     savetesting::lockWaitMilliseconds = 100;
     kvwin::scriptMessageBoxAnswer(MBID_OK);
     command(*w, IDM_FILE_SAVE);
     ASSERT_TRUE(settle(*w));
     savetesting::lockWaitMilliseconds = 5000;
     ::close(held);
+    ::unlink(dir.file("second.expm").c_str());
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Unable to save file " + dir.file("named.expm") +
                                                    ".  Another program is using the file."});
     EXPECT_EQ(readWholeFile(dir.file("named.expm")), saved);

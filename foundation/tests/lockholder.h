@@ -9,11 +9,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "foundation/directorylock.h"
+#include "foundation/filelock.h"
 #include "foundation/tests/childprocess.h"
 
 // Another program that holds the lock of a file that is read, changed and replaced
-// (DirectoryLock), from when it is made until it goes: a child process that takes the lock, says
+// (FileLock), from when it is made until it goes: a child process that takes the lock, says
 // so and waits to be told to let go. It runs as the user running the tests: only a user who may
 // write the file can hold the lock. A child left on its own lets go after a minute, so that a
 // failing test never hangs. locked() is false when the child could not take the lock (the file is
@@ -39,10 +39,10 @@ public:
                 const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
                 if (fd < 0 || ::flock(fd, LOCK_SH) != 0) return 1;
             }
-            const std::optional<DirectoryLock> lock =
-                asReader ? std::nullopt
-                         : std::optional<DirectoryLock>(std::in_place, file,
-                                                        std::chrono::milliseconds(0));
+            const std::optional<FileLock> lock =
+                asReader
+                    ? std::nullopt
+                    : std::optional<FileLock>(std::in_place, file, std::chrono::milliseconds(0));
             if (lock && !lock->held()) return 1;
             const char yes = 'y';
             if (::write(ready[1], &yes, 1) != 1) return 1;
@@ -51,10 +51,10 @@ public:
             }
             return 0;
         };
-        child_ = asReader && ::geteuid() == 0
-                     ? childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {},
-                                             hold)
-                     : childprocess::start(hold);
+        child_ =
+            asReader && ::geteuid() == 0
+                ? childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {}, hold)
+                : childprocess::start(hold);
         ::close(ready[1]);
         ::close(release_[0]);
         char said = 0;

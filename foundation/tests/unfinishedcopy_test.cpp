@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "foundation/atomicfile.h"
-#include "foundation/directorylock.h"
+#include "foundation/filelock.h"
 #include "foundation/objstream.h"
 #include "foundation/savenames.h"
 #include "foundation/savetesting.h"
@@ -215,7 +215,7 @@ TEST(CraftedMarkers, NeverHandOverAFileItsMakerCouldNotRead) {
 // A user who may only read a file and its directory holds locks on them: shared and exclusive
 // advisory locks (flock) of the file and the directory, a read lock (fcntl, of the process or of
 // the open file) on the whole file. Saves of the file of one name and of two names go through
-// at once, whole, and the lock of a read, change and replacement of the file (DirectoryLock) is
+// at once, whole, and the lock of a read, change and replacement of the file (FileLock) is
 // not busy; no save waits out the lock's five seconds.
 TEST(ReadersLocks, NeverHoldASaveUp) {
     using namespace copytest;
@@ -258,7 +258,7 @@ TEST(ReadersLocks, NeverHoldASaveUp) {
             const auto started = std::chrono::steady_clock::now();
             const childprocess::Ending saved = childprocess::runWithin(30, [&] {
                 if (!writeFileAtomically(target.c_str(), writing("new"))) return 2;
-                const DirectoryLock lock(target);
+                const FileLock lock(target);
                 return lock.busy() ? 3 : 1;
             });
             const auto took = std::chrono::steady_clock::now() - started;

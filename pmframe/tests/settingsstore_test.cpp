@@ -722,7 +722,7 @@ TEST_F(SharedSettings, AColleaguesFileThatCannotBeReadIsLeftAlone) {
 // Another program keeps the settings file locked: the save waits its bounded turn, then refuses and
 // says why; the file stays as it was. The save runs in a child killed after half a minute, so that
 // a wait without end fails the test.
-TEST_F(SharedSettings, ASaveRefusesWhileAnotherProgramKeepsTheDirectoryLocked) {
+TEST_F(SharedSettings, ASaveRefusesWhileAnotherProgramKeepsTheFileLocked) {
     ASSERT_EQ(::chmod(directory.c_str(), 0755), 0);
     writeFile(file, Golden);
     LockHolder holder(file);

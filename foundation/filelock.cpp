@@ -1,4 +1,4 @@
-#include "foundation/directorylock.h"
+#include "foundation/filelock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,7 +20,7 @@ constexpr const char* StandInEnd = ".kvlock";
 std::string lockFileFor(const std::string& file) {
     const std::string::size_type slash = file.rfind('/');
     const std::string::size_type at = slash == std::string::npos ? 0 : slash + 1;
-    return file.substr(0, at) + DirectoryLock::standInName(file.substr(at));
+    return file.substr(0, at) + FileLock::standInName(file.substr(at));
 }
 
 // Opens the lock file for writing, made when it is not there: only its owner and those whom the
@@ -48,7 +48,7 @@ bool lockFileStillAt(const std::string& name, const struct stat& locked) {
 
 } // namespace
 
-DirectoryLock::DirectoryLock(const std::string& file, std::chrono::milliseconds limit) {
+FileLock::FileLock(const std::string& file, std::chrono::milliseconds limit) {
     const Clock::time_point deadline = Clock::now() + limit;
     const std::string standIn = lockFileFor(file);
     // A save that replaced the file while this one waited moves the lock to the new file; a file
@@ -86,11 +86,11 @@ DirectoryLock::DirectoryLock(const std::string& file, std::chrono::milliseconds 
     }
 }
 
-std::string DirectoryLock::standInName(const std::string& name) {
+std::string FileLock::standInName(const std::string& name) {
     return "." + name + StandInEnd;
 }
 
-bool DirectoryLock::isStandInName(const std::string& entry, std::string* name) {
+bool FileLock::isStandInName(const std::string& entry, std::string* name) {
     const std::string end = StandInEnd;
     if (entry.size() <= 1 + end.size() || entry.front() != '.' ||
         entry.compare(entry.size() - end.size(), end.size(), end) != 0)
@@ -99,7 +99,7 @@ bool DirectoryLock::isStandInName(const std::string& entry, std::string* name) {
     return true;
 }
 
-void DirectoryLock::removeWhenLeft(const std::string& path) {
+void FileLock::removeWhenLeft(const std::string& path) {
     const int fd = ::open(path.c_str(), Flags);
     if (fd < 0) return;
     struct stat locked {};
@@ -110,7 +110,7 @@ void DirectoryLock::removeWhenLeft(const std::string& path) {
     ::close(fd);
 }
 
-DirectoryLock::~DirectoryLock() {
+FileLock::~FileLock() {
     if (!held()) return;
     // The lock file goes while still locked: a taker that waited on it finds it gone and locks
     // the file made meanwhile.

@@ -22,8 +22,7 @@
 //
 // Another user who may write the file can hold the lock for as long as they like: the wait is
 // bounded, and a caller refuses its work when the lock stays held (busy()) rather than freeze.
-// The name is the class's from when it locked the directory; callers need not know the change.
-class DirectoryLock {
+class FileLock {
 public:
     // How long a lock is waited for unless the caller says otherwise: longer than any save of
     // this program holds it, short enough for a user to wait at a window.
@@ -34,10 +33,10 @@ public:
     // reason (a file that may not be written, a directory where no lock file can be made, a file
     // system without locks, read locks in the way) neither held() nor busy(), and the caller goes
     // on unguarded.
-    explicit DirectoryLock(const std::string& file, std::chrono::milliseconds limit = DefaultWait);
-    ~DirectoryLock();
-    DirectoryLock(const DirectoryLock&) = delete;
-    DirectoryLock& operator=(const DirectoryLock&) = delete;
+    explicit FileLock(const std::string& file, std::chrono::milliseconds limit = DefaultWait);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
 
     // The name of the lock file that stands in for a file (an entry name) not there yet.
     static std::string standInName(const std::string& name);

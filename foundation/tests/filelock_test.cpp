@@ -1,4 +1,4 @@
-#include "foundation/directorylock.h"
+#include "foundation/filelock.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// What a DirectoryLock made in a child found, as its exit status: 2 held, 3 busy, 4 neither. The
+// What a FileLock made in a child found, as its exit status: 2 held, 3 busy, 4 neither. The
 // child is killed when the lock has not answered within half a minute (before the holder lets go
 // of its own accord).
 int lockIn(const std::string& file, std::chrono::milliseconds limit) {
     const childprocess::Ending ending = childprocess::runWithin(30, [&] {
-        const DirectoryLock lock(file, limit);
+        const FileLock lock(file, limit);
         return lock.held() ? 2 : lock.busy() ? 3 : 4;
     });
     EXPECT_EQ(ending.signal, 0) << "the lock did not answer within half a minute";
@@ -30,7 +30,7 @@ int lockIn(const std::string& file, std::chrono::milliseconds limit) {
 
 // A file locked by another program: the lock is refused as busy once the wait is over, rather
 // than waited for without end; once it is let go, it is taken.
-TEST(DirectoryLock, ALockHeldElsewhereIsRefusedAfterTheWait) {
+TEST(FileLock, ALockHeldElsewhereIsRefusedAfterTheWait) {
     TempDir dir("kv_dirlock", TempDir::ReachedByOthers);
     if (!dir.made()) GTEST_SKIP() << "no directory that another user can reach";
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
@@ -43,7 +43,7 @@ TEST(DirectoryLock, ALockHeldElsewhereIsRefusedAfterTheWait) {
 }
 
 // A lock let go during the wait is taken then.
-TEST(DirectoryLock, ALockLetGoDuringTheWaitIsTaken) {
+TEST(FileLock, ALockLetGoDuringTheWaitIsTaken) {
     TempDir dir("kv_dirlock", TempDir::ReachedByOthers);
     if (!dir.made()) GTEST_SKIP() << "no directory that another user can reach";
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
@@ -60,11 +60,11 @@ TEST(DirectoryLock, ALockLetGoDuringTheWaitIsTaken) {
 // The holder of the lock replaces the file, as a save does: the next taker, who waited on the
 // file replaced, locks the file now at the name. The holder's own save into the file (a file of
 // two names) does not wait for the lock it holds.
-TEST(DirectoryLock, TheLockMovesToTheFileThatReplacedTheLockedOne) {
+TEST(FileLock, TheLockMovesToTheFileThatReplacedTheLockedOne) {
     TempDir dir("kv_dirlock");
     const std::string file = dir.file("settings.ini", "old");
     {
-        const DirectoryLock lock(file, 100ms);
+        const FileLock lock(file, 100ms);
         ASSERT_TRUE(lock.held());
         EXPECT_TRUE(writeFileAtomically(file.c_str(), [](ObjFStream& stream) {
             stream.stream() << "new";
@@ -83,9 +83,9 @@ TEST(DirectoryLock, TheLockMovesToTheFileThatReplacedTheLockedOne) {
 }
 
 // A file that is not there, or that cannot be reached, has no lock: the caller goes on unguarded.
-TEST(DirectoryLock, ADirectoryThatCannotBeOpenedIsNeitherHeldNorBusy) {
+TEST(FileLock, ADirectoryThatCannotBeOpenedIsNeitherHeldNorBusy) {
     TempDir dir("kv_dirlock");
-    const DirectoryLock lock(dir.path("missing/settings.ini"), 100ms);
+    const FileLock lock(dir.path("missing/settings.ini"), 100ms);
     EXPECT_FALSE(lock.held());
     EXPECT_FALSE(lock.busy());
 }
