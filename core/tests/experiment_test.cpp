@@ -508,32 +508,18 @@ TEST(FailedSaveMessage, NamesTheCopyTheNextOpenFinishesFrom) {
     const std::string second = dir.file("second.expm");
     ASSERT_TRUE(experimentOf(path, 2)->saveFile());
     ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
-    int said[2];
-    ASSERT_EQ(::pipe(said), 0);
-    const pid_t child = childprocess::start([&] {
+    const childprocess::Told told = childprocess::runTelling([&](std::string& shown) {
         const std::unique_ptr<Experiment> changed = experimentOf(path, 5);
         changed->modified = 1;
         ui.yesNoCancel = {1};
         writefailure::failWritesAfterBlock(2);
         const bool saved = changed->querySave();
-        const std::string shown = ui.log.empty() ? "" : ui.log.back();
-        (void)!::write(said[1], shown.data(), shown.size());
+        shown = ui.log.empty() ? "" : ui.log.back();
         return saved ? 1 : 0;
     });
-    ::close(said[1]);
-    char text[8192] = {};
-    const ssize_t length = ::read(said[0], text, sizeof text - 1);
-    ::close(said[0]);
-    ASSERT_EQ(childprocess::wait(child).status, 0);
-    const std::string shown(text, length > 0 ? static_cast<std::size_t>(length) : 0);
-    const std::string begins =
-        "showError: Unable to save file " + path + ".  The saved version is kept in ";
-    const std::string ends = "; the next open of the file finishes the save.";
-    ASSERT_EQ(shown.substr(0, begins.size()), begins);
-    ASSERT_GT(shown.size(), begins.size() + ends.size());
-    EXPECT_EQ(shown.substr(shown.size() - ends.size()), ends);
+    ASSERT_EQ(told.ending.status, 0);
     const std::string copy =
-        shown.substr(begins.size(), shown.size() - begins.size() - ends.size());
+        writefailure::copyNamedIn(told.text, "showError: Unable to save file " + path + ".");
     EXPECT_TRUE(std::filesystem::exists(copy)) << copy;
     // The next open, through either name, finds the version the save was writing.
     const std::unique_ptr<Experiment> opened(Experiment::open(second.c_str(), false));

@@ -38,6 +38,42 @@ inline Ending wait(pid_t child) {
     return {-1, WIFSIGNALED(raw) ? WTERMSIG(raw) : 0};
 }
 
+// How a child ended and the text it told its parent.
+struct Told {
+    Ending ending;
+    std::string text;
+};
+
+// Runs work in a child and waits for it: the text work leaves in its argument comes back with
+// how the child ended (a save's message or report, made where the save ran).
+inline Told runTelling(const std::function<int(std::string& text)>& work) {
+    int told[2];
+    if (::pipe(told) != 0) return {};
+    const pid_t child = start([&] {
+        ::close(told[0]);
+        std::string text;
+        const int status = work(text);
+        for (std::size_t at = 0; at < text.size();) {
+            const ssize_t put = ::write(told[1], text.data() + at, text.size() - at);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) break;
+            at += static_cast<std::size_t>(put);
+        }
+        return status;
+    });
+    ::close(told[1]);
+    Told result;
+    char block[4096];
+    for (ssize_t got; (got = ::read(told[0], block, sizeof block)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        result.text.append(block, static_cast<std::size_t>(got));
+    }
+    ::close(told[0]);
+    result.ending = child > 0 ? wait(child) : Ending{};
+    return result;
+}
+
 // True while the child runs.
 inline bool running(pid_t child) {
     siginfo_t info{};

@@ -48,11 +48,9 @@ TEST(FailedSave, TellsWhetherTheNewVersionIsKeptForTheNextOpen) {
         const std::string second = place.path("second.expm");
         ::unlink(second.c_str());
         ASSERT_EQ(::link(file.c_str(), second.c_str()), 0);
-        int said[2];
-        ASSERT_EQ(::pipe(said), 0);
-        const pid_t child = childprocess::start([&] {
+        const childprocess::Told told = childprocess::runTelling([&](std::string& copy) {
             writefailure::failWritesAfterBlock(failingAfter);
-            std::string copy = "not set";
+            copy = "not set";
             const bool saved = writeFileAtomically(
                 file.c_str(),
                 [&](ObjFStream& out) {
@@ -60,15 +58,10 @@ TEST(FailedSave, TellsWhetherTheNewVersionIsKeptForTheNextOpen) {
                     return true;
                 },
                 &copy);
-            (void)!::write(said[1], copy.data(), copy.size());
             return saved ? 1 : 0;
         });
-        ::close(said[1]);
-        char named[4096] = {};
-        const ssize_t length = ::read(said[0], named, sizeof named - 1);
-        ::close(said[0]);
-        ASSERT_EQ(childprocess::wait(child).status, 0);
-        const std::string copy(named, length > 0 ? static_cast<std::size_t>(length) : 0);
+        ASSERT_EQ(told.ending.status, 0);
+        const std::string& copy = told.text;
         if (failingAfter == 0) {
             EXPECT_EQ(copy, "");
             EXPECT_EQ(contentOf(file), oldText);

@@ -236,28 +236,15 @@ TEST_F(TemplateFileTest, ASaveCutShortAfterTheMarkerNamesTheCopy) {
     ASSERT_TRUE(set->saveTo(path.c_str()));
     ASSERT_GT(std::filesystem::file_size(path), 1000u);
     ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
-    int said[2];
-    ASSERT_EQ(::pipe(said), 0);
-    const pid_t child = childprocess::start([&] {
+    const childprocess::Told told = childprocess::runTelling([&](std::string& shown) {
         set->modified = 1;
         writefailure::failWritesAfterBlock(1);
         const bool saved = set->saveTo(path.c_str());
-        const std::string shown = ui.log.empty() ? "" : ui.log.back();
-        (void)!::write(said[1], shown.data(), shown.size());
+        shown = ui.log.empty() ? "" : ui.log.back();
         return saved ? 1 : 0;
     });
-    ::close(said[1]);
-    char text[8192] = {};
-    const ssize_t length = ::read(said[0], text, sizeof text - 1);
-    ::close(said[0]);
-    ASSERT_EQ(childprocess::wait(child).status, 0);
-    const std::string shown(text, length > 0 ? static_cast<std::size_t>(length) : 0);
-    const std::string begins =
-        "error: Unable to save file " + path + ".  The saved version is kept in ";
-    const std::string ends = "; the next open of the file finishes the save.";
-    ASSERT_EQ(shown.substr(0, begins.size()), begins);
-    ASSERT_GT(shown.size(), begins.size() + ends.size());
-    EXPECT_EQ(shown.substr(shown.size() - ends.size()), ends);
+    ASSERT_EQ(told.ending.status, 0);
+    EXPECT_NE(writefailure::copyNamedIn(told.text, "error: Unable to save file " + path + "."), "");
 }
 
 TEST_F(TemplateFileTest, SaveRulesAndTheDefault) {

@@ -376,30 +376,20 @@ TEST_F(SettingsStore, ASaveCutShortAfterTheMarkerNamesTheCopyTheNextOpenFinishes
     }
     const std::string second = dir.file("second.ini");
     ASSERT_EQ(::link(file.c_str(), second.c_str()), 0);
-    int said[2];
-    ASSERT_EQ(::pipe(said), 0);
-    const pid_t child = childprocess::start([&] {
+    const childprocess::Told told = childprocess::runTelling([&](std::string& report) {
         SystemObj store(file.c_str());
         store.put(800, Str(std::string(3000, 'n').c_str()));
         writefailure::failWritesAfterBlock(1);
         const bool saved = store.save();
-        const std::string report = store.saveReport().text();
-        (void)!::write(said[1], report.data(), report.size());
+        report = store.saveReport().text();
         store.discardChanges();
         return saved ? 1 : 0;
     });
-    ::close(said[1]);
-    char text[8192] = {};
-    const ssize_t length = ::read(said[0], text, sizeof text - 1);
-    ::close(said[0]);
-    ASSERT_EQ(childprocess::wait(child).status, 0);
-    const std::string report(text, length > 0 ? static_cast<std::size_t>(length) : 0);
-    const std::string begins = "The settings could not be saved whole into the settings file " +
-                               file + ".  The saved version is kept in ";
-    const std::string ends = "; the next open of the file finishes the save.";
-    ASSERT_EQ(report.substr(0, begins.size()), begins);
-    ASSERT_GT(report.size(), begins.size() + ends.size());
-    EXPECT_EQ(report.substr(report.size() - ends.size()), ends);
+    ASSERT_EQ(told.ending.status, 0);
+    EXPECT_NE(writefailure::copyNamedIn(
+                  told.text,
+                  "The settings could not be saved whole into the settings file " + file + "."),
+              "");
     EXPECT_TRUE(finishUnfinishedSave(second).whole);
     EXPECT_EQ(textAt(SystemObj(second.c_str()), 800), std::string(3000, 'n'));
 }

@@ -67,23 +67,14 @@ TEST(FitDialogText, SavedLogHoldsTheWholeLogAndAFailureIsReported) {
     // is kept for the next open to finish.
     const std::string second = dir.file("second.log");
     ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
-    int said[2];
-    ASSERT_EQ(::pipe(said), 0);
-    const childprocess::Ending ending = childprocess::wait(childprocess::start([&] {
+    const childprocess::Told told = childprocess::runTelling([&](std::string& said) {
         writefailure::failWritesAfterBlock(1);
-        const bool saved = saveFitLog(path, "/data/run.exp", log + "again\n", status);
-        (void)!::write(said[1], status.data(), status.size());
-        return saved ? 1 : 0;
-    }));
-    ::close(said[1]);
-    char text[8192] = {};
-    const ssize_t length = ::read(said[0], text, sizeof text - 1);
-    ::close(said[0]);
-    ASSERT_EQ(ending.status, 0);
-    const std::string shown(text, length > 0 ? static_cast<std::size_t>(length) : 0);
-    const std::string begins =
-        "Error:  Cannot write the log file " + path + ".  The saved version is kept in ";
-    EXPECT_EQ(shown.substr(0, begins.size()), begins);
+        return saveFitLog(path, "/data/run.exp", log + "again\n", said) ? 1 : 0;
+    });
+    ASSERT_EQ(told.ending.status, 0);
+    EXPECT_NE(
+        writefailure::copyNamedIn(told.text, "Error:  Cannot write the log file " + path + "."),
+        "");
 }
 
 } // namespace

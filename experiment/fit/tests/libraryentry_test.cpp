@@ -428,21 +428,13 @@ TEST_F(LibraryFile, AnAddCutShortAfterTheMarkerNamesTheCopyTheNextOpenFinishesFr
     writeWholeFile(path, models);
     const std::string second = dir.file("second.eqns");
     ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
-    int said[2];
-    ASSERT_EQ(::pipe(said), 0);
-    const childprocess::Ending ending = childprocess::wait(childprocess::start([&] {
+    const childprocess::Told told = childprocess::runTelling([&](std::string& text) {
         writefailure::failWritesAfterBlock(1);
-        std::string text;
         const LibraryAdd added = addModelToLibrary(path.c_str(), growth(), noonish(), text);
-        (void)!::write(said[1], text.data(), text.size());
         return added == LibraryAdd::Failed ? 1 : 0;
-    }));
-    ::close(said[1]);
-    char text[8192] = {};
-    const ssize_t length = ::read(said[0], text, sizeof text - 1);
-    ::close(said[0]);
-    ASSERT_EQ(ending.status, 1);
-    const std::string shown(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+    });
+    ASSERT_EQ(told.ending.status, 1);
+    const std::string& shown = told.text;
     const std::string begins = "Error:  Cannot write the model library " + path + ".  ";
     const std::string kept = ".  The saved version is kept in ";
     const std::string ends = "; the next open of the file finishes the save.";
