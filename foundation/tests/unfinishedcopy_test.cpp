@@ -104,6 +104,20 @@ struct Signal {
     }
 };
 
+// Starts a reader, a user who may only read the file, that holds a read lock (open file
+// description) on all of it from when it says locked until it is told to unlock.
+pid_t startReadLocker(const std::string& file, const Signal& locked, const Signal& unlock) {
+    return childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {}, [&] {
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        struct flock range {};
+        range.l_type = F_RDLCK;
+        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &range) != 0) return 2;
+        locked.give();
+        (void)unlock.take();
+        return 1;
+    });
+}
+
 struct User {
     uid_t uid;
     gid_t gid;
@@ -292,16 +306,7 @@ TEST(SaveUnderWay, AnOpenMeetingItIsToldToTryAgain) {
         const Signal locked, unlock;
         pid_t reader = -1;
         if (readLocked) {
-            reader =
-                childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {}, [&] {
-                    const int fd = ::open(target.c_str(), O_RDONLY);
-                    struct flock range {};
-                    range.l_type = F_RDLCK;
-                    if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &range) != 0) return 2;
-                    locked.give();
-                    (void)unlock.take();
-                    return 1;
-                });
+            reader = startReadLocker(target, locked, unlock);
             ASSERT_TRUE(locked.take());
         }
         const Signal marked, release;
@@ -389,16 +394,7 @@ TEST(SaveUnderWay, ASecondSaveMeetingItWhileAReaderLocksTheFileDoesNotWriteAmong
     ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
     ASSERT_EQ(::link(target.c_str(), place.path("second.expm").c_str()), 0);
     const Signal locked, unlock, ready, go, paused, release;
-    const pid_t reader =
-        childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {}, [&] {
-            const int fd = ::open(target.c_str(), O_RDONLY);
-            struct flock range {};
-            range.l_type = F_RDLCK;
-            if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &range) != 0) return 2;
-            locked.give();
-            (void)unlock.take();
-            return 1;
-        });
+    const pid_t reader = startReadLocker(target, locked, unlock);
     ASSERT_TRUE(locked.take());
     const pid_t second = childprocess::start([&] {
         savetesting::blockBytes = 4096;
