@@ -27,6 +27,7 @@
 #include "plate/welltexts.h"
 #include "platform/headless.h"
 #include "platform/pmdos.h"
+#include "platform/pmsem.h"
 #include "pmframe/framewindow.h"
 #include "pmframe/pmthread.h"
 #include "pmframe/statusbar.h"
