@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/boundedlock.h"
+#include "foundation/fileaccess.h"
 #include "foundation/filelock.h"
 #include "foundation/objstream.h"
 #include "foundation/saveio.h"
@@ -30,8 +31,6 @@ namespace {
 
 // The links a path may pass through before the system answers ELOOP (its MAXSYMLINKS).
 constexpr int MostLinksFollowed = 40;
-// The extended attribute that holds a file's access list (POSIX ACL).
-constexpr const char* AccessListAttribute = "system.posix_acl_access";
 
 // Whether the system would follow the link at path (info: its lstat), by its rule for links in
 // a sticky directory that anyone may write, like /tmp (fs.protected_symlinks): only the user
@@ -331,6 +330,7 @@ FileReplacement::FileReplacement(std::string target, std::string keptCopyOf)
         if (hadTarget) {
             old_ = {old.st_dev, old.st_ino};
             mode_ = static_cast<int>(old.st_mode & 07777);
+            owner_ = old.st_uid;
             group_ = old.st_gid;
             // A file of no name any more was replaced by another program's save just now: it
             // is replaced again, as the file of one name it was.
@@ -397,15 +397,34 @@ bool FileReplacement::givePermissions() {
         writeInto_ = true;
     }
     // The unfinished copy that a write into the file makes of the temporary may be read by those
-    // who may read the file, so that they can finish a save cut short (unfinishedcopy.h): it gets
-    // the file's group, its read and write bits and its access list, where the saver may give
-    // them. Where the saver may not give the file's group, the copy's own group may do only what
-    // anyone may, which is what the file lets anyone do (no access list: its group entries would
-    // go to the saver's group); otherwise it stays the saver's alone.
+    // who may read the file, so that they can finish a save cut short (unfinishedcopy.h). Where
+    // the saver may give it the file's owner and group (root; the owner in the file's group), it
+    // takes them with the file's read and write bits and access list. Otherwise it stays the
+    // saver's, given the file's group where the saver may, and an access list that names the
+    // file's owner and group and lets in whom the file's lets in. A file system that keeps no
+    // access lists gets the file's read and write bits where the group was given; where it was
+    // not, the copy's own group may do only what anyone may, which is what the file lets anyone
+    // do (no access list: its group entries would go to the saver's group); otherwise it stays
+    // the saver's alone.
     const auto bits = static_cast<mode_t>(mode_) & 0666;
     struct stat made {};
     if (::fstat(lock_, &made) != 0) return true;
-    if (made.st_gid != group_ && ::fchown(lock_, static_cast<uid_t>(-1), group_) != 0) {
+    if ((made.st_uid == owner_ && made.st_gid == group_) || ::fchown(lock_, owner_, group_) == 0) {
+        if (::fchmod(lock_, bits) != 0) return true;
+        if (!accessList_.empty() &&
+            ::fsetxattr(lock_, AccessListAttribute, accessList_.data(), accessList_.size(), 0) != 0)
+            (void)::fchmod(lock_, 0600);
+        return true;
+    }
+    const bool grouped =
+        made.st_gid == group_ || ::fchown(lock_, static_cast<uid_t>(-1), group_) == 0;
+    FileAccess file;
+    if (accessFrom(owner_, group_, static_cast<mode_t>(mode_), accessList_, &file)) {
+        const std::string list =
+            accessListBytes(accessForCopyOf(file, made.st_uid, grouped ? group_ : made.st_gid));
+        if (::fsetxattr(lock_, AccessListAttribute, list.data(), list.size(), 0) == 0) return true;
+    }
+    if (!grouped) {
         if (accessList_.empty()) (void)::fchmod(lock_, (bits & 0606) | ((bits & 0006) << 3));
         return true;
     }

@@ -54,9 +54,12 @@ struct stat;
 //   whole on the disk in the temporary: the file keeps its owner, group, permissions, access list
 //   and names, the system drops its set-user and set-group bits for a writer who is not its
 //   owner, as for any write, and every name sees the new content. The whole temporary is first
-//   renamed to an unfinished copy (".<name>.<numbers>.kv<check>.unfinished"), given the file's
-//   group, read and write bits and access list where the saver may (otherwise it stays the
-//   saver's alone), and the file is written through a marker at its start that names the copy
+//   renamed to an unfinished copy (".<name>.<numbers>.kv<check>.unfinished") that the file's
+//   readers may read: given the file's owner, group, read and write bits and access list where
+//   the saver may (root), else the file's group where the saver may and an access list that
+//   names the file's owner and lets in whom the file lets in (where the file system keeps none,
+//   the file's read and write bits; otherwise it stays the saver's alone), and the file is
+//   written through a marker at its start that names the copy
 //   (unfinishedsave.h): no moment of the copy leaves a file that reads as whole, and nothing but
 //   a block is held in memory. A save cut short, killed or failing after the marker went in,
 //   leaves the file starting with the marker and the copy beside it; the next open of the file
@@ -137,8 +140,8 @@ private:
     // Gives the temporary, before it is forced to the disk, what it needs in the file's place:
     // a replacement the file's permissions and access list (a temporary that cannot take the
     // list turns the save into a write into the file); a new file 0666 less the umask; the
-    // unfinished copy of a write into the file the file's group and read and write bits where
-    // the saver may give them. False when a replacement's or a new file's permissions failed.
+    // unfinished copy of a write into the file what lets the file's readers read it (see above).
+    // False when a replacement's or a new file's permissions failed.
     bool givePermissions();
     // Gives a kept copy its permissions (see the constructor); it stays private where it cannot.
     void giveKeptCopyPermissions();
@@ -157,6 +160,7 @@ private:
     FileId made_;            // the temporary
     FileId old_;             // the file it replaces; inode 0 when there was none
     int mode_ = -1;          // the file's permissions; -1 for a new file
+    uid_t owner_ = 0;        // the file's owner
     gid_t group_ = 0;        // the file's group
     std::string accessList_; // the file's access list (raw); empty when it has none
     bool writeInto_ = false; // the save writes into the file rather than replace it

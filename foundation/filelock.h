@@ -16,7 +16,12 @@
 // to the file locked: otherwise the file now there is locked. A file that is not there yet is
 // stood in for by a lock file beside it, ".<name>.kvlock", which only its maker and those whom
 // the directory lets write there may write, nobody read, and which goes when its lock is let go
-// (a taker that waited on it then locks the file made meanwhile). A file that the user may not
+// (a taker that waited on it then locks the file made meanwhile). It gets its name with that
+// mode and the directory's group already given (an unnamed file linked into place), so a kill
+// never leaves one that others may not use. One at the name that the program did not make (not a
+// regular file of one name, another mode, or an owner who could not have made it there) is not
+// relied on: it is removed where the directory lets the user, and another made; where it cannot
+// be, the caller goes on unguarded. A file that the user may not
 // write has no lock: the caller goes on unguarded. A file reached through a symbolic link is
 // locked where the link leads: callers pass the file behind its links.
 //
@@ -43,7 +48,8 @@ public:
     // Whether an entry name is a lock file's; *name gets the name of the file it stands in for.
     static bool isStandInName(const std::string& entry, std::string* name);
     // Removes the lock file at path when nobody holds it (a lock killed before it let go left
-    // it), and only while its name leads to the file found unlocked.
+    // it), and only while its name leads to the file found unlocked; one that the program did not
+    // make goes whether held or not.
     static void removeWhenLeft(const std::string& path);
 
     bool held() const { return fd_ >= 0; }

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "foundation/fileaccess.h"
 #include "foundation/savenames.h"
 #include "foundation/unfinishedsave.h"
 
@@ -21,105 +21,29 @@ constexpr unsigned Write = 2;
 // The most groups weighed together: every set of them is tried.
 constexpr std::size_t MostGroups = 10;
 
-// Who may do what with a file: its owner and group, and the permissions of its mode, or of its
-// access list (POSIX ACL) when it has one.
-struct Access {
-    uid_t owner = 0;
-    gid_t group = 0;
-    unsigned ownerBits = 0;
-    unsigned groupBits = 0; // the owning group's own entry
-    unsigned otherBits = 0;
-    unsigned mask = 7; // the access list's mask; all for a file without one
-    std::vector<std::pair<uid_t, unsigned>> users;
-    std::vector<std::pair<gid_t, unsigned>> groups;
-};
-
 std::uint32_t littleEndian(const unsigned char* bytes, int size) {
     std::uint32_t value = 0;
     for (int i = size - 1; i >= 0; --i) value = (value << 8) | bytes[i];
     return value;
 }
 
-// The access of the file open as fd (status info); false when its access list cannot be read or
-// makes no sense, when it is safer to use nothing.
-bool accessOf(int fd, const struct stat& info, Access* access) {
-    access->owner = info.st_uid;
-    access->group = info.st_gid;
-    access->ownerBits = (info.st_mode >> 6) & 7;
-    access->groupBits = (info.st_mode >> 3) & 7;
-    access->otherBits = info.st_mode & 7;
-    unsigned char list[4 + 8 * 256];
-    const ssize_t size = ::fgetxattr(fd, "system.posix_acl_access", list, sizeof list);
-    if (size < 0) return errno == ENODATA || errno == ENOTSUP;
-    if (size < 4 || (size - 4) % 8 != 0 || littleEndian(list, 4) != 2) return false;
-    for (ssize_t at = 4; at < size; at += 8) {
-        const std::uint32_t tag = littleEndian(list + at, 2);
-        const unsigned bits = littleEndian(list + at + 2, 2) & 7;
-        const std::uint32_t id = littleEndian(list + at + 4, 4);
-        switch (tag) {
-        case 0x01:
-            access->ownerBits = bits;
-            break;
-        case 0x02:
-            access->users.emplace_back(id, bits);
-            break;
-        case 0x04:
-            access->groupBits = bits;
-            break;
-        case 0x08:
-            access->groups.emplace_back(id, bits);
-            break;
-        case 0x10:
-            access->mask = bits;
-            break;
-        case 0x20:
-            access->otherBits = bits;
-            break;
-        default:
-            return false;
-        }
-    }
-    return true;
-}
-
-// What a user (not root) in the groups may do with a file, by the system's rule for access lists:
-// the owner's entry, else the user's own, else the entries of the groups, else the others'.
-unsigned allowed(const Access& a, uid_t user, const std::vector<gid_t>& in) {
-    if (user == a.owner) return a.ownerBits;
-    for (const auto& [id, bits] : a.users)
-        if (id == user) return bits & a.mask;
-    const auto member = [&in](gid_t group) {
-        return std::find(in.begin(), in.end(), group) != in.end();
-    };
-    bool matched = false;
-    unsigned bits = 0;
-    if (member(a.group)) {
-        matched = true;
-        bits |= a.groupBits & a.mask;
-    }
-    for (const auto& [id, groupBits] : a.groups)
-        if (member(id)) {
-            matched = true;
-            bits |= groupBits & a.mask;
-        }
-    return matched ? bits : a.otherBits;
-}
-
 // Whether the copy's owner may write the file: root, the file's owner (who may change its
 // permissions), or one whom the file lets write it, counting the copy's group only as theirs.
-bool ownerMayWrite(const Access& copy, const Access& file) {
+bool ownerMayWrite(const FileAccess& copy, const FileAccess& file) {
     return copy.owner == 0 || copy.owner == file.owner ||
-           (allowed(file, copy.owner, {copy.group}) & Write);
+           (allowedTo(file, copy.owner, {copy.group}) & Write);
 }
 
 // Whether every user who may read the file may read the copy. Users differ, for the two, only by
 // whether they are one of the users the two name and by which of the groups they name they are
-// in: every such kind of user is tried. An owner may always read (they may change the
-// permissions); root reads both.
-bool readableByEveryReader(const Access& copy, const Access& file) {
+// in: every such kind of user is tried. The file's owner may always read it (they may change its
+// permissions), and is taken in the groups the account database gives them where it knows them
+// (a lab member's copy given the lab's group is read by its owner through that group); root
+// reads both.
+bool readableByEveryReader(const FileAccess& copy, const FileAccess& file) {
     std::vector<uid_t> users = {file.owner, copy.owner};
     std::vector<gid_t> groups = {file.group, copy.group};
-    for (const Access* a : {&file, &copy}) {
+    for (const FileAccess* a : {&file, &copy}) {
         for (const auto& entry : a->users) users.push_back(entry.first);
         for (const auto& entry : a->groups) groups.push_back(entry.first);
     }
@@ -129,15 +53,19 @@ bool readableByEveryReader(const Access& copy, const Access& file) {
     uid_t anyoneElse = static_cast<uid_t>(-2);
     while (std::find(users.begin(), users.end(), anyoneElse) != users.end()) --anyoneElse;
     users.push_back(anyoneElse);
+    std::vector<gid_t> ownersGroups;
+    const bool ownerKnown = file.owner != copy.owner && accountGroupsOf(file.owner, &ownersGroups);
+    if (ownerKnown && file.owner != 0 && !(allowedTo(copy, file.owner, ownersGroups) & Read))
+        return false;
     std::vector<gid_t> in;
     for (const uid_t user : users) {
-        if (user == 0) continue;
+        if (user == 0 || (user == file.owner && ownerKnown)) continue;
         for (unsigned set = 0; set < (1u << groups.size()); ++set) {
             in.clear();
             for (std::size_t g = 0; g < groups.size(); ++g)
                 if (set & (1u << g)) in.push_back(groups[g]);
-            const bool readsFile = user == file.owner || (allowed(file, user, in) & Read);
-            const bool readsCopy = user == copy.owner || (allowed(copy, user, in) & Read);
+            const bool readsFile = user == file.owner || (allowedTo(file, user, in) & Read);
+            const bool readsCopy = user == copy.owner || (allowedTo(copy, user, in) & Read);
             if (readsFile && !readsCopy) return false;
         }
     }
@@ -219,8 +147,8 @@ bool UnfinishedCopy::open(int directory, const std::string& where, const std::st
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat copied {};
-    Access copy;
-    Access into;
+    FileAccess copy;
+    FileAccess into;
     if (::fstat(fd, &copied) != 0 || !S_ISREG(copied.st_mode) || copied.st_nlink != 1 ||
         same(copied, info) || !accessOf(fd, copied, &copy) || !accessOf(file, info, &into) ||
         !ownerMayWrite(copy, into) || !readableByEveryReader(copy, into)) {

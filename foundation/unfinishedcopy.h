@@ -20,7 +20,8 @@
 //   file only a group of their own);
 // - everyone who may read the file may read the copy: its owner, group, permissions and access
 //   list let in at least the users that the file's let in (worked out for every kind of user the
-//   two name; more groups than can be weighed, or an access list that cannot be read, refuse it).
+//   two name, the file's owner in the groups the account database gives them where it knows
+//   them; more groups than can be weighed, or an access list that cannot be read, refuse it).
 class UnfinishedCopy {
 public:
     // The copy at path (as a marker names it), for the file open as file (status info): usable()

@@ -3,8 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
+#include <fcntl.h>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "foundation/atomicfile.h"
 #include "foundation/objstream.h"
@@ -88,6 +96,119 @@ TEST(FileLock, ADirectoryThatCannotBeOpenedIsNeitherHeldNorBusy) {
     const FileLock lock(dir.path("missing/settings.ini"), 100ms);
     EXPECT_FALSE(lock.held());
     EXPECT_FALSE(lock.busy());
+}
+
+// The lock file of a file not there yet appears at its name with its final mode, whatever the
+// umask: owner's write, and the write of the group and others as the directory gives them. No
+// change of its mode or owner is ever seen at its name, so a kill at any point leaves none that
+// others may not use.
+TEST(FileLock, ALockFileAppearsWithItsFinalMode) {
+    TempDir dir("kv_dirlock", TempDir::ReachedByOthers);
+    if (!dir.made()) GTEST_SKIP() << "no directory that another user can reach";
+    ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+    const std::string file = dir.path("models.lib");
+    const std::string standIn = dir.path(FileLock::standInName("models.lib"));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_ATTRIB | IN_CREATE), 0);
+    const childprocess::Ending ending = childprocess::runWithin(30, [&] {
+        ::umask(077);
+        const FileLock lock(file, 100ms);
+        struct stat info {};
+        if (!lock.held() || ::lstat(standIn.c_str(), &info) != 0) return 2;
+        return (info.st_mode & 07777) == 0222 ? 1 : 3;
+    });
+    EXPECT_EQ(ending.status, 1);
+    std::vector<std::string> changed;
+    alignas(inotify_event) char events[64 * (sizeof(inotify_event) + NAME_MAX + 1)];
+    for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if ((event->mask & IN_ATTRIB) && event->len > 0 &&
+                FileLock::standInName("models.lib") == event->name)
+                changed.emplace_back(event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    ::close(watch);
+    EXPECT_TRUE(changed.empty()) << "its mode or owner changed at its name";
+}
+
+// A lock file at the name that the program did not make is not relied on, by a lock or a clean:
+// one left by a kill between its making and its mode (only its maker may write it), one that
+// anyone may read and that a reader holds a read lock on, a second name of a file another
+// program holds locked, a FIFO. In a lab's directory, a member's lock is held, no lock file is
+// left once it is let go, and the file it was a second name of is untouched; a member's clean
+// removes such a lock file.
+TEST(FileLock, ALockFileThatIsNotTheProgramsOwnIsNotReliedOn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "lock files of other users need root";
+    constexpr uid_t Maker = 2201;
+    constexpr uid_t Member = 2202;
+    constexpr gid_t Lab = 2210;
+    enum Kind { LeftByAKill, ReadLocked, SecondName, Fifo };
+    for (const Kind kind : {LeftByAKill, ReadLocked, SecondName, Fifo})
+        for (const bool clean : {false, true}) {
+            const std::string at = std::to_string(kind) + (clean ? ", clean" : ", lock");
+            TempDir dir("kv_dirlock", TempDir::ReachedByOthers);
+            if (!dir.made()) GTEST_SKIP() << "no directory that another user can reach";
+            ASSERT_EQ(::chown(dir.path().c_str(), 0, Lab), 0);
+            ASSERT_EQ(::chmod(dir.path().c_str(), 02775), 0);
+            const std::string file = dir.path("models.lib");
+            const std::string standIn = dir.path(FileLock::standInName("models.lib"));
+            const std::string other = dir.path("other.lib");
+            if (kind == Fifo) {
+                ASSERT_EQ(::mkfifo(standIn.c_str(), 0666), 0);
+            } else if (kind == SecondName) {
+                dir.file("other.lib", "other");
+                ASSERT_EQ(::chmod(other.c_str(), 0660), 0);
+                ASSERT_EQ(::link(other.c_str(), standIn.c_str()), 0);
+            } else {
+                dir.file(FileLock::standInName("models.lib"), "");
+            }
+            ASSERT_EQ(::lchown(standIn.c_str(), Maker, Lab), 0);
+            if (kind != SecondName) {
+                ASSERT_EQ(::chmod(standIn.c_str(), kind == LeftByAKill ? 0200 : 0666), 0);
+            }
+            std::optional<LockHolder> holder;
+            if (kind == SecondName) {
+                holder.emplace(other);
+                ASSERT_TRUE(holder->locked());
+            }
+            const pid_t reader =
+                kind != ReadLocked
+                    ? -1
+                    : childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {},
+                                            [&] {
+                                                const int fd = ::open(standIn.c_str(), O_RDONLY);
+                                                struct flock range {};
+                                                range.l_type = F_RDLCK;
+                                                if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &range) != 0)
+                                                    return 2;
+                                                ::sleep(2);
+                                                return 1;
+                                            });
+            if (reader > 0) std::this_thread::sleep_for(300ms);
+            const pid_t member = childprocess::startAs(Member, Lab, {Lab}, [&] {
+                if (clean) {
+                    removeLeftTemporariesIn(dir.path());
+                    return ::access(standIn.c_str(), F_OK) != 0 ? 2 : 5;
+                }
+                const FileLock lock(file, 200ms);
+                return lock.held() ? 2 : lock.busy() ? 3 : 4;
+            });
+            EXPECT_EQ(childprocess::wait(member).status, 2) << at;
+            if (!clean) {
+                EXPECT_NE(::access(standIn.c_str(), F_OK), 0) << at;
+            }
+            if (reader > 0) {
+                EXPECT_EQ(childprocess::wait(reader).status, 1) << at;
+            }
+            if (kind == SecondName) {
+                std::ifstream in(other);
+                std::string text;
+                in >> text;
+                EXPECT_EQ(text, "other") << at;
+            }
+        }
 }
 
 } // namespace

@@ -1,0 +1,187 @@
+#include "foundation/fileaccess.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+// The tags of an access list's entries, in the order the system keeps them.
+constexpr std::uint32_t OwnerTag = 0x01;
+constexpr std::uint32_t UserTag = 0x02;
+constexpr std::uint32_t GroupOwnerTag = 0x04;
+constexpr std::uint32_t GroupTag = 0x08;
+constexpr std::uint32_t MaskTag = 0x10;
+constexpr std::uint32_t OtherTag = 0x20;
+constexpr std::uint32_t ListVersion = 2;
+// The id of an entry that names nobody (the owner's, the mask's).
+constexpr std::uint32_t NoId = 0xffffffffu;
+
+std::uint32_t littleEndian(const unsigned char* bytes, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+void putLittleEndian(std::string* to, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) to->push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+} // namespace
+
+bool accessFrom(uid_t owner, gid_t group, mode_t mode, const std::string& list,
+                FileAccess* access) {
+    *access = FileAccess();
+    access->owner = owner;
+    access->group = group;
+    access->ownerBits = (mode >> 6) & 7;
+    access->groupBits = (mode >> 3) & 7;
+    access->otherBits = mode & 7;
+    if (list.empty()) return true;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(list.data());
+    const std::size_t size = list.size();
+    if (size < 4 || (size - 4) % 8 != 0 || littleEndian(bytes, 4) != ListVersion) return false;
+    for (std::size_t at = 4; at < size; at += 8) {
+        const std::uint32_t tag = littleEndian(bytes + at, 2);
+        const unsigned bits = littleEndian(bytes + at + 2, 2) & 7;
+        const std::uint32_t id = littleEndian(bytes + at + 4, 4);
+        switch (tag) {
+        case OwnerTag:
+            access->ownerBits = bits;
+            break;
+        case UserTag:
+            access->users.emplace_back(id, bits);
+            break;
+        case GroupOwnerTag:
+            access->groupBits = bits;
+            break;
+        case GroupTag:
+            access->groups.emplace_back(id, bits);
+            break;
+        case MaskTag:
+            access->mask = bits;
+            break;
+        case OtherTag:
+            access->otherBits = bits;
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+bool accessOf(int fd, const struct stat& info, FileAccess* access) {
+    std::string list(4 + 8 * 256, '\0');
+    const ssize_t size = ::fgetxattr(fd, AccessListAttribute, list.data(), list.size());
+    if (size < 0) {
+        if (errno != ENODATA && errno != ENOTSUP) return false;
+        list.clear();
+    } else {
+        list.resize(static_cast<std::size_t>(size));
+        // An empty attribute is no list, and no file without one.
+        if (list.empty()) return false;
+    }
+    return accessFrom(info.st_uid, info.st_gid, info.st_mode, list, access);
+}
+
+std::string accessListBytes(const FileAccess& access) {
+    auto users = access.users;
+    auto groups = access.groups;
+    std::sort(users.begin(), users.end());
+    std::sort(groups.begin(), groups.end());
+    std::string list;
+    putLittleEndian(&list, ListVersion, 4);
+    const auto entry = [&list](std::uint32_t tag, unsigned bits, std::uint32_t id) {
+        putLittleEndian(&list, tag, 2);
+        putLittleEndian(&list, bits & 7, 2);
+        putLittleEndian(&list, id, 4);
+    };
+    entry(OwnerTag, access.ownerBits, NoId);
+    for (const auto& [id, bits] : users) entry(UserTag, bits, id);
+    entry(GroupOwnerTag, access.groupBits, NoId);
+    for (const auto& [id, bits] : groups) entry(GroupTag, bits, id);
+    // A list with named entries needs its mask; one without may go without.
+    if (!users.empty() || !groups.empty()) entry(MaskTag, access.mask, NoId);
+    entry(OtherTag, access.otherBits, NoId);
+    return list;
+}
+
+unsigned allowedTo(const FileAccess& a, uid_t user, const std::vector<gid_t>& in) {
+    if (user == a.owner) return a.ownerBits;
+    for (const auto& [id, bits] : a.users)
+        if (id == user) return bits & a.mask;
+    const auto member = [&in](gid_t group) {
+        return std::find(in.begin(), in.end(), group) != in.end();
+    };
+    bool matched = false;
+    unsigned bits = 0;
+    if (member(a.group)) {
+        matched = true;
+        bits |= a.groupBits & a.mask;
+    }
+    for (const auto& [id, groupBits] : a.groups)
+        if (member(id)) {
+            matched = true;
+            bits |= groupBits & a.mask;
+        }
+    return matched ? bits : a.otherBits;
+}
+
+FileAccess accessForCopyOf(const FileAccess& file, uid_t owner, gid_t group) {
+    constexpr unsigned ReadWrite = 6;
+    const auto masked = [&file](unsigned bits) { return bits & file.mask & ReadWrite; };
+    FileAccess copy;
+    copy.owner = owner;
+    copy.group = group;
+    copy.ownerBits = ReadWrite;
+    copy.otherBits = file.otherBits & ReadWrite;
+    // The file's owner by name: they may read it whatever its bits say.
+    if (file.owner != owner) copy.users.emplace_back(file.owner, file.ownerBits & ReadWrite);
+    for (const auto& [id, bits] : file.users)
+        if (id != owner && id != file.owner) copy.users.emplace_back(id, masked(bits));
+    // The copy's own group: what the file lets that group, or else what it lets anyone, since its
+    // members who are in no group of the file read the file as others.
+    const bool sameGroup = group == file.group;
+    copy.groupBits = sameGroup ? masked(file.groupBits) : file.otherBits & ReadWrite;
+    if (!sameGroup) copy.groups.emplace_back(file.group, masked(file.groupBits));
+    for (const auto& [id, bits] : file.groups) {
+        if (id == group)
+            copy.groupBits |= masked(bits);
+        else if (id != file.group)
+            copy.groups.emplace_back(id, masked(bits));
+    }
+    copy.mask = copy.groupBits;
+    for (const auto& entry : copy.users) copy.mask |= entry.second;
+    for (const auto& entry : copy.groups) copy.mask |= entry.second;
+    return copy;
+}
+
+bool accountGroupsOf(uid_t user, std::vector<gid_t>* groups) {
+    groups->clear();
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(static_cast<std::size_t>(size > 0 ? size : 16384), '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    while (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (!found) return false;
+    int count = 16;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        groups->resize(static_cast<std::size_t>(count));
+        int wanted = count;
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups->data(), &wanted) >= 0) {
+            groups->resize(static_cast<std::size_t>(wanted));
+            return true;
+        }
+        count = std::max(wanted, count * 2);
+    }
+    // More groups than can be counted: as unknown as a user of no account.
+    groups->clear();
+    return false;
+}

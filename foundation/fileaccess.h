@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+// Who may do what with a file: its owner and group, and the permissions of its mode, or of its
+// access list (POSIX ACL) when it has one. Bits are the read (4), write (2) and run (1) of one
+// class, as in a mode.
+struct FileAccess {
+    uid_t owner = 0;
+    gid_t group = 0;
+    unsigned ownerBits = 0;
+    unsigned groupBits = 0; // the owning group's own entry
+    unsigned otherBits = 0;
+    unsigned mask = 7; // the access list's mask; all for a file without one
+    std::vector<std::pair<uid_t, unsigned>> users;
+    std::vector<std::pair<gid_t, unsigned>> groups;
+};
+
+// The extended attribute that holds a file's access list.
+inline constexpr const char* AccessListAttribute = "system.posix_acl_access";
+
+// The access of a file of the owner, group and mode whose raw access list (the extended
+// attribute's bytes) is list, empty for a file without one; false when the list makes no sense,
+// when it is safer to use nothing.
+bool accessFrom(uid_t owner, gid_t group, mode_t mode, const std::string& list, FileAccess* access);
+// The access of the file open as fd (status info); false when its access list cannot be read or
+// makes no sense.
+bool accessOf(int fd, const struct stat& info, FileAccess* access);
+// The raw access list (the extended attribute's bytes) that gives a file the access, its entries
+// in the order the system asks for.
+std::string accessListBytes(const FileAccess& access);
+
+// What a user (not root) in the groups may do with a file, by the system's rule for access lists:
+// the owner's entry, else the user's own, else the entries of the groups, else the others'.
+unsigned allowedTo(const FileAccess& access, uid_t user, const std::vector<gid_t>& in);
+
+// The access of a copy of a file (access) made by another user (owner, in group) that lets at
+// least the file's readers read it and write it as the file lets them: the file's owner and
+// group by name, the file's named users and groups with what its mask leaves them, the copy's
+// own group what the file lets others, its maker read and write. Nothing is run.
+FileAccess accessForCopyOf(const FileAccess& file, uid_t owner, gid_t group);
+
+// The groups of the user as the system's account database has them (the user's own group and
+// those that list the user); false when the database knows no such user.
+bool accountGroupsOf(uid_t user, std::vector<gid_t>* groups);

@@ -1,0 +1,227 @@
+// Saves into files that lab members share, cut short after their marker: the next open of the
+// file by its owner, by a member and by root finishes the save from its copy.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+#include "foundation/atomicfile.h"
+#include "foundation/objstream.h"
+#include "foundation/savenames.h"
+#include "foundation/savetesting.h"
+#include "foundation/tests/childprocess.h"
+#include "foundation/tests/tempdir.h"
+#include "foundation/unfinishedsave.h"
+
+namespace sharedsave {
+
+// Users and a group of no account (the system cannot tell their groups): two lab members, and
+// their lab's group.
+constexpr uid_t MemberA = 2101;
+constexpr uid_t MemberB = 2102;
+constexpr gid_t Lab = 2110;
+
+struct User {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The raw access list that lets the user read and write a file besides its mode's classes.
+std::string accessListLetting(uid_t user, mode_t mode) {
+    std::string list;
+    const auto put = [&list](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) list.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    const auto entry = [&put](std::uint16_t tag, unsigned bits, std::uint32_t id) {
+        put(tag, 2);
+        put(bits, 2);
+        put(id, 4);
+    };
+    put(2, 4);
+    entry(0x01, (mode >> 6) & 7, ~0u);
+    entry(0x02, 6, user);
+    entry(0x04, (mode >> 3) & 7, ~0u);
+    entry(0x10, 6 | ((mode >> 3) & 7), ~0u);
+    entry(0x20, mode & 7, ~0u);
+    return list;
+}
+
+// Runs work as the user in a child; its answer.
+int as(const User& user, const std::function<int()>& work) {
+    const pid_t child = childprocess::startAs(user.uid, user.gid, user.groups, work);
+    return child > 0 ? childprocess::wait(child).status : -1;
+}
+
+// A save by the user of bytes into the file, killed just after its marker went in and the first
+// block of the new bytes followed it. True when the file is left marked.
+bool cutShortAs(const User& saver, const std::string& file, const std::string& bytes) {
+    const pid_t child = childprocess::startAs(saver.uid, saver.gid, saver.groups, [&] {
+        savetesting::blockBytes = 16;
+        savetesting::hook = [](savetesting::Point point, long count) {
+            if (point == savetesting::Point::BlockWritten && count == 1) ::raise(SIGKILL);
+        };
+        return writeFileAtomically(file.c_str(),
+                                   [&bytes](ObjFStream& stream) {
+                                       stream.stream() << bytes;
+                                       return true;
+                                   })
+                   ? 1
+                   : 0;
+    });
+    if (child < 0 || childprocess::wait(child).signal != SIGKILL) return false;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool marked = fd >= 0 && !unfinishedCopyNamedIn(fd).empty();
+    if (fd >= 0) ::close(fd);
+    return marked;
+}
+
+} // namespace sharedsave
+
+// A lab's usual setups: a colleague's 0660 file in the lab's 2775 directory; a 0600 and a 0640
+// file whose access list lets a member write; root's save of a user's private file of two names.
+// The save is killed after its marker; then the owner, the member and root each open the file
+// (afresh each time): every one of them finishes the save, and the file holds the new version.
+TEST(SharedFiles, ASaveCutShortIsFinishedByTheOwnerAMemberAndRoot) {
+    using namespace sharedsave;
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+    const User root{0, 0, {}};
+    const User owner{MemberA, Lab, {Lab}};
+    const User member{MemberB, MemberB, {Lab}};
+    struct Case {
+        const char* what;
+        User saver;
+        uid_t fileOwner;
+        gid_t fileGroup;
+        mode_t mode;
+        bool accessList; // lets the member write
+        bool twoNames;
+        std::vector<User> openers;
+    };
+    const Case cases[] = {
+        {"a member's save of a colleague's 0660 file",
+         member,
+         MemberA,
+         Lab,
+         0660,
+         false,
+         false,
+         {owner, member, root}},
+        {"a member's save of a 0600 file whose list lets them write",
+         member,
+         MemberA,
+         MemberA,
+         0600,
+         true,
+         false,
+         {owner, member, root}},
+        {"a member's save of a 0640 file whose list lets them write",
+         member,
+         MemberA,
+         Lab,
+         0640,
+         true,
+         false,
+         {owner, member, root}},
+        {"root's save of a user's private file of two names",
+         root,
+         MemberA,
+         MemberA,
+         0600,
+         false,
+         true,
+         {owner, root}},
+    };
+    for (const Case& c : cases)
+        for (const User& opener : c.openers) {
+            const std::string at =
+                std::string(c.what) + ", opened by " + std::to_string(opener.uid);
+            const TempDir place("kv_shared", TempDir::ReachedByOthers);
+            if (!place.made()) GTEST_SKIP() << "no directory others can reach";
+            ASSERT_EQ(::chown(place.path().c_str(), 0, Lab), 0);
+            ASSERT_EQ(::chmod(place.path().c_str(), 02775), 0);
+            const std::string file = place.file("run.expm", std::string(3000, 'o'));
+            ASSERT_EQ(::chown(file.c_str(), c.fileOwner, c.fileGroup), 0);
+            ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+            if (c.accessList) {
+                const std::string list = accessListLetting(MemberB, c.mode);
+                ASSERT_EQ(::setxattr(file.c_str(), "system.posix_acl_access", list.data(),
+                                     list.size(), 0),
+                          0)
+                    << at;
+            }
+            if (c.twoNames) {
+                ASSERT_EQ(::link(file.c_str(), place.path("second.expm").c_str()), 0);
+            }
+            const std::string saved(5000, 'n');
+            ASSERT_TRUE(cutShortAs(c.saver, file, saved)) << at;
+            EXPECT_EQ(as(opener,
+                         [&] {
+                             const UnfinishedSave found = finishUnfinishedSave(file);
+                             return found.whole ? 1 : 2 + static_cast<int>(found.left);
+                         }),
+                      1)
+                << at;
+            EXPECT_TRUE(readText(file) == saved) << at;
+        }
+}
+
+// A copy left with no access list, as on a file system that keeps none: a member's copy of a
+// colleague's 0660 file, of the lab's group and 0660 as well. The file's owner, whom the account
+// database puts in that group, finishes the save, as the member would; the same copy of a file
+// whose owner the database does not know is still refused (that owner might be in no group of
+// it), and the file stays as it was.
+TEST(SharedFiles, AnOwnerInTheCopysGroupByTheAccountDatabaseFinishesTheSave) {
+    using namespace sharedsave;
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+    // "nobody", in its own group: an account that the database has on every system.
+    const passwd* nobody = ::getpwuid(childprocess::OtherUser);
+    if (!nobody || nobody->pw_gid != childprocess::OtherGroup)
+        GTEST_SKIP() << "no account of user " << childprocess::OtherUser << " in group "
+                     << childprocess::OtherGroup;
+    const gid_t group = childprocess::OtherGroup;
+    for (const bool known : {true, false}) {
+        const TempDir place("kv_shared", TempDir::ReachedByOthers);
+        if (!place.made()) GTEST_SKIP() << "no directory others can reach";
+        ASSERT_EQ(::chown(place.path().c_str(), 0, group), 0);
+        ASSERT_EQ(::chmod(place.path().c_str(), 02775), 0);
+        const std::string file = place.path("run.expm");
+        const std::string copy = unfinishedNameFor(temporaryNameFor(file, 7, false));
+        std::string marker(UnfinishedMagic);
+        const auto length = static_cast<std::uint32_t>(copy.size());
+        for (int i = 0; i < 4; ++i) marker.push_back(static_cast<char>((length >> (8 * i)) & 0xff));
+        const std::string marked = marker + copy + std::string(2000, 'o');
+        const std::string saved(3000, 'n');
+        std::ofstream(file, std::ios::binary) << marked;
+        std::ofstream(copy, std::ios::binary) << saved;
+        const uid_t owner = known ? childprocess::OtherUser : MemberA;
+        ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+        ASSERT_EQ(::chown(copy.c_str(), MemberB, group), 0);
+        ASSERT_EQ(::chmod(copy.c_str(), 0660), 0);
+        const User opener = known ? User{owner, group, {group}} : User{0, 0, {}};
+        EXPECT_EQ(as(opener,
+                     [&] {
+                         const UnfinishedSave found = finishUnfinishedSave(file);
+                         return found.whole ? 1 : 2 + static_cast<int>(found.left);
+                     }),
+                  known ? 1 : 2 + static_cast<int>(UnfinishedSave::Left::Damaged))
+            << known;
+        EXPECT_TRUE(readText(file) == (known ? saved : marked)) << known;
+    }
+}
