@@ -60,8 +60,9 @@ Experiment* Experiment::open(const char* path, bool readOnly) {
     // A save cut short while it wrote into the file is finished before anything reads it; one
     // that cannot be finished here is refused, saying why. What saves of this file killed before
     // their rename left beside it goes before it is read.
+    SavedFileOpen opened;
     if (path && *path) {
-        const SavedFileOpen opened = openSavedFile(path);
+        opened = openSavedFile(path);
         if (!opened.readable) {
             coreUi().showError(opened.refusal.c_str());
             return nullptr;
@@ -76,12 +77,12 @@ Experiment* Experiment::open(const char* path, bool readOnly) {
     if (isOldExperimentFile(where)) {
         experiment = std::make_unique<Experiment>();
         if (!experiment->importOld(path)) experiment.reset();
-    } else {
-        ObjFStream file(path, std::ios::in);
+    } else if (opened.read) {
+        ObjMStream file(opened.bytes);
+        opened.bytes = std::string();
         readFileHeader(file);
         std::unique_ptr<BaseObj> object(file.readObject());
         const bool whole = object && file.status == ObjStream::Good;
-        file.close();
         // Only an experiment will do: a window set or a plate template is refused as well.
         if (whole && object->classId() == ClassId) {
             experiment.reset(static_cast<Experiment*>(object.release()));

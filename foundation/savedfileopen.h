@@ -6,7 +6,10 @@
 // templates, window sets, the model library, the settings, the history, the text files it reads
 // back): a file that a save cut short left unfinished is finished before anything reads it, or
 // refused with the message that says why, so that no reader takes the marked bytes for its
-// file, calls the file damaged, offers to remove it, or saves over it later.
+// file, calls the file damaged, offers to remove it, or saves over it later. The file is then
+// read whole into memory, and the reader parses those bytes, never the file: a save writing into
+// the file (one of several names, another user's) may start at any moment of a read, and its
+// bytes must not be read among the old ones.
 
 // What openSavedFile found.
 struct SavedFileOpen {
@@ -17,10 +20,22 @@ struct SavedFileOpen {
     // naming the file by its full path: it was left unfinished and where the saved version is
     // kept, it is damaged, or another program is saving it. The file is then left as it is.
     std::string refusal;
+    // When readable, whether the file's bytes were read: false for a file that is missing, is no
+    // regular file (a directory, a FIFO, which is not opened for reading) or cannot be opened or
+    // read, error then telling why as the system answered (EISDIR for a directory, EINVAL for
+    // anything else that is no regular file).
+    bool read = false;
+    int error = 0;
+    // The file's bytes when read: one version of it, whole, as one save left it.
+    std::string bytes;
 };
 
-// Readies the file at path (behind its links) to be read: finishes the save of it that was cut
-// short (finishUnfinishedSave), then, once it is whole, removes what saves of it killed before
-// their rename left beside it (removeLeftTemporaries). A reader that is refused shows the
-// refusal the way it shows its errors and reads nothing, writes nothing.
+// Readies the file at path (behind its links) to be read, and reads it: finishes the save of it
+// that was cut short (finishUnfinishedSave), then, once it is whole, removes what saves of it
+// killed before their rename left beside it (removeLeftTemporaries), and reads its bytes. A read
+// that a save into the file met (the file changed, by its change time, size or a marker, while
+// it was read, or was changed so lately that a change during the read could not be told) is made
+// again, for a few seconds at most (savetesting::lockWaitMilliseconds, as a save waits); then the
+// file is refused as being saved. A reader that is refused shows the refusal the way it shows its
+// errors and reads nothing, writes nothing.
 SavedFileOpen openSavedFile(const std::string& path);
