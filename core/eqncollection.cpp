@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "core/coreui.h"
@@ -411,13 +411,13 @@ void EqnCollection::readLibrary(const char* path) {
     if (!path || !fileExists(path)) return;
     // A library that an add cut short left unfinished is finished before it is read; one that
     // cannot be is not read, and the user is told why (the file stays as it is).
-    const SavedFileOpen opened = openSavedFile(path);
+    SavedFileOpen opened = openSavedFile(path);
     if (!opened.readable) {
         coreUi().showError(opened.refusal.c_str());
         return;
     }
-    std::ifstream file(path);
-    if (!file) return;
+    if (!opened.read) return;
+    std::istringstream file(std::move(opened.bytes));
     while (file) {
         std::streampos before = file.tellg();
         Equation* m = parseModelBlock(file);

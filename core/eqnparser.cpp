@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <istream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -299,9 +299,9 @@ Equation* loadLibraryModel(const char* programPath) {
     const Str path = libraryFilePath(programPath);
     // The marked bytes of a library left unfinished are no model; the Model Builder's list,
     // which reads the whole library, says why it cannot be finished.
-    if (!openSavedFile(path.text()).readable) return nullptr;
-    std::ifstream file(path.text());
-    if (!file) return nullptr;
+    SavedFileOpen opened = openSavedFile(path.text());
+    if (!opened.readable || !opened.read) return nullptr;
+    std::istringstream file(std::move(opened.bytes));
     return parseModelBlock(file);
 }
 

@@ -59,9 +59,24 @@ BaseObj* Experiment::newFromStream(ObjStream& s) {
 Experiment* Experiment::open(const char* path, bool readOnly) {
     // A save cut short while it wrote into the file is finished before anything reads it; one
     // that cannot be finished here is refused, saying why. What saves of this file killed before
-    // their rename left beside it goes before it is read.
+    // their rename left beside it goes before it is read. An experiment (it may be large) is
+    // read from the file itself, and again should a save into the file meet the read.
+    const bool oldFormat = path && isOldExperimentFile(Str(path));
+    std::unique_ptr<BaseObj> object;
+    bool whole = false;
     if (path && *path) {
-        const SavedFileOpen opened = openSavedFile(path);
+        const SavedFileOpen opened = readSavedFile(path, [&](int fd) {
+            object.reset();
+            whole = false;
+            if (oldFormat) return true;
+            ObjFStream file;
+            if (!file.open(fd, std::ios::in)) return false;
+            readFileHeader(file);
+            object.reset(file.readObject());
+            whole = object && file.status == ObjStream::Good;
+            file.close();
+            return true;
+        });
         if (!opened.readable) {
             coreUi().showError(opened.refusal.c_str());
             return nullptr;
@@ -73,20 +88,13 @@ Experiment* Experiment::open(const char* path, bool readOnly) {
     }
     const Str where(path);
     std::unique_ptr<Experiment> experiment;
-    if (isOldExperimentFile(where)) {
+    if (oldFormat) {
         experiment = std::make_unique<Experiment>();
         if (!experiment->importOld(path)) experiment.reset();
-    } else {
-        ObjFStream file(path, std::ios::in);
-        readFileHeader(file);
-        std::unique_ptr<BaseObj> object(file.readObject());
-        const bool whole = object && file.status == ObjStream::Good;
-        file.close();
+    } else if (whole && object->classId() == ClassId) {
         // Only an experiment will do: a window set or a plate template is refused as well.
-        if (whole && object->classId() == ClassId) {
-            experiment.reset(static_cast<Experiment*>(object.release()));
-            if (std::strcmp(experiment->name.text(), path) != 0) experiment->name = where;
-        }
+        experiment.reset(static_cast<Experiment*>(object.release()));
+        if (std::strcmp(experiment->name.text(), path) != 0) experiment->name = where;
     }
     if (!experiment) {
         showReadError(path);

@@ -26,10 +26,10 @@ struct stat;
 // a save writing into the file holds it for the whole copy. The wait for it is a few seconds at
 // most (another program may hold it); then the save fails with errno EWOULDBLOCK and the file as
 // it was. Where a reader's read lock keeps a save from the lock, the save goes on at once, and
-// waits instead for another save whose marker and copy's lock it finds in the file
-// (anotherSaveWritesInto): only two such saves that both look before either marker is in write
-// at once. A replacement takes no lock: the exchange of names is atomic, and of two saves the later
-// one wins, whole.
+// waits instead for another save, or finish of a save cut short, whose marker and copy's lock it
+// finds in the file (anotherSaveWritesInto): only two such saves that both look before either
+// marker is in write at once. A replacement takes no lock: the exchange of names is atomic, and
+// of two saves the later one wins, whole.
 //
 // The temporary is written through the descriptor that made it, never opened again by name, and
 // renamed only while its name still leads to it (device and inode), checked just before the

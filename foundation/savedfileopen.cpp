@@ -1,19 +1,198 @@
 #include "foundation/savedfileopen.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 #include "foundation/atomicfile.h"
+#include "foundation/savetesting.h"
 #include "foundation/str.h"
 #include "foundation/unfinishedsave.h"
 
-SavedFileOpen openSavedFile(const std::string& path) {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t nanosecondsOf(const timespec& time) {
+    return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// Whether the two looks at a file see it unchanged: the same file, size, change and write times.
+bool unchanged(const struct stat& before, const struct stat& after) {
+    return before.st_dev == after.st_dev && before.st_ino == after.st_ino &&
+           before.st_size == after.st_size &&
+           nanosecondsOf(before.st_ctim) == nanosecondsOf(after.st_ctim) &&
+           nanosecondsOf(before.st_mtim) == nanosecondsOf(after.st_mtim);
+}
+
+// How long, in nanoseconds, until a change of the file made after began could no longer leave its
+// change time as info has it; 0 when none already could. The system stamps a change with its
+// clock's time as of its last tick (began is read from that clock, before the file was looked at):
+// a change time older than began cannot be a later change's. Where stamps keep whole seconds (no
+// fraction), a change within the same second keeps it. A change time far ahead of this clock (a
+// network file system's clock that runs ahead) can tell nothing of the kind; its changes are told
+// by the change time alone.
+int64_t tooRecentFor(const struct stat& info, const timespec& began) {
+    constexpr int64_t Second = 1000000000;
+    const int64_t changed = nanosecondsOf(info.st_ctim);
+    const int64_t grain = info.st_ctim.tv_nsec == 0 ? Second : 0;
+    const int64_t now = nanosecondsOf(began);
+    return changed + grain >= now && changed <= now + Second ? changed + grain - now + 1 : 0;
+}
+
+enum class Read { Whole, Changed, TooRecent, Failed };
+
+// What one read of the file found.
+struct ReadOnce {
+    Read read = Read::Failed;
+    bool answer = false; // what the reader answered
+    int error = 0;       // Failed: why, as the system answered
+    int64_t settle = 0;  // TooRecent: how long, in nanoseconds, until a change can be told
+    struct stat seen {}; // the file's status as it was read
+};
+
+// Opens the file at path and reads it through read, once: Whole when no save met the read,
+// Changed when one did, TooRecent when the file was changed so lately that a change during the
+// read could not be told, Failed when it could not be opened or is no regular file (read is then
+// not called).
+ReadOnce readOnce(const std::string& path, const std::function<bool(int)>& read) {
+    ReadOnce found;
+    timespec began{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &began);
+    // Not blocking: a FIFO at the name would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        found.error = errno;
+        return found;
+    }
+    struct stat before {};
+    if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode)) {
+        found.error = before.st_mode == 0 ? errno : S_ISDIR(before.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return found;
+    }
+    // A save that marked the file since it was finished is under way, or was cut short.
+    if (startsWithMarker(fd)) {
+        ::close(fd);
+        found.read = Read::Changed;
+        return found;
+    }
+    found.answer = read(fd);
+    const bool looked = ::fstat(fd, &found.seen) == 0;
+    const bool marked = startsWithMarker(fd);
+    ::close(fd);
+    if (!looked || marked || !unchanged(before, found.seen)) {
+        found.read = Read::Changed;
+        return found;
+    }
+    found.settle = tooRecentFor(before, began);
+    found.read = found.settle > 0 ? Read::TooRecent : Read::Whole;
+    return found;
+}
+
+// Reads the whole file open as fd into bytes; false when a read failed (errno tells why).
+bool readAll(int fd, std::string& bytes) {
+    bytes.clear();
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t got = ::pread(fd, block, sizeof block, static_cast<off_t>(bytes.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        bytes.append(block, static_cast<std::size_t>(got));
+    }
+}
+
+// readSavedFile, where a read of a file changed too lately to tell is taken when alike (when
+// given) answers that a second read found it alike, rather than read again once the clock's tick
+// is past.
+SavedFileOpen readVerified(const std::string& path, const std::function<bool(int)>& read,
+                           const std::function<bool(const struct stat&)>& alike) {
     SavedFileOpen opened;
-    if (path.empty()) return opened;
-    const UnfinishedSave left = finishUnfinishedSave(path);
-    if (!left.whole) {
-        // The cleaners would only try the finish again, and wait for a busy file again.
-        opened.readable = false;
-        opened.refusal = unfinishedSaveMessage(Str::fullPath(path.c_str()).text(), left);
+    if (path.empty()) {
+        opened.error = ENOENT;
         return opened;
     }
-    removeLeftTemporaries(path);
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(savetesting::lockWaitMilliseconds.load());
+    std::chrono::milliseconds pause{1};
+    for (bool first = true;; first = false) {
+        const UnfinishedSave left = finishUnfinishedSave(path);
+        if (!left.whole) {
+            // The cleaners would only try the finish again, and wait for a busy file again.
+            opened.readable = false;
+            opened.refusal = unfinishedSaveMessage(Str::fullPath(path.c_str()).text(), left);
+            return opened;
+        }
+        if (first) removeLeftTemporaries(path);
+        const ReadOnce found = readOnce(path, read);
+        opened.read = found.answer;
+        opened.error = found.error;
+        if (found.read == Read::Whole || found.read == Read::Failed) return opened;
+        if (found.read == Read::TooRecent && alike && alike(found.seen)) return opened;
+        // A save is writing into the file, or has just written: it is read again once the save
+        // (or the clock's tick) is past, or refused as being saved when that takes too long. A
+        // file that only its change time keeps from being taken is taken as read then: its clock
+        // is not this one's.
+        const Clock::time_point now = Clock::now();
+        if (found.read == Read::TooRecent &&
+            now + std::chrono::nanoseconds(found.settle) > deadline)
+            return opened;
+        if (now >= deadline) {
+            UnfinishedSave busy;
+            busy.whole = false;
+            busy.left = UnfinishedSave::Left::Busy;
+            opened.readable = false;
+            opened.read = false;
+            opened.refusal = unfinishedSaveMessage(Str::fullPath(path.c_str()).text(), busy);
+            return opened;
+        }
+        if (found.read == Read::TooRecent) {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(found.settle));
+            continue;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace
+
+SavedFileOpen readSavedFile(const std::string& path, const std::function<bool(int fd)>& read) {
+    return readVerified(path, read, {});
+}
+
+SavedFileOpen openSavedFile(const std::string& path) {
+    std::string bytes;
+    int error = 0;
+    const auto readBytes = [&bytes, &error](int fd) {
+        const bool whole = readAll(fd, bytes);
+        error = whole ? 0 : errno;
+        return whole;
+    };
+    // Read again at once, the same bytes of the same file, unchanged: a save that wrote among
+    // the first read's bytes, whether it is done or not, has left others (or its marker) for
+    // the second, and one that began during the second changes what the first read.
+    const auto alike = [&](const struct stat& seen) {
+        std::string again;
+        const ReadOnce second = readOnce(path, [&again](int fd) { return readAll(fd, again); });
+        return second.answer && (second.read == Read::Whole || second.read == Read::TooRecent) &&
+               unchanged(seen, second.seen) && again == bytes;
+    };
+    SavedFileOpen opened = readVerified(path, readBytes, alike);
+    if (opened.read) {
+        opened.bytes = std::move(bytes);
+    } else if (opened.readable && opened.error == 0) {
+        opened.error = error;
+    }
     return opened;
 }

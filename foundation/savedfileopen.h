@@ -1,14 +1,20 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // The one way in for every reader of a file that the program saves (experiments, plate
 // templates, window sets, the model library, the settings, the history, the text files it reads
 // back): a file that a save cut short left unfinished is finished before anything reads it, or
 // refused with the message that says why, so that no reader takes the marked bytes for its
-// file, calls the file damaged, offers to remove it, or saves over it later.
+// file, calls the file damaged, offers to remove it, or saves over it later. A save writing into
+// the file (one of several names, another user's) may also start at any moment of a read, and
+// its bytes must not be read among the old ones: the read is checked to have met no save, and
+// made again where it did. Most readers parse the file's bytes read whole into memory
+// (openSavedFile); a reader of files that may be large (an experiment) reads the file itself
+// (readSavedFile).
 
-// What openSavedFile found.
+// What openSavedFile (or readSavedFile) found.
 struct SavedFileOpen {
     // The file may be read as it is: whole, finished now, or missing or not to be opened, which
     // its reader reports as it would.
@@ -17,10 +23,32 @@ struct SavedFileOpen {
     // naming the file by its full path: it was left unfinished and where the saved version is
     // kept, it is damaged, or another program is saving it. The file is then left as it is.
     std::string refusal;
+    // When readable, whether the file's bytes were read (readSavedFile: what its reader
+    // answered): false for a file that is missing, is no regular file (a directory, a FIFO,
+    // which is not opened for reading) or cannot be opened or read, error then telling why as
+    // the system answered (EISDIR for a directory, EINVAL for anything else that is no regular
+    // file).
+    bool read = false;
+    int error = 0;
+    // The file's bytes when read: one version of it, whole, as one save left it.
+    std::string bytes;
 };
 
-// Readies the file at path (behind its links) to be read: finishes the save of it that was cut
-// short (finishUnfinishedSave), then, once it is whole, removes what saves of it killed before
-// their rename left beside it (removeLeftTemporaries). A reader that is refused shows the
-// refusal the way it shows its errors and reads nothing, writes nothing.
+// Readies the file at path (behind its links) to be read, and reads it: finishes the save of it
+// that was cut short (finishUnfinishedSave), then, once it is whole, removes what saves of it
+// killed before their rename left beside it (removeLeftTemporaries), and reads its bytes. A read
+// that a save into the file met (the file changed, by its change time, size or a marker, while
+// it was read, or was changed so lately that a change during the read could not be told) is made
+// again, for a few seconds at most (savetesting::lockWaitMilliseconds, as a save waits); then the
+// file is refused as being saved. A reader that is refused shows the refusal the way it shows its
+// errors and reads nothing, writes nothing.
 SavedFileOpen openSavedFile(const std::string& path);
+
+// openSavedFile for a reader that reads the file itself rather than its bytes in memory: read is
+// given the file open for reading (a regular file, at its start; read may read it through a
+// duplicate of the descriptor, which it must not close), and answers whether it read it (read of
+// the result). A read that a save met is made again, by another call of read from a fresh open
+// (read begins anew each time), and a file changed too lately to tell is read again once the
+// clock's tick is past. read is not called for a file that is missing, no regular file or not to
+// be opened (error tells why), nor for one that is refused.
+SavedFileOpen readSavedFile(const std::string& path, const std::function<bool(int fd)>& read);

@@ -1,6 +1,7 @@
 // The text-file and directory members of Stringcol.
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "foundation/atomicfile.h"
@@ -42,9 +43,10 @@ std::string readLinePiece(std::streambuf& in, std::size_t maxLength, bool& atEnd
 bool Stringcol::loadFile(const char* file, int maxLines) {
     // A directory would open here and read as one empty line. A file that a save cut short left
     // unfinished is finished first, or not read at all.
-    if (!fileExists(file) || !openSavedFile(file).readable) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open()) return false;
+    if (!fileExists(file)) return false;
+    SavedFileOpen opened = openSavedFile(file);
+    if (!opened.readable || !opened.read) return false;
+    std::istringstream in(std::move(opened.bytes));
     std::streambuf& buffer = *in.rdbuf();
     bool atEnd = false;
     int read = 0;
@@ -107,9 +109,11 @@ bool Stringcol::addFiles(const char* pattern, bool withDirectory) {
 
 Stringcol* Stringcol::newFromTextFile(const char* file, bool sorted) {
     Stringcol* lines = sorted ? new SortedStringcol() : new Stringcol();
-    if (!fileExists(file) || !openSavedFile(file).readable) return lines;
-    std::ifstream in(file, std::ios::binary);
-    if (in.is_open()) lines->readLines(in);
+    if (!fileExists(file)) return lines;
+    SavedFileOpen opened = openSavedFile(file);
+    if (!opened.readable || !opened.read) return lines;
+    std::istringstream in(std::move(opened.bytes));
+    lines->readLines(in);
     return lines;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -170,34 +171,16 @@ UnfinishedCopy::UnfinishedCopy(const std::string& path, int file, const struct s
 
 UnfinishedCopy UnfinishedCopy::besideCutMarker(const std::string& path, const std::string& head,
                                                int file, const struct stat& info) {
-    UnfinishedCopy found;
-    const std::string where = absoluteDirectoryOf(path);
-    const std::string name = path.substr(nameStart(path));
-    if (where.empty() || name.empty()) return found;
-    const int directory = openDirectory(where);
-    const int listed =
-        directory < 0 ? -1 : ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* d = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (!d) {
-        if (listed >= 0) ::close(listed);
-        if (directory >= 0) ::close(directory);
-        return found;
-    }
-    std::vector<std::string> candidates;
-    while (const dirent* entry = ::readdir(d)) {
-        SaveFileName described;
-        if (isSaveFileName(entry->d_name, &described) && described.unfinished)
-            candidates.emplace_back(entry->d_name);
-    }
-    ::closedir(d);
     // What is left of the marker after its magic: the path's length (four bytes, least
     // significant first), then the path, which ends with "/" and the copy's name.
     constexpr std::size_t Magic = sizeof UnfinishedMagic - 1;
     constexpr std::size_t Head = Magic + 4;
-    const auto agrees = [&head](const std::string& candidate) {
+    const std::uint32_t length =
+        head.size() < Head
+            ? 0
+            : littleEndian(reinterpret_cast<const unsigned char*>(head.data()) + Magic, 4);
+    const auto agrees = [&head, length](const std::string& candidate) {
         if (head.size() < Head) return true;
-        const std::uint32_t length =
-            littleEndian(reinterpret_cast<const unsigned char*>(head.data()) + Magic, 4);
         const std::string ending = "/" + candidate;
         if (length < ending.size()) return false;
         for (std::size_t i = 0; i < ending.size(); ++i) {
@@ -206,17 +189,66 @@ UnfinishedCopy UnfinishedCopy::besideCutMarker(const std::string& path, const st
         }
         return true;
     };
+    // The copy is beside the name the save went through, which may be the file's name in another
+    // directory: what is left of the path names that directory when it goes past its last '/'.
+    // A copy there must then agree with all that is left of the path.
+    const std::string known =
+        head.size() <= Head ? std::string()
+                            : head.substr(Head, std::min<std::size_t>(length, head.size() - Head));
+    const std::string::size_type slash = known.rfind('/');
+    const std::string named =
+        slash == std::string::npos || slash == 0 ? std::string() : known.substr(0, slash);
+    const auto agreesWhole = [&known, length, &named](const std::string& candidate) {
+        const std::string whole = named + "/" + candidate;
+        return whole.size() == length && whole.compare(0, known.size(), known) == 0;
+    };
+
+    UnfinishedCopy found;
     int usable = 0;
-    for (const std::string& candidate : candidates) {
-        if (!agrees(candidate)) continue;
-        UnfinishedCopy tried;
-        tried.directory_ = ::dup(directory);
-        if (tried.directory_ >= 0 && tried.open(tried.directory_, where, candidate, file, info)) {
-            ++usable;
-            found = std::move(tried);
+    struct stat searched {};
+    bool searchedOne = false;
+    const auto search = [&](const std::string& where,
+                            const std::function<bool(const std::string&)>& fits) {
+        const int directory = openDirectory(where);
+        struct stat here {};
+        if (directory < 0 || ::fstat(directory, &here) != 0 ||
+            (searchedOne && same(here, searched))) {
+            if (directory >= 0) ::close(directory);
+            return;
         }
-    }
-    ::close(directory);
+        searched = here;
+        searchedOne = true;
+        const int listed = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* d = listed < 0 ? nullptr : ::fdopendir(listed);
+        if (!d) {
+            if (listed >= 0) ::close(listed);
+            ::close(directory);
+            return;
+        }
+        std::vector<std::string> candidates;
+        while (const dirent* entry = ::readdir(d)) {
+            SaveFileName described;
+            if (isSaveFileName(entry->d_name, &described) && described.unfinished)
+                candidates.emplace_back(entry->d_name);
+        }
+        ::closedir(d);
+        for (const std::string& candidate : candidates) {
+            if (!fits(candidate)) continue;
+            UnfinishedCopy tried;
+            tried.directory_ = ::dup(directory);
+            if (tried.directory_ >= 0 &&
+                tried.open(tried.directory_, where, candidate, file, info)) {
+                ++usable;
+                found = std::move(tried);
+            }
+        }
+        ::close(directory);
+    };
+    const std::string where = absoluteDirectoryOf(path);
+    const std::string name = path.substr(nameStart(path));
+    if (where.empty() || name.empty()) return found;
+    search(where, agrees);
+    if (isPlainAbsolutePath(named)) search(named, agreesWhole);
     if (usable != 1) return UnfinishedCopy();
     return found;
 }

@@ -28,9 +28,11 @@ public:
     // when it passes every check above.
     UnfinishedCopy(const std::string& path, int file, const struct stat& info);
     // The copy of the file open as file (status info), at the name path, whose marker was cut
-    // short (only head, the file's bytes, is left of it): the one unfinished copy in that name's
-    // directory that passes every check above (one of a name there of this file) and whose name
-    // agrees with what is left of the marker. Not usable() when there is none, or more than one.
+    // short (only head, the file's bytes, is left of it): the one unfinished copy that passes
+    // every check above (one of a name of this file in its directory) and whose name agrees with
+    // what is left of the marker, in that name's directory or, for a save through the file's name
+    // in another directory, in the directory that what is left of the marker names whole. Not
+    // usable() when there is none, or more than one.
     static UnfinishedCopy besideCutMarker(const std::string& path, const std::string& head,
                                           int file, const struct stat& info);
     ~UnfinishedCopy();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include "foundation/atomicfile.h"
+#include "foundation/boundedlock.h"
 #include "foundation/saveio.h"
 #include "foundation/savenames.h"
 #include "foundation/savetesting.h"
@@ -58,6 +60,50 @@ MarkerFound markerIn(int fd) {
     found.path.assign(head + MarkerHead, length);
     return found;
 }
+
+// The write lock on an unfinished copy that a finish holds where readers' locks kept it from
+// the file's save lock: the saves and finishes kept from that lock likewise look for it, as for
+// the copy's lock of a save under way (anotherSaveWritesInto), and wait for it. It is taken
+// through the copy opened again for writing, waited for a few seconds at most while another
+// holds it (busy()); where the user may not write the copy, or readers' locks are on it too, the
+// finish goes on without it.
+class CopyHeld {
+public:
+    explicit CopyHeld(int copy) {
+        if (copy < 0) return;
+        // The copy open, opened again as it is: its name, in a directory that another user may
+        // write, may lead elsewhere by now.
+        const std::string opened = "/proc/self/fd/" + std::to_string(copy);
+        fd_ = ::open(opened.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        struct stat reopened {};
+        struct stat original {};
+        if (::fstat(fd_, &reopened) != 0 || ::fstat(copy, &original) != 0 ||
+            reopened.st_dev != original.st_dev || reopened.st_ino != original.st_ino) {
+            release();
+            return;
+        }
+        const WriteLock lock = writeLockWithin(
+            fd_, 0, 0, std::chrono::milliseconds(savetesting::lockWaitMilliseconds.load()));
+        busy_ = lock == WriteLock::Busy;
+        if (lock != WriteLock::Held) release();
+    }
+    ~CopyHeld() { release(); }
+    CopyHeld(const CopyHeld&) = delete;
+    CopyHeld& operator=(const CopyHeld&) = delete;
+
+    // Another finish held the copy's lock for the whole wait.
+    bool busy() const { return busy_; }
+
+private:
+    void release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    int fd_ = -1;
+    bool busy_ = false;
+};
 
 } // namespace
 
@@ -145,7 +191,8 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
     // A save may be writing into the file right now: its end is waited for, a few seconds at
     // most, and the marker is looked at again. One who may write the file finishes it as a save,
     // under the save lock; one who may only read it asks whether a save holds that lock.
-    if (writable ? !lockForSave(fd) : saveUnderWay(fd)) {
+    bool readersInTheWay = false;
+    if (writable ? !lockForSave(fd, &readersInTheWay) : saveUnderWay(fd)) {
         errno = EWOULDBLOCK;
         return answer(false, UnfinishedSave::Left::Busy, {});
     }
@@ -159,8 +206,20 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
         return answer(false, UnfinishedSave::Left::Damaged, {});
     }
     // A save that went on without the save lock (a reader's lock was in the way) still holds
-    // its copy's.
+    // its copy's, and so does a finish that went on so.
     if (copyOfASaveUnderWay(copy.fd())) {
+        errno = EWOULDBLOCK;
+        return answer(false, UnfinishedSave::Left::Busy, {});
+    }
+    const CopyHeld held(writable && readersInTheWay ? copy.fd() : -1);
+    if (held.busy()) {
+        errno = EWOULDBLOCK;
+        return answer(false, UnfinishedSave::Left::Busy, {});
+    }
+    // What was waited for may have finished the file meanwhile, and another save marked it since.
+    const MarkerFound now = markerIn(fd);
+    if (now.kind == MarkerFound::None) return answer(true, UnfinishedSave::Left::Unfinished, {});
+    if (now.kind != marker.kind || now.path != marker.path || now.head != marker.head) {
         errno = EWOULDBLOCK;
         return answer(false, UnfinishedSave::Left::Busy, {});
     }

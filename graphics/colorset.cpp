@@ -1,7 +1,6 @@
 #include "graphics/colorset.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "foundation/atomicfile.h"
 #include "foundation/objstream.h"
@@ -27,12 +26,12 @@ bool ColorSet::save(const char* path) const {
 
 bool ColorSet::load(const char* path) {
     // A save cut short is finished first; the marked bytes of one that cannot be are no colours.
-    if (!path || !openSavedFile(path).readable) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    unsigned char bytes[FileBytes];
-    in.read(reinterpret_cast<char*>(bytes), FileBytes);
-    if (in.gcount() != FileBytes) return false;
+    if (!path) return false;
+    const SavedFileOpen opened = openSavedFile(path);
+    if (!opened.readable || !opened.read ||
+        opened.bytes.size() < static_cast<std::size_t>(FileBytes))
+        return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(opened.bytes.data());
     for (int i = 0; i < Count; ++i) {
         const uint32_t v = bytes[i * 4] | (bytes[i * 4 + 1] << 8) | (bytes[i * 4 + 2] << 16);
         colors[static_cast<std::size_t>(i)] = static_cast<int32_t>(v);

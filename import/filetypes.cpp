@@ -112,17 +112,22 @@ void FTypeList::readFile(const char* path) {
     SavedFileOpen opened = openSavedFile(path ? path : "");
     refusal_ = std::move(opened.refusal);
     if (!opened.readable) return;
-    TextLineReader in(path);
-    if (!in.isOpen()) {
+    if (!opened.read) {
         const DFTList& codes = dftList();
         for (int i = 0; i < codes.count(); ++i)
             insert(new FTypeObj(codes[i], codes.defaultExtension(i), true));
         writeFile(path);
         return;
     }
-    // Whole lines, however long; empty lines do not parse and are skipped.
-    std::string_view line;
-    while (in.next(line)) {
+    // Whole lines, however long, whatever machine wrote them (carriage returns at their ends are
+    // dropped); empty lines do not parse and are skipped.
+    const std::string_view text(opened.bytes);
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         int32_t code = 0;
         uint8_t enabled = 0;
         Str extension;

@@ -84,13 +84,13 @@ std::unique_ptr<MPTemplates> MPTemplates::load(PlateModel& plate, const char* pa
     if (chosen.isEmpty()) return nullptr;
     // A save cut short is finished before the file is read, through whichever of its names; a
     // file that cannot be finished is no unreadable one: the user learns why, and it stays.
-    const SavedFileOpen opened = openSavedFile(chosen.text());
+    SavedFileOpen opened = openSavedFile(chosen.text());
     if (!opened.readable) {
         plateUi().showError(opened.refusal.c_str());
         return nullptr;
     }
     auto set = std::make_unique<MPTemplates>(plate);
-    if (::access(chosen.text(), R_OK) == 0 && set->read(chosen.text())) return set;
+    if (opened.read && set->read(chosen.text(), opened.bytes)) return set;
     if (!quiet) {
         Str question("Unable to read template file ");
         question.append(chosen.text());
@@ -278,6 +278,13 @@ void MPTemplates::restore(const Snapshot& saved) {
 bool MPTemplates::read(const char* path) {
     if (::access(path, R_OK) != 0) return false;
     ObjFStream s(path, std::ios::in | std::ios::binary);
+    if (!s.ok() || !readFile(s)) return false;
+    fileName = path;
+    return true;
+}
+
+bool MPTemplates::read(const char* path, const std::string& bytes) {
+    ObjMStream s(bytes);
     if (!s.ok() || !readFile(s)) return false;
     fileName = path;
     return true;

@@ -81,6 +81,9 @@ public:
     // added to the set, its options and display options applied, fileName := path. False (set
     // and plate unchanged) otherwise.
     bool read(const char* path);
+    // The same for the bytes of the file at path as openSavedFile read them: one version whole,
+    // whatever a save writes into the file meanwhile.
+    bool read(const char* path, const std::string& bytes);
     // Saves when needed, then stores fileName as the default; false when either fails.
     bool makeDefault();
 

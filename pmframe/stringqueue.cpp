@@ -1,6 +1,6 @@
 #include "pmframe/stringqueue.h"
 
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "foundation/savedfileopen.h"
@@ -16,7 +16,7 @@ StringQueue::StringQueue(const char* file) : Stringcol(Capacity, 0), file_(file 
     refusal_ = std::move(opened.refusal);
     if (!opened.readable) return;
     // Whole lines: a long path must not be cut into two entries.
-    std::ifstream in(file_.text(), std::ios::binary);
+    std::istringstream in(std::move(opened.bytes));
     std::string line;
     for (int read = 0; read < Capacity && in && std::getline(in, line); ++read) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -25,44 +25,22 @@ enum class FileRead {
     Unreadable, // the user may not read it (or reading it failed): reason tells why
 };
 
-// Reads the file's bytes into bytes: false, with errno as the failing call left it, when it could
-// not be opened or read. Opened without waiting (a FIFO put in the file's place meanwhile).
-bool readAll(const std::string& name, std::string& bytes) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char block[65536];
-    for (ssize_t got = 0; (got = ::read(fd, block, sizeof block)) != 0;) {
-        if (got > 0) {
-            bytes.append(block, static_cast<std::size_t>(got));
-        } else if (errno != EINTR) {
-            const int failure = errno;
-            ::close(fd);
-            errno = failure;
-            return false;
-        }
-    }
-    ::close(fd);
-    return true;
-}
-
-// The store the file at name holds, into chain (an empty store unless Read); bytes gets the file's
-// bytes, reason the system's words when it is Unreadable. Only a file that is a store to its last
-// byte, ending with the end node a save writes (key 0), is Read: the reader stops at the first
-// key of 0 or below, so random bytes and a store with bytes after it would read as a store.
-FileRead readStoreFile(const std::string& name, SysObj& chain, std::string& bytes,
+// The store that the file read by openSavedFile (opened) holds, into chain (an empty store unless
+// Read); bytes gets the file's bytes, reason the system's words when it is Unreadable. Only a file
+// that is a store to its last byte, ending with the end node a save writes (key 0), is Read: the
+// reader stops at the first key of 0 or below, so random bytes and a store with bytes after it
+// would read as a store.
+FileRead readStoreFile(const SavedFileOpen& opened, SysObj& chain, std::string& bytes,
                        std::string& reason) {
     bytes.clear();
-    struct stat info {};
-    if (::stat(name.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return FileRead::Missing;
-        reason = std::strerror(errno);
+    if (!opened.read) {
+        if (opened.error == ENOENT || opened.error == ENOTDIR) return FileRead::Missing;
+        // No regular file.
+        if (opened.error == EISDIR || opened.error == EINVAL) return FileRead::Damaged;
+        reason = std::strerror(opened.error);
         return FileRead::Unreadable;
     }
-    if (!S_ISREG(info.st_mode)) return FileRead::Damaged;
-    if (!readAll(name, bytes)) {
-        reason = std::strerror(errno);
-        return FileRead::Unreadable;
-    }
+    bytes = opened.bytes;
     ObjMStream in(bytes);
     chain.read(in);
     const SysObj* last = &chain;
@@ -91,7 +69,7 @@ SystemObj::SystemObj(const char* fileName, std::chrono::milliseconds lockWait)
     }
     std::string bytes;
     std::string reason;
-    switch (readStoreFile(name, root_, bytes, reason)) {
+    switch (readStoreFile(opened, root_, bytes, reason)) {
     case FileRead::Missing: // no file: an empty store, no message
         break;
     case FileRead::Read:
@@ -200,7 +178,7 @@ bool SystemObj::save() {
     SysObj current;
     std::string bytes;
     std::string reason;
-    const FileRead now = readStoreFile(name, current, bytes, reason);
+    const FileRead now = readStoreFile(opened, current, bytes, reason);
     if (now == FileRead::Unreadable) {
         saveReport_ = Str("The settings could not be saved: the settings file ");
         saveReport_.append(fileName_.text());

@@ -1,6 +1,6 @@
 #include "shell/filehistory.h"
 
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <strings.h>
 
@@ -35,7 +35,7 @@ void ExpmFileHistory::load() {
     SavedFileOpen opened = openSavedFile(historyFile_.text());
     refusal_ = std::move(opened.refusal);
     if (!opened.readable) return;
-    std::ifstream in(historyFile_.text(), std::ios::binary);
+    std::istringstream in(std::move(opened.bytes));
     std::string line;
     while (count() < capacity_ && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -48,8 +48,8 @@ WindowSetContents readWindowSet(const char* file) {
         contents.refusal = std::move(opened.refusal);
         return contents;
     }
-    ObjFStream stream(file, std::ios::in);
-    if (!stream.isOpen() || stream.stream().fail()) return contents;
+    if (!opened.read) return contents;
+    ObjMStream stream(opened.bytes);
     WindowSetRecords records;
     records.read(stream);
     if (records.empty()) return contents;

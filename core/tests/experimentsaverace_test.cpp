@@ -1,0 +1,118 @@
+// An experiment opened while another program saves it again and again: each open reads one saved
+// version whole, or says that the file is being saved.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/coreui.h"
+#include "core/experiment.h"
+#include "core/tests/coretestsupport.h"
+#include "foundation/atomicfile.h"
+#include "foundation/tests/childprocess.h"
+#include "foundation/tests/childsignal.h"
+
+namespace {
+
+constexpr int Datasets = 40;
+
+// The bytes of an experiment whose datasets all carry the letter in their names and values:
+// 40 datasets of 2000 points, 1.3 MB, as a save writes them.
+std::string experimentOf(const ScratchDir& dir, char letter) {
+    const std::string path = dir.file(std::string("made-") + letter + ".expm");
+    Experiment e;
+    e.name = path.c_str();
+    for (int i = 0; i < Datasets; ++i) {
+        auto* d = makeDataset((std::string(1, letter) + " " + std::to_string(i)).c_str(), {}, {});
+        std::vector<double> xs(2000), ys(2000, static_cast<double>(letter));
+        for (std::size_t p = 0; p < xs.size(); ++p) xs[p] = static_cast<double>(p);
+        d->xArray = DoubleArray(static_cast<int>(xs.size()), xs.data());
+        d->yArray = DoubleArray(static_cast<int>(ys.size()), ys.data());
+        d->updateRange();
+        e.insert(d);
+    }
+    if (!e.saveFile()) return {};
+    return readWholeFile(path);
+}
+
+// Which version the experiment is, whole: its letter; 0 for a mix of two.
+char versionOf(const Experiment& e) {
+    if (e.count() != Datasets) return 0;
+    const char letter = e.at(0) ? static_cast<const DataObject*>(e.at(0))->name.text()[0] : 0;
+    for (int i = 0; i < e.count(); ++i) {
+        const auto* d = static_cast<const DataObject*>(e.at(i));
+        if (!d || d->name.text()[0] != letter || d->yArray.count() != 2000) return 0;
+        for (int p = 0; p < d->yArray.count(); ++p)
+            if (d->yArray[p] != static_cast<double>(letter)) return 0;
+    }
+    return letter;
+}
+
+} // namespace
+
+// Root saves an experiment of two names again and again, alternating two versions, while another
+// user opens it through its other name 40 times: every open reads one version whole, or shows
+// that the file is being saved; none reads datasets of both, or fails to read it.
+TEST(ExperimentSaveRace, AnOpenDuringSavesReadsOneVersionWholeOrSaysTheFileIsBeingSaved) {
+    ensureCoreStartup();
+    const ScratchDir dir("expsaverace", ScratchDir::ReachedByOthers);
+    if (!dir.made()) GTEST_SKIP() << "no directory another user can reach";
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string versions[] = {experimentOf(dir, 'a'), experimentOf(dir, 'b')};
+    ASSERT_FALSE(versions[0].empty() || versions[1].empty());
+    const std::string path = dir.file("run.expm");
+    const std::string second = dir.file("second.expm");
+    writeWholeFile(path, versions[0]);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
+
+    const ChildSignal saving;
+    const pid_t saver = childprocess::start([&] {
+        ::alarm(120);
+        for (long i = 1;; ++i) {
+            const std::string& bytes = versions[i % 2];
+            if (!writeFileAtomically(path.c_str(), [&bytes](ObjFStream& file) {
+                    file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                    return true;
+                }))
+                return 2;
+            if (i == 1) saving.give();
+        }
+    });
+    ASSERT_TRUE(saving.take());
+    int counts[2];
+    ASSERT_EQ(::pipe(counts), 0);
+    const auto openAgainAndAgain = [&] {
+        ScriptedCoreUi ui;
+        ScopedCoreUi scoped{ui};
+        int found[3] = {0, 0, 0}; // whole, mixed or unreadable, refused as being saved
+        for (int open = 0; open < 40; ++open) {
+            ui.log.clear();
+            const std::unique_ptr<Experiment> e(Experiment::open(second.c_str(), false));
+            const bool busy =
+                !e && !ui.log.empty() &&
+                ui.log.back().find("is being saved by another program") != std::string::npos;
+            ++found[e && versionOf(*e) ? 0 : busy ? 2 : 1];
+        }
+        return ::write(counts[1], found, sizeof found) == sizeof found ? 1 : 2;
+    };
+    const pid_t reader =
+        ::geteuid() == 0 ? childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup,
+                                                 {}, openAgainAndAgain)
+                         : childprocess::start(openAgainAndAgain);
+    ::close(counts[1]);
+    int found[3] = {0, 0, 0};
+    const bool told = ::read(counts[0], found, sizeof found) == sizeof found;
+    ::close(counts[0]);
+    EXPECT_EQ(childprocess::wait(reader).status, 1);
+    ::kill(saver, SIGKILL);
+    EXPECT_EQ(childprocess::wait(saver).signal, SIGKILL) << "the saver failed";
+    ASSERT_TRUE(told);
+    EXPECT_EQ(found[1], 0) << found[1] << " of 40 opens read a mix or failed (" << found[0]
+                           << " whole, " << found[2] << " refused as being saved)";
+    EXPECT_GT(found[0], 0) << found[2] << " refused as being saved";
+}

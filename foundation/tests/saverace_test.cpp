@@ -1,0 +1,229 @@
+// Opens, finishes and saves of one file that meet: an open reads one version whole or hears that
+// the file is being saved, a finish and a save take turns whatever read locks readers hold, and a
+// short file cut short is finished through any of its names.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/atomicfile.h"
+#include "foundation/savedfileopen.h"
+#include "foundation/savetesting.h"
+#include "foundation/stringcol.h"
+#include "foundation/tests/childprocess.h"
+#include "foundation/tests/childsignal.h"
+#include "foundation/tests/markedfile.h"
+#include "foundation/tests/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A text of lines that all start with the letter: a version of the file a reader can tell whole.
+std::string versionOf(char letter, int lines) {
+    std::string text;
+    char line[16];
+    for (int i = 0; i < lines; ++i) {
+        std::snprintf(line, sizeof line, "%c %06d\n", letter, i);
+        text += line;
+    }
+    return text;
+}
+
+auto writing(const std::string& bytes) {
+    return [&bytes](ObjFStream& file) {
+        file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return true;
+    };
+}
+
+// Starts work as another user who may only read (when the tests run as root), else as this one.
+pid_t startAsReader(bool otherUser, const std::function<int()>& work) {
+    return otherUser && ::geteuid() == 0
+               ? childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {}, work)
+               : childprocess::start(work);
+}
+
+// Starts a user who may only read the file holding a read lock (open file description) on all
+// of it, from when it says locked until it is told to unlock.
+pid_t startReadLocker(const std::string& file, const ChildSignal& locked,
+                      const ChildSignal& unlock) {
+    return startAsReader(true, [&] {
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        struct flock range {};
+        range.l_type = F_RDLCK;
+        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &range) != 0) return 2;
+        locked.give();
+        (void)unlock.take();
+        return 1;
+    });
+}
+
+// How the opens of a file went while it was saved again and again.
+struct OpensCounted {
+    int whole = 0;   // one version, every line of it
+    int mixed = 0;   // lines of two versions, or a version in part
+    int refused = 0; // nothing read: the open said the file is being saved
+};
+
+} // namespace
+
+// One program saves a file again and again, alternating two versions of 1.2 MB, while another
+// user opens it 40 times through a reader of the program: root saving a file of two names, and
+// a lab member saving a colleague's file of one name (0666) that another member opens. Each
+// open reads one version whole, or nothing (the file is being saved); none reads a mix.
+TEST(SaveMeetsOpen, AnOpenReadsOneVersionWholeOrNothing) {
+    constexpr int Lines = 130000;
+    const std::string versions[] = {versionOf('A', Lines), versionOf('B', Lines)};
+    struct Case {
+        const char* what;
+        bool twoNames;
+        bool otherUserSaves; // else another user opens
+    };
+    const Case cases[] = {
+        {"the tests' user (root) saves a file of two names, another opens it", true, false},
+        {"another user saves a colleague's file of one name", false, true},
+    };
+    for (const Case& c : cases) {
+        if (c.otherUserSaves && ::geteuid() != 0) continue;
+        const TempDir place("kv_savemeetsopen", TempDir::ReachedByOthers);
+        if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+        ASSERT_EQ(::chmod(place.path().c_str(), 0777), 0);
+        const std::string path = place.file("run.txt", versions[0]);
+        ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+        const std::string opened = c.twoNames ? place.path("second.txt") : path;
+        if (c.twoNames) {
+            ASSERT_EQ(::link(path.c_str(), opened.c_str()), 0);
+        }
+        const ChildSignal saving;
+        const auto saveAgainAndAgain = [&] {
+            ::alarm(120);
+            for (long i = 1;; ++i) {
+                if (!writeFileAtomically(path.c_str(), writing(versions[i % 2]))) return 2;
+                if (i == 1) saving.give();
+            }
+        };
+        const pid_t saver = c.otherUserSaves
+                                ? childprocess::startUnprivileged(place.path(), saveAgainAndAgain)
+                                : childprocess::start(saveAgainAndAgain);
+        ASSERT_TRUE(saving.take()) << c.what;
+        int counts[2];
+        ASSERT_EQ(::pipe(counts), 0);
+        const pid_t reader = startAsReader(!c.otherUserSaves, [&] {
+            OpensCounted found;
+            for (int open = 0; open < 40; ++open) {
+                const std::unique_ptr<Stringcol> lines(
+                    Stringcol::newFromTextFile(opened.c_str(), false));
+                if (lines->count() == 0) {
+                    ++found.refused;
+                    continue;
+                }
+                const char letter = lines->textAt(0)[0];
+                bool one = lines->count() == Lines;
+                for (int i = 0; i < lines->count() && one; ++i) one = lines->textAt(i)[0] == letter;
+                ++(one ? found.whole : found.mixed);
+            }
+            return ::write(counts[1], &found, sizeof found) == sizeof found ? 1 : 2;
+        });
+        ::close(counts[1]);
+        OpensCounted found;
+        const bool told = ::read(counts[0], &found, sizeof found) == sizeof found;
+        ::close(counts[0]);
+        EXPECT_EQ(childprocess::wait(reader).status, 1) << c.what;
+        ::kill(saver, SIGKILL);
+        EXPECT_EQ(childprocess::wait(saver).signal, SIGKILL) << c.what << ": the saver failed";
+        ASSERT_TRUE(told) << c.what;
+        EXPECT_EQ(found.mixed, 0) << c.what << ": " << found.mixed << " of 40 opens read a mix ("
+                                  << found.whole << " whole, " << found.refused << " refused)";
+        EXPECT_GT(found.whole, 0) << c.what << ": " << found.refused << " refused";
+    }
+}
+
+// A file of two names left marked by a save cut short, a user who may only read it holding a
+// read lock on all of it (which keeps every save from the file's save lock): one program opens
+// it, finishing the save slowly, as on a slow disk, and another saves it meanwhile. They take
+// turns: the save either waits for the finish and fails as busy, or writes its version whole;
+// the file never holds parts of both.
+TEST(SaveMeetsFinish, AFinishAndASaveTakeTurnsWhileAReaderLocksTheFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a reader of another user needs root";
+    const TempDir place("kv_finishcollide", TempDir::ReachedByOthers);
+    if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+    ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
+    const std::string finished(200000, 'f');
+    const std::string saved(150000, 's');
+    const std::string path = place.file("run.expm", std::string(100000, 'o'));
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    const std::string second = place.path("second.expm");
+    ASSERT_TRUE(markedfile::cutShortWrite(path, second, finished));
+    const ChildSignal locked, unlock, paused, release;
+    const pid_t reader = startReadLocker(path, locked, unlock);
+    ASSERT_TRUE(locked.take());
+    const pid_t finisher = childprocess::start([&] {
+        savetesting::blockBytes = 4096;
+        savetesting::hook = [&](savetesting::Point point, long count) {
+            if (point == savetesting::Point::BlockWritten && count == 3) {
+                paused.give();
+                (void)release.take();
+            }
+        };
+        return openSavedFile(second).readable ? 1 : 3;
+    });
+    ASSERT_TRUE(paused.take());
+    const childprocess::Ending save = childprocess::runWithin(30, [&] {
+        savetesting::lockWaitMilliseconds = 500;
+        if (writeFileAtomically(path.c_str(), writing(saved))) return 1;
+        return errno == EWOULDBLOCK ? 3 : 4;
+    });
+    release.give();
+    EXPECT_EQ(childprocess::wait(finisher).status, 1);
+    unlock.give();
+    EXPECT_EQ(childprocess::wait(reader).status, 1);
+    const std::string now = markedfile::bytesOf(path);
+    const auto finishedBytes = std::count(now.begin(), now.end(), 'f');
+    const auto savedBytes = std::count(now.begin(), now.end(), 's');
+    EXPECT_TRUE(save.status == 1 ? now == saved : save.status == 3 && now == finished)
+        << "the save answered " << save.status << "; the file holds " << finishedBytes
+        << " bytes of the finish and " << savedBytes << " of the save, " << now.size() << " in all";
+}
+
+// A file shorter than its marker (a history, a short text, a small window set) of two names in
+// two directories, cut short through the name in one while its bytes went over what is left of
+// the marker: opened through the name in the other directory, it is finished from the copy in
+// the first, which what is left of the marker names, as far as it goes, up to its directory.
+TEST(SavedFileOpen, FinishesAShortFileCutShortThroughTheNameInTheOtherDirectory) {
+    const TempDir place("kv_shortcut");
+    fs::create_directories(place.path("a"));
+    fs::create_directories(place.path("b"));
+    const std::string path = place.file("a/list.txt", versionOf('o', 40));
+    const std::string second = place.path("b/list.txt");
+    ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
+    // The marker's bytes up to and with the copy's directory: its magic, the path's length, the
+    // directory and its '/'.
+    const std::size_t throughDirectory =
+        std::string(UnfinishedMagic).size() + 4 + fs::absolute(place.path("a")).string().size() + 1;
+    for (const std::size_t size : {throughDirectory, throughDirectory + 7, throughDirectory + 20}) {
+        markedfile::writeBytes(path, versionOf('o', 40));
+        const std::string shortText = std::string(size - 1, 'h') + "\n";
+        const childprocess::Ending cut = childprocess::wait(childprocess::start([&] {
+            savetesting::hook = [](savetesting::Point point, long count) {
+                if (point == savetesting::Point::FileChanged && count == 2) ::raise(SIGKILL);
+            };
+            return writeFileAtomically(path.c_str(), writing(shortText)) ? 1 : 0;
+        }));
+        ASSERT_EQ(cut.signal, SIGKILL) << size;
+        const std::string left = markedfile::bytesOf(path);
+        ASSERT_EQ(left.size(), size);
+        ASSERT_EQ(left.compare(0, 4, UnfinishedMagic, 4), 0) << size;
+
+        const SavedFileOpen opened = openSavedFile(second);
+        EXPECT_TRUE(opened.readable) << size << ": " << opened.refusal;
+        EXPECT_EQ(markedfile::bytesOf(second), shortText) << size;
+    }
+}
