@@ -51,34 +51,44 @@ void plainStatistics(const XYBas& d, int first, int last, int a, int b, PlateWel
     b = std::min(b, d.count() - 1);
     regress = regress && a < b;
     // Over the same points the sums of the means are those of the regression, added in the same
-    // order: one pass gives both.
-    const bool shared = regress && a == first && b == last;
+    // order: one pass gives both, unless a value is missing (not a number). A missing value is
+    // left out of its own mean; the regression leaves out its point.
+    bool shared = regress && a == first && b == last;
 
-    int n = 0;
+    int nx = 0, ny = 0;
     double sx = 0, sxx = 0, sy = 0, syy = 0, sxy = 0;
     for (int i = first; i <= last; ++i) {
         const double x = xAt(i);
         const double y = ys[i];
-        ++n;
-        sx += x;
-        sxx += x * x;
-        sy += y;
-        syy += y * y;
+        const bool xMissing = std::isnan(x), yMissing = std::isnan(y);
+        if (!xMissing) {
+            ++nx;
+            sx += x;
+            sxx += x * x;
+        }
+        if (!yMissing) {
+            ++ny;
+            sy += y;
+            syy += y * y;
+        }
+        if (xMissing || yMissing) shared = false;
         if (shared) sxy += x * y;
     }
-    meanAndSd(n, sx, sxx, w.meanX, w.sdX);
-    meanAndSd(n, sy, syy, w.meanY, w.sdY);
+    meanAndSd(nx, sx, sxx, w.meanX, w.sdX);
+    meanAndSd(ny, sy, syy, w.meanY, w.sdY);
     if (!regress) return;
 
+    const auto usedInLine = [&](int i) { return !std::isnan(xAt(i)) && !std::isnan(ys[i]); };
     double rn = 0, rx = 0, ry = 0, rxx = 0, rxy = 0;
     if (shared) {
-        rn = n;
+        rn = nx;
         rx = sx;
         ry = sy;
         rxx = sxx;
         rxy = sxy;
     } else {
         for (int i = a; i <= b; ++i) {
+            if (!usedInLine(i)) continue;
             const double x = xAt(i);
             const double y = ys[i];
             rn += 1;
@@ -95,6 +105,7 @@ void plainStatistics(const XYBas& d, int first, int last, int a, int b, PlateWel
     if (rn <= 2) return;
     double ss = 0;
     for (int i = a; i <= b; ++i) {
+        if (!usedInLine(i)) continue;
         const double r = w.slope * xAt(i) + w.intercept - ys[i];
         ss += r * r;
     }
