@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,48 @@ TEST(WellCurve, SegmentsTowardsFarValuesReachTheCellsEdge) {
     // Up to the top and back, down to the bottom and back, up to the top.
     EXPECT_EQ(atTop, 3u);
     EXPECT_EQ(atBottom, 2u);
+}
+
+// Random segments with ends from the range to the largest doubles, of either sign: every drawn end
+// lies inside the cell, and a segment from a point inside the range to one outside it is drawn
+// and ends on the cell's edge.
+TEST(WellCurve, RandomFarSegmentsStayInsideAndReachTheEdge) {
+    std::mt19937_64 random(52);
+    const auto value = [&](double lo, double hi) {
+        switch (random() % 3) {
+        case 0: // inside the range
+            return std::uniform_real_distribution<double>(lo, hi)(random);
+        case 1: // a little outside it
+            return std::uniform_real_distribution<double>(lo - (hi - lo), hi + (hi - lo))(random);
+        default: { // far: any power of ten a double holds, either sign
+            const double far =
+                std::pow(10.0, std::uniform_real_distribution<double>(0, 308)(random));
+            return random() % 2 ? far : -far;
+        }
+        }
+    };
+    const WellScale scale(0, 10, 0, 100, cellCx, cellCy);
+    int reached = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const double x0 = value(0, 10), y0 = value(0, 100), x1 = value(0, 10), y1 = value(0, 100);
+        POINTL a{}, b{};
+        const bool drawn = scale.segment(x0, y0, x1, y1, a, b);
+        const bool firstInside = x0 >= 0 && x0 <= 10 && y0 >= 0 && y0 <= 100;
+        const bool secondInside = x1 >= 0 && x1 <= 10 && y1 >= 0 && y1 <= 100;
+        if (!drawn) {
+            ASSERT_FALSE(firstInside || secondInside) << x0 << " " << y0 << " " << x1 << " " << y1;
+            continue;
+        }
+        ASSERT_TRUE(inside(a) && inside(b))
+            << x0 << " " << y0 << " " << x1 << " " << y1 << ": (" << a.x << ", " << a.y << ") ("
+            << b.x << ", " << b.y << ")";
+        if (firstInside && !secondInside) {
+            ASSERT_TRUE(b.x == edge || b.x == right || b.y == edge || b.y == top)
+                << x0 << " " << y0 << " " << x1 << " " << y1 << ": (" << b.x << ", " << b.y << ")";
+            ++reached;
+        }
+    }
+    EXPECT_GT(reached, 1000);
 }
 
 } // namespace
