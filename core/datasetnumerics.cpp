@@ -25,7 +25,11 @@ struct LinRegRec {
     double sdSlope = 0.0;
     double sdIntercept = 0.0;
 
-    bool used(int i) const { return !inUse || inUse->test(static_cast<uint32_t>(i)); }
+    // A point with a missing value (not a number) has no place on a line: it is never used.
+    bool used(int i) const {
+        return (!inUse || inUse->test(static_cast<uint32_t>(i))) && !std::isnan(data.x(i)) &&
+               !std::isnan(data.y(i));
+    }
 
     void compute() {
         slope = intercept = sdSlope = sdIntercept = 0.0;
@@ -142,6 +146,7 @@ bool XYBas::meanAndSD(double& mean, double& sd, bool useX) const {
     for (int i = from; i <= to; ++i) {
         if (!isValidWithin(i, bounds)) continue;
         const double v = useX ? x(i) : y(i);
+        if (std::isnan(v)) continue;
         ++n;
         sum += v;
         sumsq += v * v;

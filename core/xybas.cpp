@@ -224,16 +224,21 @@ double XYBas::yError(int i) const {
 }
 
 void XYBas::updateRange() {
-    const double first = y(0);
-    yMin = yMax = first;
     const int n = count();
+    // A missing value (not a number) is no part of the range: the range starts from the first
+    // value that is a number, and a dataset without one is ranged as an empty one.
+    int start = 0;
+    while (start < n && std::isnan(y(start))) ++start;
+    const double first = start < n ? y(start) : 0.0;
+    yMin = yMax = first;
+    if (start + 1 >= n) return;
     // Stored values are read straight from their array (a large dataset is ranged as it is
     // imported); the selections keep a NaN out of the range as the comparisons below do.
-    if (const double* stored = n > 1 ? storedY(0, n) : nullptr) {
-        if (foldRangeInLanes(stored, n, yMin, yMax)) return;
+    if (const double* stored = storedY(0, n)) {
+        if (foldRangeInLanes(stored + start, n - start, yMin, yMax)) return;
         double lo = yMin;
         double hi = yMax;
-        for (int i = 1; i < n; ++i) {
+        for (int i = start + 1; i < n; ++i) {
             const double w = static_cast<float>(stored[i]);
             hi = w > hi ? w : hi;
             lo = w < lo ? w : lo;
@@ -242,7 +247,7 @@ void XYBas::updateRange() {
         yMax = hi;
         return;
     }
-    for (int i = 1; i < n; ++i) {
+    for (int i = start + 1; i < n; ++i) {
         const double w = static_cast<float>(y(i));
         if (w > yMax) yMax = w;
         if (w < yMin) yMin = w;

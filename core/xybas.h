@@ -146,7 +146,8 @@ public:
     double yError(int i) const;
 
     // Recomputes y max and y min: the first value at full precision, the others rounded to single
-    // precision; both 0.0 for an empty dataset. Goes through the virtual y.
+    // precision; a missing value (not a number) is left out, and "first" is the first that is a
+    // number. Both 0.0 for an empty dataset or one without a number. Goes through the virtual y.
     void updateRange();
     // Copies whichever array is given. Evenly spaced x values (BaseArray::isRegular) become x0
     // and dx with the x array emptied. Then updateRange. The caller keeps the arrays.
@@ -171,12 +172,14 @@ public:
     // points). All four results are 0 for first == last or when every x is equal. With
     // rejectOutliers, points further than 5 standard errors of the prediction from the line are
     // left out and the fit repeated until no point changes, at most MaxRejectionPasses times.
-    // Indexes outside the points are left out.
+    // Indexes outside the points are left out, and so is a point whose x or y is missing (not a
+    // number).
     void linearRegression(int first, int last, double& slope, double& intercept, double& sdSlope,
                           double& sdIntercept, bool rejectOutliers) const;
     static constexpr int MaxRejectionPasses = 25;
     // Mean and sample standard deviation of the y values (x values with useX) of the valid points
-    // of firstIndex(1)..lastIndex(1). The sd is 0 below two points; false without points.
+    // of firstIndex(1)..lastIndex(1); a missing value (not a number) is left out. The sd is 0 below
+    // two values; false without values.
     bool meanAndSD(double& mean, double& sd, bool useX) const;
     // Keeps the points 0, n, 2n, ... (count / n of them), errors with their points; only for
     // 1 < n < count, else false with nothing changed.

@@ -15,12 +15,25 @@ public:
     PixelMap(double from, double scale, int32_t start, int32_t end, bool logarithmic)
         : from_(from), scale_(scale), start_(start), end_(end), logarithmic_(logarithmic) {}
 
-    // The pixel of the value; true when it lies on the axis.
+    // The pixel of the value; true when it lies on the axis. A value the axis has no place for
+    // (not a number, not above 0 on a logarithmic axis) is on no pixel (false, pixel 0), even of
+    // an axis that starts at pixel 0: a missing value is a gap, not a point at the axis's start.
     bool map(double value, int& pixel) const {
-        if (logarithmic_)
-            pixel = value > 0 ? toCoordinate(std::log10(value / from_) * scale_ + start_) : 0;
-        else
-            pixel = toCoordinate((value - from_) * scale_ + start_);
+        double position = 0.0;
+        if (logarithmic_) {
+            if (!(value > 0)) {
+                pixel = 0;
+                return false;
+            }
+            position = std::log10(value / from_) * scale_ + start_;
+        } else {
+            position = (value - from_) * scale_ + start_;
+        }
+        if (std::isnan(position)) {
+            pixel = 0;
+            return false;
+        }
+        pixel = toCoordinate(position);
         return start_ <= pixel && pixel <= end_;
     }
     // The value's place along the axis in pixels before truncation (on a logarithmic axis, after

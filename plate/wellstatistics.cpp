@@ -51,34 +51,56 @@ void plainStatistics(const XYBas& d, int first, int last, int a, int b, PlateWel
     b = std::min(b, d.count() - 1);
     regress = regress && a < b;
     // Over the same points the sums of the means are those of the regression, added in the same
-    // order: one pass gives both.
-    const bool shared = regress && a == first && b == last;
+    // order: one pass gives both. A missing value (not a number) makes its sums NaN: only then is
+    // the pass run again leaving each missing value out of its own mean (the usual dataset has
+    // none, and its loop stays the plain one), and the regression leaves out its point.
+    bool shared = regress && a == first && b == last;
 
-    int n = 0;
+    int nx = 0, ny = 0;
     double sx = 0, sxx = 0, sy = 0, syy = 0, sxy = 0;
     for (int i = first; i <= last; ++i) {
         const double x = xAt(i);
         const double y = ys[i];
-        ++n;
+        ++nx;
         sx += x;
         sxx += x * x;
         sy += y;
         syy += y * y;
         if (shared) sxy += x * y;
     }
-    meanAndSd(n, sx, sxx, w.meanX, w.sdX);
-    meanAndSd(n, sy, syy, w.meanY, w.sdY);
+    ny = nx;
+    if (std::isnan(sx) || std::isnan(sy)) {
+        shared = false;
+        nx = ny = 0;
+        sx = sxx = sy = syy = 0;
+        for (int i = first; i <= last; ++i) {
+            const double x = xAt(i);
+            const double y = ys[i];
+            if (!std::isnan(x)) {
+                ++nx;
+                sx += x;
+                sxx += x * x;
+            }
+            if (!std::isnan(y)) {
+                ++ny;
+                sy += y;
+                syy += y * y;
+            }
+        }
+    }
+    meanAndSd(nx, sx, sxx, w.meanX, w.sdX);
+    meanAndSd(ny, sy, syy, w.meanY, w.sdY);
     if (!regress) return;
 
+    // Whether point i has a place on a line (neither value missing); asked only once the line's
+    // sums showed a missing value.
+    const auto usedInLine = [&](int i) { return !std::isnan(xAt(i)) && !std::isnan(ys[i]); };
+    bool skipMissing = false;
     double rn = 0, rx = 0, ry = 0, rxx = 0, rxy = 0;
-    if (shared) {
-        rn = n;
-        rx = sx;
-        ry = sy;
-        rxx = sxx;
-        rxy = sxy;
-    } else {
+    const auto lineSums = [&] {
+        rn = rx = ry = rxx = rxy = 0;
         for (int i = a; i <= b; ++i) {
+            if (skipMissing && !usedInLine(i)) continue;
             const double x = xAt(i);
             const double y = ys[i];
             rn += 1;
@@ -86,6 +108,19 @@ void plainStatistics(const XYBas& d, int first, int last, int a, int b, PlateWel
             ry += y;
             rxx += x * x;
             rxy += x * y;
+        }
+    };
+    if (shared) {
+        rn = nx;
+        rx = sx;
+        ry = sy;
+        rxx = sxx;
+        rxy = sxy;
+    } else {
+        lineSums();
+        if (std::isnan(rx) || std::isnan(ry)) {
+            skipMissing = true;
+            lineSums();
         }
     }
     const double det = rn * rxx - rx * rx;
@@ -95,6 +130,7 @@ void plainStatistics(const XYBas& d, int first, int last, int a, int b, PlateWel
     if (rn <= 2) return;
     double ss = 0;
     for (int i = a; i <= b; ++i) {
+        if (skipMissing && !usedInLine(i)) continue;
         const double r = w.slope * xAt(i) + w.intercept - ys[i];
         ss += r * r;
     }

@@ -6,7 +6,8 @@ class XYBas;
 // The eight statistics of a well from its dataset: the means and sample SDs of the x and y
 // values of the dataset's valid points (XYBas::meanAndSD), and the least-squares line over the
 // points from the first not clearly below regressionStart to the first not clearly below
-// regressionStop (XYBas::linearRegression without outlier rejection). All 0 without a dataset.
+// regressionStop (XYBas::linearRegression without outlier rejection); a missing value (not a
+// number) is left out as there. All 0 without a dataset.
 //
 // A plate binds 96 datasets of thousands of reads at every change, so a dataset whose points
 // are all valid (no model text restricts them) is read straight from its arrays in one pass with

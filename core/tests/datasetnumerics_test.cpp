@@ -136,6 +136,60 @@ TEST(MeanAndSD, SampleStatisticsOfTheValues) {
     EXPECT_EQ(sd, 0.0);
 }
 
+// A missing value (not a number) is left out of the mean and SD of its own values, and its point
+// out of a straight line: the results are those of the dataset without it.
+TEST(MissingValues, AreLeftOutOfMeansSDsAndLines) {
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        std::vector<double> xs, ys;
+        // The same dataset with the missing values' points taken out.
+        std::vector<double> keptXs, keptYs;
+    };
+    const Case cases[] = {
+        {"first y missing", {1, 2, 3, 4, 5}, {nan, 3, 5, 8, 9}, {2, 3, 4, 5}, {3, 5, 8, 9}},
+        {"middle y missing", {1, 2, 3, 4, 5}, {1, 3, nan, 8, 9}, {1, 2, 4, 5}, {1, 3, 8, 9}},
+        {"last y missing", {1, 2, 3, 4}, {1, 3, 4, nan}, {1, 2, 3}, {1, 3, 4}},
+        {"one point left", {1, 2, 3}, {nan, 6, nan}, {2}, {6}},
+        {"all missing", {1, 2}, {nan, nan}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const XYData d = dataset(c.xs, c.ys);
+        const XYData kept = dataset(c.keptXs, c.keptYs);
+        double mean = -1, sd = -1, keptMean = -1, keptSd = -1;
+        EXPECT_EQ(d.meanAndSD(mean, sd, false), kept.meanAndSD(keptMean, keptSd, false)) << c.what;
+        EXPECT_DOUBLE_EQ(mean, keptMean) << c.what;
+        EXPECT_DOUBLE_EQ(sd, keptSd) << c.what;
+        const Line line = regress(d, 0, d.count() - 1, false);
+        const Line keptLine = regress(kept, 0, kept.count() - 1, false);
+        EXPECT_DOUBLE_EQ(line.slope, keptLine.slope) << c.what;
+        EXPECT_DOUBLE_EQ(line.intercept, keptLine.intercept) << c.what;
+        EXPECT_DOUBLE_EQ(line.sdSlope, keptLine.sdSlope) << c.what;
+        EXPECT_DOUBLE_EQ(line.sdIntercept, keptLine.sdIntercept) << c.what;
+        const Line rejecting = regress(d, 0, d.count() - 1, true);
+        const Line keptRejecting = regress(kept, 0, kept.count() - 1, true);
+        EXPECT_DOUBLE_EQ(rejecting.slope, keptRejecting.slope) << c.what;
+        EXPECT_DOUBLE_EQ(rejecting.intercept, keptRejecting.intercept) << c.what;
+    }
+    // Each mean leaves out its own missing values only: the x values of the points whose y is
+    // missing are numbers and count, and so do the y values of a point whose x is missing. A line
+    // needs both.
+    double mean = -1, sd = -1;
+    EXPECT_TRUE(dataset({1, 2, 3}, {nan, 5, 6}).meanAndSD(mean, sd, true));
+    EXPECT_DOUBLE_EQ(mean, 2.0);
+    EXPECT_DOUBLE_EQ(sd, 1.0);
+    const XYData xMissing = dataset({1, nan, 3, 4}, {1, 3, 4, 8});
+    EXPECT_TRUE(xMissing.meanAndSD(mean, sd, false));
+    EXPECT_DOUBLE_EQ(mean, 4.0);
+    EXPECT_TRUE(xMissing.meanAndSD(mean, sd, true));
+    EXPECT_DOUBLE_EQ(mean, 8.0 / 3.0);
+    const Line line = regress(xMissing, 0, 3, false);
+    const Line kept = regress(dataset({1, 3, 4}, {1, 4, 8}), 0, 2, false);
+    EXPECT_DOUBLE_EQ(line.slope, kept.slope);
+    EXPECT_DOUBLE_EQ(line.intercept, kept.intercept);
+    EXPECT_DOUBLE_EQ(line.sdSlope, kept.sdSlope);
+}
+
 TEST(Thin, KeepsEveryNthPointWithItsErrors) {
     XYData d = dataset({1, 2, 3, 4, 5}, {10, 20, 30, 40, 50});
     const DoubleArray ex = array({0.1, 0.2, 0.3, 0.4, 0.5});

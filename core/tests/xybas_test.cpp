@@ -396,12 +396,61 @@ TEST(Dataset, UpdateRangeKeepsTheFirstValueExactAndRoundsTheOthers) {
     EXPECT_EQ(d.yMin, 0.1);
 }
 
+// A dataset that computes its y values (here: the stored ones, through the accessor only).
+struct DerivedY : XYData {
+    double y(int i) const override { return XYData::y(i); }
+    const double* storedY(int, int) const override { return nullptr; }
+};
+
+// A missing value (not a number) is no part of the range, wherever it stands; a dataset without
+// a number is ranged as an empty one. The first value that is a number is kept exact.
+TEST(Dataset, UpdateRangeLeavesMissingValuesOut) {
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        std::vector<double> ys;
+        double lo, hi;
+    };
+    const Case cases[] = {
+        {"first missing", {nan, 0.1, 0.3}, 0.1, static_cast<float>(0.3)},
+        {"middle missing", {1, nan, 0.3, -2}, static_cast<float>(-2), 1},
+        {"last missing", {1, 0.3, nan}, static_cast<float>(0.3), 1},
+        {"all missing", {nan, nan, nan}, 0, 0},
+        {"one number left", {nan, nan, 0.1, nan}, 0.1, 0.1},
+        {"one point, missing", {nan}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool computed : {false, true}) {
+            // Stored values and values a derived dataset computes are ranged alike.
+            XYData stored;
+            DerivedY derived;
+            XYBas& d = computed ? static_cast<XYBas&>(derived) : stored;
+            const DoubleArray y(static_cast<int>(c.ys.size()), c.ys.data());
+            d.setData(nullptr, &y);
+            EXPECT_EQ(d.yMin, c.lo) << c.what << (computed ? " (computed)" : "");
+            EXPECT_EQ(d.yMax, c.hi) << c.what << (computed ? " (computed)" : "");
+        }
+    }
+    // A large dataset whose first values are missing is ranged from its first number too.
+    std::vector<double> many(1000, 5.0);
+    many[0] = many[1] = nan;
+    many[2] = 0.1;
+    many[500] = -7;
+    XYData big;
+    const DoubleArray y(1000, many.data());
+    big.setData(nullptr, &y);
+    EXPECT_EQ(big.yMin, -7.0);
+    EXPECT_EQ(big.yMax, 5.0);
+}
+
 // A large dataset is ranged in lanes; its range must be the point-by-point fold's to the bit,
 // NaNs, infinities, values beyond float range and zeros of both signs included.
 TEST(Dataset, UpdateRangeOfALargeDatasetIsThatOfThePointByPointFold) {
     const auto fold = [](const std::vector<double>& v, double& lo, double& hi) {
-        lo = hi = v[0];
-        for (std::size_t i = 1; i < v.size(); ++i) {
+        std::size_t first = 0;
+        while (first < v.size() && std::isnan(v[first])) ++first;
+        lo = hi = first < v.size() ? v[first] : 0.0;
+        for (std::size_t i = first + 1; i < v.size(); ++i) {
             const double w = static_cast<float>(v[i]);
             hi = w > hi ? w : hi;
             lo = w < lo ? w : lo;
@@ -414,7 +463,9 @@ TEST(Dataset, UpdateRangeOfALargeDatasetIsThatOfThePointByPointFold) {
         std::vector<double> v(n);
         for (int i = 0; i < n; ++i) v[i] = std::sin(i * 1.7) * 1e3 + (i % 7 == 3 ? nan : 0.0);
         cases.push_back(v);
-        v[0] = nan; // a NaN first value stays the range
+        v[0] = nan; // a missing first value is left out: the range starts from the next
+        cases.push_back(v);
+        v[1] = v[2] = nan;
         cases.push_back(v);
         v[0] = 1.0;
         v[n / 2] = 1e300; // beyond float range: infinity

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "core/xybas.h"
 #include "dataedit/ops/datasetlock.h"
@@ -30,11 +31,15 @@ int spliceDatasets(UndoSession& session, XYBas* target, XYBas* source, bool remo
 
 ConstrainBounds boundsOf(const XYBas& d) {
     ConstrainBounds b{d.x(0), d.x(d.lastIndex(0)), 0.0, 0.0};
+    // A missing value (not a number) bounds nothing: the bounds start from the first number.
     const int n = d.count();
-    if (n > 0) b.yMin = b.yMax = d.y(0);
-    for (int i = 1; i < n; ++i) {
-        b.yMin = std::min(b.yMin, d.y(i));
-        b.yMax = std::max(b.yMax, d.y(i));
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        const double y = d.y(i);
+        if (std::isnan(y)) continue;
+        b.yMin = any ? std::min(b.yMin, y) : y;
+        b.yMax = any ? std::max(b.yMax, y) : y;
+        any = true;
     }
     return b;
 }

@@ -20,7 +20,8 @@ struct ConstrainBounds {
 };
 
 // The bounds the constrain tool starts from: the dataset's first and last x and its y extent, in
-// double precision (so that they keep every point).
+// double precision (so that they keep every point); a missing y value (not a number) is left
+// out of the extent, and a dataset without a number has the extent 0 to 0.
 ConstrainBounds boundsOf(const XYBas& dataset);
 
 // Keeps the points inside the bounds (errors with their points). Returns true when points were

@@ -1,6 +1,7 @@
 #include "dataedit/ops/transform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -63,7 +64,7 @@ std::unique_ptr<Collection> viewOf(const std::vector<XYBas*>& list) {
 // precision), gathered a block at a time. Rounding to single precision keeps the order of the
 // values, so the rest's extremes are taken in double precision (four running pairs, so that the
 // loop vectorises without conversions) and rounded once at the end; values that are not numbers
-// are passed over, as updateRange's comparisons pass them.
+// are passed over, as updateRange passes them (a missing first value is left to updateRange).
 struct YRange {
     double first = 0.0;
     double lo[4], hi[4];
@@ -151,7 +152,10 @@ void takeY(XYBas& d, DoubleArray& values, const YRange& range) {
     DoubleArray former = std::move(d.yArray);
     d.yArray = std::move(values);
     values = std::move(former);
-    if (typeid(d) == typeid(DataObject) || typeid(d) == typeid(XYData)) {
+    // A missing first value is left out of the range, which then starts from the first number
+    // at full precision: updateRange finds it.
+    if ((typeid(d) == typeid(DataObject) || typeid(d) == typeid(XYData)) &&
+        !std::isnan(range.first)) {
         d.yMin = range.min();
         d.yMax = range.max();
     } else {

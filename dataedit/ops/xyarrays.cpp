@@ -1,5 +1,7 @@
 #include "dataedit/ops/xyarrays.h"
 
+#include <cmath>
+
 #include "core/xybas.h"
 #include "foundation/bitlist.h"
 
@@ -42,7 +44,8 @@ double XYArrays::value(int line, Column c) const {
 bool XYArrays::setValue(int line, Column c, double v) {
     if (line < 0 || line >= count_) return false;
     double& stored = column(c)[line];
-    if (stored == v) return false;
+    // A missing value (not a number) written over a missing one changes nothing either.
+    if (stored == v || (std::isnan(stored) && std::isnan(v))) return false;
     stored = v;
     return true;
 }

@@ -22,8 +22,9 @@ public:
     int count() const { return count_; }
 
     double value(int line, Column column) const;
-    // Writes the value as given when it differs from the stored one; true when it did. Lines
-    // outside the copy are ignored.
+    // Writes the value as given when it differs from the stored one (a missing value, not a
+    // number, does not differ from another); true when it did. Lines outside the copy are
+    // ignored.
     bool setValue(int line, Column column, double value);
 
     // Removes the flagged lines; never all of them (false then, as when none is flagged).

@@ -2,6 +2,8 @@
 // line by line, lines deleted and inserted before or after, Apply, Undo, Undo All and Cancel, with
 // the datasets checked after every step.
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,6 +199,30 @@ TEST_F(EditorTool, TypedValuesGoInAsTypedUntouchedOnesStayExact) {
     EXPECT_EQ(ysOf(*e.dataset(0)), (std::vector<double>{1, 2, 3, 4, 5, 6}));
     EXPECT_TRUE(e.dataset(0)->yErrors.empty());
     EXPECT_FALSE(e.modified);
+}
+
+// Walking over a missing value (not a number) line by line is no edit: Undo, Undo All and Apply
+// stay off, and OK leaves the experiment unchanged.
+TEST_F(EditorTool, WalkingOverAMissingValueChangesNothing) {
+    auto w = openWindow();
+    XYEditorDlg* dlg = openTool(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    Experiment& e = *w->experiment();
+    e.dataset(0)->yArray[0] = std::numeric_limits<double>::quiet_NaN();
+    e.dataset(0)->yArray[2] = std::numeric_limits<double>::quiet_NaN();
+    send(h, DID_XE_UNDOALL); // the copies taken again from the datasets
+    for (int line : {0, 1, 2, 3, 2, 1, 0}) {
+        chooseLines(h, {line});
+        EXPECT_FALSE(itemEnabled(h, DID_UD_APPLY)) << line;
+        EXPECT_FALSE(itemEnabled(h, DID_XE_UNDO)) << line;
+        EXPECT_FALSE(itemEnabled(h, DID_XE_UNDOALL)) << line;
+    }
+    closeWith(*w, DID_OK);
+    EXPECT_FALSE(e.modified);
+    EXPECT_TRUE(std::isnan(e.dataset(0)->y(0)));
+    EXPECT_TRUE(std::isnan(e.dataset(0)->y(2)));
+    EXPECT_EQ(e.dataset(0)->y(1), 2.0);
 }
 
 TEST_F(EditorTool, DeleteAndInsertLinesBeforeAndAfter) {

@@ -1,12 +1,18 @@
 // The data graph and plot without a window: the extent they report to the axes, the lower bound of
-// a logarithmic axis, the marker table and the datasets the graph owns.
+// a logarithmic axis, the marker table, the datasets the graph owns and a missing value drawn as a
+// gap on axes from pixel 0.
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "experiment/datagraph.h"
 #include "experiment/dataplot.h"
 #include "experimenttestsupport.h"
+#include "graphics/axis.h"
+#include "graphics/colortable.h"
 #include "platform/pmgpi.h"
+#include "platform/tests/gpitestsurface.h"
 
 namespace {
 
@@ -92,6 +98,58 @@ TEST(DataPlotTest, TheGraphDeletesOnlyTheDatasetsItOwns) {
     EXPECT_EQ(graph.datasets().count(), 0);
     EXPECT_EQ(kept->count(), 5);
     delete kept;
+}
+
+// A missing value (not a number; 0 or below on a logarithmic axis) leaves a gap the line joins
+// across, also when an axis starts at pixel 0: never a point at the axis's start. x 1, 2, 3 and
+// y 5, NaN, 6 over axes 10 pixels a unit from pixel 0 draw (10, 50) to (30, 60) and nothing near
+// (20, 0).
+TEST(DataPlotTest, AMissingValueIsAGapEvenOnAxesFromPixelZero) {
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        double y1; // the middle point's y
+        bool logY; // a logarithmic y axis (from 1: pixel = 100 log10 y)
+    };
+    for (const Case& c : {Case{"not a number", nan, false}, Case{"zero on a log axis", 0, true},
+                          Case{"negative on a log axis", -4, true},
+                          Case{"not a number on a log axis", nan, true}}) {
+        DataObject* d = generated("gap", 3, [](int) { return 0.0; });
+        d->xArray = DoubleArray(3);
+        for (int i = 0; i < 3; ++i) d->xArray[i] = i + 1.0;
+        d->yArray[0] = c.logY ? 10 : 5;
+        d->yArray[1] = c.y1;
+        d->yArray[2] = c.logY ? 20 : 6;
+        d->colour = 0x000000;
+        GraphOf g{d};
+        DataPlot& p = g.plot();
+        g.graph.GrRect::assign(GrRect::fromCorners(0, 0, 400, 300));
+        p.xAxis->setRange(0, 40);
+        if (c.logY) {
+            p.yAxis->flags |= Axis::Logarithmic;
+            p.yAxis->setRange(1, 1000);
+        } else {
+            p.yAxis->setRange(0, 30);
+        }
+        ASSERT_TRUE(p.layout()) << c.what;
+        ASSERT_EQ(p.xAxis->pixelStart, 0) << c.what;
+        ASSERT_EQ(p.yAxis->pixelStart, 0) << c.what;
+        ColorTable colours;
+        p.settleColours(colours);
+        g.graph.keepDrawing = true; // as a paint sets it
+        gpitest::TestSurface s(401, 301);
+        // Colours as RGB values: the dataset's index 0 is black.
+        GpiCreateLogColorTable(s.hps(), 0, LCOLF_RGB, 0, 0, nullptr);
+        ASSERT_TRUE(p.drawDatasets(s.hps())) << c.what;
+        // The line from the first point to the last is drawn...
+        const int y0 = c.logY ? 100 : 50;
+        EXPECT_NE(s.at(10, y0), gpitest::kWhite) << c.what;
+        // ...and nothing goes down to the axis's start.
+        int drawnLow = 0;
+        for (int x = 0; x <= 40; ++x)
+            for (int y = 0; y < 20; ++y) drawnLow += s.at(x, y) != gpitest::kWhite;
+        EXPECT_EQ(drawnLow, 0) << c.what;
+    }
 }
 
 } // namespace

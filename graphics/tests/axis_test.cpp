@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "graphics/axis.h"
 #include "graphics/font.h"
+#include "graphics/pixelmap.h"
 #include "platform/gpilayer.h"
 #include "platform/tests/gpitestsurface.h"
 #include "plotfixture.h"
@@ -341,6 +343,38 @@ TEST_F(AxisTest, PixelsAndValues) {
     EXPECT_TRUE(x().toPixel(10, p));
     EXPECT_EQ(p, 300);
     EXPECT_NEAR(x().toValue(300), 10, 1e-9);
+}
+
+// A value the axis has no place for (not a number; not above 0 on a logarithmic axis) maps to no
+// pixel, wherever the axis starts: a missing value is a gap, never a point at the axis's start.
+TEST(PixelMapTest, AValueWithoutAPlaceMapsToNoPixel) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        PixelMap map;
+        double value;
+        bool onAxis;
+        int pixel; // checked when on the axis
+    };
+    const Case cases[] = {
+        {"linear from pixel 0", PixelMap(0, 10, 0, 100, false), nan, false, 0},
+        {"linear from before pixel 0", PixelMap(0, 10, -5, 100, false), nan, false, 0},
+        {"linear from pixel 40", PixelMap(0, 10, 40, 100, false), nan, false, 0},
+        {"linear, a number", PixelMap(0, 10, 0, 100, false), 5, true, 50},
+        {"linear, the axis's start", PixelMap(0, 10, 0, 100, false), 0, true, 0},
+        {"log from pixel 0, zero", PixelMap(1, 50, 0, 100, true), 0, false, 0},
+        {"log from pixel 0, negative", PixelMap(1, 50, 0, 100, true), -3, false, 0},
+        {"log from before pixel 0, NaN", PixelMap(1, 50, -2, 100, true), nan, false, 0},
+        {"log, a number", PixelMap(1, 50, 0, 100, true), 10, true, 50},
+        {"log, the axis's start", PixelMap(1, 50, 0, 100, true), 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        int pixel = -1;
+        EXPECT_EQ(c.map.map(c.value, pixel), c.onAxis) << c.what << ": pixel " << pixel;
+        if (c.onAxis) {
+            EXPECT_EQ(pixel, c.pixel) << c.what;
+        }
+    }
 }
 
 TEST_F(AxisTest, ZoomAndUndo) {

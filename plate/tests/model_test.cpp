@@ -314,6 +314,74 @@ TEST(WellStatistics, SameAsTheDatasetNumerics) {
     EXPECT_DOUBLE_EQ(w.meanY, 2.0);
 }
 
+// A well of a dataset with a missing value (not a number) shows the statistics of the values it
+// has: its y mean, SD and line are those of the dataset without the missing points, through the
+// one-pass path (implicit and stored x) and the dataset's own numerics (a model window), alike.
+TEST(WellStatistics, LeaveMissingValuesOut) {
+    ensureShellStartup();
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        std::vector<double> ys;
+    };
+    const Case cases[] = {
+        {"first missing", {nan, 2.25, 2.0, 7.1, 3.3, 4.0}},
+        {"middle missing", {1.5, 2.25, nan, 7.1, 3.3, 4.0}},
+        {"two missing", {nan, 2.25, nan, 7.1, 3.3, 4.0}},
+        {"one left", {nan, nan, 2.0, nan, nan, nan}},
+    };
+    const std::vector<double> xs = {0, 30, 60, 90, 120, 150};
+    for (const Case& c : cases) {
+        std::vector<double> keptX, keptY;
+        for (size_t i = 0; i < xs.size(); ++i)
+            if (!std::isnan(c.ys[i])) keptX.push_back(xs[i]), keptY.push_back(c.ys[i]);
+        for (int kind = 0; kind < 3; ++kind) {
+            std::unique_ptr<DataObject> d(makeDataset("d", {}, {}));
+            d->xArray = DoubleArray(static_cast<int>(xs.size()), xs.data());
+            d->yArray = DoubleArray(static_cast<int>(c.ys.size()), c.ys.data());
+            std::unique_ptr<DataObject> kept(makeDataset("kept", {}, {}));
+            kept->xArray = DoubleArray(static_cast<int>(keptX.size()), keptX.data());
+            kept->yArray = DoubleArray(static_cast<int>(keptY.size()), keptY.data());
+            if (kind == 1) {
+                d->xArray = DoubleArray();
+                d->x0 = 0;
+                d->dx = 30;
+            }
+            d->models.resetWindows();
+            kept->models.resetWindows();
+            if (kind == 2) {
+                // A model text sends the well through the dataset's own numerics.
+                for (DataObject* o : {d.get(), kept.get()}) {
+                    o->currentModel()->text = "y = a*x";
+                    o->currentModel()->xFrom = 0;
+                    o->currentModel()->xTo = 150;
+                }
+            }
+            const std::string what = std::string(c.what) + " " + std::to_string(kind);
+            PlateWell w, k;
+            computeWellStatistics(d.get(), 0, 150, w);
+            computeWellStatistics(kept.get(), 0, 150, k);
+            EXPECT_DOUBLE_EQ(w.meanY, k.meanY) << what;
+            EXPECT_DOUBLE_EQ(w.sdY, k.sdY) << what;
+            EXPECT_DOUBLE_EQ(w.slope, k.slope) << what;
+            EXPECT_DOUBLE_EQ(w.intercept, k.intercept) << what;
+            EXPECT_DOUBLE_EQ(w.sdSlope, k.sdSlope) << what;
+            EXPECT_DOUBLE_EQ(w.sdIntercept, k.sdIntercept) << what;
+            // Every x is a number: the x mean is that of all of them.
+            EXPECT_DOUBLE_EQ(w.meanX, 75.0) << what;
+            // And the one-pass path gives the dataset numerics' values to the bit.
+            PlateWell e;
+            d->meanAndSD(e.meanY, e.sdY, false);
+            d->linearRegression(0, d->count() - 1, e.slope, e.intercept, e.sdSlope, e.sdIntercept,
+                                false);
+            EXPECT_EQ(w.meanY, e.meanY) << what;
+            EXPECT_EQ(w.sdY, e.sdY) << what;
+            EXPECT_EQ(w.slope, e.slope) << what;
+            EXPECT_EQ(w.sdSlope, e.sdSlope) << what;
+        }
+    }
+}
+
 } // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,116 @@ TEST(WellCurve, PointsOutsideTheRangeAreClippedAtTheCell) {
     EXPECT_FALSE(WellScale(0, 10, 0, nan, cellCx, cellCy).usable());
     EXPECT_TRUE(WellScale(0, 10, 0, 1, cellCx, cellCy).curve(*d, 2).size() > 0);
     EXPECT_TRUE(WellScale(0, 10, 0, 1, 6, 6).curve(*d, 2).empty());
+}
+
+// Segments towards finite values however far beyond the range: each reaches the cell's edge on
+// the way to its far end, and no end lies outside the cell.
+TEST(WellCurve, SegmentsTowardsFarValuesReachTheCellsEdge) {
+    constexpr double big = std::numeric_limits<double>::max();
+    struct FarCase {
+        const char* name;
+        double x0, y0, x1, y1;
+        // The far end's side: the edge its end must lie on (x or y of the cell's inside).
+        LONG edgeX, edgeY; // -1 where that coordinate is not fixed by the edge
+    };
+    const FarCase cases[] = {
+        {"up to 1e300", 5, 50, 5.5, 1e300, -1, top},
+        {"up to 1e307", 5, 50, 5.5, 1e307, -1, top},
+        {"up to the largest double", 5, 50, 5.5, big, -1, top},
+        {"down to -1e308", 5, 50, 5.5, -1e308, -1, edge},
+        {"down to minus the largest double", 5, 50, 5, -big, -1, edge},
+        {"right to the largest double", 5, 50, big, 50, right, -1},
+        {"left to minus the largest double", 5, 50, -big, 60, edge, -1},
+        {"from 1e17 far right", 1e17, 50, 5, 50, right, -1},
+        {"from 1e20 far up", 5, 1e20, 5.5, 50, -1, top},
+        {"corner to corner of doubles", -big, -big, big, big, edge, edge},
+    };
+    const WellScale scale(0, 10, 0, 100, cellCx, cellCy);
+    for (const FarCase& c : cases) {
+        POINTL a{}, b{};
+        if (!scale.segment(c.x0, c.y0, c.x1, c.y1, a, b)) {
+            ADD_FAILURE() << c.name << ": not drawn";
+            continue;
+        }
+        EXPECT_TRUE(inside(a)) << c.name << ": (" << a.x << ", " << a.y << ")";
+        EXPECT_TRUE(inside(b)) << c.name << ": (" << b.x << ", " << b.y << ")";
+        // The end towards the far value: the second one unless the far value is the first.
+        const bool farFirst = std::fabs(c.x0) > 1e10 || std::fabs(c.y0) > 1e10;
+        const POINTL far = farFirst ? a : b;
+        const POINTL near = farFirst ? b : a;
+        if (c.edgeX >= 0) {
+            EXPECT_EQ(far.x, c.edgeX) << c.name;
+        }
+        if (c.edgeY >= 0) {
+            EXPECT_EQ(far.y, c.edgeY) << c.name;
+        }
+        // The line runs straight towards the far value: from (5, 50) it stays in its column or
+        // row, within the pixel that rounding gives.
+        if (std::string(c.name) != "corner to corner of doubles") {
+            if (c.edgeX >= 0) {
+                EXPECT_NEAR(far.y, near.y, 1) << c.name;
+            }
+            if (c.edgeY >= 0) {
+                EXPECT_NEAR(far.x, near.x, 1) << c.name;
+            }
+        }
+    }
+    // As a well's curve: every point of every run inside, the far ones at the edge.
+    std::unique_ptr<DataObject> d(
+        makeDataset("far", {0, 1, 2, 3, 4, 5}, {50, 1e307, 50, -big, 50, big}));
+    const auto runs = scale.curve(*d, d->lastIndex(0));
+    size_t atTop = 0, atBottom = 0;
+    for (const auto& run : runs)
+        for (const POINTL& p : run) {
+            EXPECT_TRUE(inside(p)) << "(" << p.x << ", " << p.y << ")";
+            atTop += p.y == top;
+            atBottom += p.y == edge;
+        }
+    // Up to the top and back, down to the bottom and back, up to the top.
+    EXPECT_EQ(atTop, 3u);
+    EXPECT_EQ(atBottom, 2u);
+}
+
+// Random segments with ends from the range to the largest doubles, of either sign: every drawn end
+// lies inside the cell, and a segment from a point inside the range to one outside it is drawn
+// and ends on the cell's edge.
+TEST(WellCurve, RandomFarSegmentsStayInsideAndReachTheEdge) {
+    std::mt19937_64 random(52);
+    const auto value = [&](double lo, double hi) {
+        switch (random() % 3) {
+        case 0: // inside the range
+            return std::uniform_real_distribution<double>(lo, hi)(random);
+        case 1: // a little outside it
+            return std::uniform_real_distribution<double>(lo - (hi - lo), hi + (hi - lo))(random);
+        default: { // far: any power of ten a double holds, either sign
+            const double far =
+                std::pow(10.0, std::uniform_real_distribution<double>(0, 308)(random));
+            return random() % 2 ? far : -far;
+        }
+        }
+    };
+    const WellScale scale(0, 10, 0, 100, cellCx, cellCy);
+    int reached = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const double x0 = value(0, 10), y0 = value(0, 100), x1 = value(0, 10), y1 = value(0, 100);
+        POINTL a{}, b{};
+        const bool drawn = scale.segment(x0, y0, x1, y1, a, b);
+        const bool firstInside = x0 >= 0 && x0 <= 10 && y0 >= 0 && y0 <= 100;
+        const bool secondInside = x1 >= 0 && x1 <= 10 && y1 >= 0 && y1 <= 100;
+        if (!drawn) {
+            ASSERT_FALSE(firstInside || secondInside) << x0 << " " << y0 << " " << x1 << " " << y1;
+            continue;
+        }
+        ASSERT_TRUE(inside(a) && inside(b))
+            << x0 << " " << y0 << " " << x1 << " " << y1 << ": (" << a.x << ", " << a.y << ") ("
+            << b.x << ", " << b.y << ")";
+        if (firstInside && !secondInside) {
+            ASSERT_TRUE(b.x == edge || b.x == right || b.y == edge || b.y == top)
+                << x0 << " " << y0 << " " << x1 << " " << y1 << ": (" << b.x << ", " << b.y << ")";
+            ++reached;
+        }
+    }
+    EXPECT_GT(reached, 1000);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
+
 #include "dataedit/ops/tests/edittestsupport.h"
 #include "dataedit/ops/undosession.h"
 
@@ -57,6 +60,29 @@ TEST(Constrain, BoundsTakenFromTheDataKeepEveryPoint) {
     EXPECT_EQ(d->count(), 3);
     EXPECT_TRUE(message.isEmpty());
     delete d;
+}
+
+// The bounds the Constrain dialog offers leave a missing value (not a number) out, wherever it
+// stands.
+TEST(Constrain, BoundsLeaveMissingValuesOut) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::initializer_list<double> ys;
+        double yMin, yMax;
+    };
+    const Case cases[] = {
+        {"first missing", {nan, 0.5, 0.2}, 0.2, 0.5},
+        {"middle missing", {0.5, nan, 0.2}, 0.2, 0.5},
+        {"one left", {nan, 0.7, nan}, 0.7, 0.7},
+        {"all missing", {nan, nan, nan}, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<DataObject> d(makeDataset("d", {1, 2, 3}, c.ys));
+        const ConstrainBounds b = boundsOf(*d);
+        EXPECT_EQ(b.yMin, c.yMin) << c.what;
+        EXPECT_EQ(b.yMax, c.yMax) << c.what;
+    }
 }
 
 TEST(Constrain, DropsOutsidePointsWithTheirErrorsAndSkipsWhatWouldBeEmpty) {

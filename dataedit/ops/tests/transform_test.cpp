@@ -132,8 +132,8 @@ TEST_F(TransformTest, ParseFailureAndOtherExperimentsNumberedOn) {
 }
 
 // The range a transform leaves on the dataset is the one updateRange gives, over several
-// evaluation chunks, with values that are not numbers (passed over, or the range when first) and
-// lengths that are not multiples of four.
+// evaluation chunks, with values that are not numbers (left out wherever they stand: a missing
+// first value does not make the range) and lengths that are not multiples of four.
 TEST(Transform, TheYRangeIsTheOneUpdateRangeGives) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> wave(9003);
@@ -150,6 +150,7 @@ TEST(Transform, TheYRangeIsTheOneUpdateRangeGives) {
                                                     {3.0},
                                                     {1.0, 2.0, -5.5, 7.25, 0.1},
                                                     {nan, 1.0, 2.0},
+                                                    {nan, nan},
                                                     std::vector<double>(4099, 4.5)};
     for (const std::vector<double>& ys : cases) {
         SCOPED_TRACE(ys.size());
@@ -169,6 +170,9 @@ TEST(Transform, TheYRangeIsTheOneUpdateRangeGives) {
         d.updateRange();
         EXPECT_EQ(std::memcmp(&yMin, &d.yMin, sizeof yMin), 0) << yMin << " vs " << d.yMin;
         EXPECT_EQ(std::memcmp(&yMax, &d.yMax, sizeof yMax), 0) << yMax << " vs " << d.yMax;
+        // A missing value is never the range.
+        EXPECT_FALSE(std::isnan(yMin));
+        EXPECT_FALSE(std::isnan(yMax));
     }
 }
 

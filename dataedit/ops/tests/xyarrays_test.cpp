@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "dataedit/ops/tests/edittestsupport.h"
 
 namespace {
@@ -45,6 +47,22 @@ TEST(XYArrays, ValuesAreWrittenAsGivenAndApplied) {
     ASSERT_TRUE(a.applyTo(*d));
     EXPECT_EQ(ysOf(*d), (std::vector<double>{0, 1.5e-6, 1000.5}));
     EXPECT_TRUE(d->yErrors.empty()); // all-zero errors are not given to a dataset without errors
+}
+
+// A missing value (not a number) read back over itself, as walking over the point does, is no
+// change; a number over it, or it over a number, is.
+TEST(XYArrays, AMissingValueOverItselfChangesNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::unique_ptr<DataObject> d(rampDataset("d", 3));
+    d->yArray[0] = nan;
+    d->yArray[1] = -nan;
+    XYArrays a(d.get());
+    for (int line : {0, 1})
+        for (double v : {nan, -nan, std::nan("1")})
+            EXPECT_FALSE(a.setValue(line, XYArrays::Y, v)) << line << " " << v;
+    EXPECT_TRUE(a.setValue(2, XYArrays::Y, nan));
+    EXPECT_TRUE(a.setValue(0, XYArrays::Y, 4.0));
+    EXPECT_EQ(a.value(0, XYArrays::Y), 4.0);
 }
 
 TEST(XYArrays, ZeroedErrorsLeaveTheOldOnesButMovedLinesTakeTheirErrors) {
