@@ -3,9 +3,10 @@
 // and on the passes' default threads), beside the engine with the same model compiled as C++
 // (central differences with the same step), and beside SciPy's curve_fit (method "lm") on the same
 // points from the same start, run by fit_exponential_scipy.py when Debian's python3-scipy is
-// installed. The program prints the ratios (goals: 1.2 or less to compiled C++ and to SciPy), the
-// passes and model evaluations of each, that the answers agree, and the memory the typed fit holds
-// per point (goal: 60 bytes or less).
+// installed. Each row shows the page faults per fit beside its time (a fit that reuses its memory
+// faults few pages in). The program prints the ratios (goals: 1.2 or less to compiled C++ and to
+// SciPy), the passes and model evaluations of each, that the answers agree, and the memory the
+// typed fit holds per point (goal: 60 bytes or less).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include "bench/compiledmodel.h"
+#include "bench/pagefaults.h"
 #include "bench/ratioreporter.h"
 #include "core/dataobject.h"
 #include "core/eqnnlr.h"
@@ -158,6 +160,7 @@ protected:
 };
 
 void BM_FitCompiledCpp(benchmark::State& state) {
+    const long faults = minorPageFaults();
     for (auto _ : state) {
         CompiledFit fit;
         compiledWork.converged = fit.fit(epsilon);
@@ -167,6 +170,7 @@ void BM_FitCompiledCpp(benchmark::State& state) {
         compiledWork.evaluations = fit.evaluations;
         for (int j = 0; j < 4; ++j) compiledWork.params[j] = fit.a()[j];
     }
+    reportFaultsPerFit(state, faults);
 }
 
 std::unique_ptr<DataObject> makeDataset() {
@@ -185,6 +189,7 @@ void typedFit(benchmark::State& state, int threads) {
     Equation& model = *d->currentModel();
     if (!model.isValid(true, nullptr) || model.windowCount() != pointCount)
         state.SkipWithError("the model does not cover the points");
+    const long faults = minorPageFaults();
     for (auto _ : state) {
         for (int j = 0; j < 4; ++j) model.findParam(names[j])->value = startValues[j];
         CountedFit fit(&model, 0.95);
@@ -195,6 +200,7 @@ void typedFit(benchmark::State& state, int threads) {
         typedWork.evaluations = fit.evaluations;
         for (int j = 0; j < 4; ++j) typedWork.params[j] = fit.a()[j];
     }
+    reportFaultsPerFit(state, faults);
     ExprProgram::setMaxThreads(0);
 }
 

@@ -8,6 +8,7 @@
 // language can state the way a user does: the model typed into an Equation on a dataset sorted by
 // x, fitted by EqnNLR (the dataset and model are built inside the timed loop). Last comes the
 // geometric mean of each column's time ratio to GSL (the goal for the typed model: 1.0 or less).
+// Each row shows the page faults per fit beside its time.
 #include <benchmark/benchmark.h>
 
 #include <gsl/gsl_blas.h>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pagefaults.h"
 #include "core/tests/coretestsupport.h"
 #include "core/tests/nistproblem.h"
 #include "core/tests/nistuserpath.h"
@@ -217,7 +219,9 @@ void registerFits() {
                                                                          benchmark::State& state) {
                 auto function = makeModel(model);
                 Outcome out;
+                const long faults = minorPageFaults();
                 for (auto _ : state) out = fitWithEngine(*problem, start, *function);
+                reportFaultsPerFit(state, faults);
                 rows()[row].ours = out;
             })->Unit(benchmark::kMicrosecond);
             const GslModel gsl = gslModel(model.name);
@@ -232,14 +236,18 @@ void registerFits() {
             benchmark::RegisterBenchmark((name + "/gsl").c_str(), [problem, start, row, gsl,
                                                                    y](benchmark::State& state) {
                 Outcome out;
+                const long faults = minorPageFaults();
                 for (auto _ : state) out = fitWithGsl(*problem, start, gsl, y);
+                reportFaultsPerFit(state, faults);
                 rows()[row].gsl = out;
             })->Unit(benchmark::kMicrosecond);
             if (!*model.text) continue;
             benchmark::RegisterBenchmark((name + "/user").c_str(), [problem, start, row, &model](
                                                                        benchmark::State& state) {
                 Outcome out;
+                const long faults = minorPageFaults();
                 for (auto _ : state) out = fitUserPath(*problem, start, model.text);
+                reportFaultsPerFit(state, faults);
                 rows()[row].user = out;
             })->Unit(benchmark::kMicrosecond);
         }

@@ -1,5 +1,6 @@
 #include "core/nlrbase.h"
 
+#include "core/nlrworkarrays.h"
 #include "core/statistics.h"
 
 #include <cmath>
@@ -16,16 +17,21 @@ constexpr double chiSquareSearchLimit = 100.0;
 } // namespace
 
 NLRBase::NLRBase(int n, int m)
-    : nPoints_(n), nParams_(m), x_(n), y_(n), sigma_(n), ymod_(n), a_(m), dyda_(m), beta_(m),
+    : nPoints_(n), nParams_(m), x_(nlrwork::takeArray(n)), y_(nlrwork::takeArray(n)),
+      sigma_(nlrwork::takeArray(n)), ymod_(nlrwork::takeArray(n)), a_(m), dyda_(m), beta_(m),
       covar_(m, m), alpha_(m, m), da_(m, 1) {}
+
+NLRBase::~NLRBase() {
+    // The next fit of this size takes them: see nlrwork.
+    for (DoubleArray* array : {&x_, &y_, &sigma_, &ymod_}) nlrwork::giveBack(*array);
+}
 
 void NLRBase::resize(int n, int m) {
     if (n != nPoints_) {
         nPoints_ = n;
-        // Emptied first, so that the new arrays are zeroed once, as they are made.
         for (DoubleArray* array : {&x_, &y_, &sigma_, &ymod_}) {
-            array->setSize(0);
-            array->setSize(n);
+            nlrwork::giveBack(*array);
+            *array = nlrwork::takeArray(n);
         }
     }
     if (m != nParams_) {

@@ -29,7 +29,8 @@ public:
     NLRBase(int n, int m);
     NLRBase(const NLRBase&) = delete;
     NLRBase& operator=(const NLRBase&) = delete;
-    virtual ~NLRBase() = default;
+    // The point arrays go to the next fit of the same size (nlrwork), not back to the allocator.
+    virtual ~NLRBase();
 
     // Re-sizes the point arrays when n changes and the parameter arrays and matrices when m
     // changes (contents then zero); clears valid and converged, lambda -1, both chi-squares 0.

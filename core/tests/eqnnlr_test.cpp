@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -374,6 +377,40 @@ TEST(EqnNLRTest, LargeWindowsFitTheSameOverAnyNumberOfThreads) {
     EXPECT_EQ(std::memcmp(outcomes[1].params.data(), outcomes[0].params.data(),
                           outcomes[0].params.size() * sizeof(double)),
               0);
+}
+
+long minorPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// A typed model fitted again and again to 100,000 points (a fit done again, or a run over wells of
+// one size) reuses the memory of the fit before, whatever the heap's layout: even when every block
+// freed goes back to the system (the C library's mapping threshold held at its default, so that
+// each large block is mapped and unmapped on its own, and the heap trimmed between the fits), each
+// fit faults in only a few pages where its point arrays alone are some 800.
+TEST(EqnNLRTest, ARepeatedFitReusesItsMemory) {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    constexpr int n = 100000;
+    std::unique_ptr<DataObject> d(datasetWithModel(
+        n, [](double x) { return 3 * std::exp(-0.9 * x) + 0.25 * x + 1.5; },
+        "A*exp(-k*x) + B*x + C", 1e-4));
+    Equation& model = *d->currentModel();
+    const auto fitOnce = [&model] {
+        const double start[4] = {2.0, 0.5, 0.1, 1.0};
+        for (int j = 0; j < 4; ++j)
+            model.findParam(std::string(1, "AkBC"[j]).c_str())->value = start[j];
+        EqnNLR fit(&model, 0.95);
+        EXPECT_TRUE(fit.fit(1e-10));
+        malloc_trim(0);
+    };
+    fitOnce();
+    const long before = minorPageFaults();
+    constexpr int fits = 4;
+    for (int k = 0; k < fits; ++k) fitOnce();
+    const long perFit = (minorPageFaults() - before) / fits;
+    EXPECT_LT(perFit, 100);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -425,6 +428,63 @@ TEST(NLRBase, ResizeStartsAnew) {
     EXPECT_FALSE(fit.converged());
     EXPECT_EQ(fit.chiSquare(), 0.0);
     EXPECT_EQ(fit.x()[0], anscombeX[0]); // same n: the points stay
+}
+
+// A line through n points made on the fly: the fit holds nothing per point but the engine's arrays.
+class GeneratedLine : public NLRBase {
+public:
+    explicit GeneratedLine(int n) : NLRBase(n, 2) {}
+
+protected:
+    bool loadData() override {
+        for (int i = 0; i < nPoints(); ++i) {
+            xData()[i] = 10.0 * i / nPoints();
+            yData()[i] = 1.5 + 0.25 * xData()[i] + 0.01 * std::sin(0.37 * i);
+        }
+        return true;
+    }
+    bool loadParameters() override {
+        params()[0] = 1.0;
+        params()[1] = 1.0;
+        return true;
+    }
+    bool evaluate(int i) override {
+        ymodData()[i] = a()[0] + a()[1] * x()[i];
+        dyda()[0] = 1.0;
+        dyda()[1] = x()[i];
+        return true;
+    }
+};
+
+long minorPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Fits one after another (a run over datasets, a plate, a fit done again) take the work arrays of
+// the fit before them, whatever the heap's layout: even when the C library has given every free
+// page back to the system (as it does by itself when the freed arrays sit at the top of its heap),
+// the next fit of the same size faults in only a few pages, and its arrays start as zeros.
+TEST(NLRBase, ARepeatedFitReusesTheWorkArraysOfTheFitBefore) {
+    constexpr int n = 200000; // four arrays of 1.6 MB: some 1,560 pages
+    const auto fitOnce = [] {
+        GeneratedLine fit(n);
+        EXPECT_EQ(fit.ymod()[n - 1], 0.0);
+        EXPECT_EQ(fit.sigma()[n / 2], 0.0);
+        EXPECT_TRUE(fit.fit(1e-10));
+        EXPECT_NEAR(fit.a()[1], 0.25, 1e-3);
+        malloc_trim(0);
+    };
+    fitOnce();
+    const long before = minorPageFaults();
+    constexpr int fits = 4;
+    for (int k = 0; k < fits; ++k) fitOnce();
+    EXPECT_LT((minorPageFaults() - before) / fits, 200);
+    // A fit of another size works on arrays of its own size.
+    GeneratedLine small(1000);
+    EXPECT_TRUE(small.fit(1e-10));
+    EXPECT_EQ(small.x().count(), 1000);
 }
 
 } // namespace

@@ -70,13 +70,14 @@ int FitList::count(int mode, bool all) {
         bool holds = false;
         switch (mode) {
         case 0:
-            holds = it->hasResults(false);
+            // A failed fit is an error, whatever it reached before it failed.
+            holds = it->hasResults(false) && !it->fitFailed();
             break;
         case 1:
             holds = it->isFittable();
             break;
         case 2:
-            holds = working && working->errorCode > 0;
+            holds = (working && working->errorCode > 0) || it->fitFailed();
             break;
         case 3:
             holds = it->hasResults(true);

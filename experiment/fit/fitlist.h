@@ -41,8 +41,9 @@ public:
     // The next fittable selected item after the given one, else the first fittable selected item
     // (which may be the given one); null when no selected item is fittable.
     NLRObj* nextFittableWrapping(const NLRObj* after);
-    // How many items, of all or of the selected ones, are: 0 with results (fitted or cycled); 1
-    // fittable; 2 in error (parse error code above 0); 3 cycled.
+    // How many items, of all or of the selected ones, are: 0 with results (fitted or cycled, and
+    // not failed); 1 fittable; 2 in error (parse error code above 0, or a fit that failed); 3
+    // cycled.
     int count(int mode, bool all);
     // Stores the experiment's maximum cycles (not marking it changed) and gives them to every fit
     // state made so far; those made later start with them too.

@@ -29,10 +29,16 @@ bool NLRObj::hasResults(bool cycledOnly) const {
     return cycled || (working_ && working_->isFitted());
 }
 
+bool NLRObj::fitFailed() const {
+    return fit_ && fit_->publishedFailed();
+}
+
 std::string NLRObj::statusText() const {
     std::string text = dataset_->displayName(false).text();
     if (!working_ || working_->errorCode != 0) return text + status_;
-    if (!fit_)
+    // The dialog makes the fit state as soon as it shows an item it may fit: until a cycle ran
+    // (a failed one stops at its first cycle without counting it), that state says nothing.
+    if (!fit_ || (fit_->publishedCycles() == 0 && !fit_->publishedFailed()))
         return text + (working_->relativeChange > list_->epsilon() ? " is ready for fitting."
                                                                    : ":  fitting completed.");
     if (fit_->publishedFailed()) return text + ":  fitting failed, " + fit_->failure() + ".";
@@ -50,7 +56,7 @@ FitNLR* NLRObj::fitState() {
 
 bool NLRObj::keepResult() {
     // A failed fit has no result to keep: the dataset's model stays as it was.
-    if (!working_ || !fit_ || fit_->publishedFailed()) return false;
+    if (!working_ || !fit_ || fitFailed()) return false;
     if (!(fit_->relChange() < working_->relativeChange)) return false;
     fit_->setPValue(list_->experiment()->pValue);
     fit_->storeResults();

@@ -31,9 +31,12 @@ public:
     // Cycled: has a fit state that counted a cycle. With cycledOnly whether cycled; otherwise
     // cycled or the working model carries the fitted flag.
     bool hasResults(bool cycledOnly) const;
+    // The fit stopped without a result (FitNLR::failure): counted among the errors, not fitted.
+    bool fitFailed() const;
     // The dataset's name without extension and the item's state: its error, " is ready for
-    // fitting.", ":  fitting completed.", " is partially fitted." or, for a fit that failed,
-    // ":  fitting failed, " and why (FitNLR::failure) with a full stop.
+    // fitting." (also with a fit state that has not cycled yet), ":  fitting completed.",
+    // " is partially fitted." or, for a fit that failed, ":  fitting failed, " and why
+    // (FitNLR::failure) with a full stop.
     std::string statusText() const;
     // The fit state, made on first call with the list's maximum cycles. User-interface thread:
     // the dialog makes it before it lets the fit thread cycle it.

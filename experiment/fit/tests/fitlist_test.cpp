@@ -234,4 +234,38 @@ TEST(FitListNotANumber, AFitThatCannotStartSaysWhyAndKeepsNothing) {
     EXPECT_EQ(runEndStatus(items), "Fitting of neg and 1 more dataset failed:  see the log.");
 }
 
+// Three datasets, one with a missing y: after a run over all three the totals count the two fits
+// and the failed one among the errors, and hold whether or not the failed one cycled before.
+TEST(FitListNotANumber, AFailedFitIsCountedAmongTheErrors) {
+    ensureCoreStartup();
+    Experiment e;
+    addDataset(e, "a.td", {1, 2, 3, 4}, {2.1, 3.9, 6.2, 7.9}, "Line", "m*x + b");
+    addDataset(e, "nanfit.td", {1, 2, 3, 4}, {2, std::nan(""), 6, 8}, "Line", "m*x + b");
+    addDataset(e, "c.td", {1, 2, 3, 4}, {1, 2.2, 2.9, 4.1}, "Line", "m*x + b");
+    fittest::selectAll(e);
+    std::ostringstream log;
+    FitList items(&e, &log, nullptr);
+    EXPECT_EQ(selectionStatusText(items, true), "Fitted: 0  Unfitted: 3  Errors: 0");
+    items.item(1)->fitState()->cycle();
+    EXPECT_EQ(selectionStatusText(items, true), "Fitted: 0  Unfitted: 2  Errors: 1");
+    for (int i : {0, 2}) {
+        FitNLR* fit = items.item(i)->fitState();
+        for (int n = 0; n < 200 && !fit->isDone(); ++n) fit->cycle();
+    }
+    EXPECT_EQ(selectionStatusText(items, true), "Fitted: 2  Unfitted: 0  Errors: 1");
+    EXPECT_EQ(items.count(2, false), 1);
+}
+
+// The fit state is made when the dialog first shows an item it may fit; until a cycle ran the
+// item still reads as ready for fitting.
+TEST_F(FitListTest, AnItemWhoseFitStateIsMadeButNotCycledIsReadyForFitting) {
+    FitList items(&e, &log, nullptr);
+    NLRObj* item = items.item(0);
+    ASSERT_NE(item->fitState(), nullptr);
+    EXPECT_EQ(item->statusText(), "line is ready for fitting.");
+    EXPECT_TRUE(item->isFittable());
+    item->fitState()->cycle();
+    EXPECT_EQ(item->statusText(), "line is partially fitted.");
+}
+
 } // namespace
