@@ -17,7 +17,7 @@ using nist::requiredDigits;
 
 // Every problem the language can state (not Roszman1, which needs arctan, nor Nelson, which has
 // two predictors): from start 2, and the lower and average difficulty ones from start 1 too.
-std::vector<Case> cases() {
+std::vector<Case> userPathCases() {
     std::vector<Case> out;
     for (const nist::Model& model : nist::models()) {
         if (!*model.text) continue;
@@ -62,7 +62,7 @@ TEST_P(NistUserPath, ReachesTheCertifiedValues) {
     EXPECT_GE(sdDigits, required.sd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Problems, NistUserPath, testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Problems, NistUserPath, testing::ValuesIn(userPathCases()),
                          [](const testing::TestParamInfo<Case>& info) {
                              return info.param.name + "_start" + std::to_string(info.param.start);
                          });

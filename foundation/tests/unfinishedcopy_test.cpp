@@ -47,7 +47,7 @@ void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-auto writing(const std::string& text) {
+auto writingText(const std::string& text) {
     return [text](ObjFStream& stream) {
         stream.stream() << text;
         return true;
@@ -216,7 +216,7 @@ TEST(CraftedMarkers, NeverHandOverAFileItsMakerCouldNotRead) {
                                  message.find("secret") != std::string::npos)
                                  return 2;
                              removeLeftTemporariesIn(place.path());
-                             return writeFileAtomically(target.c_str(), writing("saved")) ? 3 : 1;
+                             return writeFileAtomically(target.c_str(), writingText("saved")) ? 3 : 1;
                          }),
                       1)
                 << at;
@@ -271,7 +271,7 @@ TEST(ReadersLocks, NeverHoldASaveUp) {
             ASSERT_TRUE(locked.take()) << at;
             const auto started = std::chrono::steady_clock::now();
             const childprocess::Ending saved = childprocess::runWithin(30, [&] {
-                if (!writeFileAtomically(target.c_str(), writing("new"))) return 2;
+                if (!writeFileAtomically(target.c_str(), writingText("new"))) return 2;
                 const FileLock lock(target);
                 return lock.busy() ? 3 : 1;
             });
@@ -317,7 +317,7 @@ TEST(SaveUnderWay, AnOpenMeetingItIsToldToTryAgain) {
                     (void)release.take();
                 }
             };
-            return writeFileAtomically(target.c_str(), writing(std::string(120000, 'n'))) ? 1 : 0;
+            return writeFileAtomically(target.c_str(), writingText(std::string(120000, 'n'))) ? 1 : 0;
         });
         ASSERT_TRUE(marked.take()) << readLocked;
         savetesting::lockWaitMilliseconds = 200;
@@ -367,7 +367,7 @@ TEST(UnfinishedCopies, ACopyOfASaverOutsideTheFilesGroupFinishesTheSave) {
         savetesting::hook = [](savetesting::Point point, long count) {
             if (point == savetesting::Point::BlockWritten && count == 3) ::raise(SIGKILL);
         };
-        return writeFileAtomically(target.c_str(), writing(std::string(40000, 'n'))) ? 1 : 0;
+        return writeFileAtomically(target.c_str(), writingText(std::string(40000, 'n'))) ? 1 : 0;
     });
     ASSERT_EQ(childprocess::wait(saver).signal, SIGKILL);
     EXPECT_EQ(as(User{MemberA, MemberA, {}},
@@ -400,7 +400,7 @@ TEST(SaveUnderWay, ASecondSaveMeetingItWhileAReaderLocksTheFileDoesNotWriteAmong
         savetesting::blockBytes = 4096;
         savetesting::lockWaitMilliseconds = 200;
         FileReplacement replacement(target);
-        if (!replacement.write(writing(std::string(100000, 'b'))) || !replacement.syncToDisk())
+        if (!replacement.write(writingText(std::string(100000, 'b'))) || !replacement.syncToDisk())
             return 2;
         ready.give();
         if (!go.take()) return 2;
@@ -415,7 +415,7 @@ TEST(SaveUnderWay, ASecondSaveMeetingItWhileAReaderLocksTheFileDoesNotWriteAmong
                 (void)release.take();
             }
         };
-        return writeFileAtomically(target.c_str(), writing(std::string(100000, 'a'))) ? 1 : 0;
+        return writeFileAtomically(target.c_str(), writingText(std::string(100000, 'a'))) ? 1 : 0;
     });
     ASSERT_TRUE(paused.take());
     go.give();
