@@ -216,7 +216,8 @@ TEST(CraftedMarkers, NeverHandOverAFileItsMakerCouldNotRead) {
                                  message.find("secret") != std::string::npos)
                                  return 2;
                              removeLeftTemporariesIn(place.path());
-                             return writeFileAtomically(target.c_str(), writingText("saved")) ? 3 : 1;
+                             return writeFileAtomically(target.c_str(), writingText("saved")) ? 3
+                                                                                              : 1;
                          }),
                       1)
                 << at;
@@ -317,7 +318,8 @@ TEST(SaveUnderWay, AnOpenMeetingItIsToldToTryAgain) {
                     (void)release.take();
                 }
             };
-            return writeFileAtomically(target.c_str(), writingText(std::string(120000, 'n'))) ? 1 : 0;
+            return writeFileAtomically(target.c_str(), writingText(std::string(120000, 'n'))) ? 1
+                                                                                              : 0;
         });
         ASSERT_TRUE(marked.take()) << readLocked;
         savetesting::lockWaitMilliseconds = 200;
