@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <poll.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -282,6 +285,76 @@ TEST(SaveMeetsSave, TwoSavesIntoAFileTakeTurnsWhileAReaderLocksIt) {
             << " bytes of the first save, " << std::count(now.begin(), now.end(), 'b')
             << " of the second, " << now.size() << " in all";
     }
+}
+
+// Six programs save a file of two names 25 times each, versions of their own, while a user who
+// may only read it holds a read lock on all of it, which keeps every save from the file's save
+// lock. No two of them ever write into the file at once (counted in memory they share, from the
+// marker to the last step of the write); a save that cannot take its turn fails as busy, none
+// otherwise; and the file ends as one save's version, whole.
+TEST(SaveMeetsSave, ManySavesIntoAFileNeverWriteAtOnceWhileAReaderLocksIt) {
+    const TempDir place("kv_manysaves", TempDir::ReachedByOthers);
+    if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+    ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
+    const std::string path = place.file("run.expm", std::string(1000, 'o'));
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(::link(path.c_str(), place.path("second.expm").c_str()), 0);
+    const ChildSignal locked, unlock;
+    const pid_t reader = startReadLocker(path, locked, unlock);
+    ASSERT_TRUE(locked.take());
+    // Saves writing into the file now, and how often one began while another wrote.
+    struct Shared {
+        std::atomic<int> writing{0};
+        std::atomic<int> together{0};
+    };
+    void* memory =
+        ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    Shared* shared = new (memory) Shared;
+    constexpr int Savers = 6;
+    const auto versionOfSaver = [](int saver) {
+        return std::string(100000 + static_cast<std::size_t>(saver) * 7919,
+                           static_cast<char>('a' + saver));
+    };
+    int answers[2];
+    ASSERT_EQ(::pipe(answers), 0);
+    pid_t savers[Savers];
+    for (int s = 0; s < Savers; ++s)
+        savers[s] = childprocess::start([&, s] {
+            savetesting::blockBytes = 4096;
+            savetesting::hook = [shared](savetesting::Point point, long count) {
+                if (point == savetesting::Point::Marking && shared->writing++ > 0)
+                    ++shared->together;
+                // The last step of a write of a version longer than its marker.
+                if (point == savetesting::Point::FileChanged && count == 3) --shared->writing;
+            };
+            const std::string version = versionOfSaver(s);
+            int counted[2] = {0, 0}; // busy, failed otherwise
+            for (int i = 0; i < 25; ++i)
+                if (!writeFileAtomically(path.c_str(), writing(version)))
+                    ++counted[errno == EWOULDBLOCK ? 0 : 1];
+            return ::write(answers[1], counted, sizeof counted) == sizeof counted ? 1 : 2;
+        });
+    ::close(answers[1]);
+    int busy = 0;
+    int failed = 0;
+    for (int counted[2]; ::read(answers[0], counted, sizeof counted) == sizeof counted;) {
+        busy += counted[0];
+        failed += counted[1];
+    }
+    ::close(answers[0]);
+    for (const pid_t saver : savers) EXPECT_EQ(childprocess::wait(saver).status, 1);
+    unlock.give();
+    EXPECT_EQ(childprocess::wait(reader).status, 1);
+    EXPECT_EQ(shared->together.load(), 0) << "saves began to write while another wrote";
+    EXPECT_EQ(failed, 0) << "saves failed other than busy (" << busy << " busy)";
+    const std::string now = markedfile::bytesOf(path);
+    ASSERT_FALSE(now.empty());
+    const int saver = now[0] - 'a';
+    EXPECT_TRUE(saver >= 0 && saver < Savers && now == versionOfSaver(saver))
+        << "the file holds " << now.size() << " bytes starting with " << now[0];
+    shared->~Shared();
+    ::munmap(memory, sizeof(Shared));
 }
 
 // A file of two names, a user who may only read it holding a read lock on all of it: a save of
