@@ -25,6 +25,7 @@
 #include "foundation/saveio.h"
 #include "foundation/savenames.h"
 #include "foundation/savetesting.h"
+#include "foundation/saveturns.h"
 #include "foundation/unfinishedsave.h"
 
 namespace {
@@ -580,10 +581,8 @@ bool FileReplacement::writeIntoFile() {
     savetesting::reach(savetesting::Point::FileOpened);
     // Saves into one file go one at a time. One that waited may find the file replaced by another
     // program's save meanwhile: its bytes would go into a file of no name, so it fails.
-    bool readersInTheWay = false;
-    if (!lockForSave(fd, &readersInTheWay)) return failed(errno);
+    if (!lockForSave(fd)) return failed(errno);
     if (!leadsTo(target_, file)) return failed(ESTALE);
-    if (readersInTheWay && anotherSaveWritesInto(fd, file)) return failed(EWOULDBLOCK);
     // The room first: a full disk then fails the save before a byte of the file changed. A file
     // system that cannot reserve it is written all the same.
     if (ours.st_size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, ours.st_size) != 0 &&
@@ -594,11 +593,7 @@ bool FileReplacement::writeIntoFile() {
     const std::string copy = unfinishedNameFor(temporary_);
     const std::string named = absolutePath(copy);
     if (named.empty() || named.size() >= PATH_MAX) return failed(ENAMETOOLONG);
-    if (!isOurs(temporary_)) return failed(EEXIST);
-    if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE) != 0)
-        return failed(errno);
-    renamed_ = true;
-    if (!isOurs(copy)) return failed(EEXIST);
+    if (!takeTurn(fd, file, copy)) return failed(errno);
     syncDirectory(directoryOf(copy));
     bool marked = false;
     const bool written = writeThroughMarker(fd, lock_, named, &marked);
@@ -610,6 +605,45 @@ bool FileReplacement::writeIntoFile() {
     ::close(fd);
     errno = error;
     return written;
+}
+
+bool FileReplacement::takeTurn(int fd, const struct stat& file, const std::string& copy) {
+    const std::string directory = directoryOf(target_);
+    struct stat ours {};
+    if (::fstat(lock_, &ours) != 0) return false;
+    for (TurnPauses pauses;;) {
+        if (!isOurs(temporary_)) {
+            errno = EEXIST;
+            return false;
+        }
+        if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE) !=
+            0)
+            return false;
+        renamed_ = true;
+        if (!isOurs(copy)) {
+            errno = EEXIST;
+            return false;
+        }
+        // Shown: a save that looks from now on finds this one. One that went on before does not
+        // hide from this look.
+        if (!saveUnderWay(fd, false) && !anotherSaveWritesInto(fd, file) &&
+            !anotherCopyUnderWay(directory, file, ours))
+            return true;
+        // Steps back: a temporary again, which nobody takes for a save under way, until the
+        // next try. A copy that cannot go back is taken away, as no marker names it.
+        if (::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, temporary_.c_str(), RENAME_NOREPLACE) !=
+            0) {
+            const int error = errno;
+            if (isOurs(copy)) ::unlink(copy.c_str());
+            errno = error;
+            return false;
+        }
+        renamed_ = false;
+        if (!pauses.pause()) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+    }
 }
 
 bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer,

@@ -26,10 +26,17 @@ struct stat;
 // a save writing into the file holds it for the whole copy. The wait for it is a few seconds at
 // most (another program may hold it); then the save fails with errno EWOULDBLOCK and the file as
 // it was. Where a reader's read lock keeps a save from the lock, the save goes on at once, and
-// waits instead for another save, or finish of a save cut short, whose marker and copy's lock it
-// finds in the file (anotherSaveWritesInto): only two such saves that both look before either
-// marker is in write at once. A replacement takes no lock: the exchange of names is atomic, and
-// of two saves the later one wins, whole.
+// takes its turn among the others by what they leave in sight (saveturns.h): it first renames
+// its temporary to its write-locked unfinished copy beside the file, and only then looks for
+// another save or finish of a save cut short under way (the save lock held by another, a marker
+// naming a copy that a save holds, such a copy beside the file's names). While it finds one it
+// steps back, its copy a temporary again, and tries again after a short random pause, until the
+// save wait is over: then it fails with errno EWOULDBLOCK and the file as it was. A save that
+// holds the lock looks likewise, for those that went on without it. As each shows itself before
+// it looks, of two saves at least the later to look finds the earlier: never do both write. Only
+// a save through a name of the file in another directory is seen no sooner than its marker. A
+// replacement takes no lock: the exchange of names is atomic, and of two saves the later one
+// wins, whole.
 //
 // The temporary is written through the descriptor that made it, never opened again by name, and
 // renamed only while its name still leads to it (device and inode), checked just before the
@@ -153,6 +160,14 @@ private:
     // meanwhile (the temporary is then placed as a new file).
     bool exchangeWith(bool* settled);
     bool writeIntoFile();
+    // Renames the temporary to the unfinished copy (copy, its name) to show this save to the
+    // others of the file, then looks for another under way (saveturns.h): the file open as fd
+    // (status file) has its save lock held by another, its marker names a copy that a save
+    // holds, or such a copy is beside the file's names. Finding one, the copy goes back to being
+    // the temporary and the save tries again after a pause, until the save wait is over: false
+    // then, errno EWOULDBLOCK, the file untouched. True when it is this save's turn, its copy in
+    // place; false, errno telling why, when a rename failed.
+    bool takeTurn(int fd, const struct stat& file, const std::string& copy);
 
     std::string target_;
     std::string temporary_;

@@ -25,12 +25,13 @@ bool lockForSave(int fd, bool* readersInTheWay) {
     return lock != WriteLock::Busy;
 }
 
-bool saveUnderWay(int fd) {
-    return writeLockedWithin(fd, 0, GuardStart, saveWait());
+bool saveUnderWay(int fd, bool waited) {
+    return writeLockedWithin(fd, 0, GuardStart,
+                             waited ? saveWait() : std::chrono::milliseconds::zero());
 }
 
-bool copyOfASaveUnderWay(int fd) {
-    return writeLockedWithin(fd, 0, 0, saveWait());
+bool copyOfASaveUnderWay(int fd, bool waited) {
+    return writeLockedWithin(fd, 0, 0, waited ? saveWait() : std::chrono::milliseconds::zero());
 }
 
 bool syncDirectory(const std::string& directory) {

@@ -16,17 +16,19 @@ constexpr off_t GuardStart = off_t{1} << 62;
 // (savetesting::lockWaitMilliseconds) for another save that holds it: a save never waits without
 // limit for another program. False, with errno EWOULDBLOCK, when it is still held then. True,
 // without the lock, where only read locks are in the way (a reader, who may not save, never makes
-// a save wait or fail; the save then looks for another save under way by its copy's lock, see
-// anotherSaveWritesInto) and where the file system offers no locks: the save goes on unguarded.
+// a save wait or fail; the save then takes its turn among the others by their copies' locks, see
+// saveturns.h) and where the file system offers no locks: the save goes on unguarded.
 // *readersInTheWay, when given, tells whether read locks kept the lock from it.
 bool lockForSave(int fd, bool* readersInTheWay = nullptr);
 // Whether another program's save holds the save lock of the file open as fd (for reading or
-// writing), asked again for a few seconds at most while it does: true when it still does then.
-bool saveUnderWay(int fd);
+// writing), asked again for a few seconds at most while it does (unless waited is false: asked
+// once): true when it still does then.
+bool saveUnderWay(int fd, bool waited = true);
 // Whether the unfinished copy open as fd belongs to a save still running: the save holds a write
 // lock on it from the moment it made it as its temporary, when nobody else could open it (a
-// reader's lock on it does not count), asked again for a few seconds at most while it does.
-bool copyOfASaveUnderWay(int fd);
+// reader's lock on it does not count), asked again for a few seconds at most while it does
+// (unless waited is false: asked once).
+bool copyOfASaveUnderWay(int fd, bool waited = true);
 // Forces the directory's entries to the disk (a rename or removal in it); false when that failed.
 bool syncDirectory(const std::string& directory);
 // Copies the bytes [from, to) of the file open as source to the same place in the file open as

@@ -14,6 +14,7 @@
 #include "foundation/saveio.h"
 #include "foundation/savenames.h"
 #include "foundation/savetesting.h"
+#include "foundation/saveturns.h"
 #include "foundation/unfinishedcopy.h"
 
 namespace {
@@ -62,8 +63,8 @@ MarkerFound markerIn(int fd) {
 }
 
 // The write lock on an unfinished copy that a finish holds where readers' locks kept it from
-// the file's save lock: the saves and finishes kept from that lock likewise look for it, as for
-// the copy's lock of a save under way (anotherSaveWritesInto), and wait for it. It is taken
+// the file's save lock: the saves and finishes of the file look for it, as for the copy's lock
+// of a save under way (anotherSaveWritesInto, saveturns.h), and step back for it. It is taken
 // through the copy opened again for writing, waited for a few seconds at most while another
 // holds it (busy()); where the user may not write the copy, or readers' locks are on it too, the
 // finish goes on without it.
@@ -112,6 +113,7 @@ bool writeThroughMarker(int file, int copy, const std::string& copyPath, bool* m
     struct stat source {};
     struct stat old {};
     if (::fstat(copy, &source) != 0 || ::fstat(file, &old) != 0) return false;
+    savetesting::reach(savetesting::Point::Marking);
     const off_t size = source.st_size;
     const std::string marker = markerFor(copyPath);
     const auto region = static_cast<off_t>(marker.size());
@@ -161,7 +163,7 @@ bool anotherSaveWritesInto(int fd, const struct stat& info) {
     const MarkerFound marker = markerIn(fd);
     if (marker.kind != MarkerFound::Whole) return false;
     const UnfinishedCopy copy(marker.path, fd, info);
-    return copy.usable() && copyOfASaveUnderWay(copy.fd());
+    return copy.usable() && copyOfASaveUnderWay(copy.fd(), false);
 }
 
 UnfinishedSave finishUnfinishedSave(const std::string& path) {
@@ -211,23 +213,47 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
         errno = EWOULDBLOCK;
         return answer(false, UnfinishedSave::Left::Busy, {});
     }
-    const CopyHeld held(writable && readersInTheWay ? copy.fd() : -1);
-    if (held.busy()) {
-        errno = EWOULDBLOCK;
-        return answer(false, UnfinishedSave::Left::Busy, {});
+    struct stat ownCopy {};
+    if (::fstat(copy.fd(), &ownCopy) != 0) {
+        errno = EIO;
+        return answer(false, UnfinishedSave::Left::Damaged, {});
     }
-    // What was waited for may have finished the file meanwhile, and another save marked it since.
-    const MarkerFound now = markerIn(fd);
-    if (now.kind == MarkerFound::None) return answer(true, UnfinishedSave::Left::Unfinished, {});
-    if (now.kind != marker.kind || now.path != marker.path || now.head != marker.head) {
-        errno = EWOULDBLOCK;
-        return answer(false, UnfinishedSave::Left::Busy, {});
+    const std::string here = directoryOf(file);
+    const std::string there = directoryOf(copy.path());
+    for (TurnPauses pauses;;) {
+        {
+            const CopyHeld held(writable && readersInTheWay ? copy.fd() : -1);
+            if (held.busy()) {
+                errno = EWOULDBLOCK;
+                return answer(false, UnfinishedSave::Left::Busy, {});
+            }
+            // What was waited for may have finished the file meanwhile, and another save marked
+            // it since.
+            const MarkerFound now = markerIn(fd);
+            if (now.kind == MarkerFound::None)
+                return answer(true, UnfinishedSave::Left::Unfinished, {});
+            if (now.kind != marker.kind || now.path != marker.path || now.head != marker.head) {
+                errno = EWOULDBLOCK;
+                return answer(false, UnfinishedSave::Left::Busy, {});
+            }
+            if (!writable) return answer(false, UnfinishedSave::Left::Unfinished, copy.path());
+            // Shown by the copy's lock or the save lock: a save that looks from now on finds this
+            // finish. One that showed itself before, and may be about to mark the file, is looked
+            // for beside the file's names here and beside the copy (saveturns.h).
+            if (!saveUnderWay(fd, false) && !anotherCopyUnderWay(here, info, ownCopy) &&
+                (there == here || !anotherCopyUnderWay(there, info, ownCopy))) {
+                bool marked = false;
+                if (!writeThroughMarker(fd, copy.fd(), copy.path(), &marked))
+                    return answer(false, UnfinishedSave::Left::Unfinished, copy.path());
+                copy.remove();
+                return answer(true, UnfinishedSave::Left::Unfinished, {});
+            }
+        }
+        if (!pauses.pause()) {
+            errno = EWOULDBLOCK;
+            return answer(false, UnfinishedSave::Left::Busy, {});
+        }
     }
-    bool marked = false;
-    if (!writable || !writeThroughMarker(fd, copy.fd(), copy.path(), &marked))
-        return answer(false, UnfinishedSave::Left::Unfinished, copy.path());
-    copy.remove();
-    return answer(true, UnfinishedSave::Left::Unfinished, {});
 }
 
 std::string unfinishedSaveMessage(const std::string& path, const UnfinishedSave& found) {

@@ -37,10 +37,9 @@ bool startsWithMarker(int fd);
 
 // Whether another program's save is writing into the file open as fd (status info) right now, as
 // its marker and its copy's lock tell (a save that a reader's read lock kept from the file's save
-// lock still holds its copy's, and so does a finish of a save cut short that went on so), waited
-// for a few seconds at most: true when it still is then. A
-// save kept from the save lock asks it before it writes its marker, so that two such saves
-// rarely write at once (only when both ask before either marker is in).
+// lock still holds its copy's, and so does a finish of a save cut short that went on so), asked
+// once. A save asks it, with the other signs of a save under way (saveturns.h), once it has shown
+// itself and before it writes its marker; finding one, it steps back and tries again.
 bool anotherSaveWritesInto(int fd, const struct stat& info);
 
 // What finishUnfinishedSave found.
@@ -69,9 +68,11 @@ struct UnfinishedSave {
 // beside it. A marker naming anything else is never copied in, and the file is Damaged. A file
 // that another program is saving or finishing right now (its save lock held, or its copy's) is
 // Busy, errno EWOULDBLOCK. Where readers' read locks keep the finish from the save lock, it holds
-// the copy's write lock instead while it writes, so that the saves and finishes of the file still
-// go one at a time. One who may only read the file learns the copy's path, when the copy may be
-// used.
+// the copy's write lock instead while it writes; either way it takes its turn among the saves of
+// the file that went on without the save lock (saveturns.h): before it writes it looks for one
+// under way, and while it finds one it lets go and tries again, until the save wait is over
+// (Busy then). So the saves and finishes of the file still go one at a time. One who may only
+// read the file learns the copy's path, when the copy may be used.
 UnfinishedSave finishUnfinishedSave(const std::string& path);
 
 // The message that an open of a file that is not whole (found by finishUnfinishedSave) shows, in

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <new>
+#include <poll.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "foundation/atomicfile.h"
 #include "foundation/savedfileopen.h"
@@ -21,6 +26,7 @@
 #include "foundation/tests/childsignal.h"
 #include "foundation/tests/markedfile.h"
 #include "foundation/tests/tempdir.h"
+#include "foundation/unfinishedsave.h"
 
 namespace {
 
@@ -64,6 +70,19 @@ pid_t startReadLocker(const std::string& file, const ChildSignal& locked,
         (void)unlock.take();
         return 1;
     });
+}
+
+// Waits for the signal as ChildSignal::take does, but only while every one of the children runs:
+// false once one of them ended without it.
+bool takenWhileRunning(const ChildSignal& signal, const std::vector<pid_t>& children) {
+    for (int waited = 0; waited < 300; ++waited) {
+        pollfd ready{signal.fds[0], POLLIN, 0};
+        char c = 0;
+        if (::poll(&ready, 1, 100) == 1) return ::read(signal.fds[0], &c, 1) == 1;
+        for (const pid_t child : children)
+            if (!childprocess::running(child)) return false;
+    }
+    return false;
 }
 
 // How the opens of a file went while it was saved again and again.
@@ -191,6 +210,218 @@ TEST(SaveMeetsFinish, AFinishAndASaveTakeTurnsWhileAReaderLocksTheFile) {
     EXPECT_TRUE(save.status == 1 ? now == saved : save.status == 3 && now == finished)
         << "the save answered " << save.status << "; the file holds " << finishedBytes
         << " bytes of the finish and " << savedBytes << " of the save, " << now.size() << " in all";
+}
+
+// Two programs save a file that they write into (a file of two names; a colleague's file that
+// the saver may not replace) while a user who may only read it holds a read lock on all of it,
+// which keeps the first from the file's save lock; the first is held just before it marks the
+// file. The second, kept from the save lock too or taking it once the reader let go, never gets
+// that far meanwhile: it waits and fails as busy, and the first then writes its version whole.
+TEST(SaveMeetsSave, TwoSavesIntoAFileTakeTurnsWhileAReaderLocksIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a reader of another user needs root";
+    struct Case {
+        const char* what;
+        bool twoNames;
+        bool otherUserSaves; // a colleague's file of one name (0666), else root's of two names
+        bool readerLetsGo;   // before the second save starts
+    };
+    const Case cases[] = {
+        {"root saves a file of two names", true, false, false},
+        {"another user saves a colleague's file of one name", false, true, false},
+        {"root saves a file of two names, the second once the reader let go", true, false, true},
+    };
+    const std::string old(100000, 'o');
+    const std::string versions[] = {std::string(150000, 'a'), std::string(120000, 'b')};
+    for (const Case& c : cases) {
+        const TempDir place("kv_savesave", TempDir::ReachedByOthers);
+        if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+        ASSERT_EQ(::chmod(place.path().c_str(), 0777), 0);
+        const std::string path = place.file("run.expm", old);
+        ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+        if (c.twoNames) {
+            ASSERT_EQ(::link(path.c_str(), place.path("second.expm").c_str()), 0);
+        }
+        const ChildSignal locked, unlock, marking, release;
+        const pid_t reader = startReadLocker(path, locked, unlock);
+        ASSERT_TRUE(locked.take()) << c.what;
+        const auto startSave = [&](const std::string& version) {
+            const auto save = [&] {
+                savetesting::lockWaitMilliseconds = 1000;
+                savetesting::hook = [&](savetesting::Point point, long) {
+                    if (point != savetesting::Point::Marking) return;
+                    marking.give();
+                    (void)release.take();
+                };
+                if (writeFileAtomically(path.c_str(), writing(version))) return 1;
+                return errno == EWOULDBLOCK ? 3 : 4;
+            };
+            return c.otherUserSaves ? childprocess::startUnprivileged(place.path(), save)
+                                    : childprocess::start(save);
+        };
+        const pid_t first = startSave(versions[0]);
+        ASSERT_TRUE(marking.take()) << c.what;
+        int readerEnded = -1;
+        if (c.readerLetsGo) {
+            unlock.give();
+            readerEnded = childprocess::wait(reader).status;
+        }
+        const pid_t second = startSave(versions[1]);
+        const bool bothMarking = takenWhileRunning(marking, {second});
+        release.give();
+        release.give();
+        const childprocess::Ending ended[] = {childprocess::wait(first),
+                                              childprocess::wait(second)};
+        if (!c.readerLetsGo) {
+            unlock.give();
+            readerEnded = childprocess::wait(reader).status;
+        }
+        EXPECT_EQ(readerEnded, 1) << c.what;
+        EXPECT_FALSE(bothMarking) << c.what << ": both saves were about to mark the file";
+        EXPECT_EQ(ended[0].status, 1) << c.what << ": the first save";
+        EXPECT_EQ(ended[1].status, 3) << c.what << ": the second save";
+        const std::string now = markedfile::bytesOf(path);
+        EXPECT_TRUE(now == versions[0])
+            << c.what << ": the file holds " << std::count(now.begin(), now.end(), 'a')
+            << " bytes of the first save, " << std::count(now.begin(), now.end(), 'b')
+            << " of the second, " << now.size() << " in all";
+    }
+}
+
+// Six programs save a file of two names 25 times each, versions of their own, while a user who
+// may only read it holds a read lock on all of it, which keeps every save from the file's save
+// lock. No two of them ever write into the file at once (counted in memory they share, from the
+// marker to the last step of the write); a save that cannot take its turn fails as busy, none
+// otherwise; and the file ends as one save's version, whole.
+TEST(SaveMeetsSave, ManySavesIntoAFileNeverWriteAtOnceWhileAReaderLocksIt) {
+    const TempDir place("kv_manysaves", TempDir::ReachedByOthers);
+    if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+    ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
+    const std::string path = place.file("run.expm", std::string(1000, 'o'));
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(::link(path.c_str(), place.path("second.expm").c_str()), 0);
+    const ChildSignal locked, unlock;
+    const pid_t reader = startReadLocker(path, locked, unlock);
+    ASSERT_TRUE(locked.take());
+    // Saves writing into the file now, and how often one began while another wrote.
+    struct Shared {
+        std::atomic<int> writing{0};
+        std::atomic<int> together{0};
+    };
+    void* memory =
+        ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    Shared* shared = new (memory) Shared;
+    constexpr int Savers = 6;
+    const auto versionOfSaver = [](int saver) {
+        return std::string(100000 + static_cast<std::size_t>(saver) * 7919,
+                           static_cast<char>('a' + saver));
+    };
+    int answers[2];
+    ASSERT_EQ(::pipe(answers), 0);
+    pid_t savers[Savers];
+    for (int s = 0; s < Savers; ++s)
+        savers[s] = childprocess::start([&, s] {
+            savetesting::blockBytes = 4096;
+            savetesting::hook = [shared](savetesting::Point point, long count) {
+                if (point == savetesting::Point::Marking && shared->writing++ > 0)
+                    ++shared->together;
+                // The last step of a write of a version longer than its marker.
+                if (point == savetesting::Point::FileChanged && count == 3) --shared->writing;
+            };
+            const std::string version = versionOfSaver(s);
+            int counted[2] = {0, 0}; // busy, failed otherwise
+            for (int i = 0; i < 25; ++i)
+                if (!writeFileAtomically(path.c_str(), writing(version)))
+                    ++counted[errno == EWOULDBLOCK ? 0 : 1];
+            return ::write(answers[1], counted, sizeof counted) == sizeof counted ? 1 : 2;
+        });
+    ::close(answers[1]);
+    int busy = 0;
+    int failed = 0;
+    for (int counted[2]; ::read(answers[0], counted, sizeof counted) == sizeof counted;) {
+        busy += counted[0];
+        failed += counted[1];
+    }
+    ::close(answers[0]);
+    for (const pid_t saver : savers) EXPECT_EQ(childprocess::wait(saver).status, 1);
+    unlock.give();
+    EXPECT_EQ(childprocess::wait(reader).status, 1);
+    EXPECT_EQ(shared->together.load(), 0) << "saves began to write while another wrote";
+    EXPECT_EQ(failed, 0) << "saves failed other than busy (" << busy << " busy)";
+    const std::string now = markedfile::bytesOf(path);
+    ASSERT_FALSE(now.empty());
+    const int saver = now[0] - 'a';
+    EXPECT_TRUE(saver >= 0 && saver < Savers && now == versionOfSaver(saver))
+        << "the file holds " << now.size() << " bytes starting with " << now[0];
+    shared->~Shared();
+    ::munmap(memory, sizeof(Shared));
+}
+
+// A file of two names, a user who may only read it holding a read lock on all of it: a save of
+// it, begun while it was whole, is held just before it marks the file, when another save marks
+// it and is cut short. A program that opens the file then, finishing that save, finds the first
+// save under way: it says the file is being saved rather than write among it, and the save writes
+// its version whole.
+TEST(SaveMeetsFinish, AFinishWaitsForASaveAboutToMarkTheFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a reader of another user needs root";
+    const TempDir place("kv_finishlooks", TempDir::ReachedByOthers);
+    if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+    ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
+    const std::string finished(200000, 'f');
+    const std::string saved(150000, 's');
+    const std::string path = place.file("run.expm", std::string(100000, 'o'));
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    const std::string second = place.path("second.expm");
+    ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
+    const ChildSignal locked, unlock, opened, goOn, marking, release, paused, finishGoesOn;
+    const pid_t reader = startReadLocker(path, locked, unlock);
+    ASSERT_TRUE(locked.take());
+    const pid_t saver = childprocess::start([&] {
+        savetesting::lockWaitMilliseconds = 500;
+        savetesting::hook = [&](savetesting::Point point, long) {
+            if (point == savetesting::Point::FileOpened) {
+                opened.give();
+                (void)goOn.take();
+            } else if (point == savetesting::Point::Marking) {
+                marking.give();
+                (void)release.take();
+            }
+        };
+        if (writeFileAtomically(path.c_str(), writing(saved))) return 1;
+        return errno == EWOULDBLOCK ? 3 : 4;
+    });
+    ASSERT_TRUE(opened.take());
+    ASSERT_TRUE(markedfile::cutShortWrite(path, second, finished));
+    goOn.give();
+    ASSERT_TRUE(marking.take());
+    const pid_t finisher = childprocess::start([&] {
+        savetesting::lockWaitMilliseconds = 500;
+        savetesting::blockBytes = 4096;
+        savetesting::hook = [&](savetesting::Point point, long count) {
+            if (point == savetesting::Point::BlockWritten && count == 3) {
+                paused.give();
+                (void)finishGoesOn.take();
+            }
+        };
+        const UnfinishedSave found = finishUnfinishedSave(second);
+        if (found.whole) return 1;
+        return found.left == UnfinishedSave::Left::Busy ? 3 : 4;
+    });
+    const bool finishWrote = takenWhileRunning(paused, {finisher});
+    release.give();
+    const childprocess::Ending save = childprocess::wait(saver);
+    finishGoesOn.give();
+    const childprocess::Ending finish = childprocess::wait(finisher);
+    unlock.give();
+    EXPECT_EQ(childprocess::wait(reader).status, 1);
+    EXPECT_FALSE(finishWrote) << "the finish wrote into the file while the save was about to";
+    EXPECT_EQ(save.status, 1);
+    EXPECT_EQ(finish.status, 3);
+    const std::string now = markedfile::bytesOf(path);
+    EXPECT_TRUE(now == saved) << "the file holds " << std::count(now.begin(), now.end(), 'f')
+                              << " bytes of the finish and "
+                              << std::count(now.begin(), now.end(), 's') << " of the save, "
+                              << now.size() << " in all";
 }
 
 // A file shorter than its marker (a history, a short text, a small window set) of two names in
