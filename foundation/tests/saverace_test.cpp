@@ -25,6 +25,7 @@
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/childsignal.h"
 #include "foundation/tests/markedfile.h"
+#include "foundation/tests/readlocker.h"
 #include "foundation/tests/tempdir.h"
 #include "foundation/unfinishedsave.h"
 
@@ -48,28 +49,6 @@ auto writing(const std::string& bytes) {
         file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return true;
     };
-}
-
-// Starts work as another user who may only read (when the tests run as root), else as this one.
-pid_t startAsReader(bool otherUser, const std::function<int()>& work) {
-    return otherUser && ::geteuid() == 0
-               ? childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {}, work)
-               : childprocess::start(work);
-}
-
-// Starts a user who may only read the file holding a read lock (open file description) on all
-// of it, from when it says locked until it is told to unlock.
-pid_t startReadLocker(const std::string& file, const ChildSignal& locked,
-                      const ChildSignal& unlock) {
-    return startAsReader(true, [&] {
-        const int fd = ::open(file.c_str(), O_RDONLY);
-        struct flock range {};
-        range.l_type = F_RDLCK;
-        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &range) != 0) return 2;
-        locked.give();
-        (void)unlock.take();
-        return 1;
-    });
 }
 
 // Waits for the signal as ChildSignal::take does, but only while every one of the children runs:

@@ -25,6 +25,7 @@
 #include "foundation/savenames.h"
 #include "foundation/savetesting.h"
 #include "foundation/tests/childprocess.h"
+#include "foundation/tests/readlocker.h"
 #include "foundation/tests/tempdir.h"
 #include "foundation/unfinishedsave.h"
 
@@ -87,36 +88,6 @@ struct HooksRestored {
         savetesting::lockWaitMilliseconds = 5000;
     }
 };
-
-// A pipe on which a child tells the test that it got where the test waits for it.
-struct Signal {
-    int fds[2] = {-1, -1};
-    Signal() { EXPECT_EQ(::pipe(fds), 0); }
-    ~Signal() {
-        ::close(fds[0]);
-        ::close(fds[1]);
-    }
-    void give() const { (void)!::write(fds[1], "!", 1); }
-    bool take() const {
-        pollfd ready{fds[0], POLLIN, 0};
-        char c = 0;
-        return ::poll(&ready, 1, 30000) == 1 && ::read(fds[0], &c, 1) == 1;
-    }
-};
-
-// Starts a reader, a user who may only read the file, that holds a read lock (open file
-// description) on all of it from when it says locked until it is told to unlock.
-pid_t startReadLocker(const std::string& file, const Signal& locked, const Signal& unlock) {
-    return childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {}, [&] {
-        const int fd = ::open(file.c_str(), O_RDONLY);
-        struct flock range {};
-        range.l_type = F_RDLCK;
-        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &range) != 0) return 2;
-        locked.give();
-        (void)unlock.take();
-        return 1;
-    });
-}
 
 struct User {
     uid_t uid;
@@ -251,7 +222,7 @@ TEST(ReadersLocks, NeverHoldASaveUp) {
             if (twoNames) {
                 ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
             }
-            const Signal locked, release;
+            const ChildSignal locked, release;
             const pid_t holder =
                 childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {}, [&] {
                     const int fd = kind == DirectoryFlock
@@ -304,13 +275,13 @@ TEST(SaveUnderWay, AnOpenMeetingItIsToldToTryAgain) {
         const std::string second = place.path("second.expm");
         ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
         ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
-        const Signal locked, unlock;
+        const ChildSignal locked, unlock;
         pid_t reader = -1;
         if (readLocked) {
             reader = startReadLocker(target, locked, unlock);
             ASSERT_TRUE(locked.take());
         }
-        const Signal marked, release;
+        const ChildSignal marked, release;
         const pid_t saver = childprocess::start([&] {
             savetesting::hook = [&](savetesting::Point point, long count) {
                 if (point == savetesting::Point::FileChanged && count == 1) {
@@ -395,7 +366,7 @@ TEST(SaveUnderWay, ASecondSaveMeetingItWhileAReaderLocksTheFileDoesNotWriteAmong
     const std::string target = place.file("run.expm", std::string(100000, 'o'));
     ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
     ASSERT_EQ(::link(target.c_str(), place.path("second.expm").c_str()), 0);
-    const Signal locked, unlock, ready, go, paused, release;
+    const ChildSignal locked, unlock, ready, go, paused, release;
     const pid_t reader = startReadLocker(target, locked, unlock);
     ASSERT_TRUE(locked.take());
     const pid_t second = childprocess::start([&] {
