@@ -391,6 +391,10 @@ long minorPageFaults() {
 // each large block is mapped and unmapped on its own, and the heap trimmed between the fits), each
 // fit faults in only a few pages where its point arrays alone are some 800.
 TEST(EqnNLRTest, ARepeatedFitReusesItsMemory) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // The page faults counted are then the sanitizer's allocator's and its shadow memory's.
+    GTEST_SKIP() << "page faults tell the C library's heap only without a sanitizer";
+#endif
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     constexpr int n = 100000;
     std::unique_ptr<DataObject> d(datasetWithModel(

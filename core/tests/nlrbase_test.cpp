@@ -467,6 +467,10 @@ long minorPageFaults() {
 // page back to the system (as it does by itself when the freed arrays sit at the top of its heap),
 // the next fit of the same size faults in only a few pages, and its arrays start as zeros.
 TEST(NLRBase, ARepeatedFitReusesTheWorkArraysOfTheFitBefore) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // The page faults counted are then the sanitizer's allocator's and its shadow memory's.
+    GTEST_SKIP() << "page faults tell the C library's heap only without a sanitizer";
+#endif
     constexpr int n = 200000; // four arrays of 1.6 MB: some 1,560 pages
     const auto fitOnce = [] {
         GeneratedLine fit(n);
