@@ -125,15 +125,25 @@ SavedFileOpen readVerified(const std::string& path, const std::function<bool(int
     const Clock::time_point deadline =
         Clock::now() + std::chrono::milliseconds(savetesting::lockWaitMilliseconds.load());
     std::chrono::milliseconds pause{1};
-    for (bool first = true;; first = false) {
+    for (bool cleaned = false;;) {
         const UnfinishedSave left = finishUnfinishedSave(path);
+        // A save that marked the file again while its last one was looked at: waited for as a
+        // save met during the read is.
+        if (!left.whole && left.left == UnfinishedSave::Left::Busy && Clock::now() < deadline) {
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(20));
+            continue;
+        }
         if (!left.whole) {
             // The cleaners would only try the finish again, and wait for a busy file again.
             opened.readable = false;
             opened.refusal = unfinishedSaveMessage(Str::fullPath(path.c_str()).text(), left);
             return opened;
         }
-        if (first) removeLeftTemporaries(path);
+        if (!cleaned) {
+            removeLeftTemporaries(path);
+            cleaned = true;
+        }
         const ReadOnce found = readOnce(path, read);
         opened.read = found.answer;
         opened.error = found.error;

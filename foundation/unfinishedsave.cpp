@@ -37,6 +37,7 @@ struct MarkerFound {
     enum { None, Whole, Cut } kind = None;
     std::string path;
     std::string head;
+    bool operator==(const MarkerFound&) const = default;
 };
 
 MarkerFound markerIn(int fd) {
@@ -204,6 +205,16 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
                               ? UnfinishedCopy(marker.path, fd, info)
                               : UnfinishedCopy::besideCutMarker(file, marker.head, fd, info);
     if (!copy.usable()) {
+        // The save that marked the file may have put its whole version in and removed its copy
+        // since the marker was read (it takes the marker out first), or another save marked the
+        // file since: only a marker that still names what cannot be used is damage.
+        const MarkerFound again = markerIn(fd);
+        if (again.kind == MarkerFound::None)
+            return answer(true, UnfinishedSave::Left::Unfinished, {});
+        if (again != marker) {
+            errno = EWOULDBLOCK;
+            return answer(false, UnfinishedSave::Left::Busy, {});
+        }
         errno = EIO;
         return answer(false, UnfinishedSave::Left::Damaged, {});
     }
@@ -232,7 +243,7 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
             const MarkerFound now = markerIn(fd);
             if (now.kind == MarkerFound::None)
                 return answer(true, UnfinishedSave::Left::Unfinished, {});
-            if (now.kind != marker.kind || now.path != marker.path || now.head != marker.head) {
+            if (now != marker) {
                 errno = EWOULDBLOCK;
                 return answer(false, UnfinishedSave::Left::Busy, {});
             }

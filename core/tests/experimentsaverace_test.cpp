@@ -58,6 +58,11 @@ char versionOf(const Experiment& e) {
 // user opens it through its other name 40 times: every open reads one version whole, or shows
 // that the file is being saved; none reads datasets of both, or fails to read it.
 TEST(ExperimentSaveRace, AnOpenDuringSavesReadsOneVersionWholeOrSaysTheFileIsBeingSaved) {
+#if defined(__SANITIZE_THREAD__)
+    // The race is between two processes, which the thread sanitizer does not watch; it only makes
+    // each open and save many times slower.
+    GTEST_SKIP() << "a race between processes, not threads";
+#endif
     ensureCoreStartup();
     const ScratchDir dir("expsaverace", ScratchDir::ReachedByOthers);
     if (!dir.made()) GTEST_SKIP() << "no directory another user can reach";
@@ -72,7 +77,7 @@ TEST(ExperimentSaveRace, AnOpenDuringSavesReadsOneVersionWholeOrSaysTheFileIsBei
 
     const ChildSignal saving;
     const pid_t saver = childprocess::start([&] {
-        ::alarm(120);
+        ::alarm(600);
         for (long i = 1;; ++i) {
             const std::string& bytes = versions[i % 2];
             if (!writeFileAtomically(path.c_str(), [&bytes](ObjFStream& file) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -308,25 +309,30 @@ TEST(SaveMeetsSave, ManySavesIntoAFileNeverWriteAtOnceWhileAReaderLocksIt) {
                 if (point == savetesting::Point::FileChanged && count == 3) --shared->writing;
             };
             const std::string version = versionOfSaver(s);
-            int counted[2] = {0, 0}; // busy, failed otherwise
+            int counted[3] = {0, 0, 0}; // busy, failed otherwise, the last other errno
             for (int i = 0; i < 25; ++i)
-                if (!writeFileAtomically(path.c_str(), writing(version)))
+                if (!writeFileAtomically(path.c_str(), writing(version))) {
                     ++counted[errno == EWOULDBLOCK ? 0 : 1];
+                    if (errno != EWOULDBLOCK) counted[2] = errno;
+                }
             return ::write(answers[1], counted, sizeof counted) == sizeof counted ? 1 : 2;
         });
     ::close(answers[1]);
     int busy = 0;
     int failed = 0;
-    for (int counted[2]; ::read(answers[0], counted, sizeof counted) == sizeof counted;) {
+    int why = 0;
+    for (int counted[3]; ::read(answers[0], counted, sizeof counted) == sizeof counted;) {
         busy += counted[0];
         failed += counted[1];
+        if (counted[2]) why = counted[2];
     }
     ::close(answers[0]);
     for (const pid_t saver : savers) EXPECT_EQ(childprocess::wait(saver).status, 1);
     unlock.give();
     EXPECT_EQ(childprocess::wait(reader).status, 1);
     EXPECT_EQ(shared->together.load(), 0) << "saves began to write while another wrote";
-    EXPECT_EQ(failed, 0) << "saves failed other than busy (" << busy << " busy)";
+    EXPECT_EQ(failed, 0) << "saves failed other than busy (" << busy
+                         << " busy): " << std::strerror(why);
     const std::string now = markedfile::bytesOf(path);
     ASSERT_FALSE(now.empty());
     const int saver = now[0] - 'a';
