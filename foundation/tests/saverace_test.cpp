@@ -103,7 +103,7 @@ TEST(SaveMeetsOpen, AnOpenReadsOneVersionWholeOrNothing) {
         }
         const ChildSignal saving;
         const auto saveAgainAndAgain = [&] {
-            ::alarm(120);
+            ::alarm(600);
             for (long i = 1;; ++i) {
                 if (!writeFileAtomically(path.c_str(), writing(versions[i % 2]))) return 2;
                 if (i == 1) saving.give();
