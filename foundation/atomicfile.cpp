@@ -21,6 +21,7 @@
 #include "foundation/boundedlock.h"
 #include "foundation/fileaccess.h"
 #include "foundation/filelock.h"
+#include "foundation/locktable.h"
 #include "foundation/objstream.h"
 #include "foundation/saveio.h"
 #include "foundation/savenames.h"
@@ -134,9 +135,13 @@ std::string absolutePath(const std::string& path) {
 
 // Removes the temporary when it is a regular file of a user who could have saved there that no
 // process holds locked, and when the name still names the file that was locked (a save may have
-// renamed it into place meanwhile).
-void removeWhenLeft(const std::string& temporary, const struct stat& directory) {
+// renamed it into place meanwhile). Another user's, which was private while it was written, is
+// looked up in the system's lock table instead (maker: the process that made it).
+void removeWhenLeft(const std::string& temporary, const struct stat& directory, pid_t maker) {
     const int fd = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat seen {};
+    if (fd < 0 && errno == EACCES && ::lstat(temporary.c_str(), &seen) == 0)
+        (void)removeUnopenedTemporary(temporary, seen, directory, maker);
     if (fd < 0) return;
     struct stat locked {};
     if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
@@ -192,7 +197,7 @@ void removeLeftTemporaries(const std::string& directory,
     if (::stat(directory.c_str(), &status) != 0) return;
     DIR* d = ::opendir(directory.c_str());
     if (!d) return;
-    std::vector<std::string> temporaries;
+    std::vector<std::pair<std::string, pid_t>> temporaries;
     std::vector<std::pair<std::string, SaveFileName>> copies;
     std::vector<std::string> entries;
     std::vector<std::string> standIns;
@@ -206,7 +211,7 @@ void removeLeftTemporaries(const std::string& directory,
             if (described.unfinished)
                 copies.emplace_back(path, described);
             else
-                temporaries.push_back(path);
+                temporaries.emplace_back(path, static_cast<pid_t>(described.pid));
         }
         struct stat info {};
         if (links && followLink && followLink(entry->d_name) &&
@@ -222,7 +227,7 @@ void removeLeftTemporaries(const std::string& directory,
         while (const dirent* entry = ::readdir(d)) entries.emplace_back(entry->d_name);
     }
     ::closedir(d);
-    for (const std::string& temporary : temporaries) removeWhenLeft(temporary, status);
+    for (const auto& [temporary, maker] : temporaries) removeWhenLeft(temporary, status, maker);
     for (const std::string& standIn : standIns) FileLock::removeWhenLeft(standIn);
     for (const auto& [copy, described] : copies) {
         if (described.mark.empty()) {
