@@ -21,6 +21,7 @@
 #include "foundation/boundedlock.h"
 #include "foundation/fileaccess.h"
 #include "foundation/filelock.h"
+#include "foundation/keptcopy.h"
 #include "foundation/locktable.h"
 #include "foundation/objstream.h"
 #include "foundation/saveio.h"
@@ -445,22 +446,8 @@ void FileReplacement::giveKeptCopyPermissions() {
     // The file it keeps (behind its links), as it is now; a file gone leaves the copy private.
     const std::string file = fileBehindLinks(keptCopyOf_);
     struct stat kept {};
-    struct stat made {};
-    if (file.empty() || ::stat(file.c_str(), &kept) != 0 || !S_ISREG(kept.st_mode) ||
-        ::fstat(lock_, &made) != 0)
-        return;
-    // The file's owner and group where the saver may give both (root, the owner in a group of
-    // its own), else its group alone (a member of it); otherwise the copy stays private.
-    if ((made.st_uid != kept.st_uid || made.st_gid != kept.st_gid) &&
-        ::fchown(lock_, kept.st_uid, kept.st_gid) != 0 &&
-        (made.st_gid != kept.st_gid && ::fchown(lock_, static_cast<uid_t>(-1), kept.st_gid) != 0))
-        return;
-    // Its read and write bits (a copy is run by nobody), then its access list; a copy that cannot
-    // take the list goes back to private, as the list may narrow what the bits allow.
-    if (::fchmod(lock_, kept.st_mode & 0666) != 0) return;
-    const std::string list = accessListOf(file);
-    if (!list.empty() && ::fsetxattr(lock_, AccessListAttribute, list.data(), list.size(), 0) != 0)
-        (void)::fchmod(lock_, 0600);
+    if (file.empty() || ::stat(file.c_str(), &kept) != 0 || !S_ISREG(kept.st_mode)) return;
+    giveKeptCopyAccess(lock_, kept, accessListOf(file));
 }
 
 bool FileReplacement::syncToDisk() {
