@@ -34,6 +34,22 @@ bool keepCopy(const std::string& file, const std::string& ending, const std::str
         used);
 }
 
+bool keptFromUserBySticky(const std::string& path) {
+    struct stat entry {};
+    struct stat directory {};
+    const uid_t user = ::geteuid();
+    const std::string::size_type slash = path.rfind('/');
+    const std::string where =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    // The reason a failed copy gives is kept for its message.
+    const int error = errno;
+    const bool kept = user != 0 && ::lstat(path.c_str(), &entry) == 0 && entry.st_uid != user &&
+                      ::stat(where.c_str(), &directory) == 0 && (directory.st_mode & S_ISVTX) &&
+                      directory.st_uid != user;
+    errno = error;
+    return kept;
+}
+
 void giveKeptCopyAccess(int fd, const struct stat& file, const std::string& list) {
     struct stat made {};
     if (::fstat(fd, &made) != 0) return;

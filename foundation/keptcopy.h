@@ -16,6 +16,12 @@
 bool keepCopy(const std::string& file, const std::string& ending, const std::string& bytes,
               std::string* used = nullptr);
 
+// Whether what is at path (not followed) is another user's entry that its directory keeps the
+// user from removing or replacing: a sticky directory (one that everyone may write, like /tmp)
+// lets only the entry's owner, its own owner and root do that. No copy can be kept at such a
+// name, and nothing there is the copy of a file of the user. Leaves errno as it was.
+bool keptFromUserBySticky(const std::string& path);
+
 // Gives the copy of a file, open as fd and its maker's, what lets whoever may read the file read
 // it, the file's owner first, and nobody else: file is the file's status, list its raw access
 // list (empty for none). Where the maker may give it the file's owner and group (root, the owner
