@@ -73,6 +73,11 @@ bool removeUnopenedTemporary(const std::string& path, const struct stat& file,
                              const struct stat& directory, pid_t maker) {
     if (!S_ISREG(file.st_mode) || file.st_nlink != 1 || !ownedByAPossibleSaver(file, directory))
         return false;
+    // A sticky directory lets nobody else remove it: the table is not read for nothing.
+    const uid_t user = ::geteuid();
+    if ((directory.st_mode & S_ISVTX) && user != 0 && user != file.st_uid &&
+        user != directory.st_uid)
+        return false;
     const bool old = std::time(nullptr) - file.st_ctime > LongAgo;
     if (!old && !processGone(maker)) return false;
     if (lockTableShows(path, file) != LockTable::Free) return false;

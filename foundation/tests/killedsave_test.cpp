@@ -17,6 +17,7 @@
 #include "foundation/atomicfile.h"
 #include "foundation/keptcopy.h"
 #include "foundation/objstream.h"
+#include "foundation/savedfileopen.h"
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/dirnames.h"
 #include "foundation/tests/tempdir.h"
@@ -91,12 +92,12 @@ int saveAs(const User& user, const std::string& file) {
 }
 
 // A member's save of the owner's 0660 file, or of its backup copy, killed at once: the owner's
-// next save of the file or of the copy, another member's, and the owner's start-up clean each
-// remove the member's temporary. In a sticky directory the system lets none of them remove it:
-// it stays, and their saves land all the same.
+// next save of the file or of the copy, another member's, the owner's next open and start-up
+// clean each remove the member's temporary. In a sticky directory the system lets none of them
+// remove it: it stays, and their saves land all the same.
 TEST(KilledSave, ItsTemporaryGoesWithTheNextWritersSaveOrClean) {
     if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
-    enum Cleaner { OwnersSave, OwnersCopy, ColleaguesSave, OwnersClean };
+    enum Cleaner { OwnersSave, OwnersCopy, ColleaguesSave, OwnersOpen, OwnersClean };
     const struct {
         const char* what;
         mode_t directory;
@@ -106,6 +107,7 @@ TEST(KilledSave, ItsTemporaryGoesWithTheNextWritersSaveOrClean) {
     } cases[] = {
         {"the owner's next save", 02770, false, OwnersSave, true},
         {"another member's save", 02770, false, ColleaguesSave, true},
+        {"the owner's next open", 02770, false, OwnersOpen, true},
         {"the owner's start-up clean", 02770, false, OwnersClean, true},
         {"the owner's next backup copy", 02770, true, OwnersCopy, true},
         {"the owner's start-up clean of a backup's", 02770, true, OwnersClean, true},
@@ -141,6 +143,9 @@ TEST(KilledSave, ItsTemporaryGoesWithTheNextWritersSaveOrClean) {
         case OwnersCopy:
             EXPECT_EQ(as(owner, [&] { return keepCopy(file, ".bak", "old") ? 0 : 1; }), 0);
             EXPECT_EQ(textOf(file + ".bak"), "old");
+            break;
+        case OwnersOpen:
+            EXPECT_EQ(as(owner, [&] { return openSavedFile(file).bytes == "old" ? 0 : 1; }), 0);
             break;
         case OwnersClean:
             EXPECT_EQ(as(owner,
