@@ -21,6 +21,8 @@
 #include "foundation/boundedlock.h"
 #include "foundation/fileaccess.h"
 #include "foundation/filelock.h"
+#include "foundation/keptcopy.h"
+#include "foundation/locktable.h"
 #include "foundation/objstream.h"
 #include "foundation/saveio.h"
 #include "foundation/savenames.h"
@@ -134,9 +136,13 @@ std::string absolutePath(const std::string& path) {
 
 // Removes the temporary when it is a regular file of a user who could have saved there that no
 // process holds locked, and when the name still names the file that was locked (a save may have
-// renamed it into place meanwhile).
-void removeWhenLeft(const std::string& temporary, const struct stat& directory) {
+// renamed it into place meanwhile). Another user's, which was private while it was written, is
+// looked up in the system's lock table instead (maker: the process that made it).
+void removeWhenLeft(const std::string& temporary, const struct stat& directory, pid_t maker) {
     const int fd = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat seen {};
+    if (fd < 0 && errno == EACCES && ::lstat(temporary.c_str(), &seen) == 0)
+        (void)removeUnopenedTemporary(temporary, seen, directory, maker);
     if (fd < 0) return;
     struct stat locked {};
     if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
@@ -192,7 +198,7 @@ void removeLeftTemporaries(const std::string& directory,
     if (::stat(directory.c_str(), &status) != 0) return;
     DIR* d = ::opendir(directory.c_str());
     if (!d) return;
-    std::vector<std::string> temporaries;
+    std::vector<std::pair<std::string, pid_t>> temporaries;
     std::vector<std::pair<std::string, SaveFileName>> copies;
     std::vector<std::string> entries;
     std::vector<std::string> standIns;
@@ -206,7 +212,7 @@ void removeLeftTemporaries(const std::string& directory,
             if (described.unfinished)
                 copies.emplace_back(path, described);
             else
-                temporaries.push_back(path);
+                temporaries.emplace_back(path, static_cast<pid_t>(described.pid));
         }
         struct stat info {};
         if (links && followLink && followLink(entry->d_name) &&
@@ -222,7 +228,7 @@ void removeLeftTemporaries(const std::string& directory,
         while (const dirent* entry = ::readdir(d)) entries.emplace_back(entry->d_name);
     }
     ::closedir(d);
-    for (const std::string& temporary : temporaries) removeWhenLeft(temporary, status);
+    for (const auto& [temporary, maker] : temporaries) removeWhenLeft(temporary, status, maker);
     for (const std::string& standIn : standIns) FileLock::removeWhenLeft(standIn);
     for (const auto& [copy, described] : copies) {
         if (described.mark.empty()) {
@@ -440,22 +446,8 @@ void FileReplacement::giveKeptCopyPermissions() {
     // The file it keeps (behind its links), as it is now; a file gone leaves the copy private.
     const std::string file = fileBehindLinks(keptCopyOf_);
     struct stat kept {};
-    struct stat made {};
-    if (file.empty() || ::stat(file.c_str(), &kept) != 0 || !S_ISREG(kept.st_mode) ||
-        ::fstat(lock_, &made) != 0)
-        return;
-    // The file's owner and group where the saver may give both (root, the owner in a group of
-    // its own), else its group alone (a member of it); otherwise the copy stays private.
-    if ((made.st_uid != kept.st_uid || made.st_gid != kept.st_gid) &&
-        ::fchown(lock_, kept.st_uid, kept.st_gid) != 0 &&
-        (made.st_gid != kept.st_gid && ::fchown(lock_, static_cast<uid_t>(-1), kept.st_gid) != 0))
-        return;
-    // Its read and write bits (a copy is run by nobody), then its access list; a copy that cannot
-    // take the list goes back to private, as the list may narrow what the bits allow.
-    if (::fchmod(lock_, kept.st_mode & 0666) != 0) return;
-    const std::string list = accessListOf(file);
-    if (!list.empty() && ::fsetxattr(lock_, AccessListAttribute, list.data(), list.size(), 0) != 0)
-        (void)::fchmod(lock_, 0600);
+    if (file.empty() || ::stat(file.c_str(), &kept) != 0 || !S_ISREG(kept.st_mode)) return;
+    giveKeptCopyAccess(lock_, kept, accessListOf(file));
 }
 
 bool FileReplacement::syncToDisk() {

@@ -211,12 +211,14 @@ std::string fileBehindLinks(const std::string& path);
 // Removes the temporaries beside the file behind target's links that saves killed before their
 // rename left, in either form of their names: those whose check mark checks, regular files of a
 // user who could have saved there (where that can be told), that no process holds locked (this
-// process's own are always kept). Nothing else is touched, and a temporary that cannot be examined
-// stays. Names of the form this program gave its temporaries before the check mark are not
-// recognised. An unfinished copy that no save holds locked finishes the save of its file when the
-// file's marker names it (finishUnfinishedSave), and goes once its file is whole; while the file
-// carries a marker, or is missing, it stays. A lock file that a lock of the file killed before it
-// let go left (FileLock) goes when nobody holds it.
+// process's own are always kept). Another user's, which the caller may not open (private while
+// it was written), goes when the system's lock table shows no lock on it and its maker has gone
+// (removeUnopenedTemporary), where the directory lets the caller remove it. Nothing else is
+// touched, and a temporary that cannot be examined stays. Names of the form this program gave
+// its temporaries before the check mark are not recognised. An unfinished copy that no save holds
+// locked finishes the save of its file when the file's marker names it (finishUnfinishedSave), and
+// goes once its file is whole; while the file carries a marker, or is missing, it stays. A lock
+// file that a lock of the file killed before it let go left (FileLock) goes when nobody holds it.
 void removeLeftTemporaries(const std::string& target);
 // The same for the temporaries of every file in the directory, and, of the symbolic links in it,
 // of the file that each link whose name followLink accepts leads to (beside that file; only that

@@ -169,9 +169,13 @@ LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, s
         message = cannotWrite + reasonOfErrno();
         return LibraryAdd::Failed;
     }
+    // Another user's entry at the copy's name in a sticky directory (a file, a link, a FIFO) is
+    // none of this library's, and the directory lets neither remove nor replace it: the add goes
+    // on without a copy, as it goes on unguarded where no lock can be had. Nothing of it changes.
     std::string backup;
     if (exists &&
-        !keepCopy(behindLinks.empty() ? std::string(path) : behindLinks, ".bak", bytes, &backup)) {
+        !keepCopy(behindLinks.empty() ? std::string(path) : behindLinks, ".bak", bytes, &backup) &&
+        !keptFromUserBySticky(backup)) {
         message = "Error:  Cannot make the backup copy " + backup + "." + reasonOfErrno();
         return LibraryAdd::Failed;
     }

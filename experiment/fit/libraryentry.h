@@ -48,17 +48,20 @@ enum class LibraryAdd {
 // a library that is not there is made anew; one that cannot be read (no permission, a directory, a
 // FIFO) fails the add, with the system's words for why. An existing file is first copied to its
 // name + ".bak" (or the shorter name sideName gives where that name is too long), beside the file
-// that path's links lead to, as keepCopy keeps it: no more readable than the library, and replaced
-// by any user who may add to the library. Both files are replaced whole (FileReplacement): the old
-// bytes and the entry go into a new file, so that a write failing or killed midway leaves the old
-// library, or the old copy, as it was; a library the user may not replace fails the add before the
-// copy is made, with the system's words for why. The read, the copy and the write hold the lock of
-// the library that path's links lead to (FileLock, which only a user who may write it can hold):
-// adds of other programs, and of other threads, to the same library wait their turn, and each reads
-// what the one before it wrote. The turn is waited for lockWait at most (the add runs on the window
-// thread): a lock that another program, perhaps of another user, keeps for longer refuses the add
-// (InUse) and nothing is written. A library that cannot be locked at all leaves the add unguarded.
-// message gets the text to show for every outcome but Added.
+// that path's links lead to, as keepCopy keeps it: readable by whoever may read the library and
+// nobody else, and replaced by any user who may add to the library. Where another user's entry
+// holds that name in a sticky directory that lets the user neither remove nor replace it
+// (keptFromUserBySticky), the add goes on without a copy and leaves that entry as it is. Both files
+// are replaced whole (FileReplacement): the old bytes and the entry go into a new file, so that a
+// write failing or killed midway leaves the old library, or the old copy, as it was; a library the
+// user may not replace fails the add before the copy is made, with the system's words for why. The
+// read, the copy and the write hold the lock of the library that path's links lead to (FileLock,
+// which only a user who may write it can hold): adds of other programs, and of other threads, to
+// the same library wait their turn, and each reads what the one before it wrote. The turn is waited
+// for lockWait at most (the add runs on the window thread): a lock that another program, perhaps of
+// another user, keeps for longer refuses the add (InUse) and nothing is written. A library that
+// cannot be locked at all leaves the add unguarded. message gets the text to show for every outcome
+// but Added.
 LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, std::time_t when,
                              std::string& message,
                              std::chrono::milliseconds lockWait = FileLock::DefaultWait);

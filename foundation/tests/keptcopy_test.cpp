@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -48,9 +49,9 @@ std::string bytesOf(const std::string& path) {
 
 // The copy kept beside a file is no more readable than the file, and whoever may save the file
 // replaces it: it takes the file's owner or group and its read and write bits where the saver may
-// give them, otherwise it is the saver's alone; a copy another member left is replaced by a
-// rename wherever the directory lets the saver rename, and never written into. Each case saves
-// in a child of the user, whose umask opens new files to everyone (022).
+// give them, otherwise it is the saver's, open as the file is; a copy another member left is
+// replaced by a rename wherever the directory lets the saver rename, and never written into.
+// Each case saves in a child of the user, whose umask opens new files to everyone (022).
 TEST(KeptCopy, IsNoMoreReadableThanItsFileAndReplaceableByItsSavers) {
     if (::geteuid() != 0) GTEST_SKIP() << "files of lab members need root";
     const User root{0, 0, {}};
@@ -109,7 +110,7 @@ TEST(KeptCopy, IsNoMoreReadableThanItsFileAndReplaceableByItsSavers) {
          None,
          nobody,
          true,
-         {childprocess::OtherUser, childprocess::OtherGroup, 0600}},
+         {childprocess::OtherUser, childprocess::OtherGroup, 0666}},
         // The system lets only its owner rename another user's file in a sticky directory.
         {"another's copy in a sticky directory",
          {0, 0, 01777},
@@ -200,6 +201,83 @@ TEST(KeptCopy, TakesTheFilesAccessList) {
             childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup, {},
                                   [&] { return ::access(copy.c_str(), R_OK) == 0 ? 1 : 0; });
         EXPECT_EQ(childprocess::wait(other).status, 0);
+    }
+}
+
+// The raw access list of a 0600 or 0604 file that lets one named user read and write it, and
+// the owning group nothing: "user::rw- user:<named>:rw- group::--- mask::rw- other::<others>".
+std::string listLetting(uid_t named, unsigned others) {
+    const auto entry = [](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        std::string bytes;
+        for (const std::uint32_t value : {std::uint32_t{tag}, std::uint32_t{perm}})
+            for (int i = 0; i < 2; ++i)
+                bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((id >> (8 * i)) & 0xff));
+        return bytes;
+    };
+    return std::string("\x02\0\0\0", 4) + entry(0x01, 6, ~0u) + entry(0x02, 6, named) +
+           entry(0x04, 0, ~0u) + entry(0x10, 6, ~0u) + entry(0x20, others, ~0u);
+}
+
+// Whether the user may open the file for reading.
+bool mayRead(const User& user, const std::string& path) {
+    const pid_t child = childprocess::startAs(user.uid, user.gid, user.groups, [&] {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return 0;
+        ::close(fd);
+        return 1;
+    });
+    return childprocess::wait(child).status == 1;
+}
+
+// A member named in the access list of a colleague's library, whose owning group may do nothing,
+// keeps its copy: the library's owner may read the copy as the library, and so may everyone
+// else who may read the library, whatever group the copy gets; nobody else may.
+TEST(KeptCopy, AMembersCopyIsReadByWhoeverMayReadTheFileItsOwnerFirst) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of lab members need root";
+    constexpr uid_t Carol = 60003;
+    constexpr gid_t CarolsGroup = 60013;
+    const User alice{Alice, AlicesGroup, {AlicesGroup, Shared}};
+    const User bob{Bob, BobsGroup, {BobsGroup, Shared}};
+    const User carol{Carol, CarolsGroup, {CarolsGroup, Shared}};
+    const User nobody{childprocess::OtherUser, childprocess::OtherGroup, {}};
+    const struct {
+        const char* what;
+        Owned directory;
+        gid_t fileGroup;
+        unsigned others;
+    } cases[] = {
+        {"a private library in the lab's directory", {0, Shared, 02775}, Shared, 0},
+        {"a library everyone may read in the lab's directory", {0, Shared, 02775}, Shared, 4},
+        {"a private library of its owner's group", {Alice, AlicesGroup, 0777}, AlicesGroup, 0},
+        {"a library everyone may read, of its owner's group",
+         {Alice, AlicesGroup, 0777},
+         AlicesGroup,
+         4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir place("kv_keptcopyreaders", TempDir::ReachedByOthers);
+        if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+        ASSERT_EQ(::chown(place.path().c_str(), c.directory.uid, c.directory.gid), 0);
+        ASSERT_EQ(::chmod(place.path().c_str(), c.directory.mode), 0);
+        const std::string file = place.file("kalvor.eqns", "new");
+        ASSERT_EQ(::chown(file.c_str(), Alice, c.fileGroup), 0);
+        const std::string list = listLetting(Bob, c.others);
+        if (::setxattr(file.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0)
+            GTEST_SKIP() << "the file system keeps no access lists: " << std::strerror(errno);
+        const pid_t child = childprocess::startAs(bob.uid, bob.gid, bob.groups, [&] {
+            ::umask(022);
+            return keepCopy(file, ".bak", "old") ? 1 : 0;
+        });
+        ASSERT_EQ(childprocess::wait(child).status, 1);
+        const std::string copy = file + ".bak";
+        EXPECT_EQ(bytesOf(copy), "old");
+        ASSERT_TRUE(mayRead(alice, file));
+        for (const User& reader : {alice, bob, carol, nobody}) {
+            SCOPED_TRACE(reader.uid);
+            EXPECT_EQ(mayRead(reader, copy), mayRead(reader, file));
+        }
     }
 }
 

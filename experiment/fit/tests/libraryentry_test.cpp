@@ -418,6 +418,72 @@ TEST_F(LibraryFile, EveryoneWhoMayAddReplacesTheBackupCopyNoMoreReadableThanTheL
     }
 }
 
+// In a sticky directory that everyone may write, another user put something at the backup
+// copy's name (a file, a link to the owner's notes, a directory, a FIFO), which the system lets
+// the library's owner neither remove nor replace: the owner's add lands all the same, without a
+// backup copy, and nothing of the other user's changes.
+TEST_F(LibraryFile, AnotherUsersEntryAtTheBackupNameInAStickyDirectoryLetsTheAddLand) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's files need root";
+    constexpr uid_t Owner = 60001;
+    constexpr gid_t OwnersGroup = 60011;
+    constexpr uid_t Stranger = 60002;
+    const std::string old = "name:    Line\nequation:    m*x + b\nEND\n";
+    const struct {
+        const char* what;
+        std::function<void(const std::string& at)> make;
+    } cases[] = {
+        {"a file", [](const std::string& at) { writeWholeFile(at, "the stranger's"); }},
+        {"a link to the owner's notes",
+         [](const std::string& at) { std::filesystem::create_symlink("notes", at); }},
+        {"a directory",
+         [](const std::string& at) {
+             std::filesystem::create_directory(at);
+             writeWholeFile(at + "/inside", "the stranger's");
+         }},
+        {"a FIFO", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir place{"stickylibrary", ScratchDir::ReachedByOthers};
+        if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+        ASSERT_EQ(::chmod(place.path().c_str(), 01777), 0);
+        const std::string library = place.file("kalvor.eqns");
+        const std::string notes = place.file("notes");
+        writeWholeFile(library, old);
+        writeWholeFile(notes, "the owner's");
+        for (const std::string& owned : {library, notes})
+            ASSERT_EQ(::chown(owned.c_str(), Owner, OwnersGroup), 0);
+        const std::string backup = library + ".bak";
+        c.make(backup);
+        ASSERT_EQ(::lchown(backup.c_str(), Stranger, Stranger), 0);
+        if (std::filesystem::is_directory(backup)) {
+            ASSERT_EQ(::chown((backup + "/inside").c_str(), Stranger, Stranger), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(backup.c_str(), &before), 0);
+        const std::vector<std::string> names = namesIn(place.path());
+        const pid_t child = childprocess::startAs(Owner, OwnersGroup, {OwnersGroup}, [&] {
+            ::alarm(60);
+            std::string said;
+            const LibraryAdd added = addModelToLibrary(library.c_str(), growth(), noonish(), said);
+            if (added != LibraryAdd::Added) std::fprintf(stderr, "%s\n", said.c_str());
+            return added == LibraryAdd::Added ? 0 : 1;
+        });
+        EXPECT_EQ(childprocess::wait(child).status, 0);
+        EXPECT_NE(readWholeFile(library).find("name:    Rise"), std::string::npos);
+        EXPECT_EQ(readWholeFile(notes), "the owner's");
+        struct stat after {};
+        ASSERT_EQ(::lstat(backup.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, Stranger);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        if (S_ISREG(after.st_mode)) {
+            EXPECT_EQ(readWholeFile(backup), "the stranger's");
+        }
+        EXPECT_EQ(namesIn(place.path()), names);
+    }
+}
+
 // An add that fails after it marked the library (a write error while it writes into a library of
 // two names) says where the library with the new model is kept and that the next open finishes
 // it, which it does from there.
