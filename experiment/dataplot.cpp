@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/dcolbase.h"
+#include "core/flatrange.h"
 #include "core/xybas.h"
 #include "experiment/datagraph.h"
 #include "experiment/drawthread.h"
@@ -141,10 +142,9 @@ bool DataPlot::dataRange(double& xLo, double& xHi, double& yLo, double& yHi) {
     maxLast_ = last;
     totalPoints_ = datasets.pointCount(2);
     if (maxLast_ < 1 || xLo == xHi) return false;
-    if (yLo == yHi) {
-        yLo = -1;
-        yHi = 1;
-    }
+    // Values all alike get a range about them (-1 to 1 about 0): any fixed range would leave
+    // them off the axis, undrawn.
+    widenFlatRange(yLo, yHi);
     return true;
 }
 
