@@ -24,7 +24,7 @@ bool isFlatRange(double lo, double hi) {
 bool widenFlatRange(double& lo, double& hi) {
     if (!isFlatRange(lo, hi)) return false;
     const double value = lo + (hi - lo) / 2;
-    double half = std::fabs(value) / 10;
+    double half = std::fabs(value) / 2;
     if (!(half >= MinHalfSpan)) half = 1.0;
     lo = std::max(value - half, -DBL_MAX);
     hi = std::min(value + half, DBL_MAX);

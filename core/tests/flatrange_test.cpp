@@ -46,12 +46,12 @@ TEST(FlatRange, WidenedAboutTheValueWithinTheDoubles) {
         double value, lo, hi;
     };
     const Case cases[] = {
-        {5, 4.5, 5.5},
-        {-3, -3.3, -2.7},
+        {5, 2.5, 7.5},
+        {-3, -4.5, -1.5},
         {0, -1, 1},
-        {1e-280, 9e-281, 1.1e-280},
-        {1e-310, -1, 1}, // a tenth of it would leave an axis no finite scale
-        {DBL_MAX, DBL_MAX * 0.9, DBL_MAX},
+        {1e-280, 5e-281, 1.5e-280},
+        {1e-310, -1, 1}, // half of it would leave an axis no finite scale
+        {DBL_MAX, DBL_MAX / 2, DBL_MAX},
     };
     for (const Case& c : cases) {
         double lo = c.value, hi = c.value;

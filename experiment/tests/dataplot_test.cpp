@@ -83,6 +83,36 @@ TEST(DataPlotTest, FlatDataGetARangeAboutTheirValueAndAreDrawn) {
     }
 }
 
+// Points all at one x (repeated measurements) get an x range about it and are drawn, their y
+// range as it is; before, the x axis could not be laid out and the points fell on a stale one.
+TEST(DataPlotTest, PointsAllAtOneXGetAnXRangeAboutItAndAreDrawn) {
+    DataObject* d = generated("column", 10, [](int i) { return i; });
+    for (int i = 0; i < 10; ++i) d->xArray[i] = 3;
+    d->colour = 0x000000;
+    GraphOf g{d};
+    double xLo = 0, xHi = 0, yLo = 0, yHi = 0;
+    ASSERT_TRUE(g.plot().dataRange(xLo, xHi, yLo, yHi));
+    EXPECT_DOUBLE_EQ(xLo, 1.5);
+    EXPECT_DOUBLE_EQ(xHi, 4.5);
+    EXPECT_EQ(yLo, 0);
+    EXPECT_EQ(yHi, 9);
+    DataPlot& p = g.plot();
+    g.graph.GrRect::assign(GrRect::fromCorners(0, 0, 400, 300));
+    ASSERT_TRUE(p.layout());
+    ColorTable colours;
+    p.settleColours(colours);
+    g.graph.keepDrawing = true;
+    gpitest::TestSurface s(401, 301);
+    GpiCreateLogColorTable(s.hps(), 0, LCOLF_RGB, 0, 0, nullptr);
+    ASSERT_TRUE(p.drawDatasets(s.hps()));
+    // A vertical line where the x axis places 3.
+    int column = 0;
+    ASSERT_TRUE(p.xAxis->toPixel(3, column));
+    int drawn = 0;
+    for (int y = 0; y <= 300; ++y) drawn += s.at(column, y) != gpitest::kWhite;
+    EXPECT_GT(drawn, 100);
+}
+
 TEST(DataPlotTest, LogarithmicLowerBoundFollowsTheDigitsOfTheLastIndex) {
     struct Case {
         int points;
