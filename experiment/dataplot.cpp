@@ -145,7 +145,7 @@ bool DataPlot::dataRange(double& xLo, double& xHi, double& yLo, double& yHi) {
     // Values all alike, and points all at one x, get a range about them (-1 to 1 about 0): any
     // fixed range would leave them off the axis, and an axis of one value cannot be laid out. The
     // x extent is not rounded to single precision: only equal ends are flat there.
-    if (xLo == xHi) widenFlatRange(xLo, xHi);
+    if (xLo == xHi && !widenFlatRange(xLo, xHi)) return false; // an x that is not finite
     widenFlatRange(yLo, yHi);
     return true;
 }
