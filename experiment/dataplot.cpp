@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/dcolbase.h"
+#include "core/flatrange.h"
 #include "core/xybas.h"
 #include "experiment/datagraph.h"
 #include "experiment/drawthread.h"
@@ -140,11 +141,12 @@ bool DataPlot::dataRange(double& xLo, double& xHi, double& yLo, double& yHi) {
     datasets.dataRange(last, xLo, xHi, yLo, yHi);
     maxLast_ = last;
     totalPoints_ = datasets.pointCount(2);
-    if (maxLast_ < 1 || xLo == xHi) return false;
-    if (yLo == yHi) {
-        yLo = -1;
-        yHi = 1;
-    }
+    if (maxLast_ < 1) return false;
+    // Values all alike, and points all at one x, get a range about them (-1 to 1 about 0): any
+    // fixed range would leave them off the axis, and an axis of one value cannot be laid out. The
+    // x extent is not rounded to single precision: only equal ends are flat there.
+    if (xLo == xHi && !widenFlatRange(xLo, xHi)) return false; // an x that is not finite
+    widenFlatRange(yLo, yHi);
     return true;
 }
 

@@ -58,6 +58,8 @@ public:
     // Frame, axes and title; then the datasets, directly or by the draw thread. Never waits for a
     // draw thread's pass.
     bool draw(HPS hps) override;
+    // The selected datasets' extent (and maxLast and totalPoints); false without two points.
+    // Values all alike get a y range about them, points all at one x an x range (widenFlatRange).
     bool dataRange(double& xLo, double& xHi, double& yLo, double& yHi) override;
     bool axisDataRange(double& lo, double& hi, bool x) override;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/dcolbase.h"
+#include "core/flatrange.h"
 #include "core/xybas.h"
 #include "import/ascentloader.h"
 #include "plate/microtemplate.h"
@@ -85,7 +86,9 @@ void PlateModel::computeRange(bool resetRegression) {
         if (d.yMin < yMin) yMin = d.yMin;
     }
     if (xMax == xMin) xMax = xMin + 1.0;
-    if (yMax == yMin) yMax = yMin + 1.0;
+    // Wells of values all alike are drawn level across the middle of their cells; adding 1 would
+    // change nothing for a value beyond 2^53, and the cells would stay empty.
+    widenFlatRange(yMin, yMax);
     if (resetRegression) {
         regressionStart = xMin;
         regressionStop = xMax;

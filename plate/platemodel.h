@@ -50,9 +50,10 @@ public:
     // The index of the dataset well index is bound to; -1 when none.
     int datasetIndexOf(int index) const { return boundIndex_[static_cast<std::size_t>(index)]; }
     // The common range of the datasets of the wells that are not deleted (maxPoints, x and y
-    // extents; a flat extent widened by 1; a dataset whose y range is not a number is passed
-    // over); with resetRegression the regression window becomes
-    // the x extent. The experiment's own selection is not touched.
+    // extents; a flat x extent widened by 1, a flat y extent to one about its value
+    // (widenFlatRange); a dataset whose y range is not a number is passed over); with
+    // resetRegression the regression window becomes the x extent. The experiment's own selection
+    // is not touched.
     void computeRange(bool resetRegression);
     // The eight statistics of every well from its dataset and the regression window.
     void recomputeStatistics();

@@ -1,6 +1,7 @@
 #include "dataedit/ops/shiftnormalize.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/dataobject.h"
 #include "core/xybas.h"
@@ -50,6 +51,9 @@ bool normalizeRatio(const XYBas* base, const XYBas* d, double& r) {
         if (xi < xFirst) continue;
         const double yb = base->y(inBase.indexOf(xi));
         const double yd = d->y(i);
+        // A missing value on either side leaves the pair out of both areas, which keeps them
+        // over the same points.
+        if (std::isnan(yb) || std::isnan(yd)) continue;
         minB = std::min(minB, yb);
         minD = std::min(minD, yd);
         sumB += yb;
@@ -61,7 +65,11 @@ bool normalizeRatio(const XYBas* base, const XYBas* d, double& r) {
     const double numerator = sumB - n * minB;
     // A flat base would give 0 and flatten every changed dataset: refused like a flat one.
     if (denominator == 0.0 || numerator == 0.0) return false;
-    r = numerator / denominator;
+    // Areas beyond a double (infinity less infinity) or a ratio beyond one would scale every
+    // value into infinity or no number: refused like a flat dataset.
+    const double ratio = numerator / denominator;
+    if (!std::isfinite(ratio)) return false;
+    r = ratio;
     return true;
 }
 
@@ -84,7 +92,12 @@ bool normalizeDataset(const XYBas* base, XYBas& d) {
     const double ymin = d.yMin;
     const int n = d.count();
     DoubleArray y(n);
-    for (int i = 0; i < n; ++i) y[i] = ymin + (d.y(i) - ymin) * r;
+    for (int i = 0; i < n; ++i) {
+        const double v = d.y(i);
+        y[i] = ymin + (v - ymin) * r;
+        // A value the scaling takes beyond a double would be lost: the dataset stays as it was.
+        if (std::isfinite(v) && !std::isfinite(y[i])) return false;
+    }
     d.setData(nullptr, &y);
     if (!d.description.isEmpty()) d.description.appendChar('\r');
     d.description.append("Data normalized by scaling factor");

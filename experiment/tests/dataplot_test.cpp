@@ -32,15 +32,85 @@ struct GraphOf {
     DataPlot& plot() { return *graph.dataPlot(); }
 };
 
-TEST(DataPlotTest, FlatDataGetTheRangeMinusOneToOne) {
-    GraphOf g{generated("flat", 10, [](int) { return 4.0; })};
+// Values all alike, or one value that is a number among missing ones, get a y range about them
+// and are drawn: 0 keeps -1 to 1, a value not exact in single precision (its stored range ends a
+// rounding apart) is as flat as one that is, and huge and tiny values keep finite axes.
+TEST(DataPlotTest, FlatDataGetARangeAboutTheirValueAndAreDrawn) {
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        double value;
+        bool alone; // the only value that is a number, the others missing
+    };
+    const Case cases[] = {
+        {"all 5", 5, false},           {"only 7.5", 7.5, true},     {"all 0", 0, false},
+        {"all -3", -3, false},         {"all 0.1", 0.1, false},     {"all 1e30", 1e30, false},
+        {"all 1e-30", 1e-30, false},   {"only 1e300", 1e300, true}, {"only 1.7e308", 1.7e308, true},
+        {"only 1e-320", 1e-320, true},
+    };
+    for (const Case& c : cases) {
+        GraphOf g{generated("flat", 10, [&](int i) { return c.alone && i != 4 ? nan : c.value; })};
+        double xLo = 0, xHi = 0, yLo = 0, yHi = 0;
+        ASSERT_TRUE(g.plot().dataRange(xLo, xHi, yLo, yHi)) << c.what;
+        EXPECT_EQ(xLo, 0) << c.what;
+        EXPECT_EQ(xHi, 9) << c.what;
+        EXPECT_EQ(g.plot().totalPoints(), 10) << c.what;
+        if (c.value == 0) {
+            EXPECT_EQ(yLo, -1) << c.what;
+            EXPECT_EQ(yHi, 1) << c.what;
+        }
+        EXPECT_LT(yLo, c.value) << c.what;
+        EXPECT_GT(yHi, c.value) << c.what;
+        EXPECT_TRUE(std::isfinite(yLo) && std::isfinite(yHi)) << c.what;
+        // Not a hair's breadth: a tenth of the value either side at least (1 about 0).
+        EXPECT_GE(yHi - yLo, std::min(std::fabs(c.value) / 5, 2.0) * (1 - 1e-12)) << c.what;
+
+        // Laid out on its own axes, the dataset is drawn.
+        DataPlot& p = g.plot();
+        g.graph.GrRect::assign(GrRect::fromCorners(0, 0, 400, 300));
+        g.graph.datasets().dataset(0)->colour = 0x000000;
+        ASSERT_TRUE(p.layout()) << c.what;
+        ColorTable colours;
+        p.settleColours(colours);
+        g.graph.keepDrawing = true; // as a paint sets it
+        gpitest::TestSurface s(401, 301);
+        GpiCreateLogColorTable(s.hps(), 0, LCOLF_RGB, 0, 0, nullptr);
+        ASSERT_TRUE(p.drawDatasets(s.hps())) << c.what;
+        int drawn = 0;
+        for (int x = 0; x <= 400; ++x)
+            for (int y = 0; y <= 300; ++y) drawn += s.at(x, y) != gpitest::kWhite;
+        EXPECT_GT(drawn, 0) << c.what << ": nothing drawn over y " << yLo << " to " << yHi;
+    }
+}
+
+// Points all at one x (repeated measurements) get an x range about it and are drawn, their y
+// range as it is; before, the x axis could not be laid out and the points fell on a stale one.
+TEST(DataPlotTest, PointsAllAtOneXGetAnXRangeAboutItAndAreDrawn) {
+    DataObject* d = generated("column", 10, [](int i) { return i; });
+    for (int i = 0; i < 10; ++i) d->xArray[i] = 3;
+    d->colour = 0x000000;
+    GraphOf g{d};
     double xLo = 0, xHi = 0, yLo = 0, yHi = 0;
     ASSERT_TRUE(g.plot().dataRange(xLo, xHi, yLo, yHi));
-    EXPECT_EQ(xLo, 0);
-    EXPECT_EQ(xHi, 9);
-    EXPECT_EQ(yLo, -1);
-    EXPECT_EQ(yHi, 1);
-    EXPECT_EQ(g.plot().totalPoints(), 10);
+    EXPECT_DOUBLE_EQ(xLo, 1.5);
+    EXPECT_DOUBLE_EQ(xHi, 4.5);
+    EXPECT_EQ(yLo, 0);
+    EXPECT_EQ(yHi, 9);
+    DataPlot& p = g.plot();
+    g.graph.GrRect::assign(GrRect::fromCorners(0, 0, 400, 300));
+    ASSERT_TRUE(p.layout());
+    ColorTable colours;
+    p.settleColours(colours);
+    g.graph.keepDrawing = true;
+    gpitest::TestSurface s(401, 301);
+    GpiCreateLogColorTable(s.hps(), 0, LCOLF_RGB, 0, 0, nullptr);
+    ASSERT_TRUE(p.drawDatasets(s.hps()));
+    // A vertical line where the x axis places 3.
+    int column = 0;
+    ASSERT_TRUE(p.xAxis->toPixel(3, column));
+    int drawn = 0;
+    for (int y = 0; y <= 300; ++y) drawn += s.at(column, y) != gpitest::kWhite;
+    EXPECT_GT(drawn, 100);
 }
 
 TEST(DataPlotTest, LogarithmicLowerBoundFollowsTheDigitsOfTheLastIndex) {

@@ -87,6 +87,33 @@ TEST(WellCurve, EveryWellsCurveLiesInsideItsCell) {
     }
 }
 
+// A plate whose wells hold values all alike draws them as a level line inside the cell: a value
+// not exact in single precision (its range ends a rounding apart) is as flat as one that is, and
+// one too large for adding 1 to change it still gets a range.
+TEST(WellCurve, FlatWellsAreDrawnAsALevelLine) {
+    for (const double value : {7.0, 0.0, 0.1, -1e30, std::ldexp(1.0, 70)}) {
+        PlateFixture f;
+        std::vector<std::unique_ptr<DataObject>> data;
+        for (int w = 0; w < 2; ++w) {
+            data.emplace_back(makeDataset("flat", {1, 2, 3, 4}, {value, value, value, value}));
+            f.plate.well(w)->dataset = data.back().get();
+        }
+        f.plate.computeRange(true);
+        const PlateModel& m = f.plate;
+        EXPECT_LT(m.yMin, value) << value;
+        EXPECT_GT(m.yMax, value) << value;
+        const WellScale scale(m.xMin, m.xMax, m.yMin, m.yMax, cellCx, cellCy);
+        const auto runs = scale.curve(*data[0], std::min(m.maxPoints, data[0]->lastIndex(0)));
+        ASSERT_EQ(runs.size(), 1u) << value;
+        for (const POINTL& p : runs[0]) {
+            EXPECT_TRUE(inside(p)) << value << ": (" << p.x << ", " << p.y << ")";
+            EXPECT_EQ(p.y, runs[0][0].y) << value;
+        }
+        EXPECT_EQ(runs[0].front().x, edge) << value;
+        EXPECT_EQ(runs[0].back().x, right) << value;
+    }
+}
+
 // Values outside a range the user set are drawn to the cell's edge, not beyond it; a range of
 // one value or a cell without inside draws nothing.
 TEST(WellCurve, PointsOutsideTheRangeAreClippedAtTheCell) {

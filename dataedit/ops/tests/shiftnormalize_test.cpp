@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "core/xybas.h"
 #include "dataedit/ops/tests/edittestsupport.h"
 #include "dataedit/ops/undosession.h"
@@ -71,6 +74,79 @@ TEST(Normalize, RefusesPairsWithoutOverlapOrWithAFlatSide) {
     delete base;
     delete far;
     delete flat;
+}
+
+TEST(Normalize, MissingValuesAreLeftOutOfTheAreas) {
+    const double nan = std::nan("");
+    DataObject* base = rampDataset("base", 10, 2.0, 5.0);
+    base->yArray[0] = nan; // the base's first value missing
+    base->updateRange();
+    DataObject* d = rampDataset("d", 10, 1.0, 1.0);
+    d->yArray[4] = nan; // and one of the changed dataset's
+    d->updateRange();
+    double r = 0.0;
+    ASSERT_TRUE(normalizeRatio(base, d, r));
+    EXPECT_DOUBLE_EQ(r, 2.0);
+    ASSERT_TRUE(normalizeDataset(base, *d));
+    EXPECT_DOUBLE_EQ(d->y(0), 1.0);
+    EXPECT_DOUBLE_EQ(d->y(9), 1.0 + 9.0 * 2.0);
+    EXPECT_TRUE(std::isnan(d->y(4))); // still missing, and the only one
+    for (int i = 0; i < d->count(); ++i) {
+        if (i == 4) continue;
+        EXPECT_FALSE(std::isnan(d->y(i))) << i;
+    }
+    EXPECT_STREQ(d->description.text(), "Data normalized by scaling factor2.00  .");
+    delete base;
+    delete d;
+}
+
+TEST(Normalize, ARatioOrResultThatIsNoNumberLeavesTheDatasetAlone) {
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        std::vector<double> base, changed;
+    };
+    const Case cases[] = {
+        {"every base value missing", {nan, nan, nan, nan}, {0, 1, 2, 3}},
+        {"every shared value of the changed dataset missing", {0, 1, 2, 3}, {nan, nan, nan, nan}},
+        // The base's sum overflows: infinity less infinity.
+        {"areas beyond a double", {1e308, 1.5e308, 1.7e308, 1.7e308}, {0, 1, 2, 3}},
+        {"an infinite ratio", {0, 1e300, 2e300, 3e300}, {0, 1e-300, 2e-300, 3e-300}},
+    };
+    for (const Case& c : cases) {
+        const int n = static_cast<int>(c.base.size());
+        DataObject* base = rampDataset("base", n);
+        DataObject* d = rampDataset("d", n);
+        for (int i = 0; i < n; ++i) base->yArray[i] = c.base[static_cast<size_t>(i)];
+        for (int i = 0; i < n; ++i) d->yArray[i] = c.changed[static_cast<size_t>(i)];
+        base->updateRange();
+        d->updateRange();
+        double r = 7.0;
+        EXPECT_FALSE(normalizeRatio(base, d, r)) << c.what << ": ratio " << r;
+        const std::vector<double> before = ysOf(*d);
+        EXPECT_FALSE(normalizeDataset(base, *d)) << c.what;
+        const std::vector<double> after = ysOf(*d);
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(std::isnan(after[i]), std::isnan(before[i])) << c.what << " at " << i;
+        EXPECT_TRUE(d->description.isEmpty()) << c.what << ": " << d->description.text();
+        delete base;
+        delete d;
+    }
+    // A finite ratio whose products overflow: the point beyond the base's range would become
+    // infinite.
+    DataObject* base = rampDataset("base", 3, 1e300);
+    DataObject* d = rampDataset("d", 4);
+    d->yArray[3] = 1e10;
+    d->xArray[3] = 50;
+    d->updateRange();
+    double r = 0.0;
+    ASSERT_TRUE(normalizeRatio(base, d, r));
+    EXPECT_DOUBLE_EQ(r, 1e300);
+    const std::vector<double> before = ysOf(*d);
+    EXPECT_FALSE(normalizeDataset(base, *d));
+    EXPECT_EQ(ysOf(*d), before);
+    delete base;
+    delete d;
 }
 
 TEST(Normalize, RatioLabelNamesBothDatasetsWhileTheyFit) {
