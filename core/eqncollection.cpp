@@ -115,8 +115,7 @@ void EqnCollection::repairCurrent() {
 void EqnCollection::insert(BaseObj* item) {
     auto* model = static_cast<Equation*>(item);
     if (!model) return;
-    model->dataset = owner_;
-    model->defaultWindow();
+    model->bindTo(owner_);
     model->isValid(true, nullptr);
     SortedCollection::insert(model);
     if (current_ < 0 && indexOf(model) >= 0) current_ = 0;
@@ -262,8 +261,9 @@ int EqnCollection::merge(const EqnCollection& other, bool all, bool update) {
         if (Equation* stored = find(m.name.text(), m.text.text(), index)) {
             if (update) {
                 stored->assign(m);
-                stored->dataset = owner_;
-                stored->defaultWindow();
+                // Bound here as a clone of m would be: m's whole range becomes this dataset's.
+                stored->dataset = m.dataset;
+                stored->bindTo(owner_);
             }
         } else if (addClone(m)) {
             ++added;

@@ -44,8 +44,10 @@ public:
     bool acceptsItem(const BaseObj& item) const override;
     static BaseObj* newFromStream(ObjStream& s);
 
-    // The model is bound to the owner, given its default x window and re-parsed, then inserted in
-    // order. A model with the name and text of a stored one is refused and stays the caller's.
+    // The model is bound to the owner (Equation::bindTo: a model that covered the whole x range
+    // of another dataset covers the owner's whole range; a window narrowed by hand is kept; an
+    // unset window becomes the owner's range) and re-parsed, then inserted in order. A model
+    // with the name and text of a stored one is refused and stays the caller's.
     void insert(BaseObj* item) override;
     // Name, then text.
     int compare(const void* key1, const void* key2) const override;
@@ -87,8 +89,8 @@ public:
     // caller selects a model right after).
     bool removeModel(const Equation& model);
     // Merges other's models (all, or only its current one): missing ones are cloned in and
-    // counted; with update, present ones take over the content. other's current model then
-    // becomes current here. Answers the number added.
+    // counted; with update, present ones take over the content (the window as insert binds it).
+    // other's current model then becomes current here. Answers the number added.
     int merge(const EqnCollection& other, bool all, bool update);
     // Name and text of model i; false outside the models.
     bool entryTexts(int i, Str& name, Str& text) const;

@@ -353,6 +353,19 @@ void Equation::defaultWindow() {
     xTo = static_cast<float>(dataset->x(dataset->lastIndex(0)));
 }
 
+bool Equation::hasWholeWindow() const {
+    if (xFrom == 0.0f && xTo == 0.0f) return true;
+    if (!dataset) return false;
+    return xFrom == static_cast<float>(dataset->x(dataset->firstIndex(0))) &&
+           xTo == static_cast<float>(dataset->x(dataset->lastIndex(0)));
+}
+
+void Equation::bindTo(XYBas* target) {
+    if (target && dataset && dataset != target && hasWholeWindow()) xFrom = xTo = 0.0f;
+    dataset = target;
+    defaultWindow();
+}
+
 bool Equation::windowIndices(int& first, int& last) const {
     if (!dataset) return false;
     first = dataset->indexOf(xFrom, false);

@@ -144,6 +144,13 @@ public:
 
     // With a bound dataset and the window not set: the window becomes the dataset's x range.
     void defaultWindow();
+    // True when the window is not set, or is the whole x range of the bound dataset (what
+    // defaultWindow gives it): a window nobody narrowed.
+    bool hasWholeWindow() const;
+    // Binds the model to another dataset (null unbinds). A window that was the whole x range of the
+    // dataset it was bound to becomes the whole range of the new one, so that a model handed from
+    // one dataset to the next covers each one's own points; a narrowed window is kept as it is.
+    void bindTo(XYBas* target);
     // The window as dataset indexes; false without a dataset or with fewer than two points.
     bool windowIndices(int& first, int& last) const;
     int windowCount() const;

@@ -8,6 +8,7 @@
 #include "core/coreui.h"
 #include "core/eqnparam.h"
 #include "core/equation.h"
+#include "core/experiment.h"
 #include "core/tests/coretestsupport.h"
 #include "core/tests/recordbytes.h"
 #include "foundation/basearray.h"
@@ -121,6 +122,52 @@ TEST_F(EqnCollectionTest, MergeCopiesValuesOrAddsClones) {
     EqnCollection third(modelWith("N", "b*x", {2.0}), nullptr);
     EXPECT_EQ(here.merge(third, false, false), 1);
     EXPECT_STREQ(here.current()->name.text(), "N");
+}
+
+// A model handed from one dataset to another (a clone inserted, a merge with or without update,
+// a dataset joining an experiment) covers the new dataset's whole x range when it covered the
+// whole range of its own; a window narrowed by hand goes along unchanged.
+TEST_F(EqnCollectionTest, AModelHandedOnCoversTheNewDatasetUnlessNarrowed) {
+    std::unique_ptr<DataObject> shortData(makeDataset("s", {0, 1, 2, 3}, {1, 2, 3, 4}));
+    std::unique_ptr<DataObject> longData(makeDataset("l", {0, 2, 4, 6, 8, 10}, {1, 1, 1, 1, 1, 1}));
+    struct Case {
+        const char* what;
+        float from, to;         // the window on the short dataset; 0, 0: its default
+        float wantFrom, wantTo; // on the long dataset
+    };
+    for (const Case& c : {Case{"default window", 0, 0, 0, 10}, Case{"narrowed", 1, 2, 1, 2},
+                          Case{"narrowed at its start only", 0, 2, 0, 2}}) {
+        SCOPED_TRACE(c.what);
+        EqnCollection source(modelWith("M", "a*x", {1.0}), shortData.get());
+        source.current()->xFrom = c.from;
+        source.current()->xTo = c.to;
+        source.current()->defaultWindow();
+        ASSERT_EQ(source.current()->xTo, c.to == 0 ? 3.0f : c.to);
+
+        EqnCollection cloned(modelWith("other", "b*x", {1.0}), longData.get());
+        ASSERT_TRUE(cloned.addClone(*source.current()));
+        EqnCollection merged(modelWith("other", "b*x", {1.0}), longData.get());
+        EXPECT_EQ(merged.merge(source, true, false), 1);
+        EqnCollection updated(modelWith("M", "a*x", {7.0}), longData.get());
+        EXPECT_EQ(updated.merge(source, true, true), 0);
+        for (EqnCollection* models : {&cloned, &merged, &updated}) {
+            int index = -1;
+            const Equation* m = models->findByName("M", index);
+            ASSERT_TRUE(m);
+            EXPECT_EQ(m->dataset, longData.get());
+            EXPECT_EQ(m->xFrom, c.wantFrom);
+            EXPECT_EQ(m->xTo, c.wantTo);
+        }
+    }
+
+    // A dataset joining an experiment takes the first dataset's current model over its own range.
+    Experiment e;
+    e.insert(makeDataset("s", {0, 1, 2, 3}, {1, 2, 3, 4}));
+    e.datasetAt(0)->models.selectModel(std::unique_ptr<Equation>(modelWith("M", "a*x", {1})).get());
+    e.insert(makeDataset("l", {0, 2, 4, 6, 8, 10}, {1, 1, 1, 1, 1, 1}));
+    ASSERT_STREQ(e.modelOf(1)->name.text(), "M");
+    EXPECT_EQ(e.modelOf(1)->xTo, 10.0f);
+    EXPECT_EQ(e.modelOf(1)->windowCount(), 6);
 }
 
 TEST_F(EqnCollectionTest, RemoveModelKeepsTheCurrentOneAndNeverEmpties) {

@@ -199,7 +199,9 @@ void NLRDlg::showItem(NLRObj* item) {
 
 void NLRDlg::showProgress() {
     if (busy_) return;
-    if (current_ && current_->isFittable()) {
+    // A fit that has ended shows where it ended: one that converged in its first cycle reported
+    // no cycle before its end, and the last cycle of any fit is reported only by its end.
+    if (current_ && (current_->isFittable() || current_->hasResults(true))) {
         const FitNLR* fit = current_->fitState();
         showText(DID_NLR_CYCLESLABEL, "# Cycles: " + std::to_string(fit->cycles()));
         showText(DID_NLR_CHISQLABEL, "ChiSq: " + shown(fit->chiSquare()));

@@ -56,7 +56,8 @@ public:
     void flushLog();
     // The item's stored values, status and parameters shown (null: none).
     void showItem(NLRObj* item);
-    // The current item's cycle count, chi-square and relative change.
+    // The current item's cycle count, chi-square and relative change, and its parameters as its
+    // fit holds them: while it can be fitted, and after a fit that cycled has ended.
     void showProgress();
     void enableControls();
     void setState(int state);

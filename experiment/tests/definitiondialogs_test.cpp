@@ -2,9 +2,11 @@
 // models, and choosing experiment files.
 
 #include <filesystem>
+#include <memory>
 
 #include "core/dataobject.h"
 #include "core/equation.h"
+#include "core/experiment.h"
 #include "experiment/expdefdlg.h"
 #include "experiment/openexpdlg.h"
 #include "experiment/tests/dialogtestsupport.h"
@@ -120,6 +122,40 @@ TEST_F(DefinitionDialogs, DeletingModels) {
         int index = -1;
         EXPECT_FALSE(e->datasetAt(i)->models.findByName("lin", index)) << i;
         EXPECT_EQ(e->datasetAt(i)->models.count(), 1);
+    }
+}
+
+// New Model over datasets of different x ranges: every dataset's new model covers all its own
+// points, not the first dataset's range.
+TEST_F(DefinitionDialogs, ANewModelCoversEachDatasetsOwnRange) {
+    auto e = std::make_unique<Experiment>();
+    e->name = "/d/ranges.expm";
+    e->insert(makeDataset("short", {0, 1, 2, 19}, {1, 2, 3, 4}));
+    e->insert(makeDataset("long", {0, 10, 20, 30, 49.99}, {1, 2, 3, 4, 5}));
+    e->insert(makeDataset("longer", {0, 50, 99.999}, {1, 2, 3}));
+    ExpDefDlg::setModelEditor([](Equation& m, HWND) {
+        m.name.assign("line");
+        m.text.assign("y = s*x + c");
+        return true;
+    });
+    {
+        ExpDefDlg dlg(*e);
+        User user(DLG_EXPDEF, [](HWND d) {
+            press(d, DID_ED_NEW);
+            ASSERT_TRUE(usersupport::waitUntil(
+                [d] { return itemText(d, DID_ED_EQUATION) == "y = s*x + c"; }));
+            press(d, DID_OK);
+        });
+        EXPECT_EQ(dlg.runModal(), DID_OK);
+    }
+    ExpDefDlg::setModelEditor(nullptr);
+    for (int i = 0; i < e->count(); ++i) {
+        const DataObject* d = e->datasetAt(i);
+        const Equation* m = e->modelOf(i);
+        EXPECT_STREQ(m->name.text(), "line") << i;
+        EXPECT_EQ(m->xFrom, 0.0f) << i;
+        EXPECT_EQ(m->xTo, static_cast<float>(d->x(d->count() - 1))) << i;
+        EXPECT_EQ(m->windowCount(), d->count()) << i;
     }
 }
 

@@ -232,7 +232,8 @@ TEST_F(FitDialog, NistFitsThroughTheDialogGiveTheCoresNumbersAndKeepThem) {
         ASSERT_TRUE(fit);
         // The core counts its priming step; the cycles do not.
         EXPECT_EQ(fit->cycles(), core.cycles() - 1);
-        EXPECT_EQ(itemText(h, DID_NLR_CYCLESLABEL), "# Cycles:"); // done: no longer fittable
+        // Done: the labels keep the end of the fit.
+        EXPECT_EQ(itemText(h, DID_NLR_CYCLESLABEL), "# Cycles: " + std::to_string(fit->cycles()));
         EXPECT_EQ(itemText(h, DID_NLR_ITEMSTATUS),
                   converged ? name + ":  fitting completed." : name + " is partially fitted.");
         // The parameter list shows the fitted values beside the start values.
@@ -531,6 +532,66 @@ TEST_F(FitDialog, AFailedCycleShowsTheAcceptedParameters) {
     EXPECT_FALSE(static_cast<const NLRData*>(dlg->watchWindow()->curve())->hasValues());
     send(h, DID_CANCEL);
     ASSERT_TRUE(toolClosed(*w));
+}
+
+// When a fit ends, by a run or by the single cycle that finishes it, the parameter list and the
+// progress labels show the fit's result, also when the fit converged in its first cycle (no
+// cycle was reported before the end). The five points give m 4.6, b 16 by least squares.
+TEST_F(FitDialog, AFitThatEndsShowsItsFittedValues) {
+    struct Case {
+        const char* what;
+        bool line; // the five points with m*x + b, else a decay that takes many cycles
+        ULONG command;
+    };
+    for (const Case& c :
+         {Case{"line, Go", true, DID_NLR_GO}, Case{"line, 1 Cycle", true, DID_NLR_CYCLE},
+          Case{"decay, Go", false, DID_NLR_GO}}) {
+        SCOPED_TRACE(c.what);
+        DataObject* d = nullptr;
+        if (c.line) {
+            d = makeDataset("five", {0, 2, 4, 6, 8}, {1, 2, 123, -4, 50});
+            d->models.selectOrAdd("Linear Regression", "m*x + b");
+            Equation* m = d->currentModel();
+            m->isValid(true, nullptr);
+            m->findParam("m")->value = 1.0;
+            m->findParam("b")->value = 0.0;
+        } else {
+            d = decay("a", 50, 5.0, 0.05);
+        }
+        Experiment* e = exptest::experimentOf("/d/end.expm", {d});
+        auto w = openWindow(e);
+        NLRDlg* dlg = openFit(*w);
+        ASSERT_TRUE(dlg);
+        const HWND h = dlg->window();
+        const std::vector<double> start(dlg->params().startValues().begin(),
+                                        dlg->params().startValues().end());
+        send(h, DID_NLR_ALL);
+        send(h, c.command);
+        ASSERT_TRUE(c.command == DID_NLR_GO ? runToTheEnd(*dlg) : waitReady(*dlg));
+        pumpWaiting();
+
+        const FitNLR* fit = dlg->currentItem()->existingFitState();
+        ASSERT_TRUE(fit);
+        ASSERT_TRUE(fit->isDone());
+        if (c.line) {
+            EXPECT_EQ(cycleLines(dlg->logText()), 1);
+        }
+        EXPECT_EQ(itemText(h, DID_NLR_CYCLESLABEL), "# Cycles: " + std::to_string(fit->cycles()));
+        EXPECT_NE(itemText(h, DID_NLR_CHISQLABEL), "ChiSq:");
+        EXPECT_NE(itemText(h, DID_NLR_EPSLABEL), "\xEE = ");
+        const DoubleArray& shown = dlg->params().currentValues();
+        ASSERT_EQ(shown.count(), fit->nParams());
+        for (int j = 0; j < fit->nParams(); ++j) EXPECT_EQ(shown[j], fit->a()[j]) << j;
+        if (c.line) {
+            EXPECT_NEAR(shown[0], 4.6, 1e-9);
+            EXPECT_NEAR(shown[1], 16.0, 1e-9);
+        }
+        for (std::size_t j = 0; j < start.size(); ++j)
+            EXPECT_EQ(dlg->params().startValues()[static_cast<int>(j)], start[j]);
+        send(h, DID_CANCEL);
+        ASSERT_TRUE(toolClosed(*w));
+        ASSERT_TRUE(settle(*w));
+    }
 }
 
 // Go with the current item not fittable and only an earlier selected item fittable takes that

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "core/dataobject.h"
+#include "core/eqncollection.h"
+#include "core/equation.h"
 #include "core/experiment.h"
 #include "core/tests/coretestsupport.h"
 #include "experiment/ops/definition.h"
@@ -74,4 +80,101 @@ TEST(Definition, ApplyRenamesAndSetsModelsOnEveryDataset) {
     EXPECT_STREQ(e.name.text(), "/d/n.expm");
     EXPECT_STREQ(e.description.text(), "a b");
     for (int i = 0; i < 2; ++i) EXPECT_STREQ(e.modelOf(i)->name.text(), "extra");
+}
+
+namespace {
+
+// A dataset of n points at x = 0, step, 2 step, ...
+DataObject* spanning(const char* name, int n, double step) {
+    ensureCoreStartup();
+    auto* d = new DataObject();
+    d->name = name;
+    DoubleArray xs(n), ys(n);
+    for (int i = 0; i < n; ++i) {
+        xs[i] = i * step;
+        ys[i] = i % 7;
+    }
+    d->xArray = xs;
+    d->yArray = ys;
+    d->updateRange();
+    d->models.setOwner(d);
+    return d;
+}
+
+} // namespace
+
+// Every way the dialog gives the datasets a model they lack (a new model, one from the library
+// added or written over the current one, a copy) reaches each dataset over its own x range, not
+// over the first dataset's; a window narrowed by hand on the first dataset's model is copied as
+// it stands.
+TEST(Definition, AModelGivenToEveryDatasetCoversEachOnesOwnRange) {
+    struct Route {
+        const char* what;
+        std::function<void(EqnCollection&)> add;
+    };
+    const Equation library("lib", "y = k*x + c");
+    const std::vector<Route> routes = {
+        {"new model", [](EqnCollection& m) { m.selectModel(new Equation("new", "y = q*x")); }},
+        {"library, added",
+         [&](EqnCollection& m) {
+             bool exists = false;
+             takeLibraryModel(m, library, false, false, exists);
+         }},
+        {"library, over the current",
+         [&](EqnCollection& m) {
+             bool exists = false;
+             takeLibraryModel(m, library, true, false, exists);
+         }},
+        {"copy",
+         [](EqnCollection& m) {
+             auto* copy = static_cast<Equation*>(m.current()->clone());
+             copy->name.assign("copy");
+             m.addModel(copy, true);
+         }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.what);
+        Experiment e;
+        e.insert(spanning("a", 20, 1.0));    // x 0..19
+        e.insert(spanning("b", 5000, 0.01)); // x 0..49.99
+        e.insert(spanning("c", 1000, 0.1));  // x 0..99.9
+        EqnCollection models(e.datasetAt(0)->models);
+        route.add(models);
+        const std::string name = models.current()->name.text();
+        Collection deleted;
+        applyDefinition(e, "/d/n.expm", "", "", models, deleted);
+        for (int i = 0; i < e.count(); ++i) {
+            const DataObject* d = e.datasetAt(i);
+            const Equation* m = e.modelOf(i);
+            SCOPED_TRACE(d->name.text());
+            EXPECT_EQ(m->name.text(), name);
+            EXPECT_EQ(m->xFrom, 0.0f);
+            EXPECT_EQ(m->xTo, static_cast<float>(d->x(d->count() - 1)));
+            EXPECT_EQ(m->windowCount(), d->count());
+        }
+    }
+
+    // Narrowed by hand on the first dataset: every dataset gets that window.
+    Experiment e;
+    e.insert(spanning("a", 20, 1.0));
+    e.insert(spanning("b", 1000, 0.1));
+    e.datasetAt(0)->currentModel()->xFrom = 2.0f;
+    e.datasetAt(0)->currentModel()->xTo = 10.0f;
+    EqnCollection models(e.datasetAt(0)->models);
+    auto* copy = static_cast<Equation*>(models.current()->clone());
+    copy->name.assign("narrow");
+    models.addModel(copy, true);
+    Collection deleted;
+    applyDefinition(e, "/d/n.expm", "", "", models, deleted);
+    for (int i = 0; i < e.count(); ++i) {
+        EXPECT_STREQ(e.modelOf(i)->name.text(), "narrow");
+        EXPECT_EQ(e.modelOf(i)->xFrom, 2.0f);
+        EXPECT_EQ(e.modelOf(i)->xTo, 10.0f);
+    }
+    // The second dataset's own model keeps its whole range: OK does not touch it.
+    int index = -1;
+    const Equation* own =
+        e.datasetAt(1)->models.findByName(EqnCollection::defaultModel().name.text(), index);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->xTo, static_cast<float>(e.datasetAt(1)->x(999)));
 }
