@@ -593,7 +593,9 @@ bool FileReplacement::writeIntoFile() {
     const std::string copy = unfinishedNameFor(temporary_);
     const std::string named = absolutePath(copy);
     if (named.empty() || named.size() >= PATH_MAX) return failed(ENAMETOOLONG);
-    if (!takeTurn(fd, file, copy)) return failed(errno);
+    // Shown on the file until the write is over (taken off as this goes, after the copy).
+    TurnSign sign;
+    if (!takeTurn(fd, file, copy, sign)) return failed(errno);
     syncDirectory(directoryOf(copy));
     bool marked = false;
     const bool written = writeThroughMarker(fd, lock_, named, &marked);
@@ -607,8 +609,10 @@ bool FileReplacement::writeIntoFile() {
     return written;
 }
 
-bool FileReplacement::takeTurn(int fd, const struct stat& file, const std::string& copy) {
+bool FileReplacement::takeTurn(int fd, const struct stat& file, const std::string& copy,
+                               TurnSign& sign) {
     const std::string directory = directoryOf(target_);
+    const std::string named = absolutePath(copy);
     struct stat ours {};
     if (::fstat(lock_, &ours) != 0) return false;
     for (TurnPauses pauses;;) {
@@ -624,13 +628,19 @@ bool FileReplacement::takeTurn(int fd, const struct stat& file, const std::strin
             errno = EEXIST;
             return false;
         }
-        // Shown: a save that looks from now on finds this one. One that went on before does not
-        // hide from this look.
-        if (!saveUnderWay(fd, false) && !anotherSaveWritesInto(fd, file) &&
-            !anotherCopyUnderWay(directory, file, ours))
+        // The sign names the copy, and is put on the file only once the copy is there: whoever
+        // finds the sign finds the copy it names locked.
+        const bool shown = sign.show(fd, file, named);
+        // Shown: a save that looks from now on finds this one, through any name of the file.
+        // One that went on before does not hide from this look.
+        if (shown && !saveUnderWay(fd, false) && !anotherSaveWritesInto(fd, file) &&
+            !anotherCopyUnderWay(directory, file, ours) && !anotherSaveSignedOn(fd, file, ours))
             return true;
-        // Steps back: a temporary again, which nobody takes for a save under way, until the
-        // next try. A copy that cannot go back is taken away, as no marker names it.
+        const int signError = errno;
+        // Steps back: the sign goes before the copy does (a sign never names a copy gone while
+        // its save runs), then a temporary again, which nobody takes for a save under way, until
+        // the next try. A copy that cannot go back is taken away, as no marker names it.
+        sign.withdraw();
         if (::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, temporary_.c_str(), RENAME_NOREPLACE) !=
             0) {
             const int error = errno;
@@ -639,6 +649,10 @@ bool FileReplacement::takeTurn(int fd, const struct stat& file, const std::strin
             return false;
         }
         renamed_ = false;
+        if (!shown) {
+            errno = signError;
+            return false;
+        }
         if (!pauses.pause()) {
             errno = EWOULDBLOCK;
             return false;
