@@ -581,7 +581,8 @@ bool FileReplacement::writeIntoFile() {
     savetesting::reach(savetesting::Point::FileOpened);
     // Saves into one file go one at a time. One that waited may find the file replaced by another
     // program's save meanwhile: its bytes would go into a file of no name, so it fails.
-    if (!lockForSave(fd)) return failed(errno);
+    bool held = false;
+    if (!lockForSave(fd, nullptr, &held)) return failed(errno);
     if (!leadsTo(target_, file)) return failed(ESTALE);
     // The room first: a full disk then fails the save before a byte of the file changed. A file
     // system that cannot reserve it is written all the same.
@@ -593,8 +594,9 @@ bool FileReplacement::writeIntoFile() {
     const std::string copy = unfinishedNameFor(temporary_);
     const std::string named = absolutePath(copy);
     if (named.empty() || named.size() >= PATH_MAX) return failed(ENAMETOOLONG);
-    // Shown on the file until the write is over (taken off as this goes, after the copy).
-    TurnSign sign;
+    // Shown on the file until the write is over (taken off as this goes, after the copy), unless
+    // the save lock shows this save.
+    TurnSign sign(!held);
     if (!takeTurn(fd, file, copy, sign)) return failed(errno);
     syncDirectory(directoryOf(copy));
     bool marked = false;

@@ -120,18 +120,21 @@ Sign weighSign(const std::string& copyPath, int fd, const struct stat& info,
 }
 
 // Looks at the signs on the file open as fd (status info): true when one names a copy of another
-// save under way (not own). Left signs are taken off.
-bool lookAtSigns(int fd, const struct stat& info, const struct stat& own) {
+// save under way (not own), found first unless all are looked at (allOfThem). Left signs are
+// taken off.
+bool lookAtSigns(int fd, const struct stat& info, const struct stat& own, bool allOfThem) {
     constexpr std::size_t PrefixSize = sizeof SignPrefix - 1;
+    bool found = false;
     for (const std::string& name : attributeNames(fd)) {
         if (name.compare(0, PrefixSize, SignPrefix) != 0) continue;
         std::string copyPath;
         if (!attributeValue(fd, name, &copyPath)) continue;
         const Sign sign = weighSign(copyPath, fd, info, own);
-        if (sign == Sign::UnderWay) return true;
+        found = found || sign == Sign::UnderWay;
+        if (found && !allOfThem) return true;
         if (sign == Sign::Left) (void)::fremovexattr(fd, name.c_str());
     }
-    return false;
+    return found;
 }
 
 } // namespace
@@ -142,6 +145,7 @@ TurnSign::~TurnSign() {
 
 bool TurnSign::show(int fd, const struct stat& info, const std::string& copy) {
     withdraw();
+    if (!wanted_) return true;
     // Its own descriptor of the file: the sign is taken off through it whatever the caller
     // closed meanwhile.
     const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -160,7 +164,7 @@ bool TurnSign::show(int fd, const struct stat& info, const std::string& copy) {
         // The file's room for attributes full: the signs that ended saves left go first.
         if (error == ENOSPC && !cleared) {
             struct stat none {};
-            (void)lookAtSigns(held, info, none);
+            (void)lookAtSigns(held, info, none, true);
             cleared = true;
             continue;
         }
@@ -186,7 +190,7 @@ void TurnSign::withdraw() {
 }
 
 bool anotherSaveSignedOn(int fd, const struct stat& info, const struct stat& own) {
-    return lookAtSigns(fd, info, own);
+    return lookAtSigns(fd, info, own, false);
 }
 
 bool anotherCopyUnderWay(const std::string& directory, const struct stat& info,

@@ -385,7 +385,7 @@ namespace {
 
 // The signs that saves put on the file (names of its extended attributes) that are there now.
 std::vector<std::string> signsOn(const std::string& path) {
-    char names[4096];
+    static char names[65536];
     const ssize_t size = ::listxattr(path.c_str(), names, sizeof names);
     std::vector<std::string> signs;
     for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1)
@@ -395,20 +395,32 @@ std::vector<std::string> signsOn(const std::string& path) {
 
 } // namespace
 
-// A sign on a file of names in two directories that no save under way shows: one that a save
-// killed just before it marked the file left (its copy beside the other name, unlocked), or one
-// that names nothing. A save through the name in the other directory is not held up by it: it
-// writes its version and takes the sign off.
+// Signs on a file of names in two directories that no save under way shows: one that a save
+// killed just before it marked the file left (its copy beside the other name, unlocked; a reader's
+// read lock kept it from the save lock, so it showed the sign), one that names nothing, or as many
+// naming copies gone as fill the file's room for them. A save through the name in the other
+// directory, kept from the save lock by the reader, is not held up by them: it writes its version
+// and takes them off.
 TEST(SaveMeetsSave, ASignLeftOnTheFileHoldsNoSaveUp) {
-    for (const bool killed : {true, false}) {
-        const char* what = killed ? "a killed save's sign" : "a sign naming nothing";
-        const TempDir place("kv_leftsign");
+    enum Left { Killed, NamingNothing, FillingTheRoom };
+    for (const Left left : {Killed, NamingNothing, FillingTheRoom}) {
+        const char* what = left == Killed          ? "a killed save's sign"
+                           : left == NamingNothing ? "a sign naming nothing"
+                                                   : "signs filling the file's room";
+        const TempDir place("kv_leftsign", TempDir::ReachedByOthers);
+        if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+        ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
         fs::create_directories(place.path("one"));
         fs::create_directories(place.path("two"));
         const std::string path = place.file("one/run.expm", versionOf('o', 2000));
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
         const std::string second = place.path("two/run.expm");
         ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
-        if (killed) {
+        const ChildSignal locked, unlock;
+        const pid_t reader = startReadLocker(path, locked, unlock);
+        ASSERT_TRUE(locked.take()) << what;
+        std::size_t signs = 1;
+        if (left == Killed) {
             const childprocess::Ending cut = childprocess::wait(childprocess::start([&] {
                 savetesting::hook = [](savetesting::Point point, long) {
                     if (point == savetesting::Point::Marking) ::raise(SIGKILL);
@@ -416,16 +428,26 @@ TEST(SaveMeetsSave, ASignLeftOnTheFileHoldsNoSaveUp) {
                 return writeFileAtomically(path.c_str(), writing(versionOf('k', 3000))) ? 1 : 0;
             }));
             ASSERT_EQ(cut.signal, SIGKILL);
-        } else {
+        } else if (left == NamingNothing) {
             ASSERT_EQ(::setxattr(path.c_str(), "user.kvsave.0123456789abcdef", "nothing", 7, 0), 0);
+        } else {
+            const std::string gone = place.path("one/.run.expm.1.2.kv0.unfinished");
+            for (signs = 0; signs < 10000; ++signs) {
+                char name[64];
+                std::snprintf(name, sizeof name, "user.kvsave.%016zx", signs);
+                if (::setxattr(path.c_str(), name, gone.data(), gone.size(), 0) != 0) break;
+            }
+            ASSERT_EQ(errno, ENOSPC) << what;
         }
-        ASSERT_EQ(signsOn(path).size(), 1u) << what;
+        ASSERT_EQ(signsOn(path).size(), signs) << what;
         const childprocess::Ending saved = childprocess::wait(childprocess::start([&] {
             savetesting::lockWaitMilliseconds = 200;
             return writeFileAtomically(second.c_str(), writing(versionOf('n', 2500))) ? 1 : 0;
         }));
+        unlock.give();
+        EXPECT_EQ(childprocess::wait(reader).status, 1) << what;
         EXPECT_EQ(saved.status, 1) << what;
-        EXPECT_EQ(markedfile::bytesOf(path), versionOf('n', 2500)) << what;
+        EXPECT_TRUE(markedfile::bytesOf(path) == versionOf('n', 2500)) << what;
         EXPECT_TRUE(signsOn(path).empty()) << what;
     }
 }
