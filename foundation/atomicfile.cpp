@@ -594,14 +594,14 @@ bool FileReplacement::writeIntoFile() {
     const std::string copy = unfinishedNameFor(temporary_);
     const std::string named = absolutePath(copy);
     if (named.empty() || named.size() >= PATH_MAX) return failed(ENAMETOOLONG);
-    // Shown on the file until the write is over (taken off as this goes, after the copy), unless
-    // the save lock shows this save.
+    // Shown on the file until the write is over, unless the save lock shows this save.
     TurnSign sign(!held);
     if (!takeTurn(fd, file, copy, sign)) return failed(errno);
     syncDirectory(directoryOf(copy));
     bool marked = false;
     const bool written = writeThroughMarker(fd, lock_, named, &marked);
     const int error = errno;
+    sign.withdraw();
     // Kept while the file names it: then it holds the only whole new version.
     if ((written || !marked) && isOurs(copy) && ::unlink(copy.c_str()) == 0)
         syncDirectory(directoryOf(copy));
@@ -640,8 +640,8 @@ bool FileReplacement::takeTurn(int fd, const struct stat& file, const std::strin
             return true;
         const int signError = errno;
         // Steps back: the sign goes before the copy does (a sign never names a copy gone while
-        // its save runs), then a temporary again, which nobody takes for a save under way, until
-        // the next try. A copy that cannot go back is taken away, as no marker names it.
+        // its save may still write), then a temporary again, which nobody takes for a save under
+        // way, until the next try. A copy that cannot go back is taken away, as no marker names it.
         sign.withdraw();
         if (::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, temporary_.c_str(), RENAME_NOREPLACE) !=
             0) {
