@@ -573,7 +573,8 @@ bool FileReplacement::writeIntoFile() {
     savetesting::reach(savetesting::Point::FileOpened);
     // Saves into one file go one at a time. One that waited may find the file replaced by another
     // program's save meanwhile: its bytes would go into a file of no name, so it fails.
-    if (!lockForSave(fd)) return failed(errno);
+    bool held = false;
+    if (!lockForSave(fd, nullptr, &held)) return failed(errno);
     if (!leadsTo(target_, file)) return failed(ESTALE);
     // The room first: a full disk then fails the save before a byte of the file changed. A file
     // system that cannot reserve it is written all the same.
@@ -585,11 +586,14 @@ bool FileReplacement::writeIntoFile() {
     const std::string copy = unfinishedNameFor(temporary_);
     const std::string named = absolutePath(copy);
     if (named.empty() || named.size() >= PATH_MAX) return failed(ENAMETOOLONG);
-    if (!takeTurn(fd, file, copy)) return failed(errno);
+    // Shown on the file until the write is over, unless the save lock shows this save.
+    TurnSign sign(!held);
+    if (!takeTurn(fd, file, copy, sign)) return failed(errno);
     syncDirectory(directoryOf(copy));
     bool marked = false;
     const bool written = writeThroughMarker(fd, lock_, named, &marked);
     const int error = errno;
+    sign.withdraw();
     // Kept while the file names it: then it holds the only whole new version.
     if ((written || !marked) && isOurs(copy) && ::unlink(copy.c_str()) == 0)
         syncDirectory(directoryOf(copy));
@@ -599,8 +603,10 @@ bool FileReplacement::writeIntoFile() {
     return written;
 }
 
-bool FileReplacement::takeTurn(int fd, const struct stat& file, const std::string& copy) {
+bool FileReplacement::takeTurn(int fd, const struct stat& file, const std::string& copy,
+                               TurnSign& sign) {
     const std::string directory = directoryOf(target_);
+    const std::string named = absolutePath(copy);
     struct stat ours {};
     if (::fstat(lock_, &ours) != 0) return false;
     for (TurnPauses pauses;;) {
@@ -616,13 +622,19 @@ bool FileReplacement::takeTurn(int fd, const struct stat& file, const std::strin
             errno = EEXIST;
             return false;
         }
-        // Shown: a save that looks from now on finds this one. One that went on before does not
-        // hide from this look.
-        if (!saveUnderWay(fd, false) && !anotherSaveWritesInto(fd, file) &&
-            !anotherCopyUnderWay(directory, file, ours))
+        // The sign names the copy, and is put on the file only once the copy is there: whoever
+        // finds the sign finds the copy it names locked.
+        const bool shown = sign.show(fd, file, named);
+        // Shown: a save that looks from now on finds this one, through any name of the file.
+        // One that went on before does not hide from this look.
+        if (shown && !saveUnderWay(fd, false) && !anotherSaveWritesInto(fd, file) &&
+            !anotherCopyUnderWay(directory, file, ours) && !anotherSaveSignedOn(fd, file, ours))
             return true;
-        // Steps back: a temporary again, which nobody takes for a save under way, until the
-        // next try. A copy that cannot go back is taken away, as no marker names it.
+        const int signError = errno;
+        // Steps back: the sign goes before the copy does (a sign never names a copy gone while
+        // its save may still write), then a temporary again, which nobody takes for a save under
+        // way, until the next try. A copy that cannot go back is taken away, as no marker names it.
+        sign.withdraw();
         if (::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, temporary_.c_str(), RENAME_NOREPLACE) !=
             0) {
             const int error = errno;
@@ -631,6 +643,10 @@ bool FileReplacement::takeTurn(int fd, const struct stat& file, const std::strin
             return false;
         }
         renamed_ = false;
+        if (!shown) {
+            errno = signError;
+            return false;
+        }
         if (!pauses.pause()) {
             errno = EWOULDBLOCK;
             return false;

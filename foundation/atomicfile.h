@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 class ObjFStream;
+class TurnSign;
 struct stat;
 
 // Files saved whole: a reader, in this or another program, sees either the old file or the
@@ -160,14 +161,15 @@ private:
     // meanwhile (the temporary is then placed as a new file).
     bool exchangeWith(bool* settled);
     bool writeIntoFile();
-    // Renames the temporary to the unfinished copy (copy, its name) to show this save to the
-    // others of the file, then looks for another under way (saveturns.h): the file open as fd
-    // (status file) has its save lock held by another, its marker names a copy that a save
-    // holds, or such a copy is beside the file's names. Finding one, the copy goes back to being
-    // the temporary and the save tries again after a pause, until the save wait is over: false
-    // then, errno EWOULDBLOCK, the file untouched. True when it is this save's turn, its copy in
-    // place; false, errno telling why, when a rename failed.
-    bool takeTurn(int fd, const struct stat& file, const std::string& copy);
+    // Renames the temporary to the unfinished copy (copy, its name) and puts sign on the file to
+    // show this save to the others of the file, then looks for another under way (saveturns.h):
+    // the file open as fd (status file) has its save lock held by another, its marker names a
+    // copy that a save holds, such a copy is beside the file's names, or another save's sign on
+    // the file names one. Finding one, the sign goes, the copy goes back to being the temporary
+    // and the save tries again after a pause, until the save wait is over: false then, errno
+    // EWOULDBLOCK, the file untouched. True when it is this save's turn, its copy in place and
+    // its sign shown until sign goes; false, errno telling why, when a rename or the sign failed.
+    bool takeTurn(int fd, const struct stat& file, const std::string& copy, TurnSign& sign);
 
     std::string target_;
     std::string temporary_;

@@ -19,9 +19,10 @@ std::chrono::milliseconds saveWait() {
 
 } // namespace
 
-bool lockForSave(int fd, bool* readersInTheWay) {
+bool lockForSave(int fd, bool* readersInTheWay, bool* held) {
     const WriteLock lock = writeLockWithin(fd, 0, GuardStart, saveWait());
     if (readersInTheWay) *readersInTheWay = lock == WriteLock::ReadersOnly;
+    if (held) *held = lock == WriteLock::Held;
     return lock != WriteLock::Busy;
 }
 

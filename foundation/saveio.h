@@ -18,8 +18,9 @@ constexpr off_t GuardStart = off_t{1} << 62;
 // without the lock, where only read locks are in the way (a reader, who may not save, never makes
 // a save wait or fail; the save then takes its turn among the others by their copies' locks, see
 // saveturns.h) and where the file system offers no locks: the save goes on unguarded.
-// *readersInTheWay, when given, tells whether read locks kept the lock from it.
-bool lockForSave(int fd, bool* readersInTheWay = nullptr);
+// *readersInTheWay, when given, tells whether read locks kept the lock from it; *held, when
+// given, whether the lock is held.
+bool lockForSave(int fd, bool* readersInTheWay = nullptr, bool* held = nullptr);
 // Whether another program's save holds the save lock of the file open as fd (for reading or
 // writing), asked again for a few seconds at most while it does (unless waited is false: asked
 // once): true when it still does then.

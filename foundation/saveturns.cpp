@@ -1,8 +1,15 @@
 #include "foundation/saveturns.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -11,6 +18,7 @@
 #include "foundation/saveio.h"
 #include "foundation/savenames.h"
 #include "foundation/savetesting.h"
+#include "foundation/unfinishedcopy.h"
 
 namespace {
 
@@ -32,7 +40,158 @@ bool namesTheFile(int directory, const SaveFileName& described,
     return false;
 }
 
+constexpr char SignPrefix[] = "user.kvsave.";
+
+// A sign's name of its own: a random number, so that a sign taken off as left over can never be
+// one shown again meanwhile under the same name.
+std::string freshSignName() {
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+        static std::atomic<std::uint64_t> serial{0};
+        bits = (static_cast<std::uint64_t>(::getpid()) << 40) ^
+               static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()) ^
+               (serial++ * 0x9e3779b97f4a7c15u);
+    }
+    char name[sizeof SignPrefix + 16];
+    std::snprintf(name, sizeof name, "%s%016llx", SignPrefix,
+                  static_cast<unsigned long long>(bits));
+    return name;
+}
+
+// The names of the extended attributes of the file open as fd; empty when it has none or they
+// cannot be listed.
+std::vector<std::string> attributeNames(int fd) {
+    for (int tries = 0; tries < 4; ++tries) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size <= 0) return {};
+        std::string list(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = ::flistxattr(fd, list.data(), list.size());
+        // Grown meanwhile: asked again.
+        if (got < 0 && errno == ERANGE) continue;
+        if (got < 0) return {};
+        std::vector<std::string> names;
+        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+            const std::size_t end = list.find('\0', at);
+            if (end == std::string::npos) break;
+            names.push_back(list.substr(at, end - at));
+            at = end + 1;
+        }
+        return names;
+    }
+    return {};
+}
+
+// The value of the attribute of the file open as fd; false when it is gone or cannot be read.
+bool attributeValue(int fd, const std::string& name, std::string* value) {
+    for (int tries = 0; tries < 4; ++tries) {
+        const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+        if (size < 0) return false;
+        value->assign(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = ::fgetxattr(fd, name.c_str(), value->data(), value->size());
+        if (got >= 0) {
+            value->resize(static_cast<std::size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE) return false;
+    }
+    return false;
+}
+
+// What a sign on the file tells.
+enum class Sign {
+    UnderWay, // another save holds the copy it names
+    Left,     // it names no copy, or one that nobody holds: its save ended
+    Unknown,  // a copy the caller cannot weigh (cannot open, or may not use)
+};
+
+Sign weighSign(const std::string& copyPath, int fd, const struct stat& info,
+               const struct stat& own) {
+    if (copyPath.empty() || copyPath.front() != '/' || copyPath.find('\0') != std::string::npos)
+        return Sign::Left;
+    struct stat there {};
+    if (::lstat(copyPath.c_str(), &there) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Sign::Left : Sign::Unknown;
+    if (sameFile(there, own)) return Sign::Unknown;
+    const UnfinishedCopy copy(copyPath, fd, info);
+    if (!copy.usable()) return Sign::Unknown;
+    struct stat opened {};
+    if (::fstat(copy.fd(), &opened) != 0 || sameFile(opened, own)) return Sign::Unknown;
+    return copyOfASaveUnderWay(copy.fd(), false) ? Sign::UnderWay : Sign::Left;
+}
+
+// Looks at the signs on the file open as fd (status info): true when one names a copy of another
+// save under way (not own), found first unless all are looked at (allOfThem). Left signs are
+// taken off.
+bool lookAtSigns(int fd, const struct stat& info, const struct stat& own, bool allOfThem) {
+    constexpr std::size_t PrefixSize = sizeof SignPrefix - 1;
+    bool found = false;
+    for (const std::string& name : attributeNames(fd)) {
+        if (name.compare(0, PrefixSize, SignPrefix) != 0) continue;
+        std::string copyPath;
+        if (!attributeValue(fd, name, &copyPath)) continue;
+        const Sign sign = weighSign(copyPath, fd, info, own);
+        found = found || sign == Sign::UnderWay;
+        if (found && !allOfThem) return true;
+        if (sign == Sign::Left) (void)::fremovexattr(fd, name.c_str());
+    }
+    return found;
+}
+
 } // namespace
+
+TurnSign::~TurnSign() {
+    withdraw();
+}
+
+bool TurnSign::show(int fd, const struct stat& info, const std::string& copy) {
+    withdraw();
+    if (!wanted_) return true;
+    // Its own descriptor of the file: the sign is taken off through it whatever the caller
+    // closed meanwhile.
+    const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (held < 0) return false;
+    bool cleared = false;
+    for (int tries = 0; tries < 8; ++tries) {
+        const std::string name = freshSignName();
+        if (::fsetxattr(held, name.c_str(), copy.data(), copy.size(), XATTR_CREATE) == 0) {
+            fd_ = held;
+            name_ = name;
+            return true;
+        }
+        const int error = errno;
+        // The same number drawn twice: another.
+        if (error == EEXIST) continue;
+        // The file's room for attributes full: the signs that ended saves left go first.
+        if (error == ENOSPC && !cleared) {
+            struct stat none {};
+            (void)lookAtSigns(held, info, none, true);
+            cleared = true;
+            continue;
+        }
+        ::close(held);
+        // A file system that keeps no extended attributes, or none of users: nothing shown.
+        if (error == EOPNOTSUPP) return true;
+        errno = error;
+        return false;
+    }
+    ::close(held);
+    errno = EEXIST;
+    return false;
+}
+
+void TurnSign::withdraw() {
+    if (fd_ < 0) return;
+    const int error = errno;
+    (void)::fremovexattr(fd_, name_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+    name_.clear();
+    errno = error;
+}
+
+bool anotherSaveSignedOn(int fd, const struct stat& info, const struct stat& own) {
+    return lookAtSigns(fd, info, own, false);
+}
 
 bool anotherCopyUnderWay(const std::string& directory, const struct stat& info,
                          const struct stat& own) {

@@ -13,8 +13,11 @@
 // beside the name it saves through (its temporary renamed) before it looks, and by the save lock
 // where it holds it; a finish by the write lock on the copy its marker names, or the save lock.
 // Since each shows itself before it looks, of two that meet at least the later to look finds the
-// earlier: never do both go on. What they cannot see of each other is a save through a name of
-// the file in another directory before its marker is in.
+// earlier: never do both go on. A save that does not hold the save lock shows itself on the file
+// as well, by a sign (TurnSign) that names its copy: the copy beside its name is out of sight of
+// a save or finish through a name of the file in another directory, the sign is not. Where the
+// file system keeps no such signs (no user extended attributes), a save through a name of the
+// file in another directory is seen only once its marker is in.
 
 // Whether another save or finish of the file (status info) is under way beside its names in the
 // directory, asked once, not waited for: an unfinished copy there of a name in the directory that
@@ -25,6 +28,46 @@
 // killed meanwhile that the caller cannot open must not keep its saves from the file for good.
 bool anotherCopyUnderWay(const std::string& directory, const struct stat& info,
                          const struct stat& own);
+
+// A save's sign on the file itself, which every save and finish of the file sees through any of
+// its names: an extended attribute ("user.kvsave." and a random number, a new one each time it
+// is shown) whose value is the absolute path of the save's unfinished copy. Only a user who may
+// write the file can put one there, so a reader cannot hold a save up with it; and one that a
+// killed save left behind names a copy that nobody holds locked, which the next look takes off.
+class TurnSign {
+public:
+    // A sign that is put on the file only when wanted: a save that holds the file's save lock is
+    // shown by it to every other save and finish of the file, each of which either waits for the
+    // lock or, kept from it by readers' locks before it was taken, shows its own sign, so that
+    // whichever of the two looks later finds the other.
+    explicit TurnSign(bool wanted = true) : wanted_(wanted) {}
+    // Withdraws the sign.
+    ~TurnSign();
+    TurnSign(const TurnSign&) = delete;
+    TurnSign& operator=(const TurnSign&) = delete;
+
+    // Puts the sign, naming copy (the absolute path of the save's copy, shown and locked), on
+    // the file open as fd (status info), withdrawing the one shown before. True when it is
+    // there, and where the file system keeps no extended attributes (nothing is shown then);
+    // false, errno telling why, when it could not be put there (signs left by killed saves that
+    // fill the file's room for them are taken off first). A sign not wanted is never put there:
+    // true at once.
+    bool show(int fd, const struct stat& info, const std::string& copy);
+    // Takes the sign off the file; nothing when none is shown.
+    void withdraw();
+
+private:
+    bool wanted_;
+    int fd_ = -1; // the file, open while the sign is shown
+    std::string name_;
+};
+
+// Whether another save shows a sign on the file open as fd (status info) that names a copy it
+// holds write-locked right now, other than own (the caller's own copy), asked once. The copy must
+// be one that could finish the file (unfinishedcopy.h); one the caller cannot open does not
+// count, as beside the file's names. Signs that name no copy, or a copy that nobody holds, are
+// taken off where the caller may (the saves that showed them ended).
+bool anotherSaveSignedOn(int fd, const struct stat& info, const struct stat& own);
 
 // The pauses between the tries of a save or finish to take its turn, until the save wait
 // (savetesting::lockWaitMilliseconds) from the first is over: each of a random length up to a

@@ -250,9 +250,11 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
             if (!writable) return answer(false, UnfinishedSave::Left::Unfinished, copy.path());
             // Shown by the copy's lock or the save lock: a save that looks from now on finds this
             // finish. One that showed itself before, and may be about to mark the file, is looked
-            // for beside the file's names here and beside the copy (saveturns.h).
+            // for beside the file's names here and beside the copy, and by its sign on the file
+            // (saveturns.h).
             if (!saveUnderWay(fd, false) && !anotherCopyUnderWay(here, info, ownCopy) &&
-                (there == here || !anotherCopyUnderWay(there, info, ownCopy))) {
+                (there == here || !anotherCopyUnderWay(there, info, ownCopy)) &&
+                !anotherSaveSignedOn(fd, info, ownCopy)) {
                 bool marked = false;
                 if (!writeThroughMarker(fd, copy.fd(), copy.path(), &marked))
                     return answer(false, UnfinishedSave::Left::Unfinished, copy.path());

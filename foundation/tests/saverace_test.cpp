@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -197,18 +198,29 @@ TEST(SaveMeetsFinish, AFinishAndASaveTakeTurnsWhileAReaderLocksTheFile) {
 // which keeps the first from the file's save lock; the first is held just before it marks the
 // file. The second, kept from the save lock too or taking it once the reader let go, never gets
 // that far meanwhile: it waits and fails as busy, and the first then writes its version whole.
+// The second saves through the same name, or through the file's name in another directory,
+// where it finds no copy of the first beside its own name.
 TEST(SaveMeetsSave, TwoSavesIntoAFileTakeTurnsWhileAReaderLocksIt) {
     if (::geteuid() != 0) GTEST_SKIP() << "a reader of another user needs root";
+    enum Names { OneName, TwoNames, TwoDirectories };
+    enum Savers { Root, OtherUser, RootThenOtherUser };
     struct Case {
         const char* what;
-        bool twoNames;
-        bool otherUserSaves; // a colleague's file of one name (0666), else root's of two names
-        bool readerLetsGo;   // before the second save starts
+        Names names;
+        Savers savers;     // another user saves a colleague's file (0666)
+        bool readerLetsGo; // before the second save starts
     };
     const Case cases[] = {
-        {"root saves a file of two names", true, false, false},
-        {"another user saves a colleague's file of one name", false, true, false},
-        {"root saves a file of two names, the second once the reader let go", true, false, true},
+        {"root saves a file of two names", TwoNames, Root, false},
+        {"another user saves a colleague's file of one name", OneName, OtherUser, false},
+        {"root saves a file of two names, the second once the reader let go", TwoNames, Root, true},
+        {"root saves through names in two directories", TwoDirectories, Root, false},
+        {"root saves through names in two directories, the second once the reader let go",
+         TwoDirectories, Root, true},
+        {"another user saves a colleague's file through names in two directories", TwoDirectories,
+         OtherUser, false},
+        {"root, then another user, save through names in two directories", TwoDirectories,
+         RootThenOtherUser, false},
     };
     const std::string old(100000, 'o');
     const std::string versions[] = {std::string(150000, 'a'), std::string(120000, 'b')};
@@ -216,15 +228,24 @@ TEST(SaveMeetsSave, TwoSavesIntoAFileTakeTurnsWhileAReaderLocksIt) {
         const TempDir place("kv_savesave", TempDir::ReachedByOthers);
         if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
         ASSERT_EQ(::chmod(place.path().c_str(), 0777), 0);
-        const std::string path = place.file("run.expm", old);
+        for (const char* directory : {"one", "two"}) {
+            ASSERT_EQ(::mkdir(place.path(directory).c_str(), 0777), 0);
+            ASSERT_EQ(::chmod(place.path(directory).c_str(), 0777), 0);
+        }
+        const std::string path = place.file("one/run.expm", old);
         ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-        if (c.twoNames) {
-            ASSERT_EQ(::link(path.c_str(), place.path("second.expm").c_str()), 0);
+        std::string secondPath = path;
+        if (c.names == TwoNames) {
+            ASSERT_EQ(::link(path.c_str(), place.path("one/second.expm").c_str()), 0);
+        } else if (c.names == TwoDirectories) {
+            secondPath = place.path("two/run.expm");
+            ASSERT_EQ(::link(path.c_str(), secondPath.c_str()), 0);
         }
         const ChildSignal locked, unlock, marking, release;
         const pid_t reader = startReadLocker(path, locked, unlock);
         ASSERT_TRUE(locked.take()) << c.what;
-        const auto startSave = [&](const std::string& version) {
+        const auto startSave = [&](const std::string& through, const std::string& version,
+                                   bool otherUser) {
             const auto save = [&] {
                 savetesting::lockWaitMilliseconds = 1000;
                 savetesting::hook = [&](savetesting::Point point, long) {
@@ -232,20 +253,21 @@ TEST(SaveMeetsSave, TwoSavesIntoAFileTakeTurnsWhileAReaderLocksIt) {
                     marking.give();
                     (void)release.take();
                 };
-                if (writeFileAtomically(path.c_str(), writing(version))) return 1;
+                if (writeFileAtomically(through.c_str(), writing(version))) return 1;
                 return errno == EWOULDBLOCK ? 3 : 4;
             };
-            return c.otherUserSaves ? childprocess::startUnprivileged(place.path(), save)
-                                    : childprocess::start(save);
+            return otherUser
+                       ? childprocess::startUnprivileged(fs::path(through).parent_path(), save)
+                       : childprocess::start(save);
         };
-        const pid_t first = startSave(versions[0]);
+        const pid_t first = startSave(path, versions[0], c.savers == OtherUser);
         ASSERT_TRUE(marking.take()) << c.what;
         int readerEnded = -1;
         if (c.readerLetsGo) {
             unlock.give();
             readerEnded = childprocess::wait(reader).status;
         }
-        const pid_t second = startSave(versions[1]);
+        const pid_t second = startSave(secondPath, versions[1], c.savers != Root);
         const bool bothMarking = takenWhileRunning(marking, {second});
         release.give();
         release.give();
@@ -267,18 +289,19 @@ TEST(SaveMeetsSave, TwoSavesIntoAFileTakeTurnsWhileAReaderLocksIt) {
     }
 }
 
-// Six programs save a file of two names 25 times each, versions of their own, while a user who
-// may only read it holds a read lock on all of it, which keeps every save from the file's save
-// lock. No two of them ever write into the file at once (counted in memory they share, from the
-// marker to the last step of the write); a save that cannot take its turn fails as busy, none
-// otherwise; and the file ends as one save's version, whole.
-TEST(SaveMeetsSave, ManySavesIntoAFileNeverWriteAtOnceWhileAReaderLocksIt) {
+namespace {
+
+// The saves of the test below; half of them save through the file's name in another directory
+// when twoDirectories.
+void manySavesNeverWriteAtOnce(bool twoDirectories) {
     const TempDir place("kv_manysaves", TempDir::ReachedByOthers);
     if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
     ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(place.path("two").c_str(), 0755), 0);
     const std::string path = place.file("run.expm", std::string(1000, 'o'));
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-    ASSERT_EQ(::link(path.c_str(), place.path("second.expm").c_str()), 0);
+    const std::string second = place.path(twoDirectories ? "two/run.expm" : "second.expm");
+    ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
     const ChildSignal locked, unlock;
     const pid_t reader = startReadLocker(path, locked, unlock);
     ASSERT_TRUE(locked.take());
@@ -309,9 +332,10 @@ TEST(SaveMeetsSave, ManySavesIntoAFileNeverWriteAtOnceWhileAReaderLocksIt) {
                 if (point == savetesting::Point::FileChanged && count == 3) --shared->writing;
             };
             const std::string version = versionOfSaver(s);
+            const std::string& through = twoDirectories && s % 2 ? second : path;
             int counted[3] = {0, 0, 0}; // busy, failed otherwise, the last other errno
             for (int i = 0; i < 25; ++i)
-                if (!writeFileAtomically(path.c_str(), writing(version))) {
+                if (!writeFileAtomically(through.c_str(), writing(version))) {
                     ++counted[errno == EWOULDBLOCK ? 0 : 1];
                     if (errno != EWOULDBLOCK) counted[2] = errno;
                 }
@@ -342,71 +366,165 @@ TEST(SaveMeetsSave, ManySavesIntoAFileNeverWriteAtOnceWhileAReaderLocksIt) {
     ::munmap(memory, sizeof(Shared));
 }
 
+} // namespace
+
+// Six programs save a file of two names 25 times each, versions of their own, while a user who
+// may only read it holds a read lock on all of it, which keeps every save from the file's save
+// lock. No two of them ever write into the file at once (counted in memory they share, from the
+// marker to the last step of the write); a save that cannot take its turn fails as busy, none
+// otherwise; and the file ends as one save's version, whole. All save through one name, or half
+// of them through its name in another directory.
+TEST(SaveMeetsSave, ManySavesIntoAFileNeverWriteAtOnceWhileAReaderLocksIt) {
+    for (const bool twoDirectories : {false, true}) {
+        SCOPED_TRACE(twoDirectories ? "names in two directories" : "one name saved through");
+        manySavesNeverWriteAtOnce(twoDirectories);
+    }
+}
+
+namespace {
+
+// The signs that saves put on the file (names of its extended attributes) that are there now.
+std::vector<std::string> signsOn(const std::string& path) {
+    static char names[65536];
+    const ssize_t size = ::listxattr(path.c_str(), names, sizeof names);
+    std::vector<std::string> signs;
+    for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1)
+        if (std::strncmp(names + at, "user.kvsave.", 12) == 0) signs.emplace_back(names + at);
+    return signs;
+}
+
+} // namespace
+
+// Signs on a file of names in two directories that no save under way shows: one that a save
+// killed just before it marked the file left (its copy beside the other name, unlocked; a reader's
+// read lock kept it from the save lock, so it showed the sign), one that names nothing, or as many
+// naming copies gone as fill the file's room for them. A save through the name in the other
+// directory, kept from the save lock by the reader, is not held up by them: it writes its version
+// and takes them off.
+TEST(SaveMeetsSave, ASignLeftOnTheFileHoldsNoSaveUp) {
+    enum Left { Killed, NamingNothing, FillingTheRoom };
+    for (const Left left : {Killed, NamingNothing, FillingTheRoom}) {
+        const char* what = left == Killed          ? "a killed save's sign"
+                           : left == NamingNothing ? "a sign naming nothing"
+                                                   : "signs filling the file's room";
+        const TempDir place("kv_leftsign", TempDir::ReachedByOthers);
+        if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+        ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
+        fs::create_directories(place.path("one"));
+        fs::create_directories(place.path("two"));
+        const std::string path = place.file("one/run.expm", versionOf('o', 2000));
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        const std::string second = place.path("two/run.expm");
+        ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
+        const ChildSignal locked, unlock;
+        const pid_t reader = startReadLocker(path, locked, unlock);
+        ASSERT_TRUE(locked.take()) << what;
+        std::size_t signs = 1;
+        if (left == Killed) {
+            const childprocess::Ending cut = childprocess::wait(childprocess::start([&] {
+                savetesting::hook = [](savetesting::Point point, long) {
+                    if (point == savetesting::Point::Marking) ::raise(SIGKILL);
+                };
+                return writeFileAtomically(path.c_str(), writing(versionOf('k', 3000))) ? 1 : 0;
+            }));
+            ASSERT_EQ(cut.signal, SIGKILL);
+        } else if (left == NamingNothing) {
+            ASSERT_EQ(::setxattr(path.c_str(), "user.kvsave.0123456789abcdef", "nothing", 7, 0), 0);
+        } else {
+            const std::string gone = place.path("one/.run.expm.1.2.kv0.unfinished");
+            for (signs = 0; signs < 10000; ++signs) {
+                char name[64];
+                std::snprintf(name, sizeof name, "user.kvsave.%016zx", signs);
+                if (::setxattr(path.c_str(), name, gone.data(), gone.size(), 0) != 0) break;
+            }
+            ASSERT_EQ(errno, ENOSPC) << what;
+        }
+        ASSERT_EQ(signsOn(path).size(), signs) << what;
+        const childprocess::Ending saved = childprocess::wait(childprocess::start([&] {
+            savetesting::lockWaitMilliseconds = 200;
+            return writeFileAtomically(second.c_str(), writing(versionOf('n', 2500))) ? 1 : 0;
+        }));
+        unlock.give();
+        EXPECT_EQ(childprocess::wait(reader).status, 1) << what;
+        EXPECT_EQ(saved.status, 1) << what;
+        EXPECT_TRUE(markedfile::bytesOf(path) == versionOf('n', 2500)) << what;
+        EXPECT_TRUE(signsOn(path).empty()) << what;
+    }
+}
+
 // A file of two names, a user who may only read it holding a read lock on all of it: a save of
 // it, begun while it was whole, is held just before it marks the file, when another save marks
-// it and is cut short. A program that opens the file then, finishing that save, finds the first
-// save under way: it says the file is being saved rather than write among it, and the save writes
-// its version whole.
+// it through its second name and is cut short. A program that opens the file then through that
+// name, finishing that save, finds the first save under way: it says the file is being saved
+// rather than write among it, and the save writes its version whole. The second name lies
+// beside the first, or in another directory, where neither the finish's name nor the copy it
+// finishes from lies beside the first save's copy.
 TEST(SaveMeetsFinish, AFinishWaitsForASaveAboutToMarkTheFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "a reader of another user needs root";
-    const TempDir place("kv_finishlooks", TempDir::ReachedByOthers);
-    if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
-    ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
-    const std::string finished(200000, 'f');
-    const std::string saved(150000, 's');
-    const std::string path = place.file("run.expm", std::string(100000, 'o'));
-    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-    const std::string second = place.path("second.expm");
-    ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
-    const ChildSignal locked, unlock, opened, goOn, marking, release, paused, finishGoesOn;
-    const pid_t reader = startReadLocker(path, locked, unlock);
-    ASSERT_TRUE(locked.take());
-    const pid_t saver = childprocess::start([&] {
-        savetesting::lockWaitMilliseconds = 500;
-        savetesting::hook = [&](savetesting::Point point, long) {
-            if (point == savetesting::Point::FileOpened) {
-                opened.give();
-                (void)goOn.take();
-            } else if (point == savetesting::Point::Marking) {
-                marking.give();
-                (void)release.take();
-            }
-        };
-        if (writeFileAtomically(path.c_str(), writing(saved))) return 1;
-        return errno == EWOULDBLOCK ? 3 : 4;
-    });
-    ASSERT_TRUE(opened.take());
-    ASSERT_TRUE(markedfile::cutShortWrite(path, second, finished));
-    goOn.give();
-    ASSERT_TRUE(marking.take());
-    const pid_t finisher = childprocess::start([&] {
-        savetesting::lockWaitMilliseconds = 500;
-        savetesting::blockBytes = 4096;
-        savetesting::hook = [&](savetesting::Point point, long count) {
-            if (point == savetesting::Point::BlockWritten && count == 3) {
-                paused.give();
-                (void)finishGoesOn.take();
-            }
-        };
-        const UnfinishedSave found = finishUnfinishedSave(second);
-        if (found.whole) return 1;
-        return found.left == UnfinishedSave::Left::Busy ? 3 : 4;
-    });
-    const bool finishWrote = takenWhileRunning(paused, {finisher});
-    release.give();
-    const childprocess::Ending save = childprocess::wait(saver);
-    finishGoesOn.give();
-    const childprocess::Ending finish = childprocess::wait(finisher);
-    unlock.give();
-    EXPECT_EQ(childprocess::wait(reader).status, 1);
-    EXPECT_FALSE(finishWrote) << "the finish wrote into the file while the save was about to";
-    EXPECT_EQ(save.status, 1);
-    EXPECT_EQ(finish.status, 3);
-    const std::string now = markedfile::bytesOf(path);
-    EXPECT_TRUE(now == saved) << "the file holds " << std::count(now.begin(), now.end(), 'f')
-                              << " bytes of the finish and "
-                              << std::count(now.begin(), now.end(), 's') << " of the save, "
-                              << now.size() << " in all";
+    for (const bool twoDirectories : {false, true}) {
+        const char* what = twoDirectories ? "names in two directories" : "names in one directory";
+        const TempDir place("kv_finishlooks", TempDir::ReachedByOthers);
+        if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+        ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(place.path("two").c_str(), 0755), 0);
+        const std::string finished(200000, 'f');
+        const std::string saved(150000, 's');
+        const std::string path = place.file("run.expm", std::string(100000, 'o'));
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        const std::string second = place.path(twoDirectories ? "two/run.expm" : "second.expm");
+        ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
+        const ChildSignal locked, unlock, opened, goOn, marking, release, paused, finishGoesOn;
+        const pid_t reader = startReadLocker(path, locked, unlock);
+        ASSERT_TRUE(locked.take()) << what;
+        const pid_t saver = childprocess::start([&] {
+            savetesting::lockWaitMilliseconds = 500;
+            savetesting::hook = [&](savetesting::Point point, long) {
+                if (point == savetesting::Point::FileOpened) {
+                    opened.give();
+                    (void)goOn.take();
+                } else if (point == savetesting::Point::Marking) {
+                    marking.give();
+                    (void)release.take();
+                }
+            };
+            if (writeFileAtomically(path.c_str(), writing(saved))) return 1;
+            return errno == EWOULDBLOCK ? 3 : 4;
+        });
+        ASSERT_TRUE(opened.take()) << what;
+        ASSERT_TRUE(markedfile::cutShortWrite(second, path, finished)) << what;
+        goOn.give();
+        ASSERT_TRUE(marking.take()) << what;
+        const pid_t finisher = childprocess::start([&] {
+            savetesting::lockWaitMilliseconds = 500;
+            savetesting::blockBytes = 4096;
+            savetesting::hook = [&](savetesting::Point point, long count) {
+                if (point == savetesting::Point::BlockWritten && count == 3) {
+                    paused.give();
+                    (void)finishGoesOn.take();
+                }
+            };
+            const UnfinishedSave found = finishUnfinishedSave(second);
+            if (found.whole) return 1;
+            return found.left == UnfinishedSave::Left::Busy ? 3 : 4;
+        });
+        const bool finishWrote = takenWhileRunning(paused, {finisher});
+        release.give();
+        const childprocess::Ending save = childprocess::wait(saver);
+        finishGoesOn.give();
+        const childprocess::Ending finish = childprocess::wait(finisher);
+        unlock.give();
+        EXPECT_EQ(childprocess::wait(reader).status, 1) << what;
+        EXPECT_FALSE(finishWrote) << what
+                                  << ": the finish wrote into the file while the save was about to";
+        EXPECT_EQ(save.status, 1) << what;
+        EXPECT_EQ(finish.status, 3) << what;
+        const std::string now = markedfile::bytesOf(path);
+        EXPECT_TRUE(now == saved) << what << ": the file holds "
+                                  << std::count(now.begin(), now.end(), 'f')
+                                  << " bytes of the finish and "
+                                  << std::count(now.begin(), now.end(), 's') << " of the save, "
+                                  << now.size() << " in all";
+    }
 }
 
 // A file shorter than its marker (a history, a short text, a small window set) of two names in
