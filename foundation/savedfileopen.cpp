@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -65,6 +66,10 @@ int64_t tooRecentFor(const struct stat& info, const timespec& began) {
 
 enum class Read { Whole, Changed, TooRecent, TooLarge, Failed };
 
+// A read of the file open as fd, told whether the file was changed so lately that a save meeting
+// the read could not be told by its change time (it is then read again, or waited for).
+using Reader = std::function<bool(int fd, bool recent)>;
+
 // What one read of the file found.
 struct ReadOnce {
     Read read = Read::Failed;
@@ -78,8 +83,7 @@ struct ReadOnce {
 // Changed when one did, TooRecent when the file was changed so lately that a change during the
 // read could not be told, TooLarge when it holds more than largest bytes, Failed when it could not
 // be opened or is no regular file (read is not called for these two).
-ReadOnce readOnce(const std::string& path, const std::function<bool(int)>& read,
-                  std::size_t largest) {
+ReadOnce readOnce(const std::string& path, const Reader& read, std::size_t largest) {
     ReadOnce found;
     timespec began{};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &began);
@@ -106,7 +110,8 @@ ReadOnce readOnce(const std::string& path, const std::function<bool(int)>& read,
         found.read = Read::Changed;
         return found;
     }
-    found.answer = read(fd);
+    const int64_t settle = tooRecentFor(before, began);
+    found.answer = read(fd, settle > 0);
     const bool looked = ::fstat(fd, &found.seen) == 0;
     const bool marked = startsWithMarker(fd);
     ::close(fd);
@@ -114,8 +119,8 @@ ReadOnce readOnce(const std::string& path, const std::function<bool(int)>& read,
         found.read = Read::Changed;
         return found;
     }
-    found.settle = tooRecentFor(before, began);
-    found.read = found.settle > 0 ? Read::TooRecent : Read::Whole;
+    found.settle = settle;
+    found.read = settle > 0 ? Read::TooRecent : Read::Whole;
     return found;
 }
 
@@ -159,10 +164,31 @@ bool readAll(int fd, std::string& bytes, std::size_t largest) {
     }
 }
 
+// A file in memory holding bytes, open for reading at its start (a regular file, as a reader of
+// files expects); -1 when none could be made.
+int bytesInMemoryFile(const std::string& bytes) {
+    const int fd = ::memfd_create("kalvor-read", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // readSavedFile, where a read of a file changed too lately to tell is taken when alike (when
 // given) answers that a second read found it alike, rather than read again once the clock's tick
 // is past.
-SavedFileOpen readVerified(const std::string& path, const std::function<bool(int)>& read,
+SavedFileOpen readVerified(const std::string& path, const Reader& read,
                            const std::function<bool(const struct stat&)>& alike,
                            const SavedFileKind& kind) {
     SavedFileOpen opened;
@@ -243,14 +269,53 @@ SavedFileOpen readVerified(const std::string& path, const std::function<bool(int
 } // namespace
 
 SavedFileOpen readSavedFile(const std::string& path, const std::function<bool(int fd)>& read) {
-    return readVerified(path, read, {},
-                        SavedFileKind{std::numeric_limits<std::size_t>::max(), "a saved file"});
+    // A file changed within the clock's tick (one just saved, reopened) that memory holds well is
+    // read into it and read again at once, as openSavedFile reads; read then reads the bytes of
+    // the first read from memory once the second found them alike. Waiting for the tick instead
+    // would hold up every reopen of a file just saved by most of a tick.
+    constexpr std::size_t Held = std::size_t{16} << 20;
+    std::string held;
+    bool holding = false;   // the last read was into held
+    bool heldWhole = false; // and it read the file whole
+    bool delivered = false; // read was given held
+    bool answer = false;    // what read answered then
+    const auto readOrHold = [&](int fd, bool recent) {
+        struct stat info {};
+        holding = recent && ::fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) <= Held;
+        if (!holding) return read(fd);
+        heldWhole = readAll(fd, held, Held);
+        return heldWhole;
+    };
+    const auto deliver = [&] {
+        delivered = true;
+        const int memory = bytesInMemoryFile(held);
+        if (memory < 0) return false;
+        answer = read(memory);
+        ::close(memory);
+        return true;
+    };
+    const auto alike = [&](const struct stat& seen) {
+        if (!holding || !heldWhole) return false;
+        std::string again;
+        const ReadOnce second = readOnce(
+            path, [&again](int fd, bool) { return readAll(fd, again, Held); }, Held);
+        return second.answer && (second.read == Read::Whole || second.read == Read::TooRecent) &&
+               unchanged(seen, second.seen) && again == held && deliver();
+    };
+    SavedFileOpen opened =
+        readVerified(path, readOrHold, alike,
+                     SavedFileKind{std::numeric_limits<std::size_t>::max(), "a saved file"});
+    if (!holding || !opened.readable) return opened;
+    // Taken as read when its change time alone kept it from being taken (see readVerified).
+    if (!delivered && heldWhole) deliver();
+    opened.read = delivered && answer;
+    return opened;
 }
 
 SavedFileOpen openSavedFile(const std::string& path, const SavedFileKind& kind) {
     std::string bytes;
     int error = 0;
-    const auto readBytes = [&bytes, &error, &kind](int fd) {
+    const auto readBytes = [&bytes, &error, &kind](int fd, bool) {
         const bool whole = readAll(fd, bytes, kind.largest);
         error = whole ? 0 : errno;
         return whole;
@@ -261,7 +326,7 @@ SavedFileOpen openSavedFile(const std::string& path, const SavedFileKind& kind) 
     const auto alike = [&](const struct stat& seen) {
         std::string again;
         const ReadOnce second = readOnce(
-            path, [&again, &kind](int fd) { return readAll(fd, again, kind.largest); },
+            path, [&again, &kind](int fd, bool) { return readAll(fd, again, kind.largest); },
             kind.largest);
         return second.answer && (second.read == Read::Whole || second.read == Read::TooRecent) &&
                unchanged(seen, second.seen) && again == bytes;

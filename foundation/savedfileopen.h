@@ -62,8 +62,10 @@ SavedFileOpen openSavedFile(const std::string& path, const SavedFileKind& kind);
 // given the file open for reading (a regular file, at its start; read may read it through a
 // duplicate of the descriptor, which it must not close), and answers whether it read it (read of
 // the result). A read that a save met is made again, by another call of read from a fresh open
-// (read begins anew each time), and a file changed too lately to tell is read again once the
-// clock's tick is past (twice in all). Its size is not bounded: read streams it. read is not called
-// for a file that is missing, no regular file or not to be opened (error tells why), nor for one
-// that is refused.
+// (read begins anew each time). A file changed too lately to tell (one just saved) is read twice
+// at most: when memory holds it well (16 MB), its bytes are read into memory and again, and read
+// is given a file in memory holding them once both reads agree; a larger one is read through read
+// and again once the clock's tick is past. Its size is not bounded otherwise: read streams it.
+// read is not called for a file that is missing, no regular file or not to be opened (error tells
+// why), nor for one that is refused.
 SavedFileOpen readSavedFile(const std::string& path, const std::function<bool(int fd)>& read);

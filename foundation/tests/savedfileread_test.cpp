@@ -95,19 +95,26 @@ TEST(SavedFileRead, AFileThatMemoryCannotHoldEndsNoProgram) {
 }
 
 // A file written a moment ago, within the clock's tick, cannot show a save that met its read by
-// its change time: it is read once more after that tick, not again and again until it passes.
+// its change time: it is read once more to tell, not again and again until the tick passes, and
+// its reader reads its bytes.
 TEST(SavedFileRead, AFileJustWrittenIsReadAtMostTwice) {
     const TempDir place("kv_savedrecent");
     const std::string path = place.path("run.expm");
     int most = 0;
     for (int round = 0; round < 20; ++round) {
-        markedfile::writeBytes(path, "round " + std::to_string(round));
+        const std::string bytes = "round " + std::to_string(round);
+        markedfile::writeBytes(path, bytes);
         int reads = 0;
-        const SavedFileOpen opened = readSavedFile(path, [&reads](int) {
+        std::string read;
+        const SavedFileOpen opened = readSavedFile(path, [&](int fd) {
             ++reads;
+            read.assign(bytes.size() + 1, '\0');
+            const ssize_t got = ::pread(fd, read.data(), read.size(), 0);
+            read.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
             return true;
         });
         ASSERT_TRUE(opened.readable && opened.read) << opened.refusal;
+        EXPECT_EQ(read, bytes);
         most = std::max(most, reads);
     }
     EXPECT_LE(most, 2);
@@ -141,6 +148,8 @@ TEST(SavedFileRead, AnOpenSaysTheFileIsBeingSavedOnceTheSaveWaitIsOver) {
                    ? 1
                    : 3;
     });
+    // Past the clock's tick, so that the open reads the file itself, through the read below.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     constexpr int Wait = 1500;
     const int before = savetesting::lockWaitMilliseconds.exchange(Wait);
     bool saving = false;
