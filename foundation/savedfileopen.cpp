@@ -287,11 +287,11 @@ SavedFileOpen readSavedFile(const std::string& path, const std::function<bool(in
         return heldWhole;
     };
     const auto deliver = [&] {
-        delivered = true;
         const int memory = bytesInMemoryFile(held);
         if (memory < 0) return false;
         answer = read(memory);
         ::close(memory);
+        delivered = true;
         return true;
     };
     const auto alike = [&](const struct stat& seen) {
