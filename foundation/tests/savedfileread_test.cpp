@@ -128,14 +128,19 @@ TEST(SavedFileRead, AnOpenSaysTheFileIsBeingSavedOnceTheSaveWaitIsOver) {
     const std::string path = place.file("run.expm", std::string(100000, 'o'));
     const std::string second = place.path("second.expm");
     ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
-    const ChildSignal go, marked;
+    // The save is made up to its marker before the open starts, so that it marks the file at
+    // once when told to.
+    const ChildSignal ready, go, marked;
     const pid_t saver = childprocess::start([&] {
         ::alarm(120);
-        if (!go.take()) return 2;
         savetesting::hook = [&](savetesting::Point point, long count) {
-            if (point != savetesting::Point::FileChanged || count != 1) return;
-            marked.give();
-            for (;;) ::pause();
+            if (point == savetesting::Point::Marking) {
+                ready.give();
+                (void)go.take();
+            } else if (point == savetesting::Point::FileChanged && count == 1) {
+                marked.give();
+                for (;;) ::pause();
+            }
         };
         const std::string bytes(120000, 'n');
         return writeFileAtomically(path.c_str(),
@@ -148,6 +153,7 @@ TEST(SavedFileRead, AnOpenSaysTheFileIsBeingSavedOnceTheSaveWaitIsOver) {
                    ? 1
                    : 3;
     });
+    ASSERT_TRUE(ready.take()) << "the save did not get to its marker";
     // Past the clock's tick, so that the open reads the file itself, through the read below.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     constexpr int Wait = 1500;
