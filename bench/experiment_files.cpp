@@ -258,6 +258,54 @@ void BM_DeleteAndFloorInTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteAndFloorInTurn)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
+// Small experiments (three datasets of 30 points, about 2 KB), each opened at once after its save,
+// as a reopen after File > Save: a file changed within the clock's tick must be read again to tell
+// that no save met the read. Beside them the floor: the same opens of files saved a while before.
+constexpr int JustSaved = 200;
+
+std::unique_ptr<Experiment> smallExperiment(const std::string& path, int k) {
+    auto e = std::make_unique<Experiment>();
+    e->name = path.c_str();
+    for (int d = 0; d < 3; ++d) e->insert(makeDataset(30, k + d));
+    return e;
+}
+
+std::string smallPath(int k) {
+    std::filesystem::create_directories(benchDirectory() / "small");
+    return (benchDirectory() / "small" / ("run" + std::to_string(k) + ".expm")).string();
+}
+
+void BM_OpenJustSaved(benchmark::State& state) {
+    std::vector<std::unique_ptr<Experiment>> made;
+    for (int k = 0; k < JustSaved; ++k) made.push_back(smallExperiment(smallPath(k), k));
+    for (auto _ : state) {
+        for (int k = 0; k < JustSaved; ++k) {
+            state.PauseTiming();
+            const bool saved = made[static_cast<std::size_t>(k)]->saveFile();
+            state.ResumeTiming();
+            auto e = openExperiment(smallPath(k));
+            if (!saved || !e || e->count() != 3) state.SkipWithError("no save and open");
+            freeUntimed(state, e);
+        }
+    }
+}
+BENCHMARK(BM_OpenJustSaved)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_OpenSavedAWhileBefore(benchmark::State& state) {
+    for (int k = 0; k < JustSaved; ++k)
+        if (!smallExperiment(smallPath(k), k)->saveFile()) state.SkipWithError("no save");
+    // Past any clock's tick.
+    ::usleep(1100000);
+    for (auto _ : state) {
+        for (int k = 0; k < JustSaved; ++k) {
+            auto e = openExperiment(smallPath(k));
+            if (!e || e->count() != 3) state.SkipWithError("no open");
+            freeUntimed(state, e);
+        }
+    }
+}
+BENCHMARK(BM_OpenSavedAWhileBefore)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -274,6 +322,8 @@ int main(int argc, char** argv) {
         "deleting every other dataset of 30,000 / freeing them and packing the list",
         "BM_DeleteHalfOf30000", "BM_DeleteFloorFreeAndPack", "<= 2");
     printPairRatio("deletion / freeing and packing", deletePairRatios, "<= 2");
+    reporter.printRatio("open of 200 experiments each just saved / saved a while before",
+                        "BM_OpenJustSaved", "BM_OpenSavedAWhileBefore", "<= 2.5");
     reporter.printRatio("deleting half of 60,000 / half of 30,000 (linear 2, quadratic 4)",
                         "BM_DeleteHalfOf60000", "BM_DeleteHalfOf30000", "<= 2.5");
     return 0;

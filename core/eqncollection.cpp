@@ -411,7 +411,7 @@ void EqnCollection::readLibrary(const char* path) {
     if (!path || !fileExists(path)) return;
     // A library that an add cut short left unfinished is finished before it is read; one that
     // cannot be is not read, and the user is told why (the file stays as it is).
-    SavedFileOpen opened = openSavedFile(path);
+    SavedFileOpen opened = openSavedFile(path, ModelLibraryKind);
     if (!opened.readable) {
         coreUi().showError(opened.refusal.c_str());
         return;

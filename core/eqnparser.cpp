@@ -299,7 +299,7 @@ Equation* loadLibraryModel(const char* programPath) {
     const Str path = libraryFilePath(programPath);
     // The marked bytes of a library left unfinished are no model; the Model Builder's list,
     // which reads the whole library, says why it cannot be finished.
-    SavedFileOpen opened = openSavedFile(path.text());
+    SavedFileOpen opened = openSavedFile(path.text(), ModelLibraryKind);
     if (!opened.readable || !opened.read) return nullptr;
     std::istringstream file(std::move(opened.bytes));
     return parseModelBlock(file);

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <memory>
 
+#include "foundation/savedfileopen.h"
 #include "foundation/str.h"
 #include "foundation/stringcol.h"
 
@@ -103,6 +104,9 @@ Equation* parseModelBlock(std::istream& input);
 Equation* parseModelWithReport(std::istream& input, std::ostream* errors, Str& message);
 // The model library's file name, kept beside the program.
 constexpr const char* LibraryFileName = "kalvor.eqns";
+// What the readers of the model library read at most: a library of a thousand models is some
+// hundred kilobytes; a larger file is refused as no library.
+constexpr SavedFileKind ModelLibraryKind{std::size_t{64} << 20, "a model library"};
 // The path of the model library beside the program: its directory and LibraryFileName.
 Str libraryFilePath(const char* programPath);
 // The first model of the library beside the program; null when the file is missing, unreadable

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The lists the program reads back (units, names) hold a few hundred short lines.
+constexpr SavedFileKind TextListKind{std::size_t{16} << 20, "a text list"};
+
 constexpr int eof = std::char_traits<char>::eof();
 
 // Reads up to maxLength characters of a line and drops the character behind them (normally the
@@ -44,7 +47,7 @@ bool Stringcol::loadFile(const char* file, int maxLines) {
     // A directory would open here and read as one empty line. A file that a save cut short left
     // unfinished is finished first, or not read at all.
     if (!fileExists(file)) return false;
-    SavedFileOpen opened = openSavedFile(file);
+    SavedFileOpen opened = openSavedFile(file, TextListKind);
     if (!opened.readable || !opened.read) return false;
     std::istringstream in(std::move(opened.bytes));
     std::streambuf& buffer = *in.rdbuf();
@@ -110,7 +113,7 @@ bool Stringcol::addFiles(const char* pattern, bool withDirectory) {
 Stringcol* Stringcol::newFromTextFile(const char* file, bool sorted) {
     Stringcol* lines = sorted ? new SortedStringcol() : new Stringcol();
     if (!fileExists(file)) return lines;
-    SavedFileOpen opened = openSavedFile(file);
+    SavedFileOpen opened = openSavedFile(file, TextListKind);
     if (!opened.readable || !opened.read) return lines;
     std::istringstream in(std::move(opened.bytes));
     lines->readLines(in);

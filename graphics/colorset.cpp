@@ -7,6 +7,13 @@
 #include "foundation/savedfileopen.h"
 #include "graphics/colortable.h"
 
+namespace {
+
+// A colour set is its sixteen colours and nothing more.
+constexpr SavedFileKind ColorSetKind{ColorSet::FileBytes, "a colorset"};
+
+} // namespace
+
 ColorSet::ColorSet(const ColorTable& table) {
     const int n = std::min<int>(Count, table.used);
     for (int i = 0; i < n; ++i) colors[static_cast<std::size_t>(i)] = table.rgbAt(i);
@@ -24,10 +31,11 @@ bool ColorSet::save(const char* path) const {
     });
 }
 
-bool ColorSet::load(const char* path) {
+bool ColorSet::load(const char* path, std::string* refusal) {
     // A save cut short is finished first; the marked bytes of one that cannot be are no colours.
     if (!path) return false;
-    const SavedFileOpen opened = openSavedFile(path);
+    const SavedFileOpen opened = openSavedFile(path, ColorSetKind);
+    if (!opened.readable && refusal) *refusal = opened.refusal;
     if (!opened.readable || !opened.read ||
         opened.bytes.size() < static_cast<std::size_t>(FileBytes))
         return false;

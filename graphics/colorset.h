@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class ColorTable;
 
@@ -24,10 +25,12 @@ public:
     // save killed or failing midway leaves the old file as it was; false when the file cannot be
     // written.
     bool save(const char* path) const;
-    // Reads the first 64 bytes; false (nothing changed) when the file cannot be opened or is
-    // shorter, or when a save cut short left it unfinished and it cannot be finished (openSavedFile
-    // finishes it first). The unused top byte of each word is dropped.
-    bool load(const char* path);
+    // Reads the 64 bytes; false (nothing changed) when the file cannot be opened or is shorter,
+    // when it is longer (no colour set: a file chosen by mistake is not read, however large), or
+    // when a save cut short left it unfinished and it cannot be finished (openSavedFile finishes it
+    // first). For the last two, *refusal (when given) gets the message to show. The unused top
+    // byte of each word is dropped.
+    bool load(const char* path, std::string* refusal = nullptr);
     // Copies the colours into the first min(16, entries) entries of the table.
     void storeTo(ColorTable& table) const;
 };

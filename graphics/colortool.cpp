@@ -100,7 +100,13 @@ bool UserColors::saveFile(const char* path) {
 }
 
 bool UserColors::loadFile(const char* path) {
-    if (!colors.load(path)) return false;
+    std::string refusal;
+    if (!colors.load(path, &refusal)) {
+        // A file that is no colour set, or one a save left unfinished, is said so; one that
+        // cannot be opened or is short answers false alone.
+        if (!refusal.empty()) showError(refusal.c_str(), owner() ? owner()->window() : 0);
+        return false;
+    }
     for (int i = 1; i <= ColorSet::Count; ++i) setItem(i);
     return true;
 }

@@ -34,7 +34,8 @@ public:
     // Through the standard file dialogs ("Save Colorset", "Open Colorset", "*.clr").
     bool saveFile();
     bool loadFile();
-    // The same with a file name; a loaded set is shown at once.
+    // The same with a file name; a loaded set is shown at once. A file refused as no colour set
+    // (too large) or as left unfinished by a save is said so in a message box.
     bool saveFile(const char* path);
     bool loadFile(const char* path);
 

@@ -14,6 +14,9 @@
 
 namespace {
 
+// A line for each kind of data file the importer knows.
+constexpr SavedFileKind TableKind{std::size_t{1} << 20, "a table of file types"};
+
 struct KnownType {
     int32_t code;
     const char* loaderName;
@@ -109,7 +112,7 @@ FTypeList::FTypeList(const char* path) : Collection(6, 6) {
 void FTypeList::readFile(const char* path) {
     // A save cut short is finished before the table is read; a table that cannot be finished is
     // neither read nor written anew.
-    SavedFileOpen opened = openSavedFile(path ? path : "");
+    SavedFileOpen opened = openSavedFile(path ? path : "", TableKind);
     refusal_ = std::move(opened.refusal);
     if (!opened.readable) return;
     if (!opened.read) {

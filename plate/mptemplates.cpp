@@ -18,6 +18,9 @@
 #include "plate/resulttable.h"
 
 namespace {
+
+// The templates of a plate, its wells' names and models: some hundred kilobytes at most.
+constexpr SavedFileKind TemplateKind{std::size_t{64} << 20, "a template file"};
 // The smallest stored template: its collection record without items.
 constexpr int64_t TemplateRecordBytes = 14;
 constexpr int MaxDigits = 15;
@@ -84,7 +87,7 @@ std::unique_ptr<MPTemplates> MPTemplates::load(PlateModel& plate, const char* pa
     if (chosen.isEmpty()) return nullptr;
     // A save cut short is finished before the file is read, through whichever of its names; a
     // file that cannot be finished is no unreadable one: the user learns why, and it stays.
-    SavedFileOpen opened = openSavedFile(chosen.text());
+    SavedFileOpen opened = openSavedFile(chosen.text(), TemplateKind);
     if (!opened.readable) {
         plateUi().showError(opened.refusal.c_str());
         return nullptr;

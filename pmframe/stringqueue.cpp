@@ -7,12 +7,19 @@
 #include "foundation/textcase.h"
 #include "pmframe/programtextfile.h"
 
+namespace {
+
+// Fifteen directories, one a line.
+constexpr SavedFileKind QueueKind{std::size_t{1} << 20, "a list of directories"};
+
+} // namespace
+
 StringQueue::StringQueue() : StringQueue(fileName().text()) {}
 
 StringQueue::StringQueue(const char* file) : Stringcol(Capacity, 0), file_(file ? file : "") {
     // A save cut short is finished before the file is read; a file that cannot be finished is
     // neither read nor written back.
-    SavedFileOpen opened = openSavedFile(file_.text());
+    SavedFileOpen opened = openSavedFile(file_.text(), QueueKind);
     refusal_ = std::move(opened.refusal);
     if (!opened.readable) return;
     // Whole lines: a long path must not be cut into two entries.

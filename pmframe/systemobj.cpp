@@ -17,6 +17,9 @@
 
 namespace {
 
+// The settings of the program, its tables and windows' places: some ten kilobytes.
+constexpr SavedFileKind StoreKind{std::size_t{16} << 20, "a settings file"};
+
 // What a store file held when it was read.
 enum class FileRead {
     Missing,    // nothing at the name
@@ -61,7 +64,7 @@ SystemObj::SystemObj(const char* fileName, std::chrono::milliseconds lockWait)
     if (name.empty()) return;
     // A save cut short is finished before the file is read; a file that cannot be finished is
     // no damaged one: it is neither read, set aside nor saved over.
-    SavedFileOpen opened = openSavedFile(name);
+    SavedFileOpen opened = openSavedFile(name, StoreKind);
     if (!opened.readable) {
         origin_ = Origin::Unfinished;
         unreadableReason_ = Str(opened.refusal.c_str());
@@ -168,7 +171,7 @@ bool SystemObj::save() {
     }
     // Another run's save cut short is finished before the file is read for the merge (else its
     // marked bytes would be taken for a damaged store and saved over).
-    const SavedFileOpen opened = openSavedFile(name);
+    const SavedFileOpen opened = openSavedFile(name, StoreKind);
     if (!opened.readable) {
         saveReport_ = Str("The settings could not be saved: ");
         saveReport_.append(opened.refusal.c_str());

@@ -42,8 +42,9 @@ public:
         Loaded,     // the file was read
         Damaged,    // the file's bytes are not a store (or it is no regular file): an empty store
         Unreadable, // the user may not read the file: an empty store, never saved over
-        Unfinished, // a save cut short left the file, and it could not be finished: an empty
-                    // store, the file never read, set aside or saved over
+        Unfinished, // a save cut short left the file, and it could not be finished, or the
+                    // file is too large to be a store: an empty store, the file never read,
+                    // set aside or saved over
     };
 
     // Reads the store from the file when it exists. A save waits lockWait at most for the lock.

@@ -25,12 +25,15 @@ jobs=$(nproc)
 # The suites whose tests start threads, with the repeats each gets in the stress stage: fifty
 # shuffled runs where a run takes seconds, fewer where it takes ten seconds or more (the frames
 # under a window manager wait that long for the manager's late moves). A test that passes only
-# alone, or a rare hang or race, fails there; gtest prints the seed that shows it again.
+# alone, or a rare hang or race, fails there; gtest prints the seed that shows it again. The cases
+# that race processes and start no thread of their own (kv_core_races, taken out of kv_core) get a
+# few runs: each run is a long race already, its time bounded by its count of saves.
 stress_groups=(
     "50 ^(kv_platform|kv_pmframe|kv_shell|kv_core|kv_fit|kv_builder|kv_import_ui)(_x11)?$"
     "20 ^kv_platform_x11_wm$"
     "10 ^(kv_fitui|kv_params|kv_plate_ui)$"
     "5 ^(kv_experiment|kv_dataedit)$"
+    "3 ^kv_core_races$"
 )
 # The ThreadSanitizer stage: the same suites, headless (the experiment windows' X11 tests take
 # screenshots, too slow to time there).

@@ -9,6 +9,13 @@
 #include "foundation/objstream.h"
 #include "foundation/savedfileopen.h"
 
+namespace {
+
+// The names of the experiments opened last, one a line.
+constexpr SavedFileKind HistoryKind{std::size_t{1} << 20, "a list of recent experiments"};
+
+} // namespace
+
 ExpmFileHistory::ExpmFileHistory(const char* historyFile, int capacity, int baseId)
     : MenuList(capacity, baseId), historyFile_(historyFile ? historyFile : "") {}
 
@@ -32,7 +39,7 @@ void ExpmFileHistory::load() {
     if (historyFile_.isEmpty()) return;
     // A save cut short is finished before the list is read; a file that cannot be finished is
     // not read, and the list is never written over it.
-    SavedFileOpen opened = openSavedFile(historyFile_.text());
+    SavedFileOpen opened = openSavedFile(historyFile_.text(), HistoryKind);
     refusal_ = std::move(opened.refusal);
     if (!opened.readable) return;
     std::istringstream in(std::move(opened.bytes));

@@ -27,6 +27,9 @@ bool saveWindowSet(const char* file, const std::vector<const Experiment*>& exper
 
 namespace {
 
+// A window set lists a window's file and place for each window open: a few kilobytes.
+constexpr SavedFileKind WindowSetKind{std::size_t{16} << 20, "a window set"};
+
 // The window records of a file; a record cut short is dropped, not kept half read.
 class WindowSetRecords : public Collection {
 public:
@@ -43,7 +46,7 @@ WindowSetContents readWindowSet(const char* file) {
     WindowSetContents contents;
     if (!file) return contents;
     // A save cut short is finished before the file is read, through whichever of its names.
-    SavedFileOpen opened = openSavedFile(file);
+    SavedFileOpen opened = openSavedFile(file, WindowSetKind);
     if (!opened.readable) {
         contents.refusal = std::move(opened.refusal);
         return contents;

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <memory>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,9 +55,11 @@ char versionOf(const Experiment& e) {
 
 } // namespace
 
-// Root saves an experiment of two names again and again, alternating two versions, while another
-// user opens it through its other name 40 times: every open reads one version whole, or shows
-// that the file is being saved; none reads datasets of both, or fails to read it.
+// Root saves an experiment of two names a counted number of times, alternating two versions,
+// while another user opens it through its other name again and again until the saves are over:
+// every open reads one version whole, or shows that the file is being saved; none reads datasets
+// of both, or fails to read it. The case's time is that of its saves (an open that meets the last
+// one reads the file once it is over), however busy the machine.
 TEST(ExperimentSaveRace, AnOpenDuringSavesReadsOneVersionWholeOrSaysTheFileIsBeingSaved) {
 #if defined(__SANITIZE_THREAD__)
     // The race is between two processes, which the thread sanitizer does not watch; it only makes
@@ -75,27 +78,39 @@ TEST(ExperimentSaveRace, AnOpenDuringSavesReadsOneVersionWholeOrSaysTheFileIsBei
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
     ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
 
-    const ChildSignal saving;
+    // The saves begin once the reader opens; their end closes the pipe's last writing end.
+    constexpr int Saves = 100;
+    const ChildSignal opening;
+    int saving[2];
+    ASSERT_EQ(::pipe(saving), 0);
     const pid_t saver = childprocess::start([&] {
         ::alarm(600);
-        for (long i = 1;; ++i) {
+        ::close(saving[0]);
+        if (!opening.take()) return 3;
+        for (int i = 1; i <= Saves; ++i) {
             const std::string& bytes = versions[i % 2];
             if (!writeFileAtomically(path.c_str(), [&bytes](ObjFStream& file) {
                     file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
                     return true;
                 }))
                 return 2;
-            if (i == 1) saving.give();
         }
+        return 1;
     });
-    ASSERT_TRUE(saving.take());
+    ::close(saving[1]);
     int counts[2];
     ASSERT_EQ(::pipe(counts), 0);
-    const auto openAgainAndAgain = [&] {
+    const auto openUntilTheSavesEnd = [&] {
         ScriptedCoreUi ui;
         ScopedCoreUi scoped{ui};
         int found[3] = {0, 0, 0}; // whole, mixed or unreadable, refused as being saved
-        for (int open = 0; open < 40; ++open) {
+        const auto savesOver = [&] {
+            pollfd end{saving[0], POLLIN, 0};
+            return ::poll(&end, 1, 0) == 1;
+        };
+        opening.give();
+        for (bool over = false; !over;) {
+            over = savesOver();
             ui.log.clear();
             const std::unique_ptr<Experiment> e(Experiment::open(second.c_str(), false));
             const bool busy =
@@ -107,17 +122,18 @@ TEST(ExperimentSaveRace, AnOpenDuringSavesReadsOneVersionWholeOrSaysTheFileIsBei
     };
     const pid_t reader =
         ::geteuid() == 0 ? childprocess::startAs(childprocess::OtherUser, childprocess::OtherGroup,
-                                                 {}, openAgainAndAgain)
-                         : childprocess::start(openAgainAndAgain);
+                                                 {}, openUntilTheSavesEnd)
+                         : childprocess::start(openUntilTheSavesEnd);
     ::close(counts[1]);
+    ::close(saving[0]);
     int found[3] = {0, 0, 0};
     const bool told = ::read(counts[0], found, sizeof found) == sizeof found;
     ::close(counts[0]);
     EXPECT_EQ(childprocess::wait(reader).status, 1);
-    ::kill(saver, SIGKILL);
-    EXPECT_EQ(childprocess::wait(saver).signal, SIGKILL) << "the saver failed";
+    EXPECT_EQ(childprocess::wait(saver).status, 1) << "the saver failed";
     ASSERT_TRUE(told);
-    EXPECT_EQ(found[1], 0) << found[1] << " of 40 opens read a mix or failed (" << found[0]
-                           << " whole, " << found[2] << " refused as being saved)";
+    const int opens = found[0] + found[1] + found[2];
+    EXPECT_EQ(found[1], 0) << found[1] << " of " << opens << " opens read a mix or failed ("
+                           << found[0] << " whole, " << found[2] << " refused as being saved)";
     EXPECT_GT(found[0], 0) << found[2] << " refused as being saved";
 }

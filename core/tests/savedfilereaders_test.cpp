@@ -13,6 +13,8 @@
 #include "core/equation.h"
 #include "core/experiment.h"
 #include "core/tests/coretestsupport.h"
+#include "foundation/tests/childprocess.h"
+#include "foundation/tests/hugefile.h"
 #include "foundation/tests/markedfile.h"
 
 namespace {
@@ -93,4 +95,27 @@ TEST(SavedFileReaders, TheCoreReadersFinishAMarkedFileOrRefuseItUntouched) {
             EXPECT_EQ(ui.log.size(), 1u) << r.what;
         }
     }
+}
+
+// A file of gigabytes where the model library is looked for (a damaged one, a wrong one copied
+// there), in a program with little memory to spare: the library's reader says at once that it is
+// too large to be a library and reads nothing; the Model Builder's first model is none.
+TEST(SavedFileReaders, TheLibraryReadersRefuseAFileOfGigabytesAtOnce) {
+    if (!hugefile::MemoryMayBeLimited) GTEST_SKIP() << "the sanitizers reserve the address space";
+    ensureCoreStartup();
+    const ScratchDir dir("hugelibrary");
+    const std::string path = dir.file(LibraryFileName);
+    ASSERT_TRUE(hugefile::make(path, 3 * hugefile::Gigabyte));
+    const childprocess::Told told =
+        hugefile::withLittleMemory(std::size_t{256} << 20, [&](std::string& text) {
+            ScriptedCoreUi ui;
+            ScopedCoreUi scoped{ui};
+            std::unique_ptr<EqnCollection> library(EqnCollection::loadLibrary(path.c_str()));
+            std::unique_ptr<Equation> first(loadLibraryModel(dir.file("kalvor").c_str()));
+            for (const std::string& line : ui.log) text += line + "\n";
+            // Only the default model.
+            return library->count() == 1 && !first ? 1 : 2;
+        });
+    EXPECT_EQ(told.ending.status, 1) << "signal " << told.ending.signal << ": " << told.text;
+    EXPECT_EQ(told.text, "showError: The file " + path + " is too large to be a model library.\n");
 }

@@ -136,7 +136,7 @@ LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, s
 
     // An add cut short left the library unfinished: it is finished before its bytes are read,
     // so that what that add wrote is kept; one that cannot be finished is left as it is.
-    const SavedFileOpen opened = openSavedFile(path);
+    const SavedFileOpen opened = openSavedFile(path, ModelLibraryKind);
     if (!opened.readable) {
         message = "Error:  " + opened.refusal + "  The model was not added.";
         return LibraryAdd::Failed;

@@ -58,14 +58,14 @@ TEST(SavedFileOpen, FinishesAFileLeftUnfinishedThroughAnyNameOrRefusesItUntouche
             reader = std::make_unique<LockHolder>(copy, true);
             ASSERT_TRUE(reader->locked());
         }
-        const SavedFileOpen opened = openSavedFile(second);
+        const SavedFileOpen opened = openSavedFile(second, {std::size_t{1} << 20, "a list"});
         EXPECT_TRUE(opened.readable) << readerLocksTheCopy << ": " << opened.refusal;
         EXPECT_EQ(markedfile::bytesOf(second), newText) << readerLocksTheCopy;
         EXPECT_EQ(hiddenIn(place.path("a")), 0) << readerLocksTheCopy;
     }
 
     const std::string bytes = markedfile::writeDamaged(path);
-    const SavedFileOpen refused = openSavedFile(second);
+    const SavedFileOpen refused = openSavedFile(second, {std::size_t{1} << 20, "a list"});
     EXPECT_FALSE(refused.readable);
     EXPECT_NE(refused.refusal.find(markedfile::DamagedWords), std::string::npos) << refused.refusal;
     EXPECT_NE(refused.refusal.find(second), std::string::npos) << refused.refusal;

@@ -173,7 +173,7 @@ TEST(SaveMeetsFinish, AFinishAndASaveTakeTurnsWhileAReaderLocksTheFile) {
                 (void)release.take();
             }
         };
-        return openSavedFile(second).readable ? 1 : 3;
+        return openSavedFile(second, {std::size_t{1} << 20, "a list"}).readable ? 1 : 3;
     });
     ASSERT_TRUE(paused.take());
     const childprocess::Ending save = childprocess::runWithin(30, [&] {
@@ -556,7 +556,7 @@ TEST(SavedFileOpen, FinishesAShortFileCutShortThroughTheNameInTheOtherDirectory)
         ASSERT_EQ(left.size(), size);
         ASSERT_EQ(left.compare(0, 4, UnfinishedMagic, 4), 0) << size;
 
-        const SavedFileOpen opened = openSavedFile(second);
+        const SavedFileOpen opened = openSavedFile(second, {std::size_t{1} << 20, "a list"});
         EXPECT_TRUE(opened.readable) << size << ": " << opened.refusal;
         EXPECT_EQ(markedfile::bytesOf(second), shortText) << size;
     }

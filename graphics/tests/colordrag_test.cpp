@@ -77,7 +77,9 @@ TEST(ColorSetTest, ASaveFailedOrKilledMidwayLeavesTheOldSetWhole) {
     std::remove(path.c_str());
 }
 
-TEST(ColorSetTest, RefusesShortAndMissingFilesAndKeepsItsColours) {
+// A file longer than a set (one byte more, or gigabytes chosen by mistake) is no colour set: it is
+// refused at once, with the message, and not read.
+TEST(ColorSetTest, RefusesShortLongAndMissingFilesAndKeepsItsColours) {
     ColorSet set;
     set.colors.fill(7);
     const std::string path = tempPath("kalvor_short.clr");
@@ -87,6 +89,12 @@ TEST(ColorSetTest, RefusesShortAndMissingFilesAndKeepsItsColours) {
     }
     EXPECT_FALSE(set.load(path.c_str()));
     EXPECT_FALSE(set.load((path + ".none").c_str()));
+    for (const off_t size : {off_t{ColorSet::FileBytes + 1}, off_t{2} << 30}) {
+        std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size));
+        std::string refusal;
+        EXPECT_FALSE(set.load(path.c_str(), &refusal)) << size;
+        EXPECT_EQ(refusal, "The file " + path + " is too large to be a colorset.") << size;
+    }
     EXPECT_EQ(set.colors[0], 7);
     EXPECT_FALSE(set.save("/nonexistent-dir/x.clr"));
     std::remove(path.c_str());

@@ -11,6 +11,7 @@
 #include "foundation/objstream.h"
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/dirnames.h"
+#include "foundation/tests/hugefile.h"
 #include "foundation/tests/markedfile.h"
 #include "foundation/tests/writefailure.h"
 #include "plate/templateedit.h"
@@ -362,4 +363,24 @@ TEST_F(TemplateFileTest, AFileLeftUnfinishedIsFinishedThroughEitherNameOrRefused
         EXPECT_EQ(fileBytes(path), bytes) << quiet;
         ui.answers.clear();
     }
+}
+
+// A file of gigabytes chosen as a template file is refused at once, in a program with little
+// memory to spare, as too large to be one: the user is not offered to remove it, and it stays.
+TEST_F(TemplateFileTest, AFileOfGigabytesIsRefusedAtOnceAsTooLarge) {
+    if (!hugefile::MemoryMayBeLimited) GTEST_SKIP() << "the sanitizers reserve the address space";
+    const auto path = scratch("huge") / "huge.mpt";
+    ASSERT_TRUE(hugefile::make(path.string(), 3 * hugefile::Gigabyte));
+    PlateModel other;
+    const childprocess::Told told =
+        hugefile::withLittleMemory(std::size_t{256} << 20, [&](std::string& text) {
+            const bool loaded = MPTemplates::load(other, path.c_str(), false) != nullptr;
+            for (const std::string& line : ui.log) text += line + "\n";
+            return loaded ? 2 : 1;
+        });
+    EXPECT_EQ(told.ending.status, 1) << "signal " << told.ending.signal << ": " << told.text;
+    EXPECT_EQ(told.text,
+              "error: The file " + path.string() + " is too large to be a template file.\n");
+    EXPECT_EQ(std::filesystem::file_size(path),
+              static_cast<std::uintmax_t>(3 * hugefile::Gigabyte));
 }

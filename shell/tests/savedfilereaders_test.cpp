@@ -8,10 +8,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
+#include "foundation/str.h"
 #include "foundation/stringcol.h"
+#include "foundation/tests/childprocess.h"
+#include "foundation/tests/hugefile.h"
 #include "foundation/tests/markedfile.h"
+#include "graphics/colorset.h"
+#include "import/filetypes.h"
+#include "pmframe/stringqueue.h"
+#include "pmframe/systemobj.h"
 #include "shell/filehistory.h"
 #include "shell/tests/shelltestsupport.h"
 #include "shell/windowset.h"
@@ -87,4 +95,70 @@ TEST(SavedFileReaders, TheShellReadersFinishAMarkedFileThroughEitherNameOrRefuse
         EXPECT_NE(refused.refusal.find(markedfile::DamagedWords), std::string::npos) << r.what;
         EXPECT_EQ(readWholeFile(path), bytes) << r.what;
     }
+}
+
+// A file of gigabytes chosen by mistake, or damaged, given to each reader of the program's own
+// files in a program with little memory to spare: each says at once that it is too large to be a
+// file of its kind (where the reader shows its refusals), reads nothing, and leaves it as it is.
+TEST(SavedFileReaders, EveryReaderRefusesAFileOfGigabytesAtOnceWithLittleMemory) {
+    if (!hugefile::MemoryMayBeLimited) GTEST_SKIP() << "the sanitizers reserve the address space";
+    ensureShellStartup();
+    const ScratchDir dir("hugereaders");
+    const std::string huge = dir.file("huge.kvset");
+    ASSERT_TRUE(hugefile::make(huge, 3 * hugefile::Gigabyte));
+    struct Reader {
+        const char* kind; // as the refusal names it; null for a reader that only reads nothing
+        std::function<std::string(const char* path)> refusal;
+    };
+    const Reader readers[] = {
+        {"a window set", [](const char* path) { return readWindowSet(path).refusal; }},
+        {"a list of recent experiments",
+         [](const char* path) {
+             ExpmFileHistory history(path);
+             history.rebuild(false);
+             return history.refusal();
+         }},
+        {"a colorset",
+         [](const char* path) {
+             ColorSet colors;
+             std::string refusal;
+             return colors.load(path, &refusal) ? std::string("loaded") : refusal;
+         }},
+        {"a settings file",
+         [](const char* path) {
+             const SystemObj store(path);
+             const std::string report = store.damageReport().text();
+             return report.substr(0, report.find("  The program starts"));
+         }},
+        {"a list of directories", [](const char* path) { return StringQueue(path).refusal(); }},
+        {"a table of file types",
+         [](const char* path) {
+             FTypeList types;
+             types.readFile(path);
+             return types.refusal();
+         }},
+        {nullptr,
+         [](const char* path) {
+             Stringcol lines;
+             return lines.loadFile(path, 0) ? std::string("loaded") : std::string();
+         }},
+    };
+    const childprocess::Told told =
+        hugefile::withLittleMemory(std::size_t{256} << 20, [&](std::string& text) {
+            for (const Reader& r : readers) text += r.refusal(huge.c_str()) + "\n";
+            return 1;
+        });
+    ASSERT_EQ(told.ending.status, 1) << "signal " << told.ending.signal << ": " << told.text;
+    std::string expected;
+    for (const Reader& r : readers)
+        if (r.kind)
+            expected += "The file " + std::string(Str::fullPath(huge.c_str()).text()) +
+                        " is too large to be " + r.kind + ".\n";
+        else
+            expected += "\n";
+    EXPECT_EQ(told.text, expected);
+    struct stat info {};
+    ASSERT_EQ(::stat(huge.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 3 * hugefile::Gigabyte);
+    EXPECT_EQ(info.st_blocks, 0);
 }
