@@ -145,7 +145,14 @@ TEST(KilledSave, ItsTemporaryGoesWithTheNextWritersSaveOrClean) {
             EXPECT_EQ(textOf(file + ".bak"), "old");
             break;
         case OwnersOpen:
-            EXPECT_EQ(as(owner, [&] { return openSavedFile(file).bytes == "old" ? 0 : 1; }), 0);
+            EXPECT_EQ(as(owner,
+                         [&] {
+                             return openSavedFile(file, SavedFileKind{1 << 20, "a file"}).bytes ==
+                                            "old"
+                                        ? 0
+                                        : 1;
+                         }),
+                      0);
             break;
         case OwnersClean:
             EXPECT_EQ(as(owner,
