@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/eqnparam.h"
 #include "core/equation.h"
 #include "dataedit/ops/tests/edittestsupport.h"
@@ -33,6 +35,25 @@ TEST(Combine, ErrorsOfIdenticalDatasetsAreZeroEvenWhereRoundingGoesNegative) {
     ASSERT_TRUE(combineDatasets({d[0], d[1], d[2]}, &dest, COMBINE_AVERAGE, false, error));
     EXPECT_EQ(dest.yError(0), 0.0);
     EXPECT_EQ(dest.yError(1), 0.0);
+    for (auto* p : d) delete p;
+}
+
+TEST(Combine, ErrorsKeepTheSpreadOfValuesFarAboveIt) {
+    // Equal datasets at a high level have no spread at all.
+    DataObject* d[3];
+    for (auto& p : d) p = makeDataset("d", {0, 1, 2}, {100000.1, 12345.678, 100000.7});
+    DataObject dest;
+    Str error;
+    ASSERT_TRUE(combineDatasets({d[0], d[1], d[2]}, &dest, COMBINE_AVERAGE, false, error));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(dest.yError(i), 0.0) << i;
+    // A spread of 1e-9 of the level.
+    d[1]->yArray[0] = 100000.1 + 1e-4;
+    d[2]->yArray[0] = 100000.1 + 2e-4;
+    ASSERT_TRUE(combineDatasets({d[0], d[1], d[2]}, &dest, COMBINE_AVERAGE, false, error));
+    const double mean = (d[0]->y(0) + d[1]->y(0) + d[2]->y(0)) / 3;
+    double sq = 0;
+    for (auto* p : d) sq += (p->y(0) - mean) * (p->y(0) - mean);
+    EXPECT_NEAR(dest.yError(0), std::sqrt(sq / 2), 1e-9 * std::sqrt(sq / 2));
     for (auto* p : d) delete p;
 }
 
