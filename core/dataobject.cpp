@@ -208,14 +208,15 @@ void DataObject::regressionSummary(Str& out) const {
     double intercept = 0.0;
     double sdSlope = 0.0;
     double sdIntercept = 0.0;
-    linearRegression(first, last, slope, intercept, sdSlope, sdIntercept, false);
+    // The points the line went through: a point whose y is missing is not among them.
+    const int points = linearRegression(first, last, slope, intercept, sdSlope, sdIntercept, false);
     out = name.fileNameExt();
     appendTabNumber(out, slope);
     appendTabNumber(out, sdSlope);
     appendTabNumber(out, intercept);
     appendTabNumber(out, sdIntercept);
     appendTabNumber(out, variable);
-    appendTabInt(out, last + 1 - first);
+    appendTabInt(out, points);
     appendTabNumber(out, x1);
     appendTabNumber(out, x2);
 }

@@ -64,7 +64,8 @@ public:
     // Reads one dataset of the old binary format (tag 1008). False on a wrong tag (status -2) or
     // any error inside the record.
     bool readOld(ObjStream& s);
-    // One row of the "Linear Regressions" table.
+    // One row of the "Linear Regressions" table; its point count is that of the points the line
+    // went through (a point whose x or y is missing is not among them).
     void regressionSummary(Str& out) const;
 
 private:
