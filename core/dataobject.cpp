@@ -107,7 +107,8 @@ bool DataObject::isValid(int i) const {
 XYBas::ValidBounds DataObject::validBounds() const {
     const Equation& m = *currentModel();
     if (m.text.isEmpty()) return {0, count() - 1, true};
-    return {indexOf(m.xFrom, false), indexOf(m.xTo, false), false};
+    // Without omitted ranges the window is all there is to ask.
+    return {indexOf(m.xFrom, false), indexOf(m.xTo, false), omitted.empty()};
 }
 
 bool DataObject::isValidWithin(int i, const ValidBounds& b) const {

@@ -46,7 +46,8 @@ public:
     int lastIndex(int mode) const override;
     // Inside the points, and (for a model with a text) inside its x window and in no omitted range.
     bool isValid(int i) const override;
-    // The model's window as indexes (found once), and the omitted ranges checked per point.
+    // The model's window as indexes (found once), and the omitted ranges checked per point (none
+    // to check when there are none).
     ValidBounds validBounds() const override;
     bool isValidWithin(int i, const ValidBounds& b) const override;
     XYBas* newEmpty() const override { return new DataObject(); }
