@@ -15,7 +15,8 @@
 namespace {
 
 // Calls f(xAt, yAt) with accessors of the dataset's points first..last: its stored arrays where
-// it has them (most datasets: no call per point), else its virtual accessors.
+// it has them (most datasets: no call per point), else its virtual accessors. A dataset that gives
+// its stored y does not compute its points: without stored x its x is the implicit x0 + i * dx.
 template <class F>
 void withPoints(const XYBas& data, int first, int last, const F& f) {
     const int n = last - first + 1;
@@ -25,7 +26,8 @@ void withPoints(const XYBas& data, int first, int last, const F& f) {
         f([xs, first](int i) { return xs[i - first]; },
           [ys, first](int i) { return ys[i - first]; });
     } else if (ys) {
-        f([&data](int i) { return data.x(i); }, [ys, first](int i) { return ys[i - first]; });
+        f([&data](int i) { return data.x0 + i * data.dx; },
+          [ys, first](int i) { return ys[i - first]; });
     } else {
         f([&data](int i) { return data.x(i); }, [&data](int i) { return data.y(i); });
     }

@@ -200,24 +200,27 @@ public:
     double y(int i) const override { return ++calls, XYData::y(i); }
 };
 
-// The line and the mean of a dataset with stored arrays read them straight, missing values or
-// not: no call per point.
+// The line and the mean of a dataset with stored y read its arrays straight (its x stored or
+// implicit), missing values or not: no call per point.
 TEST(LinearRegression, ReadsStoredPointsWithoutACallPerPoint) {
     const double nan = std::nan("");
-    for (bool missing : {false, true}) {
-        std::vector<double> xs, ys;
-        for (int i = 0; i < 1000; ++i) {
-            xs.push_back(i);
-            ys.push_back(missing && i % 10 == 3 ? nan : 2.0 * i + (i % 3));
+    for (bool implicitX : {false, true})
+        for (bool missing : {false, true}) {
+            std::vector<double> xs, ys;
+            for (int i = 0; i < 1000; ++i) {
+                if (!implicitX) xs.push_back(i);
+                ys.push_back(missing && i % 10 == 3 ? nan : 2.0 * i + (i % 3));
+            }
+            CountingData d(dataset(xs, ys));
+            d.dx = 1;
+            const Line l = regress(d, 0, 999, false);
+            EXPECT_NEAR(l.slope, 2.0, 1e-3);
+            double mean = 0, sd = 0;
+            d.meanAndSD(mean, sd, true);
+            EXPECT_DOUBLE_EQ(mean, 499.5);
+            d.meanAndSD(mean, sd, false);
+            EXPECT_LT(d.calls, 10) << implicitX << missing;
         }
-        CountingData d(dataset(xs, ys));
-        const Line l = regress(d, 0, 999, false);
-        EXPECT_NEAR(l.slope, 2.0, 1e-3);
-        double mean = 0, sd = 0;
-        d.meanAndSD(mean, sd, false);
-        d.meanAndSD(mean, sd, true);
-        EXPECT_LT(d.calls, 10) << missing;
-    }
 }
 
 // Equal x values leave no line: whatever their rounding, all four results are 0, and the x values'
