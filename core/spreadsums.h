@@ -194,10 +194,13 @@ struct LineFit {
     // The SDs from the sum of the squared residuals of the line's points.
     void residuals(double squaredResiduals) {
         if (!wantsResiduals()) return;
-        const double s2 = squaredResiduals / (n_ - 2);
-        sdSlope = std::sqrt(s2 / cxx_) * (sx_ / sy_);
-        const double scaledMeanX = meanX * sx_;
-        sdIntercept = std::sqrt(s2 * (1 / n_ + scaledMeanX * scaledMeanX / cxx_)) / sy_;
+        // Square roots before quotients: s2 / cxx can leave the range where the slope's SD does
+        // not (x and y of very different levels).
+        const double s = std::sqrt(squaredResiduals / (n_ - 2));
+        const double rootCxx = std::sqrt(cxx_);
+        sdSlope = s / rootCxx * (sx_ / sy_);
+        const double t = meanX * sx_ / rootCxx;
+        sdIntercept = s * std::sqrt(1 / n_ + t * t) / sy_;
     }
 
 private:

@@ -266,8 +266,8 @@ TEST(LinearRegression, AgreesWithSumsAboutTheMeansAtAnyLevel) {
     const auto uniform = [&random] {
         return std::ldexp(static_cast<double>(random() >> 11), -52) - 1;
     };
-    for (double xLevel : {1e-150, 1e-3, 1e5, 1e150})
-        for (double yLevel : {1e-150, 1.0, 1e150})
+    for (double xLevel : {1e-150, 1e-80, 1e-3, 1e5, 1e80, 1e150})
+        for (double yLevel : {1e-150, 1e-80, 1.0, 1e80, 1e150})
             for (double spread : {1e-6, 1e-2})
                 for (int n : {3, 1001})
                     for (bool firstFarOut : {false, true}) {
@@ -297,22 +297,21 @@ TEST(LinearRegression, AgreesWithSumsAboutTheMeansAtAnyLevel) {
                         const long double s2 = ss / (n - 2);
                         const XYData d = dataset(xs, ys);
                         const Line l = regress(d, 0, n - 1, false);
-                        const std::string what = std::to_string(xLevel) + " " +
-                                                 std::to_string(yLevel) + " " +
-                                                 std::to_string(spread) + " " + std::to_string(n) +
-                                                 (firstFarOut ? " first far out" : "");
+                        std::ostringstream what;
+                        what << "x " << xLevel << ", y " << yLevel << ", spread " << spread << ", "
+                             << n << " points" << (firstFarOut ? ", first far out" : "");
                         EXPECT_TRUE(d.meanAndSD(mean, sd, true));
-                        EXPECT_PRED2(near, mean, mx) << what;
-                        EXPECT_PRED2(near, sd, std::sqrt(cxx / (n - 1))) << what;
+                        EXPECT_PRED2(near, mean, mx) << what.str();
+                        EXPECT_PRED2(near, sd, std::sqrt(cxx / (n - 1))) << what.str();
                         EXPECT_TRUE(d.meanAndSD(mean, sd, false));
-                        EXPECT_PRED2(near, mean, my) << what;
-                        EXPECT_PRED2(near, sd, std::sqrt(cyy / (n - 1))) << what;
-                        EXPECT_PRED2(near, l.slope, slope) << what;
-                        EXPECT_PRED2(near, l.intercept, intercept) << what;
-                        EXPECT_PRED2(near, l.sdSlope, std::sqrt(s2 / cxx)) << what;
+                        EXPECT_PRED2(near, mean, my) << what.str();
+                        EXPECT_PRED2(near, sd, std::sqrt(cyy / (n - 1))) << what.str();
+                        EXPECT_PRED2(near, l.slope, slope) << what.str();
+                        EXPECT_PRED2(near, l.intercept, intercept) << what.str();
+                        EXPECT_PRED2(near, l.sdSlope, std::sqrt(s2 / cxx)) << what.str();
                         EXPECT_PRED2(near, l.sdIntercept,
                                      std::sqrt(s2 * (1.0L / n + mx * mx / cxx)))
-                            << what;
+                            << what.str();
                     }
 }
 
