@@ -46,14 +46,19 @@ TEST(Combine, ErrorsKeepTheSpreadOfValuesFarAboveIt) {
     Str error;
     ASSERT_TRUE(combineDatasets({d[0], d[1], d[2]}, &dest, COMBINE_AVERAGE, false, error));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(dest.yError(i), 0.0) << i;
-    // A spread of 1e-9 of the level.
+    // A spread of 1e-9 of the level, and one of 1e-6 of a level of 1e-150, whose squares would
+    // be subnormal.
     d[1]->yArray[0] = 100000.1 + 1e-4;
     d[2]->yArray[0] = 100000.1 + 2e-4;
+    for (int k = 0; k < 3; ++k) d[k]->yArray[1] = 1e-150 * (1 + k * 1e-6);
     ASSERT_TRUE(combineDatasets({d[0], d[1], d[2]}, &dest, COMBINE_AVERAGE, false, error));
-    const double mean = (d[0]->y(0) + d[1]->y(0) + d[2]->y(0)) / 3;
-    double sq = 0;
-    for (auto* p : d) sq += (p->y(0) - mean) * (p->y(0) - mean);
-    EXPECT_NEAR(dest.yError(0), std::sqrt(sq / 2), 1e-9 * std::sqrt(sq / 2));
+    for (int i = 0; i < 2; ++i) {
+        const double mean = (d[0]->y(i) + d[1]->y(i) + d[2]->y(i)) / 3;
+        long double sq = 0;
+        for (auto* p : d) sq += (p->y(i) - static_cast<long double>(mean)) * (p->y(i) - mean);
+        const double want = static_cast<double>(std::sqrt(sq / 2));
+        EXPECT_NEAR(dest.yError(i), want, 1e-9 * want) << i;
+    }
     for (auto* p : d) delete p;
 }
 
