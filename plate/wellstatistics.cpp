@@ -68,7 +68,9 @@ void plainStatistics(const XYBas& d, int first, int last, int a, int b, PlateWel
         if (!std::isnan(sums.x.sum) && !std::isnan(sums.y.sum)) {
             meanAndSd(sums.x, w.meanX, w.sdX);
             meanAndSd(sums.y, w.meanY, w.sdY);
-            const LineFit fit = lineFrom(sums, first, last, xAt, yAt, both);
+            // No value is missing: every point is on the line, without asking.
+            const LineFit fit =
+                lineFrom(sums, first, last, xAt, yAt, [](int, double, double) { return true; });
             w.slope = fit.slope;
             w.intercept = fit.intercept;
             w.sdSlope = fit.sdSlope;
