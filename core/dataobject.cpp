@@ -107,7 +107,8 @@ bool DataObject::isValid(int i) const {
 XYBas::ValidBounds DataObject::validBounds() const {
     const Equation& m = *currentModel();
     if (m.text.isEmpty()) return {0, count() - 1, true};
-    return {indexOf(m.xFrom, false), indexOf(m.xTo, false), false};
+    // Without omitted ranges the window is all there is to ask.
+    return {indexOf(m.xFrom, false), indexOf(m.xTo, false), omitted.empty()};
 }
 
 bool DataObject::isValidWithin(int i, const ValidBounds& b) const {
@@ -208,14 +209,15 @@ void DataObject::regressionSummary(Str& out) const {
     double intercept = 0.0;
     double sdSlope = 0.0;
     double sdIntercept = 0.0;
-    linearRegression(first, last, slope, intercept, sdSlope, sdIntercept, false);
+    // The points the line went through: a point whose y is missing is not among them.
+    const int points = linearRegression(first, last, slope, intercept, sdSlope, sdIntercept, false);
     out = name.fileNameExt();
     appendTabNumber(out, slope);
     appendTabNumber(out, sdSlope);
     appendTabNumber(out, intercept);
     appendTabNumber(out, sdIntercept);
     appendTabNumber(out, variable);
-    appendTabInt(out, last + 1 - first);
+    appendTabInt(out, points);
     appendTabNumber(out, x1);
     appendTabNumber(out, x2);
 }

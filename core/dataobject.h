@@ -46,7 +46,8 @@ public:
     int lastIndex(int mode) const override;
     // Inside the points, and (for a model with a text) inside its x window and in no omitted range.
     bool isValid(int i) const override;
-    // The model's window as indexes (found once), and the omitted ranges checked per point.
+    // The model's window as indexes (found once), and the omitted ranges checked per point (none
+    // to check when there are none).
     ValidBounds validBounds() const override;
     bool isValidWithin(int i, const ValidBounds& b) const override;
     XYBas* newEmpty() const override { return new DataObject(); }
@@ -64,7 +65,8 @@ public:
     // Reads one dataset of the old binary format (tag 1008). False on a wrong tag (status -2) or
     // any error inside the record.
     bool readOld(ObjStream& s);
-    // One row of the "Linear Regressions" table.
+    // One row of the "Linear Regressions" table; its point count is that of the points the line
+    // went through (a point whose x or y is missing is not among them).
     void regressionSummary(Str& out) const;
 
 private:

@@ -5,6 +5,7 @@
 #include <locale>
 #include <ostream>
 
+#include "core/spreadsums.h"
 #include "core/xybas.h"
 #include "foundation/arraystats.h"
 #include "foundation/atomicfile.h"
@@ -12,6 +13,25 @@
 #include "foundation/objstream.h"
 
 namespace {
+
+// Calls f(xAt, yAt) with accessors of the dataset's points first..last: its stored arrays where
+// it has them (most datasets: no call per point), else its virtual accessors. A dataset that gives
+// its stored y does not compute its points: without stored x its x is the implicit x0 + i * dx.
+template <class F>
+void withPoints(const XYBas& data, int first, int last, const F& f) {
+    const int n = last - first + 1;
+    const double* ys = n > 0 ? data.storedY(first, n) : nullptr;
+    const double* xs = ys ? data.storedX(first, n) : nullptr;
+    if (xs) {
+        f([xs, first](int i) { return xs[i - first]; },
+          [ys, first](int i) { return ys[i - first]; });
+    } else if (ys) {
+        f([&data](int i) { return data.x0 + i * data.dx; },
+          [ys, first](int i) { return ys[i - first]; });
+    } else {
+        f([&data](int i) { return data.x(i); }, [&data](int i) { return data.y(i); });
+    }
+}
 
 // The working record of one regression: the points in use (null: all of first..last) and the
 // last results.
@@ -24,51 +44,40 @@ struct LinRegRec {
     double intercept = 0.0;
     double sdSlope = 0.0;
     double sdIntercept = 0.0;
-
-    // A point with a missing value (not a number) has no place on a line: it is never used.
-    bool used(int i) const {
-        return (!inUse || inUse->test(static_cast<uint32_t>(i))) && !std::isnan(data.x(i)) &&
-               !std::isnan(data.y(i));
-    }
+    double meanX = 0.0;
+    double meanY = 0.0;
+    int points = 0; // the points the line went through
 
     void compute() {
-        slope = intercept = sdSlope = sdIntercept = 0.0;
-        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-        for (int i = first; i <= last; ++i) {
-            if (!used(i)) continue;
-            const double x = data.x(i);
-            const double y = data.y(i);
-            n += 1;
-            sx += x;
-            sy += y;
-            sxx += x * x;
-            sxy += x * y;
-        }
-        // D is never negative in exact arithmetic; below 0 it is rounding over equal x values.
-        const double d = n * sxx - sx * sx;
-        if (d <= 0) return;
-        slope = (n * sxy - sx * sy) / d;
-        intercept = (sxx * sy - sx * sxy) / d;
-        // A straight line has n - 2 degrees of freedom; two points leave no residual scale.
-        if (n <= 2) return;
-        double ss = 0;
-        for (int i = first; i <= last; ++i) {
-            if (!used(i)) continue;
-            const double r = slope * data.x(i) + intercept - data.y(i);
-            ss += r * r;
-        }
-        const double s2 = ss / (n - 2);
-        sdSlope = std::sqrt(n * s2 / d);
-        sdIntercept = std::sqrt(sxx * s2 / d);
+        withPoints(data, first, last,
+                   [this](const auto& xAt, const auto& yAt) { computeWith(xAt, yAt); });
+    }
+
+    // A point with a missing value (not a number) has no place on a line: it is never used.
+    template <class XAt, class YAt>
+    void computeWith(const XAt& xAt, const YAt& yAt) {
+        const LineFit fit = lineOf(
+            first, last, xAt, yAt,
+            [this](int i, double x, double y) {
+                return (!inUse || inUse->test(static_cast<uint32_t>(i))) && bothNumbers(x, y);
+            },
+            points);
+        slope = fit.slope;
+        intercept = fit.intercept;
+        sdSlope = fit.sdSlope;
+        sdIntercept = fit.sdIntercept;
+        meanX = fit.meanX;
+        meanY = fit.meanY;
     }
 
     // Marks every point of first..last in use when it lies within 5 standard errors of the
-    // predicted value; true when any point changed.
+    // predicted value; true when any point changed. The residual is taken about the means, where
+    // a level far above the spread leaves it its digits.
     bool rejectOutliers(Bitlist& bits) const {
         bool changedAny = false;
         for (int i = first; i <= last; ++i) {
             const double x = data.x(i);
-            const double r = std::fabs(slope * x + intercept - data.y(i));
+            const double r = std::fabs((data.y(i) - meanY) - slope * (x - meanX));
             const double limit =
                 5.0 * std::sqrt(x * x * sdSlope * sdSlope + sdIntercept * sdIntercept);
             const bool keep = r <= limit;
@@ -105,15 +114,16 @@ void reversePoints(DoubleArray& a, int count) {
 
 } // namespace
 
-void XYBas::linearRegression(int first, int last, double& slope, double& intercept, double& sdSlope,
-                             double& sdIntercept, bool rejectOutliers) const {
+int XYBas::linearRegression(int first, int last, double& slope, double& intercept, double& sdSlope,
+                            double& sdIntercept, bool rejectOutliers) const {
     slope = intercept = sdSlope = sdIntercept = 0.0;
-    if (first == last) return;
+    const bool onePoint = first == last;
     if (last < first) std::swap(first, last);
     // Indexes outside the points would enter the sums as points at (0, 0).
     first = std::max(first, 0);
     last = std::min(last, count() - 1);
-    if (first >= last) return;
+    if (first > last) return 0;
+    if (onePoint || first == last) return std::isnan(x(first)) || std::isnan(y(first)) ? 0 : 1;
 
     Bitlist bits;
     if (rejectOutliers) {
@@ -135,26 +145,36 @@ void XYBas::linearRegression(int first, int last, double& slope, double& interce
     intercept = rec.intercept;
     sdSlope = rec.sdSlope;
     sdIntercept = rec.sdIntercept;
+    return rec.points;
 }
 
 bool XYBas::meanAndSD(double& mean, double& sd, bool useX) const {
-    int n = 0;
-    double sum = 0, sumsq = 0;
-    const int from = firstIndex(RANGE_NOT_OMITTED);
-    const int to = lastIndex(RANGE_NOT_OMITTED);
+    int from = firstIndex(RANGE_NOT_OMITTED);
+    int to = lastIndex(RANGE_NOT_OMITTED);
     const ValidBounds bounds = validBounds();
-    for (int i = from; i <= to; ++i) {
-        if (!isValidWithin(i, bounds)) continue;
-        const double v = useX ? x(i) : y(i);
-        if (std::isnan(v)) continue;
-        ++n;
-        sum += v;
-        sumsq += v * v;
+    SpreadSums sums;
+    if (bounds.everyPoint) {
+        // Nothing excludes a point inside the bounds: no question per point.
+        from = std::max({from, bounds.first, 0});
+        to = std::min({to, bounds.last, count() - 1});
+        const auto number = [](int, double v) { return !std::isnan(v); };
+        withPoints(*this, from, to, [&](const auto& xAt, const auto& yAt) {
+            sums = useX ? spreadOf(from, to, xAt, number) : spreadOf(from, to, yAt, number);
+        });
+    } else {
+        const auto counts = [&](int i, double v) {
+            return !std::isnan(v) && isValidWithin(i, bounds);
+        };
+        if (useX)
+            sums = spreadOf(
+                from, to, [this](int i) { return x(i); }, counts);
+        else
+            sums = spreadOf(
+                from, to, [this](int i) { return y(i); }, counts);
     }
-    mean = n > 0 ? sum / n : 0.0;
-    // Rounding can take the sum of squares just below sum^2 / n for equal values.
-    sd = n >= 2 ? std::sqrt(std::max(0.0, (sumsq - sum * sum / n) / (n - 1))) : 0.0;
-    return n > 0;
+    mean = sums.n > 0 ? sums.mean() : 0.0;
+    sd = sums.sd();
+    return sums.n > 0;
 }
 
 bool XYBas::thin(unsigned n) {

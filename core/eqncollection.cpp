@@ -11,6 +11,7 @@
 #include "core/eqnparam.h"
 #include "core/eqnparser.h"
 #include "core/equation.h"
+#include "core/spreadsums.h"
 #include "foundation/basearray.h"
 #include "foundation/filetests.h"
 #include "foundation/objstream.h"
@@ -321,14 +322,8 @@ int EqnCollection::averageModels(const Collection& others) {
         Equation& here = *model(k);
         if (!partiallyFitted(here)) continue;
         const int params = here.paramCount();
-        std::vector<double> sums(static_cast<std::size_t>(params));
-        std::vector<double> squares(static_cast<std::size_t>(params));
-        for (int j = 0; j < params; ++j) {
-            double v = here.param(j)->value;
-            sums[static_cast<std::size_t>(j)] = v;
-            squares[static_cast<std::size_t>(j)] = v * v;
-        }
-        int n = 1;
+        // The models pooled with this one, this one first.
+        std::vector<const Equation*> pool{&here};
         for (int o = 0; o < others.count(); ++o) {
             const BaseObj* item = others.at(o);
             if (!item || item->classId() != ClassId) continue;
@@ -337,23 +332,25 @@ int EqnCollection::averageModels(const Collection& others) {
             const Equation* there = models.find(here.name.text(), here.text.text(), index);
             // A model of the same name and text with another parameter list cannot be pooled.
             if (!there || !partiallyFitted(*there) || there->paramCount() != params) continue;
-            for (int j = 0; j < params; ++j) {
-                double v = there->param(j)->value;
-                sums[static_cast<std::size_t>(j)] += v;
-                squares[static_cast<std::size_t>(j)] += v * v;
-            }
-            ++n;
+            pool.push_back(there);
         }
+        const int n = static_cast<int>(pool.size());
         if (n <= 1) continue;
         DoubleArray values(params);
         DoubleArray sds(params);
         DoubleArray limits(params);
         for (int j = 0; j < params; ++j) {
-            values[j] = sums[static_cast<std::size_t>(j)] / n;
-            double sd = stdDevFromSums(squares[static_cast<std::size_t>(j)],
-                                       sums[static_cast<std::size_t>(j)], n);
-            // A variance made negative by rounding is a spread of 0, not a code.
-            sds[j] = sd < 0.0 ? 0.0 : sd;
+            double sum = 0;
+            for (const Equation* m : pool) sum += m->param(j)->value;
+            values[j] = sum / n;
+            // The spread about the first value, not from sums of squares, which a level far above
+            // it swamps (equal values got a spread from rounding).
+            SpreadSums spread;
+            spread.start(here.param(j)->value);
+            sumsAbout(spread, [&pool, j](auto& s) {
+                for (const Equation* m : pool) s.add(m->param(j)->value);
+            });
+            sds[j] = spread.sd();
             limits[j] = 0.0;
         }
         here.setParamResults(values, sds, limits, false);

@@ -106,8 +106,8 @@ public:
     // Every model's default x window.
     void resetWindows();
     // Pools the partially fitted models here with the same models (by name and text) of the other
-    // EqnCollections in others: mean values, sample standard deviations (0 where rounding makes
-    // the variance negative) and confidence limits 0. Answers the number of models pooled.
+    // EqnCollections in others: mean values, sample standard deviations (SpreadSums: equal values
+    // give 0 at any level) and confidence limits 0. Answers the number of models pooled.
     int averageModels(const Collection& others);
     // The old record (tag 1020). A wrong tag sets status -2. True when the status is 0.
     bool readOld(ObjStream& s);

@@ -173,13 +173,16 @@ public:
     // rejectOutliers, points further than 5 standard errors of the prediction from the line are
     // left out and the fit repeated until no point changes, at most MaxRejectionPasses times.
     // Indexes outside the points are left out, and so is a point whose x or y is missing (not a
-    // number).
-    void linearRegression(int first, int last, double& slope, double& intercept, double& sdSlope,
-                          double& sdIntercept, bool rejectOutliers) const;
+    // number). The sums are taken about the data (SpreadSums), so that equal x values give the
+    // zeros and a level far above the spread keeps its digits. Returns the number of points the
+    // line went through (the last fit's, with rejection); for first == last 1 when that point has
+    // both values.
+    int linearRegression(int first, int last, double& slope, double& intercept, double& sdSlope,
+                         double& sdIntercept, bool rejectOutliers) const;
     static constexpr int MaxRejectionPasses = 25;
     // Mean and sample standard deviation of the y values (x values with useX) of the valid points
     // of firstIndex(1)..lastIndex(1); a missing value (not a number) is left out. The sd is 0 below
-    // two values; false without values.
+    // two values (and for equal values); false without values. Sums about the data, as above.
     bool meanAndSD(double& mean, double& sd, bool useX) const;
     // Keeps the points 0, n, 2n, ... (count / n of them), errors with their points; only for
     // 1 < n < count, else false with nothing changed.

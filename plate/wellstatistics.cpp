@@ -6,6 +6,7 @@
 
 #include "core/dataobject.h"
 #include "core/equation.h"
+#include "core/spreadsums.h"
 #include "core/xybas.h"
 #include "shell/templateplate.h"
 
@@ -21,9 +22,9 @@ bool plainPoints(const XYBas& d) {
     return model && model->text.isEmpty();
 }
 
-void meanAndSd(int n, double sum, double sumsq, double& mean, double& sd) {
-    mean = n > 0 ? sum / n : 0.0;
-    sd = n >= 2 ? std::sqrt(std::max(0.0, (sumsq - sum * sum / n) / (n - 1))) : 0.0;
+void meanAndSd(const SpreadSums& s, double& mean, double& sd) {
+    mean = s.n > 0 ? s.mean() : 0.0;
+    sd = s.sd();
 }
 
 // isClearlyLess of the dataset numerics, where the compiler can see it.
@@ -44,99 +45,48 @@ void plainStatistics(const XYBas& d, int first, int last, int a, int b, PlateWel
     const double* ys = d.yArray.data();
     const double* xs = d.xArray.data();
     const auto xAt = [&](int i) { return Implicit ? d.x0 + i * d.dx : xs[i]; };
+    const auto yAt = [ys](int i) { return ys[i]; };
     // The regression runs over a..b as linearRegression orders and clamps them.
     bool regress = a != b;
     if (b < a) std::swap(a, b);
     a = std::max(a, 0);
     b = std::min(b, d.count() - 1);
     regress = regress && a < b;
-    // Over the same points the sums of the means are those of the regression, added in the same
-    // order: one pass gives both. A missing value (not a number) makes its sums NaN: only then is
-    // the pass run again leaving each missing value out of its own mean (the usual dataset has
-    // none, and its loop stays the plain one), and the regression leaves out its point.
-    bool shared = regress && a == first && b == last;
+    const auto both = [](int, double x, double y) { return bothNumbers(x, y); };
+    const auto number = [](int, double v) { return !std::isnan(v); };
 
-    int nx = 0, ny = 0;
-    double sx = 0, sxx = 0, sy = 0, syy = 0, sxy = 0;
-    for (int i = first; i <= last; ++i) {
-        const double x = xAt(i);
-        const double y = ys[i];
-        ++nx;
-        sx += x;
-        sxx += x * x;
-        sy += y;
-        syy += y * y;
-        if (shared) sxy += x * y;
-    }
-    ny = nx;
-    if (std::isnan(sx) || std::isnan(sy)) {
-        shared = false;
-        nx = ny = 0;
-        sx = sxx = sy = syy = 0;
-        for (int i = first; i <= last; ++i) {
-            const double x = xAt(i);
-            const double y = ys[i];
-            if (!std::isnan(x)) {
-                ++nx;
-                sx += x;
-                sxx += x * x;
-            }
-            if (!std::isnan(y)) {
-                ++ny;
-                sy += y;
-                syy += y * y;
-            }
+    // Over the same points the sums of the means are those of the line, taken in the same order:
+    // one walk gives all three, plainly, without a question per point. A missing value (not a
+    // number) makes its sums NaN: only then are the means and the line taken each leaving out
+    // its own missing values, as the dataset numerics do (the usual dataset has none).
+    if (regress && a == first && b == last) {
+        LineSums sums;
+        sums.start(xAt(first), yAt(first));
+        sumsAbout(sums, [&](auto& s) {
+            for (int i = first; i <= last; ++i) s.add(xAt(i), yAt(i));
+        });
+        if (!std::isnan(sums.x.sum) && !std::isnan(sums.y.sum)) {
+            meanAndSd(sums.x, w.meanX, w.sdX);
+            meanAndSd(sums.y, w.meanY, w.sdY);
+            // No value is missing: every point is on the line, without asking.
+            const LineFit fit =
+                lineFrom(sums, first, last, xAt, yAt, [](int, double, double) { return true; });
+            w.slope = fit.slope;
+            w.intercept = fit.intercept;
+            w.sdSlope = fit.sdSlope;
+            w.sdIntercept = fit.sdIntercept;
+            return;
         }
     }
-    meanAndSd(nx, sx, sxx, w.meanX, w.sdX);
-    meanAndSd(ny, sy, syy, w.meanY, w.sdY);
+    meanAndSd(spreadOf(first, last, xAt, number), w.meanX, w.sdX);
+    meanAndSd(spreadOf(first, last, yAt, number), w.meanY, w.sdY);
     if (!regress) return;
-
-    // Whether point i has a place on a line (neither value missing); asked only once the line's
-    // sums showed a missing value.
-    const auto usedInLine = [&](int i) { return !std::isnan(xAt(i)) && !std::isnan(ys[i]); };
-    bool skipMissing = false;
-    double rn = 0, rx = 0, ry = 0, rxx = 0, rxy = 0;
-    const auto lineSums = [&] {
-        rn = rx = ry = rxx = rxy = 0;
-        for (int i = a; i <= b; ++i) {
-            if (skipMissing && !usedInLine(i)) continue;
-            const double x = xAt(i);
-            const double y = ys[i];
-            rn += 1;
-            rx += x;
-            ry += y;
-            rxx += x * x;
-            rxy += x * y;
-        }
-    };
-    if (shared) {
-        rn = nx;
-        rx = sx;
-        ry = sy;
-        rxx = sxx;
-        rxy = sxy;
-    } else {
-        lineSums();
-        if (std::isnan(rx) || std::isnan(ry)) {
-            skipMissing = true;
-            lineSums();
-        }
-    }
-    const double det = rn * rxx - rx * rx;
-    if (det <= 0) return;
-    w.slope = (rn * rxy - rx * ry) / det;
-    w.intercept = (rxx * ry - rx * rxy) / det;
-    if (rn <= 2) return;
-    double ss = 0;
-    for (int i = a; i <= b; ++i) {
-        if (skipMissing && !usedInLine(i)) continue;
-        const double r = w.slope * xAt(i) + w.intercept - ys[i];
-        ss += r * r;
-    }
-    const double s2 = ss / (rn - 2);
-    w.sdSlope = std::sqrt(rn * s2 / det);
-    w.sdIntercept = std::sqrt(rxx * s2 / det);
+    int points = 0;
+    const LineFit fit = lineOf(a, b, xAt, yAt, both, points);
+    w.slope = fit.slope;
+    w.intercept = fit.intercept;
+    w.sdSlope = fit.sdSlope;
+    w.sdIntercept = fit.sdIntercept;
 }
 
 } // namespace

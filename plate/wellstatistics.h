@@ -10,7 +10,8 @@ class XYBas;
 // number) is left out as there. All 0 without a dataset.
 //
 // A plate binds 96 datasets of thousands of reads at every change, so a dataset whose points
-// are all valid (no model text restricts them) is read straight from its arrays in one pass with
-// the same sums in the same order; the results are the same to the last bit.
+// are all valid (no model text restricts them) is read straight from its arrays, the means and
+// the line in one walk where they cover the same points, with the same sums (SpreadSums) in the
+// same order; the results are the same to the last bit.
 void computeWellStatistics(const XYBas* dataset, double regressionStart, double regressionStop,
                            PlateWell& well);

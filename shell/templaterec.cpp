@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/dataobject.h"
+#include "core/spreadsums.h"
 #include "foundation/collection.h"
 #include "shell/templateplate.h"
 
@@ -100,25 +102,29 @@ void TemplateRec::applyToWells(TemplatePlate& plate, uint8_t templateNumber) con
 }
 
 bool TemplateRec::statistic(int kind, const TemplatePlate& plate, double& mean, double& sd) const {
-    int n = 0;
-    double sum = 0.0;
-    double sumSquares = 0.0;
-    for (int pos = -1; wells.next(pos, true);) {
-        const PlateWell* w = plate.well(pos);
-        // An empty well has no data to average: it is left out like a deleted one.
-        if (!w || w->deleted || !w->dataset) continue;
-        const double q = kind == MeanX ? w->meanX : (kind == Slope ? w->slope : w->meanY);
-        ++n;
-        sum += q;
-        sumSquares += q * q;
-    }
     mean = 0.0;
     sd = 0.0;
-    if (n == 0) return false;
-    mean = sum / n;
-    if (n == 1) return true;
-    const double v = sumSquares - sum * sum / n;
-    sd = v > 0.0 ? std::sqrt(v / (n - 1)) : 0.0;
+    // The wells' values, in well order; an empty well has no data to average: it is left out like
+    // a deleted one.
+    std::vector<double> values;
+    for (int pos = -1; wells.next(pos, true);) {
+        const PlateWell* w = plate.well(pos);
+        if (!w || w->deleted || !w->dataset) continue;
+        values.push_back(kind == MeanX ? w->meanX : (kind == Slope ? w->slope : w->meanY));
+    }
+    if (values.empty()) return false;
+    double sum = 0.0;
+    for (double q : values) sum += q;
+    mean = sum / static_cast<double>(values.size());
+    // The spread about the first value, not from sums of squares, which a level far above it
+    // swamps: the wells of a group share their x values, and equal means got an SD from rounding.
+    SpreadSums spread;
+    spread.start(values.front());
+    sumsAbout(spread, [&values](auto& s) {
+        for (double q : values) s.add(q);
+    });
+    const double v = spread.sd();
+    sd = v > 0.0 ? v : 0.0;
     return true;
 }
 

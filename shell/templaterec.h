@@ -65,8 +65,8 @@ public:
     static constexpr int Slope = 16;
     // The mean and sample standard deviation of one quantity (MeanY, MeanX or Slope) over the
     // member wells that are neither deleted nor empty. False (mean 0, SD 0) without such a well;
-    // one well gives its value and SD 0. Rounding can make the sum of squares of equal values
-    // fall just below zero: the SD is then 0, and the result stays usable.
+    // one well gives its value and SD 0. The SD is taken about the values (SpreadSums): equal
+    // values give 0 at any level; an SD that is not a number is 0.
     bool statistic(int kind, const TemplatePlate& plate, double& mean, double& sd) const;
     // A copy of the record moved on the plate: direction 1 moves the wells step columns to the
     // right, direction 2 step rows down. Wells that would leave the plate are dropped (a column

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/eqnparam.h"
@@ -251,4 +253,37 @@ TEST(DataObjectTest, MeanAndSdCountExactlyThePointsIsValidAdmits) {
     double sum = 0;
     for (int i = lo; i <= hi; ++i) sum += ys[i];
     EXPECT_DOUBLE_EQ(mean, sum / (hi - lo + 1));
+}
+
+// The "#points" of a dataset's regression row counts the points its line went through.
+TEST(DataObjectTest, RegressionSummaryCountsThePointsUsed) {
+    ensureCoreStartup();
+    const double nan = std::nan("");
+    for (int usable : {10, 9, 8, 1, 0}) {
+        std::vector<double> xs, ys;
+        for (int i = 0; i < 10; ++i) {
+            xs.push_back(i);
+            // The missing values spread over the points, the first and last among them.
+            ys.push_back((i * 7) % 10 < usable ? 2.0 * i + 1 : nan);
+        }
+        std::unique_ptr<DataObject> d(makeDataset("run.td", {}, {}));
+        d->xArray = DoubleArray(10, xs.data());
+        d->yArray = DoubleArray(10, ys.data());
+        d->models.resetWindows();
+        Str row;
+        d->regressionSummary(row);
+        std::vector<std::string> fields;
+        std::string field;
+        for (const char* c = row.text();; ++c) {
+            if (*c == '\t' || *c == '\0') {
+                fields.push_back(field);
+                field.clear();
+                if (*c == '\0') break;
+            } else {
+                field += *c;
+            }
+        }
+        ASSERT_EQ(fields.size(), 9u) << row.text();
+        EXPECT_EQ(fields[6], std::to_string(usable)) << row.text();
+    }
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -188,6 +189,130 @@ TEST(MissingValues, AreLeftOutOfMeansSDsAndLines) {
     EXPECT_DOUBLE_EQ(line.slope, kept.slope);
     EXPECT_DOUBLE_EQ(line.intercept, kept.intercept);
     EXPECT_DOUBLE_EQ(line.sdSlope, kept.sdSlope);
+}
+
+// A dataset that counts the calls of its accessors; its stored arrays are its points.
+class CountingData : public XYData {
+public:
+    using XYData::XYData;
+    mutable int calls = 0;
+    double x(int i) const override { return ++calls, XYData::x(i); }
+    double y(int i) const override { return ++calls, XYData::y(i); }
+};
+
+// The line and the mean of a dataset with stored y read its arrays straight (its x stored or
+// implicit), missing values or not: no call per point.
+TEST(LinearRegression, ReadsStoredPointsWithoutACallPerPoint) {
+    const double nan = std::nan("");
+    for (bool implicitX : {false, true})
+        for (bool missing : {false, true}) {
+            std::vector<double> xs, ys;
+            for (int i = 0; i < 1000; ++i) {
+                if (!implicitX) xs.push_back(i);
+                ys.push_back(missing && i % 10 == 3 ? nan : 2.0 * i + (i % 3));
+            }
+            CountingData d(dataset(xs, ys));
+            d.dx = 1;
+            const Line l = regress(d, 0, 999, false);
+            EXPECT_NEAR(l.slope, 2.0, 1e-3);
+            double mean = 0, sd = 0;
+            d.meanAndSD(mean, sd, true);
+            EXPECT_DOUBLE_EQ(mean, 499.5);
+            d.meanAndSD(mean, sd, false);
+            EXPECT_LT(d.calls, 10) << implicitX << missing;
+        }
+}
+
+// Equal x values leave no line: whatever their rounding, all four results are 0, and the x values'
+// SD is 0.
+TEST(LinearRegression, EqualXGiveZerosWhateverTheirRounding) {
+    struct Case {
+        double x;
+        int n;
+    };
+    std::mt19937_64 random(7);
+    std::vector<Case> cases{{0.1, 10}, {1.1, 96}};
+    for (int k = 0; k < 40; ++k)
+        cases.push_back({std::ldexp(static_cast<double>(random() >> 11), -50 + k), 3 + k * 7});
+    for (const Case& c : cases) {
+        std::vector<double> xs(static_cast<std::size_t>(c.n), c.x), ys;
+        for (int i = 0; i < c.n; ++i) ys.push_back(i + 1.0 + 0.25 * (i % 3));
+        const XYData d = dataset(xs, ys);
+        for (bool reject : {false, true}) {
+            const Line l = regress(d, 0, c.n - 1, reject);
+            EXPECT_EQ(l.slope, 0.0) << c.x << " x" << c.n;
+            EXPECT_EQ(l.intercept, 0.0) << c.x << " x" << c.n;
+            EXPECT_EQ(l.sdSlope, 0.0) << c.x << " x" << c.n;
+            EXPECT_EQ(l.sdIntercept, 0.0) << c.x << " x" << c.n;
+        }
+        double mean = -1, sd = -1;
+        EXPECT_TRUE(d.meanAndSD(mean, sd, true));
+        EXPECT_EQ(mean, c.x) << c.n;
+        EXPECT_EQ(sd, 0.0) << c.x << " x" << c.n;
+    }
+}
+
+// Means, SDs and lines of values whose level is far above their spread, against sums about the
+// means in extended precision: the level must not swamp the spread.
+TEST(LinearRegression, AgreesWithSumsAboutTheMeansAtAnyLevel) {
+    double mean = -1, sd = -1;
+    EXPECT_TRUE(dataset({}, {100000.1, 100000.2, 100000.3}).meanAndSD(mean, sd, false));
+    EXPECT_NEAR(sd, 0.1, 1e-10);
+
+    const auto near = [](double got, long double want) {
+        return std::fabs(static_cast<long double>(got) - want) <= 1e-9L * std::fabs(want);
+    };
+    std::mt19937_64 random(11);
+    const auto uniform = [&random] {
+        return std::ldexp(static_cast<double>(random() >> 11), -52) - 1;
+    };
+    for (double xLevel : {1e-150, 1e-80, 1e-3, 1e5, 1e80, 1e150})
+        for (double yLevel : {1e-150, 1e-80, 1.0, 1e80, 1e150})
+            for (double spread : {1e-6, 1e-2})
+                for (int n : {3, 1001})
+                    for (bool firstFarOut : {false, true}) {
+                        std::vector<double> xs, ys;
+                        for (int i = 0; i < n; ++i) {
+                            const double u = firstFarOut && i == 0 ? 40.0 : uniform();
+                            xs.push_back(xLevel * (1 + spread * u));
+                            ys.push_back(yLevel * (1 + spread * (0.5 * u + 0.3 * uniform())));
+                        }
+                        // The reference: means, then sums of deviations from them.
+                        long double mx = 0, my = 0;
+                        for (int i = 0; i < n; ++i) mx += xs[i], my += ys[i];
+                        mx /= n;
+                        my /= n;
+                        long double cxx = 0, cyy = 0, cxy = 0;
+                        for (int i = 0; i < n; ++i) {
+                            cxx += (xs[i] - mx) * (xs[i] - mx);
+                            cyy += (ys[i] - my) * (ys[i] - my);
+                            cxy += (xs[i] - mx) * (ys[i] - my);
+                        }
+                        const long double slope = cxy / cxx, intercept = my - slope * mx;
+                        long double ss = 0;
+                        for (int i = 0; i < n; ++i) {
+                            const long double r = (ys[i] - my) - slope * (xs[i] - mx);
+                            ss += r * r;
+                        }
+                        const long double s2 = ss / (n - 2);
+                        const XYData d = dataset(xs, ys);
+                        const Line l = regress(d, 0, n - 1, false);
+                        std::ostringstream what;
+                        what << "x " << xLevel << ", y " << yLevel << ", spread " << spread << ", "
+                             << n << " points" << (firstFarOut ? ", first far out" : "");
+                        EXPECT_TRUE(d.meanAndSD(mean, sd, true));
+                        EXPECT_PRED2(near, mean, mx) << what.str();
+                        EXPECT_PRED2(near, sd, std::sqrt(cxx / (n - 1))) << what.str();
+                        EXPECT_TRUE(d.meanAndSD(mean, sd, false));
+                        EXPECT_PRED2(near, mean, my) << what.str();
+                        EXPECT_PRED2(near, sd, std::sqrt(cyy / (n - 1))) << what.str();
+                        EXPECT_PRED2(near, l.slope, slope) << what.str();
+                        EXPECT_PRED2(near, l.intercept, intercept) << what.str();
+                        EXPECT_PRED2(near, l.sdSlope, std::sqrt(s2 / cxx)) << what.str();
+                        EXPECT_PRED2(near, l.sdIntercept,
+                                     std::sqrt(s2 * (1.0L / n + mx * mx / cxx)))
+                            << what.str();
+                    }
 }
 
 TEST(Thin, KeepsEveryNthPointWithItsErrors) {

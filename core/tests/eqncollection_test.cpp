@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -222,6 +223,28 @@ TEST_F(EqnCollectionTest, AverageModelsStoresNoErrorCodeAsSpread) {
     }
     EXPECT_EQ(here.averageModels(others), 1);
     EXPECT_EQ(here.current()->param(0)->sd, 0.0);
+}
+
+// The spread of parameter values far above it is kept: equal values at a high level have none, and
+// a spread of 1e-9 of the level keeps its digits.
+TEST_F(EqnCollectionTest, AverageModelsKeepsTheSpreadOfValuesFarAboveIt) {
+    const double spread = 1e-4;
+    EqnCollection here(modelWith("M", "a*x + b", {12345.678, 100000.7}), nullptr);
+    markFitted(*here.current());
+    Collection others;
+    for (int i = 1; i < 3; ++i) {
+        auto* more = new EqnCollection(
+            modelWith("M", "a*x + b", {12345.678, 100000.7 + i * spread}), nullptr);
+        markFitted(*more->current());
+        others.insert(more);
+    }
+    EXPECT_EQ(here.averageModels(others), 1);
+    EXPECT_EQ(here.current()->param(0)->sd, 0.0);
+    const double b[] = {100000.7, 100000.7 + spread, 100000.7 + 2 * spread};
+    const double mean = (b[0] + b[1] + b[2]) / 3;
+    double sq = 0;
+    for (double v : b) sq += (v - mean) * (v - mean);
+    EXPECT_NEAR(here.current()->param(1)->sd, std::sqrt(sq / 2), 1e-9 * std::sqrt(sq / 2));
 }
 
 TEST_F(EqnCollectionTest, StoredRecordRoundTripsAndABadCurrentIndexIsMended) {

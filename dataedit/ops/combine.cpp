@@ -1,9 +1,11 @@
 #include "dataedit/ops/combine.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/dataobject.h"
 #include "core/experiment.h"
+#include "core/spreadsums.h"
 #include "dataedit/ops/datasetlock.h"
 #include "dataedit/ops/indexcursor.h"
 #include "dataedit/ops/undosession.h"
@@ -38,6 +40,12 @@ bool combine(const std::vector<XYBas*>& group, XYBas* dest, const XYBas* modelSo
     }
     Collection models(8, 8);
     models.setNotOwner(true);
+    // The errors of an average come from each point's values taken about the first of them, not
+    // from sums of squares, which a level far above the spread swamps (equal datasets got errors
+    // from rounding); a point whose values need it is walked once more (SpreadSums).
+    const bool withErrors = mode == COMBINE_AVERAGE && n > 1;
+    std::vector<SpreadSums> spread(withErrors ? static_cast<std::size_t>(maxCount) : 0);
+    bool firstSource = true;
     for (XYBas* d : group) {
         if (doModels && d != modelSource) models.insert(&static_cast<DataObject*>(d)->models);
         // One walk over d's points as x rises, not a search from its start at every point.
@@ -48,14 +56,40 @@ bool combine(const std::vector<XYBas*>& group, XYBas* dest, const XYBas* modelSo
                 A[i] *= v;
             } else {
                 A[i] += v;
-                S[i] += v * v;
+            }
+            if (withErrors) {
+                SpreadSums& s = spread[static_cast<std::size_t>(i)];
+                if (firstSource) s.start(v);
+                s.add(v);
             }
         }
+        firstSource = false;
     }
-    const bool withErrors = mode == COMBINE_AVERAGE && n > 1;
+    if (withErrors) {
+        std::vector<bool> again(spread.size());
+        bool any = false;
+        for (std::size_t i = 0; i < spread.size(); ++i) {
+            spread[i].counted();
+            any |= again[i] = spread[i].refine();
+        }
+        if (any)
+            for (XYBas* d : group) {
+                IndexCursor cursor(*d);
+                for (int i = 0; i < maxCount; ++i) {
+                    const double v = d->y(cursor.indexOf(X[i]));
+                    if (again[static_cast<std::size_t>(i)])
+                        spread[static_cast<std::size_t>(i)].addScaled(v);
+                }
+            }
+        for (SpreadSums& s : spread) s.counted();
+    }
     if (mode == COMBINE_AVERAGE)
         for (int i = 0; i < maxCount; ++i) {
-            if (withErrors) S[i] = std::max(0.0, stdDevFromSums(S[i], A[i], n));
+            if (withErrors) {
+                // A missing value leaves its point without a spread: error 0, as always.
+                const double sd = spread[static_cast<std::size_t>(i)].sd();
+                S[i] = std::isnan(sd) ? 0.0 : sd;
+            }
             A[i] /= n;
         }
     dest->setData(&X, &A);

@@ -284,13 +284,26 @@ TEST(WellStatistics, SameAsTheDatasetNumerics) {
     windowed->currentModel()->text = "y = a*x";
     windowed->currentModel()->xFrom = 1;
     windowed->currentModel()->xTo = 3;
+    // Values whose sums are taken twice: a spread too small for plain squares, and a first value
+    // far from the others.
+    std::unique_ptr<DataObject> tiny(
+        makeDataset("t", {0, 30, 60, 90, 120},
+                    {1e-150 * (1 + 3e-6), 1e-150 * (1 + 1e-6), 1e-150 * (1 + 4e-6), 1e-150,
+                     1e-150 * (1 + 2e-6)}));
+    std::unique_ptr<DataObject> farOut(makeDataset("f", {}, {}));
+    for (int i = 0; i < 40; ++i) {
+        farOut->xArray.appendValue(5.0 * i);
+        farOut->yArray.appendValue(i == 0 ? 1e6 : 1.0 + 0.01 * ((i * 7) % 11));
+    }
+    farOut->models.resetWindows();
     implicitX->xArray = DoubleArray();
     implicitX->x0 = 0;
     implicitX->dx = 30;
     ASSERT_FALSE(storedX->xArray.empty());
     for (const XYBas* d :
          {static_cast<const XYBas*>(implicitX.get()), static_cast<const XYBas*>(storedX.get()),
-          static_cast<const XYBas*>(windowed.get())}) {
+          static_cast<const XYBas*>(windowed.get()), static_cast<const XYBas*>(tiny.get()),
+          static_cast<const XYBas*>(farOut.get())}) {
         for (const auto& [from, to] :
              {std::pair{0.0, 200.0}, std::pair{1.0, 60.0}, std::pair{4.0, 4.0}}) {
             PlateWell w;
@@ -312,6 +325,46 @@ TEST(WellStatistics, SameAsTheDatasetNumerics) {
     PlateWell w;
     computeWellStatistics(windowed.get(), 0, 4, w);
     EXPECT_DOUBLE_EQ(w.meanY, 2.0);
+}
+
+// Equal x values give a well no line, and a level far above the spread keeps its SD, on the
+// one-pass path (implicit and stored x) and the general one (a model text) alike.
+TEST(WellStatistics, EqualXGiveNoLineAndALevelKeepsItsSpread) {
+    ensureShellStartup();
+    for (int kind = 0; kind < 3; ++kind) {
+        std::unique_ptr<DataObject> equalX(makeDataset("e", {}, {}));
+        const std::vector<double> xs(10, 0.1);
+        const std::vector<double> ys = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        equalX->xArray = DoubleArray(10, xs.data());
+        equalX->yArray = DoubleArray(10, ys.data());
+        std::unique_ptr<DataObject> level(
+            makeDataset("l", {0, 1, 2}, {100000.1, 100000.2, 100000.3}));
+        if (kind == 1) {
+            equalX->xArray = DoubleArray();
+            equalX->x0 = 0.1;
+            equalX->dx = 0;
+        }
+        for (DataObject* d : {equalX.get(), level.get()}) {
+            d->models.resetWindows();
+            if (kind == 2) {
+                d->currentModel()->text = "y = a*x";
+                d->currentModel()->xFrom = -1;
+                d->currentModel()->xTo = 5;
+            }
+        }
+        PlateWell w;
+        computeWellStatistics(equalX.get(), -1, 5, w);
+        EXPECT_EQ(w.meanX, 0.1) << kind;
+        EXPECT_EQ(w.sdX, 0.0) << kind;
+        EXPECT_EQ(w.slope, 0.0) << kind;
+        EXPECT_EQ(w.intercept, 0.0) << kind;
+        EXPECT_EQ(w.sdSlope, 0.0) << kind;
+        EXPECT_EQ(w.sdIntercept, 0.0) << kind;
+        computeWellStatistics(level.get(), -1, 5, w);
+        EXPECT_NEAR(w.sdY, 0.1, 1e-10) << kind;
+        EXPECT_NEAR(w.slope, 0.1, 1e-10) << kind;
+        EXPECT_NEAR(w.sdSlope, 0.0, 1e-10) << kind;
+    }
 }
 
 // A well of a dataset with a missing value (not a number) shows the statistics of the values it

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -100,6 +101,24 @@ TEST_F(ResultTableTest, EqualValuesAndEmptyWellsGiveUsableStatistics) {
     TemplateRec none(4);
     none.wells.set(30);
     EXPECT_FALSE(none.statistic(TemplateRec::MeanY, plate, mean, sd));
+}
+
+TEST_F(ResultTableTest, GroupSDsKeepTheSpreadOfValuesFarAboveIt) {
+    TemplateRec rec(2);
+    for (int i = 24; i < 27; ++i) rec.wells.set(static_cast<uint32_t>(i));
+    double mean = 0, sd = 1;
+    // Equal values at a high level have no spread at all.
+    for (int i = 0; i < 3; ++i) setMeanY(24 + i, 12345.678);
+    ASSERT_TRUE(rec.statistic(TemplateRec::MeanY, plate, mean, sd));
+    EXPECT_EQ(sd, 0.0);
+    // A spread of 1e-9 of the level.
+    const double v[] = {100000.7, 100000.7 + 1e-4, 100000.7 + 2e-4};
+    for (int i = 0; i < 3; ++i) setMeanY(24 + i, v[i]);
+    ASSERT_TRUE(rec.statistic(TemplateRec::MeanY, plate, mean, sd));
+    const double m = (v[0] + v[1] + v[2]) / 3;
+    double sq = 0;
+    for (double a : v) sq += (a - m) * (a - m);
+    EXPECT_NEAR(sd, std::sqrt(sq / 2), 1e-9 * std::sqrt(sq / 2));
 }
 
 TEST_F(ResultTableTest, SideBySideLayoutKeepsEveryRow) {

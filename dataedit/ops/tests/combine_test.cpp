@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/eqnparam.h"
 #include "core/equation.h"
 #include "dataedit/ops/tests/edittestsupport.h"
@@ -33,6 +35,30 @@ TEST(Combine, ErrorsOfIdenticalDatasetsAreZeroEvenWhereRoundingGoesNegative) {
     ASSERT_TRUE(combineDatasets({d[0], d[1], d[2]}, &dest, COMBINE_AVERAGE, false, error));
     EXPECT_EQ(dest.yError(0), 0.0);
     EXPECT_EQ(dest.yError(1), 0.0);
+    for (auto* p : d) delete p;
+}
+
+TEST(Combine, ErrorsKeepTheSpreadOfValuesFarAboveIt) {
+    // Equal datasets at a high level have no spread at all.
+    DataObject* d[3];
+    for (auto& p : d) p = makeDataset("d", {0, 1, 2}, {100000.1, 12345.678, 100000.7});
+    DataObject dest;
+    Str error;
+    ASSERT_TRUE(combineDatasets({d[0], d[1], d[2]}, &dest, COMBINE_AVERAGE, false, error));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(dest.yError(i), 0.0) << i;
+    // A spread of 1e-9 of the level, and one of 1e-6 of a level of 1e-150, whose squares would
+    // be subnormal.
+    d[1]->yArray[0] = 100000.1 + 1e-4;
+    d[2]->yArray[0] = 100000.1 + 2e-4;
+    for (int k = 0; k < 3; ++k) d[k]->yArray[1] = 1e-150 * (1 + k * 1e-6);
+    ASSERT_TRUE(combineDatasets({d[0], d[1], d[2]}, &dest, COMBINE_AVERAGE, false, error));
+    for (int i = 0; i < 2; ++i) {
+        const double mean = (d[0]->y(i) + d[1]->y(i) + d[2]->y(i)) / 3;
+        long double sq = 0;
+        for (auto* p : d) sq += (p->y(i) - static_cast<long double>(mean)) * (p->y(i) - mean);
+        const double want = static_cast<double>(std::sqrt(sq / 2));
+        EXPECT_NEAR(dest.yError(i), want, 1e-9 * want) << i;
+    }
     for (auto* p : d) delete p;
 }
 
