@@ -18,6 +18,7 @@
 #include "foundation/atomicfile.h"
 #include "foundation/fileaccess.h"
 #include "foundation/objstream.h"
+#include "foundation/saveio.h"
 #include "foundation/savetesting.h"
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/lockholder.h"
@@ -338,4 +339,44 @@ TEST(FileLock, TwoProgramsNeverBothHoldTheLockOfAFileNotThereYet) {
             EXPECT_NE(::access(dir.path(FileLock::standInName("models.lib")).c_str(), F_OK), 0)
                 << at;
         }
+}
+
+// A lock file at the name that the program would not have made (one that anyone in the lab may
+// read), which another program holds locked all the same: a lock and a clean wait for it rather
+// than remove it from under its holder; once it is let go, the lock removes it and is held.
+TEST(FileLock, ALockFileNotTheProgramsOwnIsRemovedOnlyOnceLetGo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "lock files of other users need root";
+    constexpr uid_t Member = 2202;
+    constexpr gid_t Lab = 2210;
+    TempDir dir("kv_dirlock", TempDir::ReachedByOthers);
+    if (!dir.made()) GTEST_SKIP() << "no directory that another user can reach";
+    ASSERT_EQ(::chown(dir.path().c_str(), 0, Lab), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0775), 0);
+    const std::string file = dir.path("models.lib");
+    const std::string standIn = dir.file(FileLock::standInName("models.lib"), "");
+    ASSERT_EQ(::chown(standIn.c_str(), Member, Lab), 0);
+    ASSERT_EQ(::chmod(standIn.c_str(), 0660), 0);
+    const int holder = ::open(standIn.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_start = GuardStart;
+    range.l_len = 1;
+    ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &range), 0);
+    const auto asMember = [&](bool clean) {
+        const pid_t child = childprocess::startAs(Member, Lab, {Lab}, [&] {
+            if (clean) {
+                removeLeftTemporariesIn(dir.path());
+                return ::access(standIn.c_str(), F_OK) == 0 ? 5 : 6;
+            }
+            const FileLock lock(file, 200ms);
+            return lock.held() ? 2 : lock.busy() ? 3 : 4;
+        });
+        return childprocess::wait(child).status;
+    };
+    EXPECT_EQ(asMember(false), 3) << "2: held beside its holder";
+    EXPECT_EQ(asMember(true), 5) << "removed from under its holder";
+    ::close(holder);
+    EXPECT_EQ(asMember(false), 2);
+    EXPECT_NE(::access(standIn.c_str(), F_OK), 0);
 }
