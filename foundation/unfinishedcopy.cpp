@@ -58,8 +58,7 @@ bool readableByEveryReader(const FileAccess& copy, const FileAccess& file) {
 // that list, naming the file's owner and groups: it was made for this file, and what is in it
 // was meant for the file's readers, so its save is finished from it.
 bool madeForTheFile(const FileAccess& copy, const FileAccess& file) {
-    return copy.owner != 0 && copy.owner != file.owner &&
-           sameAccess(copy, accessForCopyOf(file, copy.owner, copy.group));
+    return copy.owner != 0 && sameAccess(copy, accessForCopyOf(file, copy.owner, copy.group));
 }
 
 // The access of the entry name of the directory (open as directory; status info), its access list
