@@ -228,6 +228,8 @@ UnfinishedCopy UnfinishedCopy::besideCutMarker(const std::string& path, const st
 
     UnfinishedCopy found;
     int usable = 0;
+    // Copies of a save that this user may not finish from.
+    std::vector<std::string> kept;
     struct stat searched {};
     bool searchedOne = false;
     const auto search = [&](const std::string& where,
@@ -263,6 +265,8 @@ UnfinishedCopy UnfinishedCopy::besideCutMarker(const std::string& path, const st
                 tried.open(tried.directory_, where, candidate, file, info)) {
                 ++usable;
                 found = std::move(tried);
+            } else if (!tried.keptPath_.empty()) {
+                kept.push_back(tried.keptPath_);
             }
         }
         ::close(directory);
@@ -272,8 +276,10 @@ UnfinishedCopy UnfinishedCopy::besideCutMarker(const std::string& path, const st
     if (where.empty() || name.empty()) return found;
     search(where, agrees);
     if (isPlainAbsolutePath(named)) search(named, agreesWhole);
-    if (usable != 1) return UnfinishedCopy();
-    return found;
+    if (usable == 1) return found;
+    UnfinishedCopy none;
+    if (usable == 0 && kept.size() == 1) none.keptPath_ = kept.front();
+    return none;
 }
 
 UnfinishedCopy::UnfinishedCopy(UnfinishedCopy&& other) noexcept

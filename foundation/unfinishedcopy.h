@@ -37,7 +37,8 @@ public:
     // every check above (one of a name of this file in its directory) and whose name agrees with
     // what is left of the marker, in that name's directory or, for a save through the file's name
     // in another directory, in the directory that what is left of the marker names whole. Not
-    // usable() when there is none, or more than one.
+    // usable() when there is none, or more than one; when there is none, keptPath() names the
+    // one kept copy there (see below), if there is just one.
     static UnfinishedCopy besideCutMarker(const std::string& path, const std::string& head,
                                           int file, const struct stat& info);
     ~UnfinishedCopy();
