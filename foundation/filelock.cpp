@@ -103,6 +103,8 @@ bool removeIfStill(const std::string& name, const struct stat& seen) {
            ::unlink(name.c_str()) == 0;
 }
 
+bool lockFileStillAt(const std::string& name, const struct stat& locked);
+
 // Gives a lock file being made (open as fd, not yet at its name) what every user whom the
 // directory (status info, access) lets write there needs to take its lock: its mode and the
 // directory's group. A maker who may not give that group (one let in by the directory's access
@@ -182,38 +184,51 @@ int makeLockFile(const std::string& name, const std::string& where, const struct
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
     static std::atomic<long> serial{0};
     const std::string temporary = temporaryNameFor(name, ++serial, needsShortening(name));
-    fd = ::open(temporary.c_str(), Flags | O_CREAT | O_EXCL, S_IWUSR);
+    // Readable by its maker until it is given its access, so that a clean after a kill may remove
+    // the temporary.
+    fd = ::open(temporary.c_str(), Flags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
     if (fd < 0) return -1;
     const bool given = giveLockFileItsAccess(fd, directory, access);
     const int linked = given ? ::link(temporary.c_str(), name.c_str()) : -1;
     const int error = given ? errno : EACCES;
-    ::unlink(temporary.c_str());
+    // Locked only with one name, or taken for a second name of another file (removeNotOwn).
+    if (::unlink(temporary.c_str()) != 0 && linked == 0) {
+        struct stat made {};
+        if (::fstat(fd, &made) == 0 && lockFileStillAt(name, made)) ::unlink(name.c_str());
+        ::close(fd);
+        errno = EIO;
+        return -1;
+    }
     if (linked == 0) return fd;
     ::close(fd);
     errno = error;
     return -1;
 }
 
-bool lockFileStillAt(const std::string& name, const struct stat& locked);
-
 // Removes the lock file at name that this program did not make (seen, by lstat): a regular file
-// of one name that can be opened for writing only once it is locked here (or only readers' locks
-// are in the way), so that a program that holds it, whatever it took it for, is waited for rather
-// than left holding a lock file that another then makes anew. A lock is held only on a regular
-// file of one name (a second name locks another file, whose lock is no business of this one), and
-// one that cannot be opened for writing is held by none who may write the directory. Busy when a
-// holder keeps it for the whole wait.
+// that can be opened for writing only once it is locked here (or only readers' locks are in the
+// way), so that a program that holds it, whatever it took it for, is waited for rather than left
+// holding a lock file that another then makes anew. A lock file is held only while it has one
+// name (its maker locks it only once its temporary's name is gone): one held while it has more
+// is a second name of a file that another program holds as its own, and goes at once. One that
+// cannot be opened for writing is held by none who may write the directory. Busy when a holder
+// keeps it for the whole wait.
 bool removeNotOwn(const std::string& name, const struct stat& seen, std::chrono::milliseconds limit,
                   bool* busy) {
-    if (!S_ISREG(seen.st_mode) || seen.st_nlink != 1) return removeIfStill(name, seen);
+    if (!S_ISREG(seen.st_mode)) return removeIfStill(name, seen);
     const int fd = ::open(name.c_str(), Flags);
     if (fd < 0) return removeIfStill(name, seen);
     struct stat opened {};
     bool removed = false;
     if (::fstat(fd, &opened) == 0 && sameFile(opened, seen)) {
-        const WriteLock lock = writeLockWithin(fd, GuardStart, 1, limit);
-        if (lock == WriteLock::Busy) *busy = true;
-        if ((lock == WriteLock::Held || lock == WriteLock::ReadersOnly) &&
+        const WriteLock lock = writeLockWithin(
+            fd, GuardStart, 1, opened.st_nlink == 1 ? limit : std::chrono::milliseconds(0));
+        // Its names counted after the lock was found held: more than one then were more already.
+        struct stat now {};
+        const bool secondName =
+            lock == WriteLock::Busy && ::fstat(fd, &now) == 0 && now.st_nlink != 1;
+        if (lock == WriteLock::Busy && !secondName) *busy = true;
+        if ((lock == WriteLock::Held || lock == WriteLock::ReadersOnly || secondName) &&
             lockFileStillAt(name, opened))
             removed = ::unlink(name.c_str()) == 0;
     }
