@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -85,21 +86,32 @@ bool othersWrite(const FileAccess& directory) {
 // (root, the directory's owner, or anyone where the directory lets others than its owner write).
 // Every program, of any user, judges one alike, so that none removes a lock file that another
 // relies on.
-bool isOwnLockFile(const struct stat& lock, const FileAccess& access, const FileAccess& directory) {
+// With anyNames, one of more names (or none left) passes too: a lock file being made without
+// unnamed files has its temporary's name as well for a moment.
+bool isOwnLockFile(const struct stat& lock, const FileAccess& access, const FileAccess& directory,
+                   bool anyNames = false) {
     unsigned bits = access.groupBits;
     for (const auto& entry : access.users) bits |= entry.second;
     for (const auto& entry : access.groups) bits |= entry.second;
     bits = (bits & access.mask) | access.ownerBits | access.otherBits;
-    return S_ISREG(lock.st_mode) && lock.st_nlink == 1 && (lock.st_mode & 07000) == 0 &&
-           (bits & ~Write) == 0 &&
+    return S_ISREG(lock.st_mode) && (anyNames || lock.st_nlink == 1) &&
+           (lock.st_mode & 07000) == 0 && (bits & ~Write) == 0 &&
            (lock.st_uid == 0 || lock.st_uid == directory.owner || othersWrite(directory)) &&
            writableByEveryWriterOf(access, directory);
+}
+
+// Whether the two statuses are of one file as it was: its number on the device is given to a
+// new file once the old one is gone and nobody holds it open, so its kind and change time count
+// too.
+bool sameUnchanged(const struct stat& a, const struct stat& b) {
+    return sameFile(a, b) && (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT) &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
 // Removes what is at the name while it is still what lstat found there (seen).
 bool removeIfStill(const std::string& name, const struct stat& seen) {
     struct stat named {};
-    return ::lstat(name.c_str(), &named) == 0 && sameFile(named, seen) &&
+    return ::lstat(name.c_str(), &named) == 0 && sameUnchanged(named, seen) &&
            ::unlink(name.c_str()) == 0;
 }
 
@@ -185,18 +197,25 @@ int makeLockFile(const std::string& name, const std::string& where, const struct
     static std::atomic<long> serial{0};
     const std::string temporary = temporaryNameFor(name, ++serial, needsShortening(name));
     // Readable by its maker until it is given its access, so that a clean after a kill may remove
-    // the temporary.
+    // the temporary; held as a save's temporary is meanwhile, so that no clean removes it before.
     fd = ::open(temporary.c_str(), Flags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
     if (fd < 0) return -1;
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     const bool given = giveLockFileItsAccess(fd, directory, access);
     const int linked = given ? ::link(temporary.c_str(), name.c_str()) : -1;
-    const int error = given ? errno : EACCES;
+    // A temporary gone before its link (a clean that came first) is made again.
+    const int error = !given ? EACCES : errno == ENOENT ? EEXIST : errno;
+    (void)::unlink(temporary.c_str());
+    (void)::flock(fd, LOCK_UN);
     // Locked only with one name, or taken for a second name of another file (removeNotOwn).
-    if (::unlink(temporary.c_str()) != 0 && linked == 0) {
-        struct stat made {};
-        if (::fstat(fd, &made) == 0 && lockFileStillAt(name, made)) ::unlink(name.c_str());
+    struct stat made {};
+    if (linked == 0 && (::fstat(fd, &made) != 0 || made.st_nlink != 1)) {
+        // Removed only under its lock, as every remover of a lock file removes it.
+        if (writeLockWithin(fd, GuardStart, 1, std::chrono::milliseconds(0)) == WriteLock::Held &&
+            lockFileStillAt(name, made))
+            ::unlink(name.c_str());
         ::close(fd);
-        errno = EIO;
+        errno = EEXIST;
         return -1;
     }
     if (linked == 0) return fd;
@@ -205,28 +224,32 @@ int makeLockFile(const std::string& name, const std::string& where, const struct
     return -1;
 }
 
-// Removes the lock file at name that this program did not make (seen, by lstat): a regular file
-// that can be opened for writing only once it is locked here (or only readers' locks are in the
-// way), so that a program that holds it, whatever it took it for, is waited for rather than left
-// holding a lock file that another then makes anew. A lock file is held only while it has one
-// name (its maker locks it only once its temporary's name is gone): one held while it has more
-// is a second name of a file that another program holds as its own, and goes at once. One that
-// cannot be opened for writing is held by none who may write the directory. Busy when a holder
-// keeps it for the whole wait.
-bool removeNotOwn(const std::string& name, const struct stat& seen, std::chrono::milliseconds limit,
-                  bool* busy) {
+// Removes the lock file at name that this program did not make (seen, by lstat) from the
+// directory (access): a regular file that can be opened for writing only once it is locked here
+// (or only readers' locks are in the way), so that a program that holds it, whatever it took it
+// for, is waited for rather than left holding a lock file that another then makes anew; and every
+// remover of a lock file holds it, so that none removes the one made after it. One that the
+// program would have made but for its names (a lock file given its name a moment ago) is waited
+// for as well. One of more names that another holds is a second name of a file that it holds as
+// its own, and goes at once, as does one that cannot be opened for writing: held by none who may
+// write the directory. Busy when a holder keeps it for the whole wait.
+bool removeNotOwn(const std::string& name, const struct stat& seen, const FileAccess& directory,
+                  std::chrono::milliseconds limit, bool* busy) {
     if (!S_ISREG(seen.st_mode)) return removeIfStill(name, seen);
     const int fd = ::open(name.c_str(), Flags);
-    if (fd < 0) return removeIfStill(name, seen);
+    if (fd < 0) return errno != ENOENT && removeIfStill(name, seen);
     struct stat opened {};
+    FileAccess access;
     bool removed = false;
-    if (::fstat(fd, &opened) == 0 && sameFile(opened, seen)) {
-        const WriteLock lock = writeLockWithin(
-            fd, GuardStart, 1, opened.st_nlink == 1 ? limit : std::chrono::milliseconds(0));
-        // Its names counted after the lock was found held: more than one then were more already.
+    if (::fstat(fd, &opened) == 0 && sameUnchanged(opened, seen)) {
+        const bool shapedAsOwn =
+            accessOf(fd, opened, &access) && isOwnLockFile(opened, access, directory, true);
+        // Tried at once first: one of more names held by another is no lock file of theirs.
+        WriteLock lock = writeLockWithin(fd, GuardStart, 1, std::chrono::milliseconds(0));
         struct stat now {};
-        const bool secondName =
-            lock == WriteLock::Busy && ::fstat(fd, &now) == 0 && now.st_nlink != 1;
+        const bool counted = lock == WriteLock::Busy && ::fstat(fd, &now) == 0;
+        const bool secondName = counted && now.st_nlink > 1 && !shapedAsOwn;
+        if (counted && !secondName) lock = writeLockWithin(fd, GuardStart, 1, limit);
         if (lock == WriteLock::Busy && !secondName) *busy = true;
         if ((lock == WriteLock::Held || lock == WriteLock::ReadersOnly || secondName) &&
             lockFileStillAt(name, opened))
@@ -243,7 +266,13 @@ bool removeNotOwn(const std::string& name, const struct stat& seen, std::chrono:
 int openLockFile(const std::string& name, const std::string& file, Clock::time_point deadline,
                  bool* busy) {
     const std::string where = directoryOfFile(file);
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    // Other programs may make and remove it again and again meanwhile: it is looked for until
+    // the wait is over, and is busy then.
+    for (int attempt = 0;; ++attempt) {
+        if (attempt >= 8 && Clock::now() >= deadline) {
+            *busy = true;
+            return -1;
+        }
         struct stat directory {};
         FileAccess access;
         if (::stat(where.c_str(), &directory) != 0 || !accessAt(where, directory, true, &access))
@@ -257,24 +286,25 @@ int openLockFile(const std::string& name, const std::string& file, Clock::time_p
         struct stat seen {};
         FileAccess found;
         if (fd >= 0) {
-            if (::fstat(fd, &seen) == 0 && accessOf(fd, seen, &found) &&
-                isOwnLockFile(seen, found, access))
+            const bool opened = ::fstat(fd, &seen) == 0;
+            if (opened && accessOf(fd, seen, &found) && isOwnLockFile(seen, found, access))
                 return fd;
             ::close(fd);
-            if (::lstat(name.c_str(), &seen) != 0) continue;
-        } else if (::lstat(name.c_str(), &seen) != 0 ||
-                   (accessAt(name, seen, false, &found) && isOwnLockFile(seen, found, access))) {
+            // One let go since it was opened: whatever is at the name now is looked at afresh.
+            if (!opened || seen.st_nlink == 0) continue;
+        } else if (::lstat(name.c_str(), &seen) != 0) {
+            continue;
+        } else if (accessAt(name, seen, false, &found) && isOwnLockFile(seen, found, access)) {
             return -1;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::max(deadline - Clock::now(), Clock::duration::zero()));
         // One that went or changed meanwhile is looked at again.
         struct stat now {};
-        if (!removeNotOwn(name, seen, left, busy) &&
-            (*busy || (::lstat(name.c_str(), &now) == 0 && sameFile(now, seen))))
+        if (!removeNotOwn(name, seen, access, left, busy) &&
+            (*busy || (::lstat(name.c_str(), &now) == 0 && sameUnchanged(now, seen))))
             return -1;
     }
-    return -1;
 }
 
 bool lockFileStillAt(const std::string& name, const struct stat& locked) {
@@ -348,7 +378,7 @@ void FileLock::removeWhenLeft(const std::string& path) {
     // One that this program did not make locks nothing: it goes once nobody holds it.
     bool busy = false;
     if (!accessAt(path, seen, false, &found) || !isOwnLockFile(seen, found, access)) {
-        (void)removeNotOwn(path, seen, std::chrono::milliseconds(0), &busy);
+        (void)removeNotOwn(path, seen, access, std::chrono::milliseconds(0), &busy);
         return;
     }
     const int fd = ::open(path.c_str(), Flags);

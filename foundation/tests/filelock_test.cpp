@@ -380,3 +380,37 @@ TEST(FileLock, ALockFileNotTheProgramsOwnIsRemovedOnlyOnceLetGo) {
     EXPECT_EQ(asMember(false), 2);
     EXPECT_NE(::access(standIn.c_str(), F_OK), 0);
 }
+
+// Programs taking the lock of a file not there yet again and again, while another cleans the
+// directory: no two ever hold it at once (each holder makes a file of its own name that only one
+// can make), with unnamed files and without them.
+TEST(FileLock, ManyProgramsTakingTurnsNeverHoldItTogether) {
+    for (const bool unnamed : {true, false}) {
+        TempDir dir("kv_dirlock");
+        const std::string file = dir.path("models.lib");
+        const std::string inside = dir.path("inside");
+        std::vector<pid_t> children;
+        for (int taker = 0; taker < 4; ++taker)
+            children.push_back(childprocess::start([&] {
+                savetesting::noUnnamedFiles = !unnamed;
+                for (int turn = 0; turn < 150; ++turn) {
+                    const FileLock lock(file, 20s);
+                    if (!lock.held()) return lock.busy() ? 3 : 4;
+                    const int made = ::open(inside.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                    if (made < 0) return 2;
+                    ::close(made);
+                    ::unlink(inside.c_str());
+                }
+                return 1;
+            }));
+        const pid_t cleaner = childprocess::start([&] {
+            for (int round = 0; round < 300; ++round) removeLeftTemporariesIn(dir.path());
+            return 1;
+        });
+        for (const pid_t child : children)
+            EXPECT_EQ(childprocess::wait(child).status, 1)
+                << (unnamed ? "" : "without unnamed files: ")
+                << "2 two held it, 3 busy, 4 unguarded";
+        EXPECT_EQ(childprocess::wait(cleaner).status, 1);
+    }
+}
