@@ -410,9 +410,9 @@ bool FileReplacement::givePermissions() {
     // saver's, given the file's group where the saver may, and an access list that names the
     // file's owner and group and lets in whom the file's lets in. A file system that keeps no
     // access lists gets the file's read and write bits where the group was given; where it was
-    // not, the copy's own group may do only what anyone may, which is what the file lets anyone
-    // do (no access list: its group entries would go to the saver's group); otherwise it stays
-    // the saver's alone.
+    // not, its group and others may do only what the file lets both its group and others (its
+    // others take in the file's group); otherwise it stays the saver's alone. Nobody may read or
+    // write the copy whom the file shuts out.
     const auto bits = static_cast<mode_t>(mode_) & 0666;
     struct stat made {};
     if (::fstat(lock_, &made) != 0) return true;
@@ -432,7 +432,7 @@ bool FileReplacement::givePermissions() {
         if (::fsetxattr(lock_, AccessListAttribute, list.data(), list.size(), 0) == 0) return true;
     }
     if (!grouped) {
-        if (accessList_.empty()) (void)::fchmod(lock_, (bits & 0606) | ((bits & 0006) << 3));
+        if (accessList_.empty()) (void)::fchmod(lock_, modeForCopyOf(bits));
         return true;
     }
     if (::fchmod(lock_, bits) != 0) return true;

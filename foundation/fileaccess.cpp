@@ -132,6 +132,53 @@ unsigned allowedTo(const FileAccess& a, uid_t user, const std::vector<gid_t>& in
     return matched ? bits : a.otherBits;
 }
 
+bool forEveryKindOfUser(const std::vector<const FileAccess*>& accesses,
+                        const std::function<bool(uid_t, const std::vector<gid_t>&)>& visit) {
+    // The most groups weighed together: every set of them is tried.
+    constexpr std::size_t MostGroups = 10;
+    std::vector<uid_t> users;
+    std::vector<gid_t> groups;
+    for (const FileAccess* a : accesses) {
+        users.push_back(a->owner);
+        groups.push_back(a->group);
+        for (const auto& entry : a->users) users.push_back(entry.first);
+        for (const auto& entry : a->groups) groups.push_back(entry.first);
+    }
+    std::sort(users.begin(), users.end());
+    users.erase(std::unique(users.begin(), users.end()), users.end());
+    std::sort(groups.begin(), groups.end());
+    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+    if (groups.size() > MostGroups) return false;
+    uid_t anyoneElse = static_cast<uid_t>(-2);
+    while (std::find(users.begin(), users.end(), anyoneElse) != users.end()) --anyoneElse;
+    users.push_back(anyoneElse);
+    std::vector<gid_t> in;
+    for (const uid_t user : users) {
+        if (user == 0) continue;
+        for (unsigned set = 0; set < (1u << groups.size()); ++set) {
+            in.clear();
+            for (std::size_t g = 0; g < groups.size(); ++g)
+                if (set & (1u << g)) in.push_back(groups[g]);
+            if (!visit(user, in)) return false;
+        }
+    }
+    return true;
+}
+
+bool sameAccess(const FileAccess& a, const FileAccess& b) {
+    const auto sorted = [](auto entries) {
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    const auto mask = [](const FileAccess& x) {
+        return x.users.empty() && x.groups.empty() ? 7u : x.mask & 7;
+    };
+    return a.owner == b.owner && a.group == b.group && (a.ownerBits & 7) == (b.ownerBits & 7) &&
+           (a.groupBits & 7) == (b.groupBits & 7) && (a.otherBits & 7) == (b.otherBits & 7) &&
+           mask(a) == mask(b) && sorted(a.users) == sorted(b.users) &&
+           sorted(a.groups) == sorted(b.groups);
+}
+
 FileAccess accessForCopyOf(const FileAccess& file, uid_t owner, gid_t group) {
     constexpr unsigned ReadWrite = 6;
     const auto masked = [&file](unsigned bits) { return bits & file.mask & ReadWrite; };
@@ -139,26 +186,42 @@ FileAccess accessForCopyOf(const FileAccess& file, uid_t owner, gid_t group) {
     copy.owner = owner;
     copy.group = group;
     copy.ownerBits = ReadWrite;
+    // Those whom the copy names nowhere are named nowhere in the file either.
     copy.otherBits = file.otherBits & ReadWrite;
     // The file's owner by name: they may read it whatever its bits say.
     if (file.owner != owner) copy.users.emplace_back(file.owner, file.ownerBits & ReadWrite);
     for (const auto& [id, bits] : file.users)
         if (id != owner && id != file.owner) copy.users.emplace_back(id, masked(bits));
-    // The copy's own group: what the file lets that group, or else what it lets anyone, since its
-    // members who are in no group of the file read the file as others.
-    const bool sameGroup = group == file.group;
-    copy.groupBits = sameGroup ? masked(file.groupBits) : file.otherBits & ReadWrite;
-    if (!sameGroup) copy.groups.emplace_back(file.group, masked(file.groupBits));
+    // Each group of the file keeps its entry, so that a user gets from the groups of the copy what
+    // they get from those of the file, and the copy's own group, when it is one of them, its
+    // entry too. A group the file names nowhere holds users of every kind the file tells apart by
+    // group, on top of which its entry counts: it may give no more than the least of them.
+    bool ownGroupNamed = group == file.group;
+    unsigned least = file.otherBits & masked(file.groupBits);
+    if (group == file.group)
+        copy.groupBits = masked(file.groupBits);
+    else
+        copy.groups.emplace_back(file.group, masked(file.groupBits));
     for (const auto& [id, bits] : file.groups) {
-        if (id == group)
-            copy.groupBits |= masked(bits);
-        else if (id != file.group)
+        least &= masked(bits);
+        if (id == file.group) continue;
+        if (id == group) {
+            ownGroupNamed = true;
+            copy.groupBits = masked(bits);
+        } else {
             copy.groups.emplace_back(id, masked(bits));
+        }
     }
+    if (!ownGroupNamed) copy.groupBits = least;
     copy.mask = copy.groupBits;
     for (const auto& entry : copy.users) copy.mask |= entry.second;
     for (const auto& entry : copy.groups) copy.mask |= entry.second;
     return copy;
+}
+
+mode_t modeForCopyOf(mode_t file) {
+    const mode_t both = (file >> 3) & file & 06;
+    return S_IRUSR | S_IWUSR | (both << 3) | both;
 }
 
 bool accountGroupsOf(uid_t user, std::vector<gid_t>* groups) {

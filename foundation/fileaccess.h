@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -38,11 +39,29 @@ std::string accessListBytes(const FileAccess& access);
 // the owner's entry, else the user's own, else the entries of the groups, else the others'.
 unsigned allowedTo(const FileAccess& access, uid_t user, const std::vector<gid_t>& in);
 
-// The access of a copy of a file (access) made by another user (owner, in group) that lets at
-// least the file's readers read it and write it as the file lets them: the file's owner and
-// group by name, the file's named users and groups with what its mask leaves them, the copy's
-// own group what the file lets others, its maker read and write. Nothing is run.
+// Calls visit for each kind of user (not root) that the accesses tell apart: each user one of
+// them names and one whom none names, in each set of the groups they name. Stops, false, when
+// visit answers false, or when they name more groups than can be weighed together.
+bool forEveryKindOfUser(const std::vector<const FileAccess*>& accesses,
+                        const std::function<bool(uid_t, const std::vector<gid_t>&)>& visit);
+
+// Whether the two give everyone the same: the same owner, group and entries, whatever their order
+// and however a list without named entries keeps its mask.
+bool sameAccess(const FileAccess& a, const FileAccess& b);
+
+// The access of a copy of a file (access) made by another user (owner, in group), which nobody but
+// its maker may read or write beyond what the file lets them, and which lets in as many of the
+// file's readers as that allows: the file's owner and group by name, the file's named users and
+// groups with what its mask leaves them, others what the file lets others, its maker read and
+// write. The copy's own group, where it is not the file's, gets what the file lets others and each
+// of its groups alike (its members may be in any of them), so that a member of a group the file
+// shuts out gets nothing; those of its members the file lets in as others then cannot read the
+// copy. Nothing is run.
 FileAccess accessForCopyOf(const FileAccess& file, uid_t owner, gid_t group);
+// The read and write bits of such a copy where no access list can be given: the group's and the
+// others' are those that the file lets its group and others both (the copy's others take in the
+// file's group, and its group may be anyone).
+mode_t modeForCopyOf(mode_t file);
 
 // The groups of the user as the system's account database has them (the user's own group and
 // those that list the user); false when the database knows no such user.

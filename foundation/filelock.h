@@ -14,16 +14,19 @@
 // read lock of theirs in the way is no holder's: the lock then goes on unheld at once rather than
 // wait. A save replaces the file by a rename, so once the lock is taken the name must still lead
 // to the file locked: otherwise the file now there is locked. A file that is not there yet is
-// stood in for by a lock file beside it, ".<name>.kvlock", which only its maker and those whom
-// the directory lets write there may write, nobody read, and which goes when its lock is let go
-// (a taker that waited on it then locks the file made meanwhile). It gets its name with that
-// mode and the directory's group already given (an unnamed file linked into place), so a kill
-// never leaves one that others may not use. One at the name that the program did not make (not a
-// regular file of one name, another mode, or an owner who could not have made it there) is not
-// relied on: it is removed where the directory lets the user, and another made; where it cannot
-// be, the caller goes on unguarded. A file that the user may not
-// write has no lock: the caller goes on unguarded. A file reached through a symbolic link is
-// locked where the link leads: callers pass the file behind its links.
+// stood in for by a lock file beside it, ".<name>.kvlock", which everyone whom the directory lets
+// write there may write, nobody read, and which goes when its lock is let go (a taker that waited
+// on it then locks the file made meanwhile). It gets its name with that access already given
+// (the directory's group, or an access list naming the directory's writers where its maker may
+// not give that group; an unnamed file linked into place, or on a file system without unnamed
+// files a temporary linked to the name), so a kill never leaves one that others may not use. One
+// at the name that the program did not make (not a regular file of one name, readable, not
+// writable by all the directory's writers, or of an owner who could not have made it there) is
+// not relied on: it is removed where the directory lets the user, once this program holds its
+// lock (waited for as the file's lock is), and another made; where it cannot be, the caller goes
+// on unguarded. A file that the user may not write has no lock: the caller goes on unguarded. A
+// file reached through a symbolic link is locked where the link leads: callers pass the file
+// behind its links.
 //
 // Another user who may write the file can hold the lock for as long as they like: the wait is
 // bounded, and a caller refuses its work when the lock stays held (busy()) rather than freeze.
@@ -48,8 +51,9 @@ public:
     // Whether an entry name is a lock file's; *name gets the name of the file it stands in for.
     static bool isStandInName(const std::string& entry, std::string* name);
     // Removes the lock file at path when nobody holds it (a lock killed before it let go left
-    // it), and only while its name leads to the file found unlocked; one that the program did not
-    // make goes whether held or not.
+    // it), and only while its name leads to the file found unlocked; so does one that the program
+    // did not make, which goes at once when it is a second name, no regular file, or may not be
+    // written by the user (none of which anyone holds as a lock file).
     static void removeWhenLeft(const std::string& path);
 
     bool held() const { return fd_ >= 0; }

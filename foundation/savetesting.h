@@ -23,6 +23,9 @@ extern std::function<void(Point, long count)> hook;
 extern std::size_t blockBytes;
 // How long a save waits, in milliseconds, for the lock of a file that another save holds.
 extern std::atomic<int> lockWaitMilliseconds;
+// Makes files as on a file system without unnamed files (NFS, CIFS, FUSE): an unnamed file
+// asked for fails with EOPNOTSUPP.
+extern std::atomic<bool> noUnnamedFiles;
 
 inline void reach(Point point, long count = 0) {
     if (hook) hook(point, count);

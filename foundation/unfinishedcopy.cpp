@@ -7,6 +7,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <string>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -19,8 +21,6 @@ namespace {
 
 constexpr unsigned Read = 4;
 constexpr unsigned Write = 2;
-// The most groups weighed together: every set of them is tried.
-constexpr std::size_t MostGroups = 10;
 
 std::uint32_t littleEndian(const unsigned char* bytes, int size) {
     std::uint32_t value = 0;
@@ -35,42 +35,46 @@ bool ownerMayWrite(const FileAccess& copy, const FileAccess& file) {
            (allowedTo(file, copy.owner, {copy.group}) & Write);
 }
 
-// Whether every user who may read the file may read the copy. Users differ, for the two, only by
-// whether they are one of the users the two name and by which of the groups they name they are
-// in: every such kind of user is tried. The file's owner may always read it (they may change its
-// permissions), and is taken in the groups the account database gives them where it knows them
-// (a lab member's copy given the lab's group is read by its owner through that group); root
-// reads both.
+// Whether every user who may read the file may read the copy. The file's owner may always read
+// it (they may change its permissions), and is taken in the groups the account database gives
+// them where it knows them (a lab member's copy given the lab's group is read by its owner
+// through that group); root reads both.
 bool readableByEveryReader(const FileAccess& copy, const FileAccess& file) {
-    std::vector<uid_t> users = {file.owner, copy.owner};
-    std::vector<gid_t> groups = {file.group, copy.group};
-    for (const FileAccess* a : {&file, &copy}) {
-        for (const auto& entry : a->users) users.push_back(entry.first);
-        for (const auto& entry : a->groups) groups.push_back(entry.first);
-    }
-    std::sort(groups.begin(), groups.end());
-    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
-    if (groups.size() > MostGroups) return false;
-    uid_t anyoneElse = static_cast<uid_t>(-2);
-    while (std::find(users.begin(), users.end(), anyoneElse) != users.end()) --anyoneElse;
-    users.push_back(anyoneElse);
     std::vector<gid_t> ownersGroups;
     const bool ownerKnown = file.owner != copy.owner && accountGroupsOf(file.owner, &ownersGroups);
     if (ownerKnown && file.owner != 0 && !(allowedTo(copy, file.owner, ownersGroups) & Read))
         return false;
-    std::vector<gid_t> in;
-    for (const uid_t user : users) {
-        if (user == 0 || (user == file.owner && ownerKnown)) continue;
-        for (unsigned set = 0; set < (1u << groups.size()); ++set) {
-            in.clear();
-            for (std::size_t g = 0; g < groups.size(); ++g)
-                if (set & (1u << g)) in.push_back(groups[g]);
-            const bool readsFile = user == file.owner || (allowedTo(file, user, in) & Read);
-            const bool readsCopy = user == copy.owner || (allowedTo(copy, user, in) & Read);
-            if (readsFile && !readsCopy) return false;
-        }
+    return forEveryKindOfUser({&file, &copy}, [&](uid_t user, const std::vector<gid_t>& in) {
+        if (user == file.owner && ownerKnown) return true;
+        const bool readsFile = user == file.owner || (allowedTo(file, user, in) & Read);
+        const bool readsCopy = user == copy.owner || (allowedTo(copy, user, in) & Read);
+        return !readsFile || readsCopy;
+    });
+}
+
+// Whether the copy has the access that a save by its owner, in its group, gives the copy of the
+// file (accessForCopyOf): one that lets in fewer than the file does, because the file's
+// permissions could not be given to it as they are. Only its owner (or root) can have given it
+// that list, naming the file's owner and groups: it was made for this file, and what is in it
+// was meant for the file's readers, so its save is finished from it.
+bool madeForTheFile(const FileAccess& copy, const FileAccess& file) {
+    return copy.owner != 0 && sameAccess(copy, accessForCopyOf(file, copy.owner, copy.group));
+}
+
+// The access of the entry name of the directory (open as directory; status info), its access list
+// read through the directory's path in /proc: false when it cannot be read.
+bool accessThrough(int directory, const std::string& name, const struct stat& info,
+                   FileAccess* access) {
+    const std::string path = "/proc/self/fd/" + std::to_string(directory) + "/" + name;
+    std::string list(4 + 8 * 256, '\0');
+    const ssize_t size = ::lgetxattr(path.c_str(), AccessListAttribute, list.data(), list.size());
+    if (size < 0) {
+        if (errno != ENODATA && errno != ENOTSUP) return false;
+        list.clear();
+    } else {
+        list.resize(static_cast<std::size_t>(size));
     }
-    return true;
+    return accessFrom(info.st_uid, info.st_gid, info.st_mode, list, access);
 }
 
 // Whether the path is one a marker may name: absolute, no NUL, no empty, "." or ".." part.
@@ -144,21 +148,40 @@ bool UnfinishedCopy::open(int directory, const std::string& where, const std::st
     if (!isSaveFileName(name, &described) || !described.unfinished ||
         !holdsANameOf(directory, described, info))
         return false;
+    const std::string path = (where == "/" ? "" : where) + "/" + name;
+    FileAccess into;
+    if (!accessOf(file, info, &into)) return false;
     const int fd = ::openat(directory, name.c_str(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        // A save's own copy that lets in fewer than the file, this user not among them: whoever
+        // may not finish from it is told where it is. Its access list is read through its name
+        // (no reading of the copy needed).
+        struct stat copied {};
+        FileAccess copy;
+        if (errno == EACCES &&
+            ::fstatat(directory, name.c_str(), &copied, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(copied.st_mode) && copied.st_nlink == 1 && !same(copied, info) &&
+            accessThrough(directory, name, copied, &copy) && ownerMayWrite(copy, into) &&
+            madeForTheFile(copy, into))
+            keptPath_ = path;
+        return false;
+    }
     struct stat copied {};
     FileAccess copy;
-    FileAccess into;
     if (::fstat(fd, &copied) != 0 || !S_ISREG(copied.st_mode) || copied.st_nlink != 1 ||
-        same(copied, info) || !accessOf(fd, copied, &copy) || !accessOf(file, info, &into) ||
-        !ownerMayWrite(copy, into) || !readableByEveryReader(copy, into)) {
+        same(copied, info) || !accessOf(fd, copied, &copy) || !ownerMayWrite(copy, into)) {
+        ::close(fd);
+        return false;
+    }
+    // Finishing from any other would show its bytes to readers of the file who may not read them.
+    if (!readableByEveryReader(copy, into) && !madeForTheFile(copy, into)) {
         ::close(fd);
         return false;
     }
     fd_ = fd;
     name_ = name;
-    path_ = (where == "/" ? "" : where) + "/" + name;
+    path_ = path;
     return true;
 }
 
@@ -205,6 +228,8 @@ UnfinishedCopy UnfinishedCopy::besideCutMarker(const std::string& path, const st
 
     UnfinishedCopy found;
     int usable = 0;
+    // Copies of a save that this user may not finish from.
+    std::vector<std::string> kept;
     struct stat searched {};
     bool searchedOne = false;
     const auto search = [&](const std::string& where,
@@ -240,6 +265,8 @@ UnfinishedCopy UnfinishedCopy::besideCutMarker(const std::string& path, const st
                 tried.open(tried.directory_, where, candidate, file, info)) {
                 ++usable;
                 found = std::move(tried);
+            } else if (!tried.keptPath_.empty()) {
+                kept.push_back(tried.keptPath_);
             }
         }
         ::close(directory);
@@ -249,13 +276,16 @@ UnfinishedCopy UnfinishedCopy::besideCutMarker(const std::string& path, const st
     if (where.empty() || name.empty()) return found;
     search(where, agrees);
     if (isPlainAbsolutePath(named)) search(named, agreesWhole);
-    if (usable != 1) return UnfinishedCopy();
-    return found;
+    if (usable == 1) return found;
+    UnfinishedCopy none;
+    if (usable == 0 && kept.size() == 1) none.keptPath_ = kept.front();
+    return none;
 }
 
 UnfinishedCopy::UnfinishedCopy(UnfinishedCopy&& other) noexcept
     : directory_(std::exchange(other.directory_, -1)), fd_(std::exchange(other.fd_, -1)),
-      name_(std::move(other.name_)), path_(std::move(other.path_)) {}
+      name_(std::move(other.name_)), path_(std::move(other.path_)),
+      keptPath_(std::move(other.keptPath_)) {}
 
 UnfinishedCopy& UnfinishedCopy::operator=(UnfinishedCopy&& other) noexcept {
     if (this == &other) return *this;
@@ -265,6 +295,7 @@ UnfinishedCopy& UnfinishedCopy::operator=(UnfinishedCopy&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     name_ = std::move(other.name_);
     path_ = std::move(other.path_);
+    keptPath_ = std::move(other.keptPath_);
     return *this;
 }
 

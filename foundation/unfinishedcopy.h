@@ -21,7 +21,12 @@
 // - everyone who may read the file may read the copy: its owner, group, permissions and access
 //   list let in at least the users that the file's let in (worked out for every kind of user the
 //   two name, the file's owner in the groups the account database gives them where it knows
-//   them; more groups than can be weighed, or an access list that cannot be read, refuse it).
+//   them; more groups than can be weighed, or an access list that cannot be read, refuse it);
+//   or else its access is exactly the one a save by its owner gives the copy of this file where
+//   the file's cannot be given as they are (fileaccess.h: accessForCopyOf), which only its owner
+//   can have given it.
+// A copy given that access for this file that passes every other check but that this user may not
+// read is no damage: its path is kept (keptPath()), and the file is left unfinished.
 class UnfinishedCopy {
 public:
     // The copy at path (as a marker names it), for the file open as file (status info): usable()
@@ -32,7 +37,8 @@ public:
     // every check above (one of a name of this file in its directory) and whose name agrees with
     // what is left of the marker, in that name's directory or, for a save through the file's name
     // in another directory, in the directory that what is left of the marker names whole. Not
-    // usable() when there is none, or more than one.
+    // usable() when there is none, or more than one; when there is none, keptPath() names the
+    // one kept copy there (see below), if there is just one.
     static UnfinishedCopy besideCutMarker(const std::string& path, const std::string& head,
                                           int file, const struct stat& info);
     ~UnfinishedCopy();
@@ -46,6 +52,9 @@ public:
     int fd() const { return fd_; }
     // Its absolute path.
     const std::string& path() const { return path_; }
+    // The absolute path of a save's own copy, given less than the file, that this user may not
+    // read and so not finish the file from (not usable()); empty otherwise.
+    const std::string& keptPath() const { return keptPath_; }
     // Removes the copy from its directory while its name there still leads to it, and forces the
     // directory to the disk; false when it did not go.
     bool remove();
@@ -61,4 +70,5 @@ private:
     int fd_ = -1;
     std::string name_;
     std::string path_;
+    std::string keptPath_;
 };

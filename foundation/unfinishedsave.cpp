@@ -215,6 +215,12 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
             errno = EWOULDBLOCK;
             return answer(false, UnfinishedSave::Left::Busy, {});
         }
+        // A save's own copy that this user may not finish from: the file stays unfinished, and
+        // the user is told where its saved version is kept.
+        if (!copy.keptPath().empty()) {
+            errno = EACCES;
+            return answer(false, UnfinishedSave::Left::Unfinished, copy.keptPath());
+        }
         errno = EIO;
         return answer(false, UnfinishedSave::Left::Damaged, {});
     }

@@ -56,7 +56,8 @@ struct UnfinishedSave {
     // When not whole, why.
     Left left = Left::Unfinished;
     // When left Unfinished, the path of the copy that keeps the whole saved version (a copy that
-    // passed every check); empty otherwise. Never a path that failed the checks.
+    // passed every check, or one kept that this user may not finish from: unfinishedcopy.h);
+    // empty otherwise. Never a path that failed the other checks.
     std::string copy;
 };
 

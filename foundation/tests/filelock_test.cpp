@@ -10,12 +10,16 @@
 #include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "foundation/atomicfile.h"
+#include "foundation/fileaccess.h"
 #include "foundation/objstream.h"
+#include "foundation/saveio.h"
+#include "foundation/savetesting.h"
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/lockholder.h"
 #include "foundation/tests/tempdir.h"
@@ -212,3 +216,201 @@ TEST(FileLock, ALockFileThatIsNotTheProgramsOwnIsNotReliedOn) {
 }
 
 } // namespace
+
+namespace {
+
+// The lock of a file not there yet, held by a program of a user (a child, as that user, on a file
+// system with or without unnamed files) until the object goes; held() says whether it was taken.
+class HolderAs {
+public:
+    HolderAs(const std::string& file, uid_t user, gid_t group, const std::vector<gid_t>& groups,
+             bool unnamedFiles) {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(release_) != 0) return;
+        child_ = childprocess::startAs(user, group, groups, [&] {
+            ::alarm(60);
+            ::close(ready[0]);
+            ::close(release_[1]);
+            savetesting::noUnnamedFiles = !unnamedFiles;
+            const FileLock lock(file, 0ms);
+            const char said = lock.held() ? 'y' : 'n';
+            if (::write(ready[1], &said, 1) != 1) return 1;
+            char gone = 0;
+            while (::read(release_[0], &gone, 1) < 0 && errno == EINTR) {
+            }
+            return 0;
+        });
+        ::close(ready[1]);
+        ::close(release_[0]);
+        char said = 0;
+        while (::read(ready[0], &said, 1) < 0 && errno == EINTR) {
+        }
+        ::close(ready[0]);
+        held_ = said == 'y';
+    }
+    ~HolderAs() {
+        const char go = 'g';
+        (void)!::write(release_[1], &go, 1);
+        ::close(release_[1]);
+        if (child_ > 0) childprocess::wait(child_);
+    }
+    HolderAs(const HolderAs&) = delete;
+    HolderAs& operator=(const HolderAs&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    pid_t child_ = -1;
+    int release_[2] = {-1, -1};
+    bool held_ = false;
+};
+
+} // namespace
+
+// The lock of a file not there yet in a directory others may write, taken by a program while
+// another holds it, of the same user or of another: the second is refused as busy, and takes the
+// lock once the first let go. A lab's directory (not set-group-id) written by two members; one
+// written by two users whom its access list lets write, outside its group; one whose owner is
+// not in its group, shared with a member. Each with unnamed files and without them.
+TEST(FileLock, TwoProgramsNeverBothHoldTheLockOfAFileNotThereYet) {
+    if (::geteuid() != 0) GTEST_SKIP() << "lock files of other users need root";
+    struct Taker {
+        uid_t user;
+        gid_t group;
+        std::vector<gid_t> groups;
+    };
+    constexpr gid_t Lab = 2310;
+    const Taker member{2301, 2301, {Lab}};
+    const Taker otherMember{2302, 2302, {Lab}};
+    const Taker listed{2303, 2303, {}};
+    const Taker otherListed{2304, 2304, {}};
+    struct Setup {
+        const char* what;
+        uid_t owner;
+        mode_t mode;
+        bool list; // lets the two listed users write
+        Taker first;
+        Taker second;
+    };
+    const Setup setups[] = {
+        {"a lab's directory", 0, 0775, false, member, otherMember},
+        {"a lab's directory, one member twice", 0, 0775, false, member, member},
+        {"users its list lets write", 0, 0755, true, listed, otherListed},
+        {"a user its list lets write, twice", 0, 0755, true, listed, listed},
+        {"an owner outside its group", listed.user, 0775, false, listed, member},
+        {"an owner outside its group, and a member first", listed.user, 0775, false, member,
+         listed},
+    };
+    for (const Setup& s : setups)
+        for (const bool unnamed : {true, false}) {
+            const std::string at = std::string(s.what) + (unnamed ? "" : ", without unnamed files");
+            TempDir dir("kv_dirlock", TempDir::ReachedByOthers);
+            if (!dir.made()) GTEST_SKIP() << "no directory that another user can reach";
+            ASSERT_EQ(::chown(dir.path().c_str(), s.owner, Lab), 0);
+            ASSERT_EQ(::chmod(dir.path().c_str(), s.mode), 0);
+            if (s.list) {
+                FileAccess access;
+                ASSERT_TRUE(accessFrom(s.owner, Lab, s.mode, {}, &access));
+                access.users = {{listed.user, 7}, {otherListed.user, 7}};
+                access.mask = 7;
+                const std::string list = accessListBytes(access);
+                ASSERT_EQ(::setxattr(dir.path().c_str(), AccessListAttribute, list.data(),
+                                     list.size(), 0),
+                          0);
+            }
+            const std::string file = dir.path("models.lib");
+            const auto take = [&](const Taker& taker) {
+                const pid_t child =
+                    childprocess::startAs(taker.user, taker.group, taker.groups, [&] {
+                        savetesting::noUnnamedFiles = !unnamed;
+                        const FileLock lock(file, 200ms);
+                        return lock.held() ? 2 : lock.busy() ? 3 : 4;
+                    });
+                return childprocess::wait(child).status;
+            };
+            {
+                const HolderAs first(file, s.first.user, s.first.group, s.first.groups, unnamed);
+                EXPECT_TRUE(first.held()) << at;
+                if (first.held()) {
+                    EXPECT_EQ(take(s.second), 3) << at << ": 2 both hold it, 4 unguarded";
+                }
+            }
+            EXPECT_EQ(take(s.second), 2) << at;
+            EXPECT_NE(::access(dir.path(FileLock::standInName("models.lib")).c_str(), F_OK), 0)
+                << at;
+        }
+}
+
+// A lock file at the name that the program would not have made (one that anyone in the lab may
+// read), which another program holds locked all the same: a lock and a clean wait for it rather
+// than remove it from under its holder; once it is let go, the lock removes it and is held.
+TEST(FileLock, ALockFileNotTheProgramsOwnIsRemovedOnlyOnceLetGo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "lock files of other users need root";
+    constexpr uid_t Member = 2202;
+    constexpr gid_t Lab = 2210;
+    TempDir dir("kv_dirlock", TempDir::ReachedByOthers);
+    if (!dir.made()) GTEST_SKIP() << "no directory that another user can reach";
+    ASSERT_EQ(::chown(dir.path().c_str(), 0, Lab), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0775), 0);
+    const std::string file = dir.path("models.lib");
+    const std::string standIn = dir.file(FileLock::standInName("models.lib"), "");
+    ASSERT_EQ(::chown(standIn.c_str(), Member, Lab), 0);
+    ASSERT_EQ(::chmod(standIn.c_str(), 0660), 0);
+    const int holder = ::open(standIn.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_start = GuardStart;
+    range.l_len = 1;
+    ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &range), 0);
+    const auto asMember = [&](bool clean) {
+        const pid_t child = childprocess::startAs(Member, Lab, {Lab}, [&] {
+            if (clean) {
+                removeLeftTemporariesIn(dir.path());
+                return ::access(standIn.c_str(), F_OK) == 0 ? 5 : 6;
+            }
+            const FileLock lock(file, 200ms);
+            return lock.held() ? 2 : lock.busy() ? 3 : 4;
+        });
+        return childprocess::wait(child).status;
+    };
+    EXPECT_EQ(asMember(false), 3) << "2: held beside its holder";
+    EXPECT_EQ(asMember(true), 5) << "removed from under its holder";
+    ::close(holder);
+    EXPECT_EQ(asMember(false), 2);
+    EXPECT_NE(::access(standIn.c_str(), F_OK), 0);
+}
+
+// Programs taking the lock of a file not there yet again and again, while another cleans the
+// directory: no two ever hold it at once (each holder makes a file of its own name that only one
+// can make), with unnamed files and without them.
+TEST(FileLock, ManyProgramsTakingTurnsNeverHoldItTogether) {
+    for (const bool unnamed : {true, false}) {
+        TempDir dir("kv_dirlock");
+        const std::string file = dir.path("models.lib");
+        const std::string inside = dir.path("inside");
+        std::vector<pid_t> children;
+        for (int taker = 0; taker < 4; ++taker)
+            children.push_back(childprocess::start([&] {
+                savetesting::noUnnamedFiles = !unnamed;
+                for (int turn = 0; turn < 150; ++turn) {
+                    const FileLock lock(file, 20s);
+                    if (!lock.held()) return lock.busy() ? 3 : 4;
+                    const int made = ::open(inside.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                    if (made < 0) return 2;
+                    ::close(made);
+                    ::unlink(inside.c_str());
+                }
+                return 1;
+            }));
+        const pid_t cleaner = childprocess::start([&] {
+            for (int round = 0; round < 300; ++round) removeLeftTemporariesIn(dir.path());
+            return 1;
+        });
+        for (const pid_t child : children)
+            EXPECT_EQ(childprocess::wait(child).status, 1)
+                << (unnamed ? "" : "without unnamed files: ")
+                << "2 two held it, 3 busy, 4 unguarded";
+        EXPECT_EQ(childprocess::wait(cleaner).status, 1);
+    }
+}

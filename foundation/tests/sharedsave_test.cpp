@@ -225,3 +225,68 @@ TEST(SharedFiles, AnOwnerInTheCopysGroupByTheAccountDatabaseFinishesTheSave) {
         EXPECT_TRUE(readText(file) == (known ? saved : marked)) << known;
     }
 }
+
+// A save cut short by a user the file's access list (or its others' bits) lets write, who is not
+// in the file's group and gives the copy a group of their own: a 0604 file whose list lets the
+// saver write, and a 0606 file without a list, whose group may do nothing; each with its marker
+// whole, and cut short (as by a stop while it was written). A user in both the file's group and
+// the saver's, whom the file shuts out, may not read the copy; one in the saver's group alone,
+// whom the file lets in as anyone, may not read it either and is told where the saved version is
+// kept; the file's owner finishes the save.
+TEST(SharedFiles, ASavesCopyShutsOutWhomTheFileShutsOut) {
+    using namespace sharedsave;
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+    const User owner{MemberA, Lab, {Lab}};
+    const User saver{MemberB, MemberB, {}};
+    const User inBoth{2103, 2103, {Lab, MemberB}};
+    const User inSaversGroup{2104, MemberB, {}};
+    for (const mode_t mode : {0604, 0606})
+        for (const bool cutMarker : {false, true}) {
+            const std::string at =
+                std::string(mode == 0604 ? "0604" : "0606") + (cutMarker ? ", marker cut" : "");
+            const TempDir place("kv_shared", TempDir::ReachedByOthers);
+            if (!place.made()) GTEST_SKIP() << "no directory others can reach";
+            ASSERT_EQ(::chown(place.path().c_str(), 0, Lab), 0);
+            ASSERT_EQ(::chmod(place.path().c_str(), 01777), 0);
+            const std::string file = place.file("run.expm", std::string(3000, 'o'));
+            ASSERT_EQ(::chown(file.c_str(), MemberA, Lab), 0);
+            ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+            if (mode == 0604) {
+                const std::string list = accessListLetting(MemberB, mode);
+                ASSERT_EQ(::setxattr(file.c_str(), "system.posix_acl_access", list.data(),
+                                     list.size(), 0),
+                          0);
+            }
+            const std::string saved(5000, 'n');
+            ASSERT_TRUE(cutShortAs(saver, file, saved)) << at;
+            const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            const std::string copy = unfinishedCopyNamedIn(fd);
+            ::close(fd);
+            // The magic, the path's length and a few bytes of the path.
+            if (cutMarker) {
+                ASSERT_EQ(::truncate(file.c_str(), sizeof UnfinishedMagic - 1 + 4 + 10), 0);
+            }
+            EXPECT_EQ(as(inBoth, [&] { return ::open(copy.c_str(), O_RDONLY) < 0 ? 1 : 2; }), 1)
+                << at << ": a user the file shuts out reads its save's copy";
+            EXPECT_EQ(as(inSaversGroup,
+                         [&] {
+                             const UnfinishedSave found = finishUnfinishedSave(file);
+                             return !found.whole &&
+                                            found.left == UnfinishedSave::Left::Unfinished &&
+                                            found.copy == copy
+                                        ? 1
+                                        : 2;
+                         }),
+                      1)
+                << at;
+            EXPECT_EQ(as(owner,
+                         [&] {
+                             const UnfinishedSave found = finishUnfinishedSave(file);
+                             return found.whole ? 1 : 2 + static_cast<int>(found.left);
+                         }),
+                      1)
+                << at;
+            EXPECT_TRUE(readText(file) == saved) << at;
+        }
+}
