@@ -15,6 +15,7 @@
 #include "foundation/saveio.h"
 #include "foundation/savenames.h"
 #include "foundation/savetesting.h"
+#include "foundation/sidename.h"
 
 namespace {
 
@@ -293,7 +294,10 @@ int openLockFile(const std::string& name, const std::string& file, Clock::time_p
             // One let go since it was opened: whatever is at the name now is looked at afresh.
             if (!opened || seen.st_nlink == 0) continue;
         } else if (::lstat(name.c_str(), &seen) != 0) {
-            continue;
+            // Gone since the open: looked for again. Any other failure (a path the file system
+            // refuses) will not pass with time.
+            if (errno == ENOENT) continue;
+            return -1;
         } else if (accessAt(name, seen, false, &found) && isOwnLockFile(seen, found, access)) {
             return -1;
         }
@@ -354,7 +358,10 @@ FileLock::FileLock(const std::string& file, std::chrono::milliseconds limit) {
 }
 
 std::string FileLock::standInName(const std::string& name) {
-    return "." + name + StandInEnd;
+    const std::string standIn = "." + name + StandInEnd;
+    if (standIn.size() <= LongestFileName) return standIn;
+    // A name too long for the ending gets the short companion name that backups of it get.
+    return "." + sideName(name, "", true) + StandInEnd;
 }
 
 bool FileLock::isStandInName(const std::string& entry, std::string* name) {

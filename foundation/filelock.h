@@ -46,7 +46,8 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    // The name of the lock file that stands in for a file (an entry name) not there yet.
+    // The name of the lock file that stands in for a file (an entry name) not there yet; a name
+    // too long for it gets a shortened one of its first bytes and a hash of the whole name.
     static std::string standInName(const std::string& name);
     // Whether an entry name is a lock file's; *name gets the name of the file it stands in for.
     static bool isStandInName(const std::string& entry, std::string* name);

@@ -20,6 +20,7 @@
 #include "foundation/objstream.h"
 #include "foundation/saveio.h"
 #include "foundation/savetesting.h"
+#include "foundation/sidename.h"
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/lockholder.h"
 #include "foundation/tests/tempdir.h"
@@ -100,6 +101,20 @@ TEST(FileLock, ADirectoryThatCannotBeOpenedIsNeitherHeldNorBusy) {
     const FileLock lock(dir.path("missing/settings.ini"), 100ms);
     EXPECT_FALSE(lock.held());
     EXPECT_FALSE(lock.busy());
+}
+
+// A file not there yet whose name is as long as a name may be is locked through a lock file of a
+// shortened name: held by one program, busy for a second, and gone once let go.
+TEST(FileLock, AFileOfTheLongestNameIsLockedThroughAShortenedLockFile) {
+    TempDir dir("kv_dirlock");
+    const std::string file = dir.path(std::string(LongestFileName, 'k'));
+    {
+        const FileLock lock(file, 100ms);
+        ASSERT_TRUE(lock.held());
+        EXPECT_EQ(lockIn(file, 100ms), 3);
+    }
+    EXPECT_EQ(lockIn(file, 100ms), 2);
+    EXPECT_EQ(::access(file.c_str(), F_OK), -1);
 }
 
 // The lock file of a file not there yet appears at its name with its final mode, whatever the
