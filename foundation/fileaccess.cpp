@@ -89,6 +89,21 @@ bool accessOf(int fd, const struct stat& info, FileAccess* access) {
     return accessFrom(info.st_uid, info.st_gid, info.st_mode, list, access);
 }
 
+bool accessAtPath(const std::string& path, const struct stat& info, bool follow,
+                  FileAccess* access) {
+    std::string list(4 + 8 * 256, '\0');
+    const ssize_t size =
+        follow ? ::getxattr(path.c_str(), AccessListAttribute, list.data(), list.size())
+               : ::lgetxattr(path.c_str(), AccessListAttribute, list.data(), list.size());
+    if (size < 0) {
+        if (errno != ENODATA && errno != ENOTSUP) return false;
+        list.clear();
+    } else {
+        list.resize(static_cast<std::size_t>(size));
+    }
+    return accessFrom(info.st_uid, info.st_gid, info.st_mode, list, access);
+}
+
 std::string accessListBytes(const FileAccess& access) {
     auto users = access.users;
     auto groups = access.groups;

@@ -31,6 +31,10 @@ bool accessFrom(uid_t owner, gid_t group, mode_t mode, const std::string& list, 
 // The access of the file open as fd (status info); false when its access list cannot be read or
 // makes no sense.
 bool accessOf(int fd, const struct stat& info, FileAccess* access);
+// The access of what is at path (status info), through its access list where it has one; with
+// follow, behind a symbolic link. False when its access list cannot be read or makes no sense.
+bool accessAtPath(const std::string& path, const struct stat& info, bool follow,
+                  FileAccess* access);
 // The raw access list (the extended attribute's bytes) that gives a file the access, its entries
 // in the order the system asks for.
 std::string accessListBytes(const FileAccess& access);

@@ -47,22 +47,6 @@ mode_t lockFileMode(const struct stat& directory) {
     return S_IWUSR | (directory.st_mode & (S_IWGRP | S_IWOTH));
 }
 
-// The access of what is at path (status info), through its access list where it has one; with
-// follow, behind a symbolic link.
-bool accessAt(const std::string& path, const struct stat& info, bool follow, FileAccess* access) {
-    std::string list(4 + 8 * 256, '\0');
-    const ssize_t size =
-        follow ? ::getxattr(path.c_str(), AccessListAttribute, list.data(), list.size())
-               : ::lgetxattr(path.c_str(), AccessListAttribute, list.data(), list.size());
-    if (size < 0) {
-        if (errno != ENODATA && errno != ENOTSUP) return false;
-        list.clear();
-    } else {
-        list.resize(static_cast<std::size_t>(size));
-    }
-    return accessFrom(info.st_uid, info.st_gid, info.st_mode, list, access);
-}
-
 // Whether every user (but root) whom the directory lets write there may write the lock file
 // (access): each of them can then take its lock, and none needs to remove it to go on.
 bool writableByEveryWriterOf(const FileAccess& lock, const FileAccess& directory) {
@@ -276,7 +260,8 @@ int openLockFile(const std::string& name, const std::string& file, Clock::time_p
         }
         struct stat directory {};
         FileAccess access;
-        if (::stat(where.c_str(), &directory) != 0 || !accessAt(where, directory, true, &access))
+        if (::stat(where.c_str(), &directory) != 0 ||
+            !accessAtPath(where, directory, true, &access))
             return -1;
         const int fd = ::open(name.c_str(), Flags);
         if (fd < 0 && errno == ENOENT) {
@@ -298,7 +283,7 @@ int openLockFile(const std::string& name, const std::string& file, Clock::time_p
             // refuses) will not pass with time.
             if (errno == ENOENT) continue;
             return -1;
-        } else if (accessAt(name, seen, false, &found) && isOwnLockFile(seen, found, access)) {
+        } else if (accessAtPath(name, seen, false, &found) && isOwnLockFile(seen, found, access)) {
             return -1;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -380,11 +365,11 @@ void FileLock::removeWhenLeft(const std::string& path) {
     FileAccess found;
     const std::string where = directoryOfFile(path);
     if (::lstat(path.c_str(), &seen) != 0 || ::stat(where.c_str(), &directory) != 0 ||
-        !accessAt(where, directory, true, &access))
+        !accessAtPath(where, directory, true, &access))
         return;
     // One that this program did not make locks nothing: it goes once nobody holds it.
     bool busy = false;
-    if (!accessAt(path, seen, false, &found) || !isOwnLockFile(seen, found, access)) {
+    if (!accessAtPath(path, seen, false, &found) || !isOwnLockFile(seen, found, access)) {
         (void)removeNotOwn(path, seen, access, std::chrono::milliseconds(0), &busy);
         return;
     }

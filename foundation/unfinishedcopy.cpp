@@ -66,15 +66,7 @@ bool madeForTheFile(const FileAccess& copy, const FileAccess& file) {
 bool accessThrough(int directory, const std::string& name, const struct stat& info,
                    FileAccess* access) {
     const std::string path = "/proc/self/fd/" + std::to_string(directory) + "/" + name;
-    std::string list(4 + 8 * 256, '\0');
-    const ssize_t size = ::lgetxattr(path.c_str(), AccessListAttribute, list.data(), list.size());
-    if (size < 0) {
-        if (errno != ENODATA && errno != ENOTSUP) return false;
-        list.clear();
-    } else {
-        list.resize(static_cast<std::size_t>(size));
-    }
-    return accessFrom(info.st_uid, info.st_gid, info.st_mode, list, access);
+    return accessAtPath(path, info, false, access);
 }
 
 // Whether the path is one a marker may name: absolute, no NUL, no empty, "." or ".." part.
