@@ -114,7 +114,12 @@ TEST(Definition, AModelGivenToEveryDatasetCoversEachOnesOwnRange) {
     };
     const Equation library("lib", "y = k*x + c");
     const std::vector<Route> routes = {
-        {"new model", [](EqnCollection& m) { m.selectModel(new Equation("new", "y = q*x")); }},
+        {"new model",
+         [](EqnCollection& m) {
+             // The working list keeps a copy of the model the builder made.
+             const Equation made("new", "y = q*x");
+             m.selectModel(&made);
+         }},
         {"library, added",
          [&](EqnCollection& m) {
              bool exists = false;
