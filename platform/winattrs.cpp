@@ -379,8 +379,10 @@ struct Enumeration {
     size_t next = 0;
 };
 std::map<HENUM, Enumeration>& enumerations() {
-    static std::map<HENUM, Enumeration> e;
-    return e;
+    // Never destroyed, like the window table: the display thread restacks windows through an
+    // enumeration while the program exits.
+    static auto* e = new std::map<HENUM, Enumeration>;
+    return *e;
 }
 HENUM nextEnum = 1;
 } // namespace
