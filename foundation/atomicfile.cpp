@@ -404,41 +404,9 @@ bool FileReplacement::givePermissions() {
         writeInto_ = true;
     }
     // The unfinished copy that a write into the file makes of the temporary may be read by those
-    // who may read the file, so that they can finish a save cut short (unfinishedcopy.h). Where
-    // the saver may give it the file's owner and group (root; the owner in the file's group), it
-    // takes them with the file's read and write bits and access list. Otherwise it stays the
-    // saver's, given the file's group where the saver may, and an access list that names the
-    // file's owner and group and lets in whom the file's lets in. A file system that keeps no
-    // access lists gets the file's read and write bits where the group was given; where it was
-    // not, its group and others may do only what the file lets both its group and others (its
-    // others take in the file's group); otherwise it stays the saver's alone. Nobody may read or
-    // write the copy whom the file shuts out.
-    const auto bits = static_cast<mode_t>(mode_) & 0666;
-    struct stat made {};
-    if (::fstat(lock_, &made) != 0) return true;
-    if ((made.st_uid == owner_ && made.st_gid == group_) || ::fchown(lock_, owner_, group_) == 0) {
-        if (::fchmod(lock_, bits) != 0) return true;
-        if (!accessList_.empty() &&
-            ::fsetxattr(lock_, AccessListAttribute, accessList_.data(), accessList_.size(), 0) != 0)
-            (void)::fchmod(lock_, 0600);
-        return true;
-    }
-    const bool grouped =
-        made.st_gid == group_ || ::fchown(lock_, static_cast<uid_t>(-1), group_) == 0;
-    FileAccess file;
-    if (accessFrom(owner_, group_, static_cast<mode_t>(mode_), accessList_, &file)) {
-        const std::string list =
-            accessListBytes(accessForCopyOf(file, made.st_uid, grouped ? group_ : made.st_gid));
-        if (::fsetxattr(lock_, AccessListAttribute, list.data(), list.size(), 0) == 0) return true;
-    }
-    if (!grouped) {
-        if (accessList_.empty()) (void)::fchmod(lock_, modeForCopyOf(bits));
-        return true;
-    }
-    if (::fchmod(lock_, bits) != 0) return true;
-    if (!accessList_.empty() &&
-        ::fsetxattr(lock_, AccessListAttribute, accessList_.data(), accessList_.size(), 0) != 0)
-        (void)::fchmod(lock_, 0600);
+    // who may read the file, so that they can finish a save cut short (unfinishedcopy.h), and by
+    // nobody whom the file shuts out.
+    giveCopyAccess(lock_, owner_, group_, static_cast<mode_t>(mode_), accessList_);
     return true;
 }
 
@@ -447,7 +415,7 @@ void FileReplacement::giveKeptCopyPermissions() {
     const std::string file = fileBehindLinks(keptCopyOf_);
     struct stat kept {};
     if (file.empty() || ::stat(file.c_str(), &kept) != 0 || !S_ISREG(kept.st_mode)) return;
-    giveKeptCopyAccess(lock_, kept, accessListOf(file));
+    giveCopyAccess(lock_, kept.st_uid, kept.st_gid, kept.st_mode, accessListOf(file));
 }
 
 bool FileReplacement::syncToDisk() {

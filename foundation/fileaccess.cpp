@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -262,4 +263,36 @@ bool accountGroupsOf(uid_t user, std::vector<gid_t>* groups) {
     // More groups than can be counted: as unknown as a user of no account.
     groups->clear();
     return false;
+}
+
+void giveCopyAccess(int fd, uid_t owner, gid_t group, mode_t mode, const std::string& list) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) return;
+    const mode_t bits = mode & 0666; // a copy is run by nobody
+    const auto takeList = [fd](const std::string& bytes) {
+        return ::fsetxattr(fd, AccessListAttribute, bytes.data(), bytes.size(), 0) == 0;
+    };
+    // The file's owner and group: its own bits and list, exactly. A copy that cannot take the
+    // list goes back to private, as the list may narrow what the bits allow.
+    if ((made.st_uid == owner && made.st_gid == group) || ::fchown(fd, owner, group) == 0) {
+        if (::fchmod(fd, bits) == 0 && !list.empty() && !takeList(list)) (void)::fchmod(fd, 0600);
+        return;
+    }
+    // The maker's copy: the file's bits and list would give the maker the owner's place and put
+    // the file's owner among its group or everyone. The file's owner and those the file lets in
+    // are named instead.
+    const bool grouped = made.st_gid == group || ::fchown(fd, static_cast<uid_t>(-1), group) == 0;
+    FileAccess access;
+    if (!accessFrom(owner, group, mode, list, &access)) return;
+    if (takeList(
+            accessListBytes(accessForCopyOf(access, made.st_uid, grouped ? group : made.st_gid))))
+        return;
+    // No access lists here; a file that has one all the same keeps the copy private.
+    if (!list.empty()) return;
+    if (grouped) {
+        (void)::fchmod(fd, bits);
+        return;
+    }
+    // The copy's group may be anyone's but the file's.
+    (void)::fchmod(fd, modeForCopyOf(bits));
 }

@@ -66,6 +66,15 @@ FileAccess accessForCopyOf(const FileAccess& file, uid_t owner, gid_t group);
 // others' are those that the file lets its group and others both (the copy's others take in the
 // file's group, and its group may be anyone).
 mode_t modeForCopyOf(mode_t file);
+// Gives the copy of a file (its owner, group and mode, and its raw access list, empty for none),
+// open as fd and its maker's, what lets whoever may read the file read it, the file's owner first,
+// and nobody else. Where the maker may give it the file's owner and group (root, the owner in the
+// file's group), the copy takes them with the file's read and write bits and access list.
+// Otherwise it stays the maker's, of the file's group where the maker may give that, with the
+// access list of accessForCopyOf; on a file system without access lists it takes the file's bits
+// where it has the file's group, and modeForCopyOf where it has not. Where none of that can be
+// given it stays as it was made, private: never more readable than the file.
+void giveCopyAccess(int fd, uid_t owner, gid_t group, mode_t mode, const std::string& list);
 
 // The groups of the user as the system's account database has them (the user's own group and
 // those that list the user); false when the database knows no such user.
