@@ -162,18 +162,29 @@ bool isWholeFile(const std::string& path) {
     return whole;
 }
 
+// Whether the owner of the copy (status info) may write the file at path (not followed), as far
+// as can be told: only a save of a user who may write a file makes a copy of it. Anyone may put
+// a file at a copy's name in a directory that everyone may write.
+bool copyOfAPossibleSaver(const struct stat& copy, const std::string& path) {
+    struct stat info {};
+    FileAccess access;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           accessAtPath(path, info, false, &access) &&
+           writeRightOf(access, copy.st_uid, copy.st_gid) == WriteRight::Yes;
+}
+
 // An unfinished copy beside the file it belongs to (file, beside it), that no save holds locked
-// any more: the file's save is finished (finishUnfinishedSave, which alone decides whether a copy
-// may be used), and the copy is removed once the file is whole. While the file carries a marker
-// (this copy's or a later save's), or is missing, the copy stays: it may be the only whole copy
-// of a version.
-void settleUnfinishedCopy(const std::string& copy, const std::string& file,
-                          const struct stat& directory) {
+// any more, of a user who may write the file: the file's save is finished (finishUnfinishedSave,
+// which alone decides whether a copy may be used), and the copy is removed once the file is
+// whole. While the file carries a marker (this copy's or a later save's), or is missing, the copy
+// stays: it may be the only whole copy of a version. Another user's file at a copy's name is not
+// even locked for a moment.
+void settleUnfinishedCopy(const std::string& copy, const std::string& file) {
     const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     struct stat locked {};
     if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
-        ownedByAPossibleSaver(locked, directory) && lockExclusively(fd) && leadsTo(copy, locked)) {
+        copyOfAPossibleSaver(locked, file) && lockExclusively(fd) && leadsTo(copy, locked)) {
         const int error = errno;
         (void)finishUnfinishedSave(file);
         errno = error;
@@ -232,12 +243,12 @@ void removeLeftTemporaries(const std::string& directory,
     for (const std::string& standIn : standIns) FileLock::removeWhenLeft(standIn);
     for (const auto& [copy, described] : copies) {
         if (described.mark.empty()) {
-            settleUnfinishedCopy(copy, directory + "/" + described.base, status);
+            settleUnfinishedCopy(copy, directory + "/" + described.base);
             continue;
         }
         for (const std::string& name : entries)
             if (isSaveFileOf(described, name)) {
-                settleUnfinishedCopy(copy, directory + "/" + name, status);
+                settleUnfinishedCopy(copy, directory + "/" + name);
                 break;
             }
     }
@@ -596,7 +607,7 @@ bool FileReplacement::takeTurn(int fd, const struct stat& file, const std::strin
         // Shown: a save that looks from now on finds this one, through any name of the file.
         // One that went on before does not hide from this look.
         if (shown && !saveUnderWay(fd, false) && !anotherSaveWritesInto(fd, file) &&
-            !anotherCopyUnderWay(directory, file, ours) && !anotherSaveSignedOn(fd, file, ours))
+            !anotherCopyUnderWay(directory, fd, file, ours) && !anotherSaveSignedOn(fd, file, ours))
             return true;
         const int signError = errno;
         // Steps back: the sign goes before the copy does (a sign never names a copy gone while

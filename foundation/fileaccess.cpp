@@ -148,6 +148,20 @@ unsigned allowedTo(const FileAccess& a, uid_t user, const std::vector<gid_t>& in
     return matched ? bits : a.otherBits;
 }
 
+WriteRight writeRightOf(const FileAccess& access, uid_t user, gid_t group) {
+    constexpr unsigned Write = 2;
+    if (user == 0 || user == access.owner) return WriteRight::Yes;
+    std::vector<gid_t> in;
+    const bool known = accountGroupsOf(user, &in);
+    in.push_back(group);
+    if (allowedTo(access, user, in) & Write) return WriteRight::Yes;
+    if (known) return WriteRight::No;
+    // In every group the file names, the user gets whatever any of them gives.
+    in.push_back(access.group);
+    for (const auto& entry : access.groups) in.push_back(entry.first);
+    return allowedTo(access, user, in) & Write ? WriteRight::Unknown : WriteRight::No;
+}
+
 bool forEveryKindOfUser(const std::vector<const FileAccess*>& accesses,
                         const std::function<bool(uid_t, const std::vector<gid_t>&)>& visit) {
     // The most groups weighed together: every set of them is tried.

@@ -43,6 +43,20 @@ std::string accessListBytes(const FileAccess& access);
 // the owner's entry, else the user's own, else the entries of the groups, else the others'.
 unsigned allowedTo(const FileAccess& access, uid_t user, const std::vector<gid_t>& in);
 
+// What can be told of whether a user may write a file.
+enum class WriteRight {
+    Yes,
+    No,
+    Unknown, // a user the account database does not know, whose groups may be any
+};
+
+// Whether the user may write a file (access) as such: root and its owner may (the owner may change
+// its permissions); anyone else as its permissions or access list let them, in the groups the
+// account database gives them and in group, which the user gave something of theirs (a user who
+// is not root gives a file only a group of their own). Unknown for a user the database does not
+// know, to whom only a group the file names would give the right.
+WriteRight writeRightOf(const FileAccess& access, uid_t user, gid_t group);
+
 // Calls visit for each kind of user (not root) that the accesses tell apart: each user one of
 // them names and one whom none names, in each set of the groups they name. Stops, false, when
 // visit answers false, or when they name more groups than can be weighed together.

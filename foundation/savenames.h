@@ -40,5 +40,7 @@ bool isSaveFileOf(const SaveFileName& described, const std::string& name);
 bool sameFile(const struct stat& a, const struct stat& b);
 // Whether a user who could have saved in the directory (status given) owns the file: the user
 // looking, root, or one whom the directory's permissions let write there. A group that may write
-// counts for a file of that group (who is in a group, a program cannot ask of another user).
+// counts for a file of that group. The question for a temporary, which a save of a new file, or
+// of a copy kept beside another file, makes as well: an unfinished copy is only ever made by a
+// user who may write its file (fileaccess.h: writeRightOf).
 bool ownedByAPossibleSaver(const struct stat& file, const struct stat& directory);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/fileaccess.h"
 #include "foundation/saveio.h"
 #include "foundation/savenames.h"
 #include "foundation/savetesting.h"
@@ -193,18 +194,20 @@ bool anotherSaveSignedOn(int fd, const struct stat& info, const struct stat& own
     return lookAtSigns(fd, info, own, false);
 }
 
-bool anotherCopyUnderWay(const std::string& directory, const struct stat& info,
+bool anotherCopyUnderWay(const std::string& directory, int fd, const struct stat& info,
                          const struct stat& own) {
+    // A file whose access cannot be read leaves every copy's owner a possible saver.
+    FileAccess access;
+    const bool accessKnown = accessOf(fd, info, &access);
+    const auto ofAPossibleSaver = [&](const struct stat& copy) {
+        return !accessKnown || writeRightOf(access, copy.st_uid, copy.st_gid) != WriteRight::No;
+    };
     const int place = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (place < 0) return false;
-    struct stat status {};
     const int listed = ::dup(place);
     DIR* d = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (!d || ::fstat(place, &status) != 0) {
-        if (d)
-            ::closedir(d);
-        else if (listed >= 0)
-            ::close(listed);
+    if (!d) {
+        if (listed >= 0) ::close(listed);
         ::close(place);
         return false;
     }
@@ -220,14 +223,14 @@ bool anotherCopyUnderWay(const std::string& directory, const struct stat& info,
     bool found = false;
     for (const auto& [name, described] : copies) {
         if (!namesTheFile(place, described, entries, info)) continue;
-        const int fd = ::openat(place, name.c_str(),
-                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) continue;
+        const int opened = ::openat(place, name.c_str(),
+                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (opened < 0) continue;
         struct stat copy {};
-        found = ::fstat(fd, &copy) == 0 && S_ISREG(copy.st_mode) && copy.st_nlink == 1 &&
-                !sameFile(copy, own) && ownedByAPossibleSaver(copy, status) &&
-                copyOfASaveUnderWay(fd, false);
-        ::close(fd);
+        found = ::fstat(opened, &copy) == 0 && S_ISREG(copy.st_mode) && copy.st_nlink == 1 &&
+                !sameFile(copy, own) && copyOfASaveUnderWay(opened, false) &&
+                ofAPossibleSaver(copy);
+        ::close(opened);
         if (found) break;
     }
     ::close(place);

@@ -19,14 +19,17 @@
 // file system keeps no such signs (no user extended attributes), a save through a name of the
 // file in another directory is seen only once its marker is in.
 
-// Whether another save or finish of the file (status info) is under way beside its names in the
-// directory, asked once, not waited for: an unfinished copy there of a name in the directory that
-// leads to the file, other than own (the caller's own copy), a regular file of one name of a user
-// who could have saved there, that a save or finish holds write-locked right now. A copy that the
-// caller cannot open does not count: the copies of saves are given the file's readers' access
-// before they show, so every saver who may read the file can open them, and one left by a save
-// killed meanwhile that the caller cannot open must not keep its saves from the file for good.
-bool anotherCopyUnderWay(const std::string& directory, const struct stat& info,
+// Whether another save or finish of the file open as fd (status info) is under way beside its
+// names in the directory, asked once, not waited for: an unfinished copy there of a name in the
+// directory that leads to the file, other than own (the caller's own copy), a regular file of one
+// name whose owner may write the file (fileaccess.h: writeRightOf; one whose right cannot be told
+// counts), that a save or finish holds write-locked right now. Anyone may put a file at such a
+// name in a directory that everyone may write, and hold it locked as long as they like: only a
+// user who may write the file can have saved it. A copy that the caller cannot open does not
+// count: the copies of saves are given the file's readers' access before they show, so every saver
+// who may read the file can open them, and one left by a save killed meanwhile that the caller
+// cannot open must not keep its saves from the file for good.
+bool anotherCopyUnderWay(const std::string& directory, int fd, const struct stat& info,
                          const struct stat& own);
 
 // A save's sign on the file itself, which every save and finish of the file sees through any of

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr unsigned Read = 4;
-constexpr unsigned Write = 2;
 
 std::uint32_t littleEndian(const unsigned char* bytes, int size) {
     std::uint32_t value = 0;
@@ -28,11 +27,10 @@ std::uint32_t littleEndian(const unsigned char* bytes, int size) {
     return value;
 }
 
-// Whether the copy's owner may write the file: root, the file's owner (who may change its
-// permissions), or one whom the file lets write it, counting the copy's group only as theirs.
+// Whether the copy's owner may write the file, as far as can be told (writeRightOf): in the copy's
+// group and those the account database gives them.
 bool ownerMayWrite(const FileAccess& copy, const FileAccess& file) {
-    return copy.owner == 0 || copy.owner == file.owner ||
-           (allowedTo(file, copy.owner, {copy.group}) & Write);
+    return writeRightOf(file, copy.owner, copy.group) == WriteRight::Yes;
 }
 
 // Whether every user who may read the file may read the copy. The file's owner may always read

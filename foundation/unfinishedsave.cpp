@@ -258,8 +258,8 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
             // finish. One that showed itself before, and may be about to mark the file, is looked
             // for beside the file's names here and beside the copy, and by its sign on the file
             // (saveturns.h).
-            if (!saveUnderWay(fd, false) && !anotherCopyUnderWay(here, info, ownCopy) &&
-                (there == here || !anotherCopyUnderWay(there, info, ownCopy)) &&
+            if (!saveUnderWay(fd, false) && !anotherCopyUnderWay(here, fd, info, ownCopy) &&
+                (there == here || !anotherCopyUnderWay(there, fd, info, ownCopy)) &&
                 !anotherSaveSignedOn(fd, info, ownCopy)) {
                 bool marked = false;
                 if (!writeThroughMarker(fd, copy.fd(), copy.path(), &marked))

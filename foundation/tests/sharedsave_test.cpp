@@ -1,5 +1,6 @@
 // Saves into files that lab members share, cut short after their marker: the next open of the
-// file by its owner, by a member and by root finishes the save from its copy.
+// file by its owner, by a member and by root finishes the save from its copy. A file at the name
+// of a save's copy counts as another save of the file only where its owner may write the file.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <pwd.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "foundation/savenames.h"
 #include "foundation/savetesting.h"
 #include "foundation/tests/childprocess.h"
+#include "foundation/tests/childsignal.h"
 #include "foundation/tests/tempdir.h"
 #include "foundation/unfinishedsave.h"
 
@@ -289,4 +292,190 @@ TEST(SharedFiles, ASavesCopyShutsOutWhomTheFileShutsOut) {
                 << at;
             EXPECT_TRUE(readText(file) == saved) << at;
         }
+}
+
+namespace sharedsave {
+
+// A user whom the account database knows, in no group of the lab: "nobody", in its own group.
+// False when the system has no such account.
+bool strangerKnown() {
+    const passwd* nobody = ::getpwuid(childprocess::OtherUser);
+    return nobody && nobody->pw_gid == childprocess::OtherGroup;
+}
+
+// Starts a child that, as the user, makes a copy of the file at the name of an unfinished copy of
+// a save of it (0664, as the user gives it), or takes the file already at that name, and holds it
+// as a save holds its copy (an exclusive flock and a write lock) from when it says held until it
+// is told to let go; it ends with 2 when it could not.
+pid_t startHoldingCopy(const User& user, const std::string& file, const std::string& copy,
+                       const ChildSignal& held, const ChildSignal& letGo) {
+    return childprocess::startAs(user.uid, user.gid, user.groups, [&] {
+        ::signal(SIGALRM, SIG_DFL);
+        ::alarm(60);
+        int fd = ::open(copy.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            fd = ::open(copy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            const std::string bytes = readText(file);
+            if (fd < 0 || ::fchmod(fd, 0664) != 0 ||
+                ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+                return 2;
+        }
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fcntl(fd, F_OFD_SETLK, &whole) != 0) return 2;
+        held.give();
+        (void)letGo.take();
+        return 0;
+    });
+}
+
+// A save by the user of bytes through the name, waiting for its turn a short while: 1 when it
+// saved, 3 when it found the file busy, 4 when it failed otherwise.
+int saveAs(const User& saver, const std::string& through, const std::string& bytes) {
+    return as(saver, [&] {
+        savetesting::lockWaitMilliseconds = 400;
+        if (writeFileAtomically(through.c_str(), [&bytes](ObjFStream& stream) {
+                stream.stream() << bytes;
+                return true;
+            }))
+            return 1;
+        return errno == EWOULDBLOCK ? 3 : 4;
+    });
+}
+
+} // namespace sharedsave
+
+// In a sticky directory that everyone may write, a lab's experiment (its owner's, 0664 for the
+// lab's group). A user whom the account database puts in no group of the lab, who may not write
+// the file, makes a copy of it at the name an unfinished copy of a save of it takes and holds it
+// locked, as a save holds its copy. A member's save of the file, and, once it has a second name,
+// the owner's and root's (which write into it then), each land all the same; once the stranger
+// let go, root's save leaves the stranger's file where it is. The stranger's file stays as it was.
+TEST(SharedFiles, AStrangersFileAtTheNameOfASavesCopyHoldsNoSaveUp) {
+    using namespace sharedsave;
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+    if (!strangerKnown())
+        GTEST_SKIP() << "no account of user " << childprocess::OtherUser << " in group "
+                     << childprocess::OtherGroup;
+    const User stranger{childprocess::OtherUser, childprocess::OtherGroup, {}};
+    const User root{0, 0, {}};
+    const User owner{MemberA, Lab, {Lab}};
+    const User member{MemberB, MemberB, {Lab}};
+    const struct {
+        const char* what;
+        User saver;
+        bool twoNames;
+        bool strangerHolds;
+    } cases[] = {
+        {"a member's save", member, false, true},
+        {"the owner's save of a file of two names", owner, true, true},
+        {"root's save of a file of two names", root, true, true},
+        {"root's save once the stranger let go", root, true, false},
+    };
+    for (const auto& c : cases) {
+        const TempDir place("kv_shared", TempDir::ReachedByOthers);
+        if (!place.made()) GTEST_SKIP() << "no directory others can reach";
+        ASSERT_EQ(::chmod(place.path().c_str(), 01777), 0);
+        const std::string old(3000, 'o');
+        const std::string file = place.file("run.expm", old);
+        ASSERT_EQ(::chown(file.c_str(), MemberA, Lab), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+        if (c.twoNames) {
+            ASSERT_EQ(::link(file.c_str(), place.path("second.expm").c_str()), 0);
+        }
+        const std::string copy = unfinishedNameFor(temporaryNameFor(file, 0, false));
+        const ChildSignal held, letGo;
+        const pid_t holder = startHoldingCopy(stranger, file, copy, held, letGo);
+        ASSERT_TRUE(held.take()) << c.what;
+        if (!c.strangerHolds) {
+            letGo.give();
+            ASSERT_EQ(childprocess::wait(holder).status, 0) << c.what;
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(copy.c_str(), &before), 0) << c.what;
+        const std::string saved(5000, 'n');
+        EXPECT_EQ(saveAs(c.saver, file, saved), 1) << c.what;
+        EXPECT_TRUE(readText(file) == saved) << c.what;
+        struct stat after {};
+        EXPECT_EQ(::lstat(copy.c_str(), &after), 0) << c.what << ": the stranger's file went";
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+        EXPECT_EQ(after.st_uid, stranger.uid) << c.what;
+        EXPECT_TRUE(readText(copy) == old) << c.what;
+        if (c.strangerHolds) {
+            letGo.give();
+            EXPECT_EQ(childprocess::wait(holder).status, 0) << c.what;
+        }
+    }
+}
+
+// A copy held locked at the name of an unfinished copy of a save of a file of two names, which
+// root's save writes into, in a sticky directory that everyone may write: it holds the save up
+// (the save finds the file busy) where its owner may write the file, and only there: the file's
+// owner, root, a member of the file's group that may write it (by the copy's group, or by the
+// account database), anyone where others may write, a user the access list lets write; and a
+// user whom the database does not know where the file's group may write it, since such a user's
+// groups cannot be told. Not a user the database puts in no group that may write it.
+TEST(SharedFiles, ACopyHoldsASaveUpOnlyWhereItsOwnerMayWriteTheFile) {
+    using namespace sharedsave;
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+    if (!strangerKnown())
+        GTEST_SKIP() << "no account of user " << childprocess::OtherUser << " in group "
+                     << childprocess::OtherGroup;
+    constexpr uid_t Known = childprocess::OtherUser;
+    constexpr gid_t KnownsGroup = childprocess::OtherGroup;
+    constexpr gid_t Elsewhere = 2120;
+    const struct {
+        const char* what;
+        uid_t copyOwner;
+        gid_t copyGroup;
+        gid_t fileGroup;
+        mode_t mode;
+        bool accessList; // lets MemberB write
+        bool holdsUp;
+    } cases[] = {
+        {"the file's owner", MemberA, MemberA, Lab, 0644, false, true},
+        {"root", 0, 0, Lab, 0644, false, true},
+        {"a member by the copy's group", MemberB, Lab, Lab, 0664, false, true},
+        {"a member by the copy's group, the group may not write", MemberB, Lab, Lab, 0644, false,
+         false},
+        {"a member by the account database", Known, Elsewhere, KnownsGroup, 0664, false, true},
+        {"anyone, where others may write", Known, KnownsGroup, Lab, 0666, false, true},
+        {"a user the access list lets write", MemberB, MemberB, Lab, 0644, true, true},
+        {"a user the database puts in no group that may write", Known, KnownsGroup, Lab, 0664,
+         false, false},
+        {"a user the database does not know, the group may write", 2103, 2103, Lab, 0664, false,
+         true},
+        {"a user the database does not know, the group may not write", 2103, 2103, Lab, 0644, false,
+         false},
+    };
+    const User root{0, 0, {}};
+    for (const auto& c : cases) {
+        const TempDir place("kv_shared", TempDir::ReachedByOthers);
+        if (!place.made()) GTEST_SKIP() << "no directory others can reach";
+        ASSERT_EQ(::chmod(place.path().c_str(), 01777), 0);
+        const std::string old(3000, 'o');
+        const std::string file = place.file("run.expm", old);
+        ASSERT_EQ(::chown(file.c_str(), MemberA, c.fileGroup), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        if (c.accessList) {
+            const std::string list = accessListLetting(MemberB, c.mode);
+            ASSERT_EQ(
+                ::setxattr(file.c_str(), "system.posix_acl_access", list.data(), list.size(), 0), 0)
+                << c.what;
+        }
+        ASSERT_EQ(::link(file.c_str(), place.path("second.expm").c_str()), 0);
+        const std::string copy = unfinishedNameFor(temporaryNameFor(file, 0, false));
+        { std::ofstream(copy, std::ios::binary) << old; }
+        ASSERT_EQ(::chown(copy.c_str(), c.copyOwner, c.copyGroup), 0);
+        ASSERT_EQ(::chmod(copy.c_str(), 0664), 0);
+        const ChildSignal held, letGo;
+        const pid_t holder = startHoldingCopy(root, file, copy, held, letGo);
+        ASSERT_TRUE(held.take()) << c.what;
+        const std::string saved(5000, 'n');
+        EXPECT_EQ(saveAs(root, file, saved), c.holdsUp ? 3 : 1) << c.what;
+        EXPECT_TRUE(readText(file) == (c.holdsUp ? old : saved)) << c.what;
+        letGo.give();
+        EXPECT_EQ(childprocess::wait(holder).status, 0) << c.what;
+        EXPECT_TRUE(readText(copy) == old) << c.what;
+    }
 }
