@@ -48,6 +48,13 @@ bool mayFollow(const std::string& path, const struct stat& info) {
            directory.st_uid == info.st_uid;
 }
 
+// Whether path names a symbolic link that may not be followed (mayFollow): another user's planted
+// in a sticky directory that anyone may write. A copy kept at its name replaces the link itself.
+bool unfollowedLink(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && !mayFollow(path, info);
+}
+
 // Whether a save may put a new file in the place of path: when nothing is there, or a regular
 // file that the user may open for writing, as the system decides (permissions, a read-only file
 // system): a file the user made read-only is not replaced behind its back. Anything else there
@@ -55,17 +62,18 @@ bool mayFollow(const std::string& path, const struct stat& info) {
 // file, and an open of a FIFO that nobody reads would wait for ever. *old gets the file's
 // status, *exists whether there was one.
 // A kept copy (keptCopy) is replaced by a rename alone, which the directory's permissions allow:
-// the copy need not be one that the user may open.
+// the copy need not be one that the user may open, and a link at its name that may not be
+// followed is replaced as it is.
 bool mayReplace(const std::string& path, struct stat* old, bool* exists, bool keptCopy) {
     *exists = false;
     if (::lstat(path.c_str(), old) != 0) return errno == ENOENT;
+    if (keptCopy && (S_ISREG(old->st_mode) || S_ISLNK(old->st_mode))) {
+        *exists = true;
+        return true;
+    }
     if (!S_ISREG(old->st_mode)) {
         errno = S_ISDIR(old->st_mode) ? EISDIR : EINVAL;
         return false;
-    }
-    if (keptCopy) {
-        *exists = true;
-        return true;
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -291,12 +299,14 @@ FileReplacement::FileReplacement(std::string target)
 FileReplacement::FileReplacement(std::string target, std::string keptCopyOf)
     : target_(std::move(target)), keptCopyOf_(std::move(keptCopyOf)) {
     if (target_.empty() || target_.back() == '/') return;
-    target_ = fileBehindLinks(target_);
+    const bool keptCopy = !keptCopyOf_.empty();
+    // A kept copy takes the place of a link at its name that may not be followed, as it takes that
+    // of another user's file there: what the link leads to is none of the copy's.
+    if (!keptCopy || !unfollowedLink(target_)) target_ = fileBehindLinks(target_);
     if (target_.empty() || target_.back() == '/') return;
     static std::atomic<long> serials{0};
     struct stat old {};
     bool hadTarget = false;
-    const bool keptCopy = !keptCopyOf_.empty();
     if (!mayReplace(target_, &old, &hadTarget, keptCopy)) return;
     // A kept copy is replaced whole, never written into, so it is never left unfinished by this
     // program; what an old one holds goes.
@@ -453,11 +463,12 @@ bool FileReplacement::renameIntoPlace() {
     // for what is there, a few times.
     // No lock: the exchange is atomic, and of two saves the later one wins, whole. A save
     // writing into the file meanwhile writes into a file of no name then.
+    // A kept copy replaces a link at its name as it is (mayReplace).
     for (int attempt = 0; attempt < 4; ++attempt) {
         struct stat there {};
         const bool exists = ::lstat(target_.c_str(), &there) == 0;
         if (!exists && errno != ENOENT) return false;
-        if (exists && !S_ISREG(there.st_mode)) {
+        if (exists && !S_ISREG(there.st_mode) && (keptCopyOf_.empty() || !S_ISLNK(there.st_mode))) {
             errno = EEXIST;
             return false;
         }
@@ -653,7 +664,8 @@ bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)
 }
 
 void removeLeftTemporaries(const std::string& target) {
-    const std::string file = fileBehindLinks(target);
+    // A copy kept at a link's name that may not be followed has its temporaries beside the link.
+    const std::string file = unfollowedLink(target) ? target : fileBehindLinks(target);
     const std::string name = file.substr(nameStart(file));
     if (name.empty()) return;
     removeLeftTemporaries(directoryOf(file), [&](const SaveFileName& described) {

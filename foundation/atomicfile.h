@@ -81,7 +81,9 @@ struct stat;
 //
 // A file named through a symbolic link is the file the link leads to (fileBehindLinks): its
 // temporary goes beside that file and replaces it there, and the link stays a link, as a write
-// through the link would leave it.
+// through the link would leave it. A copy kept beside a file replaces a link at its own name that
+// may not be followed (another user's in a sticky directory that anyone may write) as it is,
+// where the directory lets the user replace it: nothing is written through that link.
 //
 // A replacement holds an exclusive lock (flock) on its temporary for as long as it lives, and a
 // write lock on it as well (taken while nobody else can open it, so that no reader's lock can
@@ -104,7 +106,8 @@ public:
     explicit FileReplacement(std::string target);
     // The same for a copy kept beside the file keptCopyOf (its backup, a damaged file kept
     // aside): target is replaced whole, by a rename, whoever's it was and whether or not the user
-    // may open it, as long as the directory lets the user replace it; never written into. The
+    // may open it, as long as the directory lets the user replace it; never written into. A link
+    // at target that may not be followed is replaced as it is, never written through. The
     // copy gets the owner, group, read and write bits and access list of the file as it is when
     // the copy is synced, where the user may give them (the group alone where only that may be
     // given), otherwise it stays its maker's alone (0600): it is no more readable than the file,
@@ -210,16 +213,18 @@ bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)
 // the user (the effective user id) or the directory's owner owns.
 std::string fileBehindLinks(const std::string& path);
 
-// Removes the temporaries beside the file behind target's links that saves killed before their
+// Removes the temporaries beside the file behind target's links (beside target itself where its
+// link may not be followed, where a copy kept at its name has them) that saves killed before their
 // rename left, in either form of their names: those whose check mark checks, regular files of a
 // user who could have saved there (where that can be told), that no process holds locked (this
 // process's own are always kept). Another user's, which the caller may not open (private while
 // it was written), goes when the system's lock table shows no lock on it and its maker has gone
 // (removeUnopenedTemporary), where the directory lets the caller remove it. Nothing else is
 // touched, and a temporary that cannot be examined stays. Names of the form this program gave
-// its temporaries before the check mark are not recognised. An unfinished copy that no save holds
-// locked finishes the save of its file when the file's marker names it (finishUnfinishedSave), and
-// goes once its file is whole; while the file carries a marker, or is missing, it stays. A lock
+// its temporaries before the check mark are not recognised. An unfinished copy of a user who may
+// write its file (fileaccess.h: writeRightOf) that no save holds locked finishes the save of its
+// file when the file's marker names it (finishUnfinishedSave), and goes once its file is whole;
+// while the file carries a marker, or is missing, it stays. A lock
 // file that a lock of the file killed before it let go left (FileLock) goes when nobody holds it.
 void removeLeftTemporaries(const std::string& target);
 // The same for the temporaries of every file in the directory, and, of the symbolic links in it,

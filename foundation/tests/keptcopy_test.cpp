@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/savenames.h"
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/dirnames.h"
 #include "foundation/tests/tempdir.h"
@@ -278,6 +279,61 @@ TEST(KeptCopy, AMembersCopyIsReadByWhoeverMayReadTheFileItsOwnerFirst) {
             SCOPED_TRACE(reader.uid);
             EXPECT_EQ(mayRead(reader, copy), mayRead(reader, file));
         }
+    }
+}
+
+// In a sticky directory that everyone may write, a stranger's link at the copy's name leads to a
+// file of the file's owner; it is not followed (the system's rule for such links), and a temporary
+// that a killed copy left lies beside it. Root's copy replaces the link as it is, the temporary
+// goes, and the file the link leads to stays as it was. The file's owner, whom the directory
+// lets neither replace nor remove the link, keeps no copy, and the link stays.
+TEST(KeptCopy, ALinkAtItsNameThatIsNotFollowedIsReplacedNeverWrittenThrough) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's files need root";
+    const User root{0, 0, {}};
+    const User alice{Alice, AlicesGroup, {AlicesGroup}};
+    for (const User& saver : {root, alice}) {
+        const std::string at = "kept by " + std::to_string(saver.uid);
+        const TempDir place("kv_keptlink", TempDir::ReachedByOthers);
+        if (!place.made()) GTEST_SKIP() << "no directory others can reach";
+        ASSERT_EQ(::chmod(place.path().c_str(), 01777), 0);
+        const std::string file = place.file("kalvor.eqns", "the library");
+        const std::string notes = place.file("notes", "alice's notes");
+        for (const std::string& owned : {file, notes}) {
+            ASSERT_EQ(::chown(owned.c_str(), Alice, AlicesGroup), 0);
+            ASSERT_EQ(::chmod(owned.c_str(), 0640), 0);
+        }
+        const std::string copy = file + ".bak";
+        ASSERT_EQ(::symlink("notes", copy.c_str()), 0);
+        ASSERT_EQ(::lchown(copy.c_str(), Bob, BobsGroup), 0);
+        const std::string left = temporaryNameFor(copy, 0, false);
+        { std::ofstream(left, std::ios::binary) << "a killed copy's"; }
+        ASSERT_EQ(::chown(left.c_str(), saver.uid, saver.gid), 0);
+        struct stat notesBefore {};
+        ASSERT_EQ(::stat(notes.c_str(), &notesBefore), 0);
+        const pid_t child = childprocess::startAs(saver.uid, saver.gid, saver.groups, [&] {
+            return keepCopy(file, ".bak", "the library") ? 0 : 1;
+        });
+        const bool kept = childprocess::wait(child).status == 0;
+        EXPECT_EQ(kept, saver.uid == 0) << at;
+        struct stat there {};
+        ASSERT_EQ(::lstat(copy.c_str(), &there), 0) << at;
+        if (saver.uid == 0) {
+            EXPECT_TRUE(S_ISREG(there.st_mode)) << at;
+            EXPECT_EQ(there.st_uid, Alice) << at;
+            EXPECT_EQ(there.st_mode & 07777, 0640u) << at;
+            EXPECT_EQ(bytesOf(copy), "the library") << at;
+        } else {
+            EXPECT_TRUE(S_ISLNK(there.st_mode)) << at;
+            EXPECT_EQ(there.st_uid, Bob) << at;
+        }
+        EXPECT_EQ(bytesOf(notes), "alice's notes") << at;
+        struct stat notesAfter {};
+        ASSERT_EQ(::stat(notes.c_str(), &notesAfter), 0) << at;
+        EXPECT_EQ(notesAfter.st_ino, notesBefore.st_ino) << at;
+        EXPECT_EQ(notesAfter.st_mode, notesBefore.st_mode) << at;
+        EXPECT_EQ(namesIn(place.path()),
+                  (std::vector<std::string>{"kalvor.eqns", "kalvor.eqns.bak", "notes"}))
+            << at;
     }
 }
 

@@ -484,6 +484,69 @@ TEST_F(LibraryFile, AnotherUsersEntryAtTheBackupNameInAStickyDirectoryLetsTheAdd
     }
 }
 
+// In a sticky directory that everyone may write, another user's entry at the backup copy's name:
+// a file, or a link to a file of the library's owner, which this program does not follow (the
+// system's rule for links in such a directory). Root, whom the directory lets replace either,
+// adds to the library: the add lands, the backup copy replaces the entry as it is (a link is
+// never written through), and the file the link leads to stays as it was.
+TEST_F(LibraryFile, RootsAddReplacesAnotherUsersEntryAtTheBackupNameInAStickyDirectory) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's files need root";
+    constexpr uid_t Owner = 60001;
+    constexpr gid_t OwnersGroup = 60011;
+    constexpr uid_t Stranger = 60002;
+    const std::string old = "name:    Line\nequation:    m*x + b\nEND\n";
+    const struct {
+        const char* what;
+        std::function<void(const std::string& at)> make;
+    } cases[] = {
+        {"a file", [](const std::string& at) { writeWholeFile(at, "the stranger's"); }},
+        {"a link to the owner's notes",
+         [](const std::string& at) { std::filesystem::create_symlink("notes", at); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir place{"stickylibrary", ScratchDir::ReachedByOthers};
+        if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
+        ASSERT_EQ(::chmod(place.path().c_str(), 01777), 0);
+        const std::string library = place.file("kalvor.eqns");
+        const std::string notes = place.file("notes");
+        writeWholeFile(library, old);
+        writeWholeFile(notes, "the owner's");
+        for (const std::string& owned : {library, notes}) {
+            ASSERT_EQ(::chown(owned.c_str(), Owner, OwnersGroup), 0);
+            ASSERT_EQ(::chmod(owned.c_str(), 0640), 0);
+        }
+        const std::string backup = library + ".bak";
+        c.make(backup);
+        ASSERT_EQ(::lchown(backup.c_str(), Stranger, Stranger), 0);
+        struct stat notesBefore {};
+        ASSERT_EQ(::stat(notes.c_str(), &notesBefore), 0);
+        const childprocess::Ending ended = childprocess::runWithin(60, [&] {
+            std::string said;
+            const LibraryAdd added = addModelToLibrary(library.c_str(), growth(), noonish(), said);
+            if (added != LibraryAdd::Added) std::fprintf(stderr, "%s\n", said.c_str());
+            return added == LibraryAdd::Added ? 0 : 1;
+        });
+        EXPECT_EQ(ended.status, 0);
+        EXPECT_NE(readWholeFile(library).find("name:    Rise"), std::string::npos);
+        EXPECT_EQ(readWholeFile(notes), "the owner's");
+        struct stat notesAfter {};
+        ASSERT_EQ(::stat(notes.c_str(), &notesAfter), 0);
+        EXPECT_EQ(notesAfter.st_ino, notesBefore.st_ino);
+        EXPECT_EQ(notesAfter.st_uid, Owner);
+        EXPECT_EQ(notesAfter.st_mode, notesBefore.st_mode);
+        struct stat kept {};
+        ASSERT_EQ(::lstat(backup.c_str(), &kept), 0);
+        EXPECT_TRUE(S_ISREG(kept.st_mode));
+        EXPECT_EQ(kept.st_uid, Owner);
+        EXPECT_EQ(kept.st_gid, OwnersGroup);
+        EXPECT_EQ(kept.st_mode & 07777, 0640u);
+        EXPECT_EQ(readWholeFile(backup), old);
+        EXPECT_EQ(namesIn(place.path()),
+                  (std::vector<std::string>{"kalvor.eqns", "kalvor.eqns.bak", "notes"}));
+    }
+}
+
 // An add that fails after it marked the library (a write error while it writes into a library of
 // two names) says where the library with the new model is kept and that the next open finishes
 // it, which it does from there.
