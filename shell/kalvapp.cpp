@@ -139,6 +139,8 @@ PmWinBase* KalvApp::createMainWindow() {
         delete main;
         return nullptr;
     }
+    // The Recall list read its file as the window was made.
+    addStartupReport(Str::fromText(main->history().startReport()));
     // The colour tables need the main window's client, which run records after this answer.
     const HWND client = main->window();
     const auto table = [&](int32_t key, ColorTable& into, const ColorTable* copyOf) {

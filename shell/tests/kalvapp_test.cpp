@@ -314,6 +314,46 @@ TEST_F(AppTest, AModelLibraryTooLargeIsToldOnceAtStartAndLeftAsItIs) {
     EXPECT_TRUE(holdsHeadThenZeros(libraryFile(), head, size));
 }
 
+// A Recall history too large to be one, at a start that reopens the windows open at the last
+// quit (their loading takes the status line): the start says once which file it is and that the
+// session's recent experiments are not kept, after the windows came up (they would cover the
+// box); the list is not written over the file at the end.
+TEST_F(AppTest, AHistoryTooLargeIsToldOnceAtAStartThatReopensWindowsAndNotWrittenOver) {
+    const std::string a = dir.file("a.expm");
+    const std::string b = dir.file("b.expm");
+    ASSERT_NE(makeExperiment(a, true), nullptr);
+    ASSERT_NE(makeExperiment(b, true), nullptr);
+    runApp([&](KalvWin& main) {
+        auto* loaded = new Collection(2, 0);
+        for (const auto& f : {a, b}) loaded->insert(Experiment::open(f.c_str(), false));
+        WinSendMsg(main.window(), UM_OPEN_EXPERIMENTS, loaded, nullptr);
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    writeWholeFile(historyFile(), a + "\n");
+    std::filesystem::resize_file(historyFile(), (std::uintmax_t{1} << 20) + 1);
+    const std::string before = readWholeFile(historyFile());
+    kvwin::clearMessageBoxes();
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    // How many boxes had been shown when each window came up.
+    std::vector<std::size_t> boxesBefore;
+    KalvWin::setWindowMaker([&](Experiment* e, HWND mainClient) {
+        boxesBefore.push_back(kvwin::messageBoxesShown().size());
+        new PlainExpWindow(e, mainClient);
+    });
+    HWND client = 0;
+    runApp([&](KalvWin& main) { client = main.window(); }, {}, ScriptedApp::Ending::AfterReports);
+    const StartBox box = startBoxOf(client);
+    ASSERT_EQ(box.shown, 1u) << "nothing was said about " << historyFile();
+    EXPECT_EQ(box.title, "Kalvor Error");
+    EXPECT_TRUE(box.overMain);
+    EXPECT_EQ(box.text, "The file " + historyFile() +
+                            " is too large to be a list of recent experiments.  The program "
+                            "starts with an empty Recall list and leaves the file as it is: the "
+                            "recent experiments of this session are not kept.");
+    EXPECT_EQ(boxesBefore, (std::vector<std::size_t>{0, 0})) << "the box came before the windows";
+    EXPECT_EQ(readWholeFile(historyFile()), before);
+}
+
 TEST_F(AppTest, SaveSetAndLoadSetBringTheWindowsBackWhereTheyWere) {
     const std::string a = dir.file("a.expm");
     const std::string b = dir.file("b.expm");
