@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/coreui.h"
@@ -392,11 +393,20 @@ Equation& EqnCollection::defaultModel() {
     return model;
 }
 
-void EqnCollection::loadDefaultModel(const char* programPath) {
+Str EqnCollection::loadDefaultModel(const char* programPath) {
     programPathSetting() = programPath ? Str(programPath) : runningProgramPath();
-    std::unique_ptr<Equation> taken(loadLibraryModel(programPathSetting().text()));
+    std::string tooLarge;
+    std::unique_ptr<Equation> taken(loadLibraryModel(programPathSetting().text(), &tooLarge));
     if (!taken) taken.reset(builtinLinearModel());
     defaultModel().assign(*taken);
+    // Every new dataset takes the default model: the user learns why it is not the library's
+    // first. A missing library is no news, and one left unfinished is told by the Model
+    // Builder's list, which reads it whole.
+    if (tooLarge.empty()) return Str("");
+    const std::string report = tooLarge + "  The program starts with the built-in model \"" +
+                               taken->name.text() +
+                               "\" as its default model and leaves the file as it is.";
+    return Str::fromText(report);
 }
 
 Str EqnCollection::libraryPath() {

@@ -118,8 +118,10 @@ public:
     static Equation& defaultModel();
     // The default model becomes the first model of "kalvor.eqns" beside the program (the running
     // executable when programPath is null), else the built-in "Linear Regression" "m*x + b". The
-    // program path is kept for libraryPath.
-    static void loadDefaultModel(const char* programPath = nullptr);
+    // program path is kept for libraryPath. Answers, for a library refused as too large to be
+    // one, the message for the user that names it and the built-in model taken instead (the
+    // start shows it); empty otherwise.
+    static Str loadDefaultModel(const char* programPath = nullptr);
     // The program's directory and "kalvor.eqns".
     static Str libraryPath();
     // Inserts every model of the library file at path; a missing file adds nothing. A library

@@ -295,11 +295,12 @@ Str libraryFilePath(const char* programPath) {
     return path;
 }
 
-Equation* loadLibraryModel(const char* programPath) {
+Equation* loadLibraryModel(const char* programPath, std::string* tooLarge) {
     const Str path = libraryFilePath(programPath);
     // The marked bytes of a library left unfinished are no model; the Model Builder's list,
     // which reads the whole library, says why it cannot be finished.
     SavedFileOpen opened = openSavedFile(path.text(), ModelLibraryKind);
+    if (tooLarge) *tooLarge = opened.tooLarge ? opened.refusal : std::string();
     if (!opened.readable || !opened.read) return nullptr;
     std::istringstream file(std::move(opened.bytes));
     return parseModelBlock(file);

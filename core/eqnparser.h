@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 #include "foundation/savedfileopen.h"
 #include "foundation/str.h"
@@ -111,8 +112,9 @@ constexpr SavedFileKind ModelLibraryKind{std::size_t{64} << 20, "a model library
 Str libraryFilePath(const char* programPath);
 // The first model of the library beside the program; null when the file is missing, unreadable
 // or its first block fails, or when a save cut short left it unfinished and it cannot be finished
-// (openSavedFile finishes it first).
-Equation* loadLibraryModel(const char* programPath);
+// (openSavedFile finishes it first), or when it is too large to be a library. tooLarge (when
+// given) gets the refusal of a file too large to be one, naming it, and is emptied otherwise.
+Equation* loadLibraryModel(const char* programPath, std::string* tooLarge = nullptr);
 
 // Writes the model as a library block: name, equation, one ini line per parameter, a constrain
 // line per constrained parameter and an estimate line per rule, then END. Numbers are written

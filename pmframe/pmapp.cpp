@@ -6,6 +6,7 @@
 #include "pmframe/pmclasses.h"
 #include "pmframe/pmmessages.h"
 #include "pmframe/pmwinbase.h"
+#include "pmframe/pmwindow.h"
 #include "pmframe/pmwindowcol.h"
 #include "pmframe/thread.h"
 
@@ -71,19 +72,41 @@ int32_t PmApp::run() {
     if (main) mainHwnd_ = main->window();
     if (!main || !mainHwnd_) return 0;
 
-    // Only the primary application reports the store, after the main window is up.
-    if (instanceKind() == Primary && !settingsDamageReport().isEmpty())
+    // Only the primary application reports the store and the files refused at start, after the
+    // main window is up.
+    if (instanceKind() == Primary &&
+        (!settingsDamageReport().isEmpty() || !startupReports_.empty()))
         WinPostMsg(0, UM_STARTUP_REPORT, nullptr, nullptr);
 
+    // The reports wait for the jobs the main window started with (the windows of the last
+    // session that it reopens): windows that came up later would cover their boxes.
+    auto* jobs = dynamic_cast<PmWindow*>(main);
+    bool reportsDue = false;
     QMSG qmsg{};
     while (WinGetMsg(hab_, &qmsg, 0, 0, 0) && !quit_) {
-        if (qmsg.hwnd == 0 && qmsg.msg == UM_STARTUP_REPORT) {
-            showStartupReport(settingsDamageReport());
-            continue;
+        if (qmsg.hwnd == 0 && qmsg.msg == UM_STARTUP_REPORT)
+            reportsDue = true;
+        else
+            WinDispatchMsg(hab_, &qmsg);
+        if (reportsDue && (!jobs || jobs->threads().count() == 0)) {
+            reportsDue = false;
+            showStartupReports();
         }
-        WinDispatchMsg(hab_, &qmsg);
     }
     return 1;
+}
+
+void PmApp::showStartupReports() {
+    if (const Str settings = settingsDamageReport(); !settings.isEmpty())
+        showStartupReport(settings);
+    // Each once.
+    const std::vector<Str> reports = std::move(startupReports_);
+    startupReports_.clear();
+    for (const Str& report : reports) showStartupReport(report);
+}
+
+void PmApp::addStartupReport(const Str& text) {
+    if (!text.isEmpty()) startupReports_.push_back(text);
 }
 
 void PmApp::showStartupReport(const Str& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
 
 #include "platform/pmwin.h"
 #include "pmframe/os2app.h"
@@ -28,9 +29,15 @@ public:
     // The main window object (owned by the application); none here.
     virtual PmWinBase* createMainWindow();
     // Connects the calling thread, makes the main window and runs the message loop until WM_QUIT
-    // (or the quit flag). A damaged settings store is reported once the loop runs. 1 when the
-    // loop ran, 0 when there was no main window (no message is fetched then).
+    // (or the quit flag). A damaged settings store is reported once the loop runs, and after it
+    // each report added by then (addStartupReport); while the main window (a PmWindow) runs
+    // jobs, such as those it started as it was made, once they are done. 1 when the loop ran, 0
+    // when there was no main window (no message is fetched then).
     int32_t run();
+    // Keeps a message for the user about a file the program refused as it started (one of its
+    // own files, too large to be one of its kind): shown once, as the damaged-settings report is,
+    // when the loop runs; added before run or while createMainWindow makes the main window.
+    void addStartupReport(const Str& text);
     // Ends the loop after the next message is fetched (that message is not dispatched).
     void setQuit() { quit_ = true; }
 
@@ -55,14 +62,20 @@ public:
     static void forgetWindow(PmWindowCol* window);
 
 protected:
-    // Shows the damaged-settings report: an error box ("Kalvor Error") owned by the main window.
+    // Shows a report of the start (the damaged-settings report, an added one): an error box
+    // ("Kalvor Error") owned by the main window.
     virtual void showStartupReport(const Str& text);
 
 private:
+    // The damaged-settings report, then the added ones.
+    void showStartupReports();
+
     bool quit_ = false;
     HAB hab_ = 0;
     HMQ hmq_ = 0;
     HWND mainHwnd_ = 0;
     // Read from other threads (PmThread::isDone), written by run.
     std::atomic<PmWinBase*> mainWindow_{nullptr};
+    // The added reports of the start not shown yet, in the order they were added.
+    std::vector<Str> startupReports_;
 };

@@ -41,6 +41,7 @@ void ExpmFileHistory::load() {
     // not read, and the list is never written over it.
     SavedFileOpen opened = openSavedFile(historyFile_.text(), HistoryKind);
     refusal_ = std::move(opened.refusal);
+    tooLarge_ = opened.tooLarge;
     if (!opened.readable) return;
     std::istringstream in(std::move(opened.bytes));
     std::string line;
@@ -51,6 +52,12 @@ void ExpmFileHistory::load() {
             seen = strcasecmp(entryAt(i)->fileName.text(), line.c_str()) == 0;
         if (!seen) insertName(line.c_str(), -1);
     }
+}
+
+std::string ExpmFileHistory::startReport() const {
+    if (!tooLarge_) return {};
+    return refusal_ + "  The program starts with an empty Recall list and leaves the file as it "
+                      "is: the recent experiments of this session are not kept.";
 }
 
 bool ExpmFileHistory::save() const {

@@ -29,7 +29,8 @@ public:
     // Appends the file's first lines, at most the capacity, in file order; a line end of CR LF
     // is taken as LF, and a name met a second time (in any case) is taken once. A missing file
     // loads nothing. The file is readied first (openSavedFile): a save of it cut short is
-    // finished; one that cannot be finished loads nothing, and refusal() says why.
+    // finished; one that cannot be finished, or one too large to be a history, loads nothing,
+    // and refusal() says why.
     void load() override;
     // Rewrites the file (atomically) with the names in list order, one per line; an empty list
     // gives an empty file. False when it could not be written, and, without a write, when the
@@ -37,10 +38,18 @@ public:
     bool save() const;
 
     const Str& historyFile() const { return historyFile_; }
-    // Why the last load read nothing of a file that a save cut short left; empty otherwise.
+    // Why the last load read nothing of a file that a save cut short left, or of one too large to
+    // be a history; empty otherwise.
     const std::string& refusal() const { return refusal_; }
+    // Whether the refusal is of a file too large to be a history.
+    bool refusedAsTooLarge() const { return tooLarge_; }
+    // For a file refused as too large, the message for the user at the program's start: it names
+    // the file and says that the session's recent experiments are not kept in it; empty
+    // otherwise.
+    std::string startReport() const;
 
 private:
     Str historyFile_;
     std::string refusal_;
+    bool tooLarge_ = false;
 };

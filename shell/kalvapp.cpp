@@ -65,7 +65,8 @@ KalvApp::KalvApp(int argc, char** argv) : PmApp(argc, argv) {
     const std::string bytes = recordBytes(settings_);
     settingsAtStart_.assign(bytes.begin(), bytes.end());
     fileTypes_->setDataPath(settings_.dataPath.text());
-    EqnCollection::loadDefaultModel(programPath.text());
+    // A library refused as too large is told once the main window is up, as the settings are.
+    addStartupReport(EqnCollection::loadDefaultModel(programPath.text()));
     previousCoreUi_ = setCoreUi(&coreUi_);
     installColorToolHook();
 }
@@ -138,6 +139,8 @@ PmWinBase* KalvApp::createMainWindow() {
         delete main;
         return nullptr;
     }
+    // The Recall list read its file as the window was made.
+    addStartupReport(Str::fromText(main->history().startReport()));
     // The colour tables need the main window's client, which run records after this answer.
     const HWND client = main->window();
     const auto table = [&](int32_t key, ColorTable& into, const ColorTable* copyOf) {

@@ -148,8 +148,11 @@ KalvWin::KalvWin(LoadTypes* fileTypes, KalvInis* settings)
     // The list's drawing requests and notifications go to the frame (KalvFrame).
     WinSetOwner(window_, frame_);
     bindSubmenus();
-    // The status line tells why the Recall list is empty when its file was refused.
-    if (!history_.refusal().empty()) showStatusHelp(0, history_.refusal().c_str());
+    // The status line tells why the Recall list is empty when its file was refused; a file too
+    // large to be a history is told in a box at the start (startReport), which no reopening
+    // window's status text hides.
+    if (!history_.refusal().empty() && !history_.refusedAsTooLarge())
+        showStatusHelp(0, history_.refusal().c_str());
 
     if (settings_) {
         if (auto work = settings_->reopenWindows()) {

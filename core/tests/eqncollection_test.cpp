@@ -60,7 +60,8 @@ TEST_F(EqnCollectionTest, DefaultModelIsTheFirstModelOfTheLibraryBesideTheProgra
                                             "name:    Alpha Line\n"
                                             "equation:    a*x\n"
                                             "END\n");
-    EqnCollection::loadDefaultModel(dir.file("kalvor").c_str());
+    // A library read, or none at all, is nothing to tell the user.
+    EXPECT_STREQ(EqnCollection::loadDefaultModel(dir.file("kalvor").c_str()).text(), "");
     EXPECT_STREQ(EqnCollection::defaultModel().name.text(), "Zeta Decay");
     EXPECT_EQ(EqnCollection::libraryPath().text(), dir.file("kalvor.eqns"));
 
@@ -76,7 +77,7 @@ TEST_F(EqnCollectionTest, DefaultModelIsTheFirstModelOfTheLibraryBesideTheProgra
     ASSERT_EQ(empty->count(), 1);
     EXPECT_STREQ(empty->current()->name.text(), "Zeta Decay");
 
-    EqnCollection::loadDefaultModel("/nonexistent-kalvor-dir/kalvor");
+    EXPECT_STREQ(EqnCollection::loadDefaultModel("/nonexistent-kalvor-dir/kalvor").text(), "");
     EXPECT_STREQ(EqnCollection::defaultModel().name.text(), "Linear Regression");
 }
 

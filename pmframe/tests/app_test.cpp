@@ -16,6 +16,7 @@
 #include "platform/pmframewin.h"
 #include "pmframe/pmapp.h"
 #include "pmframe/pmclasses.h"
+#include "pmframe/pmwindow.h"
 #include "pmframe/pmwindowcol.h"
 #include "pmframe/programfiles.h"
 #include "pmframe/programtextfile.h"
@@ -352,6 +353,84 @@ TEST_F(PmAppTest, TheDamagedStoreReportIsAnErrorBoxOverTheMainWindow) {
     EXPECT_EQ(shown[0].owner, PmApp::mainHwnd());
     EXPECT_NE(shown[0].text.find(ini), std::string::npos);
     kvwin::clearMessageBoxes();
+}
+
+// The files the program refused as it started are told after the settings, each once, in the same
+// boxes; with good settings they are told all the same.
+TEST_F(PmAppTest, TheReportsOfTheStartFollowTheSettingsReportEachOnce) {
+    for (const bool damagedSettings : {true, false}) {
+        testsupport::TempDir dir("startreports");
+        const std::string ini = dir.file("prog.ini");
+        if (damagedSettings) testsupport::writeFile(ini, "garbage");
+        Args args({"prog"});
+        BoxApp app(args.argc(), args.argv());
+        app.openSettings(ini.c_str());
+        app.addStartupReport(Str("The first file."));
+        app.addStartupReport(Str(""));
+        app.addStartupReport(Str("The second file."));
+        kvwin::clearMessageBoxes();
+        for (int i = 0; i < 3; ++i) kvwin::scriptMessageBoxAnswer(MBID_OK);
+        EXPECT_EQ(app.run(), 1);
+        const auto shown = kvwin::messageBoxesShown();
+        kvwin::clearMessageBoxes();
+        std::vector<std::string> texts;
+        for (const auto& box : shown) {
+            texts.push_back(box.text.find(ini) != std::string::npos ? "settings" : box.text);
+            EXPECT_EQ(box.title, "Kalvor Error");
+            EXPECT_EQ(box.owner, PmApp::mainHwnd());
+        }
+        std::vector<std::string> expected{"The first file.", "The second file."};
+        if (damagedSettings) expected.insert(expected.begin(), "settings");
+        EXPECT_EQ(texts, expected) << (damagedSettings ? "damaged settings" : "good settings");
+    }
+}
+
+// A main window that starts a job as it is made (the windows of the last session reopened): the
+// start's reports wait for the job's end, so that the windows it brings up do not cover them.
+class JobApp : public PmApp {
+public:
+    using PmApp::PmApp;
+    // How many boxes had been shown when the job's completion ran (it ends the run).
+    std::vector<std::size_t> boxesAtCompletion;
+
+    PmWinBase* createMainWindow() override {
+        auto* w = new PmWindow(windowsupport::kTestClass, "Main");
+        w->setDefaultProc();
+        createFor(*w, HWND_DESKTOP);
+        w->startThread(new Job(*this));
+        return w;
+    }
+
+private:
+    class Job : public Thread {
+    public:
+        explicit Job(JobApp& app) : Thread("Start job", 0, 0, nullptr, nullptr), app_(app) {}
+        int32_t onFinished() override {
+            app_.boxesAtCompletion.push_back(kvwin::messageBoxesShown().size());
+            WinPostMsg(owner(), WM_QUIT, nullptr, nullptr);
+            return 0;
+        }
+
+    private:
+        JobApp& app_;
+    };
+};
+
+TEST_F(PmAppTest, TheReportsOfTheStartWaitForTheJobsTheMainWindowStartedWith) {
+    setThreadsAllowed(true);
+    testsupport::TempDir dir("startjob");
+    Args args({"prog"});
+    JobApp app(args.argc(), args.argv());
+    app.openSettings(dir.file("prog.ini").c_str());
+    app.addStartupReport(Str("The file refused."));
+    kvwin::clearMessageBoxes();
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    EXPECT_EQ(app.run(), 1);
+    const auto shown = kvwin::messageBoxesShown();
+    kvwin::clearMessageBoxes();
+    EXPECT_EQ(app.boxesAtCompletion, std::vector<std::size_t>{0});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "The file refused.");
 }
 
 // The settings are saved as the application ends, after the main window went: a save refused

@@ -12,6 +12,7 @@
 
 #include "graphics/rect.h"
 #include "platform/headless.h"
+#include "platform/pmdos.h"
 #include "platform/pmframewin.h"
 #include "platform/pmlist.h"
 #include "pmframe/libraryclasses.h"
@@ -38,14 +39,24 @@ inline void registerAppClasses() {
 class ScriptedApp : public KalvApp {
 public:
     using Script = std::function<void(KalvWin&)>;
-    ScriptedApp(std::vector<std::string> args, Script script)
-        : ScriptedApp(Args(std::move(args)), std::move(script)) {}
+    // When the run ends: right after what the script posted, or once the reports of the start
+    // (which run posts after the main window is made, and shows once the main window's jobs are
+    // done) are shown too.
+    enum class Ending { AfterScript, AfterReports };
+    ScriptedApp(std::vector<std::string> args, Script script, Ending ending = Ending::AfterScript)
+        : ScriptedApp(Args(std::move(args)), std::move(script), ending) {}
+    ~ScriptedApp() override {
+        if (lateQuit_ && WinIsWindow(0, lateQuit_)) WinDestroyWindow(lateQuit_);
+    }
 
     PmWinBase* createMainWindow() override {
         PmWinBase* main = KalvApp::createMainWindow();
         if (main && script_) script_(*static_cast<KalvWin*>(main));
         // The loop always ends: WM_CLOSE asked for by the script comes first.
-        WinPostQueueMsg(messageQueue(), WM_QUIT, nullptr, nullptr);
+        if (ending_ == Ending::AfterScript || !(lateQuit_ = makeLateQuit()))
+            WinPostQueueMsg(messageQueue(), WM_QUIT, nullptr, nullptr);
+        else
+            WinPostMsg(lateQuit_, LateQuitMsg, nullptr, nullptr);
         return main;
     }
 
@@ -58,12 +69,34 @@ private:
         std::vector<std::string> texts;
         std::vector<char*> pointers;
     };
-    ScriptedApp(Args args, Script script)
+    ScriptedApp(Args args, Script script, Ending ending)
         : KalvApp(static_cast<int>(args.texts.size()), args.pointers.data()),
-          args_(std::move(args)), script_(std::move(script)) {}
+          args_(std::move(args)), script_(std::move(script)), ending_(ending) {}
+
+    // A window that ends the loop when it gets LateQuitMsg: posted before run posts the start's
+    // reports, and posted again while the main window's jobs run, its WM_QUIT comes after them.
+    static constexpr ULONG LateQuitMsg = WM_USER + 1;
+    static MRESULT lateQuitProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+        if (msg != LateQuitMsg) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        KalvWin* main = mainKalvWin();
+        if (main && main->threads().count() > 0) {
+            DosSleep(1);
+            WinPostMsg(hwnd, LateQuitMsg, nullptr, nullptr);
+        } else {
+            WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+        }
+        return nullptr;
+    }
+    static HWND makeLateQuit() {
+        WinRegisterClass(hab(), "KvLateQuit", lateQuitProc, 0, 0);
+        return WinCreateWindow(HWND_OBJECT, "KvLateQuit", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0,
+                               nullptr, nullptr);
+    }
 
     Args args_;
     Script script_;
+    Ending ending_;
+    HWND lateQuit_ = 0;
 };
 
 // A window on an experiment whose close answer the test sets; it records being asked and being
@@ -134,17 +167,19 @@ protected:
                ".ini";
     }
     static std::string historyFile() { return programDir() + "kvfiles.history"; }
+    static std::string libraryFile() { return programDir() + "kalvor.eqns"; }
     static void removeProgramFiles() {
-        for (const std::string& f :
-             {settingsFile(), settingsFile() + ".tmp", settingsFile() + ".bad", historyFile()})
+        for (const std::string& f : {settingsFile(), settingsFile() + ".tmp",
+                                     settingsFile() + ".bad", historyFile(), libraryFile()})
             std::filesystem::remove(f);
     }
 
     // Runs one program start with the script; the program's path is the test program's.
-    static void runApp(const ScriptedApp::Script& script, std::vector<std::string> extra = {}) {
+    static void runApp(const ScriptedApp::Script& script, std::vector<std::string> extra = {},
+                       ScriptedApp::Ending ending = ScriptedApp::Ending::AfterScript) {
         std::vector<std::string> args{executablePath("kalvor")};
         args.insert(args.end(), extra.begin(), extra.end());
-        ScriptedApp app(args, script);
+        ScriptedApp app(args, script, ending);
         app.run();
     }
 

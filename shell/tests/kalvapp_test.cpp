@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
+#include "core/eqncollection.h"
+#include "core/equation.h"
 #include "graphics/graphwindow.h"
 #include "import/loadtypes.h"
 #include "platform/pmdlg.h"
@@ -237,6 +241,117 @@ TEST_F(AppTest, WindowsOpenAtQuitAreReopenedAtTheNextStart) {
         WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
     });
     EXPECT_EQ(readWholeFile(historyFile()), b + "\n" + a + "\n");
+}
+
+// The start's message about a file beside the program refused as too large to be one of its
+// kind: the one box shown, an error box over the main window, and its text.
+struct StartBox {
+    std::size_t shown = 0;
+    std::string title, text;
+    bool overMain = false;
+};
+
+StartBox startBoxOf(HWND mainClient) {
+    const auto shown = kvwin::messageBoxesShown();
+    kvwin::clearMessageBoxes();
+    StartBox box{shown.size(), "", "", false};
+    if (shown.empty()) return box;
+    box.title = shown[0].title;
+    box.text = shown[0].text;
+    box.overMain = shown[0].owner == mainClient;
+    return box;
+}
+
+// Whether the file holds head and then zeros, size bytes in all: a file padded out with a hole,
+// read piece by piece.
+bool holdsHeadThenZeros(const std::string& path, const std::string& head, std::uintmax_t size) {
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) != size || error) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string piece(head.size(), '\0');
+    if (!in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || piece != head)
+        return false;
+    std::vector<char> rest(std::size_t{1} << 20);
+    std::uintmax_t read = head.size();
+    while (in.read(rest.data(), static_cast<std::streamsize>(rest.size())) || in.gcount() > 0) {
+        const auto n = static_cast<std::size_t>(in.gcount());
+        if (std::any_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(n),
+                        [](char c) { return c != 0; }))
+            return false;
+        read += n;
+    }
+    return read == size;
+}
+
+// A model library too large to be one (a wrong file copied there, a damaged one): the start says
+// once which file it is and that the built-in model is the default instead, and the file is
+// never written.
+TEST_F(AppTest, AModelLibraryTooLargeIsToldOnceAtStartAndLeftAsItIs) {
+    // A library's first block, then zeros past the size of any library (no room on the disk).
+    const std::string head = "name:    Mine\nequation:    a*x\nini:    a = 1\nEND\n";
+    const std::uintmax_t size = (std::uintmax_t{64} << 20) + 1;
+    writeWholeFile(libraryFile(), head);
+    std::filesystem::resize_file(libraryFile(), size);
+    kvwin::clearMessageBoxes();
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    HWND client = 0;
+    std::string model;
+    runApp(
+        [&](KalvWin& main) {
+            client = main.window();
+            model = EqnCollection::defaultModel().name.text();
+        },
+        {}, ScriptedApp::Ending::AfterReports);
+    const StartBox box = startBoxOf(client);
+    ASSERT_EQ(box.shown, 1u) << "nothing was said about " << libraryFile();
+    EXPECT_EQ(box.title, "Kalvor Error");
+    EXPECT_TRUE(box.overMain);
+    EXPECT_EQ(box.text, "The file " + libraryFile() +
+                            " is too large to be a model library.  The program starts with the "
+                            "built-in model \"Linear Regression\" as its default model and leaves "
+                            "the file as it is.");
+    EXPECT_EQ(model, "Linear Regression");
+    EXPECT_TRUE(holdsHeadThenZeros(libraryFile(), head, size));
+}
+
+// A Recall history too large to be one, at a start that reopens the windows open at the last
+// quit (their loading takes the status line): the start says once which file it is and that the
+// session's recent experiments are not kept, after the windows came up (they would cover the
+// box); the list is not written over the file at the end.
+TEST_F(AppTest, AHistoryTooLargeIsToldOnceAtAStartThatReopensWindowsAndNotWrittenOver) {
+    const std::string a = dir.file("a.expm");
+    const std::string b = dir.file("b.expm");
+    ASSERT_NE(makeExperiment(a, true), nullptr);
+    ASSERT_NE(makeExperiment(b, true), nullptr);
+    runApp([&](KalvWin& main) {
+        auto* loaded = new Collection(2, 0);
+        for (const auto& f : {a, b}) loaded->insert(Experiment::open(f.c_str(), false));
+        WinSendMsg(main.window(), UM_OPEN_EXPERIMENTS, loaded, nullptr);
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    writeWholeFile(historyFile(), a + "\n");
+    std::filesystem::resize_file(historyFile(), (std::uintmax_t{1} << 20) + 1);
+    const std::string before = readWholeFile(historyFile());
+    kvwin::clearMessageBoxes();
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    // How many boxes had been shown when each window came up.
+    std::vector<std::size_t> boxesBefore;
+    KalvWin::setWindowMaker([&](Experiment* e, HWND mainClient) {
+        boxesBefore.push_back(kvwin::messageBoxesShown().size());
+        new PlainExpWindow(e, mainClient);
+    });
+    HWND client = 0;
+    runApp([&](KalvWin& main) { client = main.window(); }, {}, ScriptedApp::Ending::AfterReports);
+    const StartBox box = startBoxOf(client);
+    ASSERT_EQ(box.shown, 1u) << "nothing was said about " << historyFile();
+    EXPECT_EQ(box.title, "Kalvor Error");
+    EXPECT_TRUE(box.overMain);
+    EXPECT_EQ(box.text, "The file " + historyFile() +
+                            " is too large to be a list of recent experiments.  The program "
+                            "starts with an empty Recall list and leaves the file as it is: the "
+                            "recent experiments of this session are not kept.");
+    EXPECT_EQ(boxesBefore, (std::vector<std::size_t>{0, 0})) << "the box came before the windows";
+    EXPECT_EQ(readWholeFile(historyFile()), before);
 }
 
 TEST_F(AppTest, SaveSetAndLoadSetBringTheWindowsBackWhereTheyWere) {
