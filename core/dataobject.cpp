@@ -76,7 +76,7 @@ int DataObject::firstIndex(int mode) const {
     case RANGE_NOT_OMITTED:
         return skipOmittedForward(0);
     case RANGE_MODEL_WINDOW:
-        return skipOmittedForward(indexOf(currentModel()->xFrom, false));
+        return skipOmittedForward(modelWindow().first);
     case RANGE_DROP_OMITTED:
         const_cast<Ranger&>(omitted).freeAll();
         return 0;
@@ -90,7 +90,7 @@ int DataObject::lastIndex(int mode) const {
     case RANGE_NOT_OMITTED:
         return skipOmittedBackward(count() - 1);
     case RANGE_MODEL_WINDOW:
-        return skipOmittedBackward(indexOf(currentModel()->xTo, false));
+        return skipOmittedBackward(modelWindow().last);
     case RANGE_DROP_OMITTED:
         const_cast<Ranger&>(omitted).freeAll();
         return count() - 1;
@@ -104,11 +104,16 @@ bool DataObject::isValid(int i) const {
     return isValidWithin(i, validBounds());
 }
 
-XYBas::ValidBounds DataObject::validBounds() const {
+PointRange DataObject::modelWindow() const {
     const Equation& m = *currentModel();
-    if (m.text.isEmpty()) return {0, count() - 1, true};
+    return pointsWithin(m.xFrom, m.xTo);
+}
+
+XYBas::ValidBounds DataObject::validBounds() const {
+    if (currentModel()->text.isEmpty()) return {0, count() - 1, true};
     // Without omitted ranges the window is all there is to ask.
-    return {indexOf(m.xFrom, false), indexOf(m.xTo, false), omitted.empty()};
+    const PointRange window = modelWindow();
+    return {window.first, window.last, omitted.empty()};
 }
 
 bool DataObject::isValidWithin(int i, const ValidBounds& b) const {
@@ -194,23 +199,24 @@ bool DataObject::readOld(ObjStream& s) {
 }
 
 void DataObject::regressionSummary(Str& out) const {
-    int first = 0;
-    int last = lastIndex(RANGE_ALL);
+    PointRange window{0, lastIndex(RANGE_ALL)};
     double x1 = x(0);
-    double x2 = x(last);
+    double x2 = x(window.last);
     int index = -1;
     if (const Equation* line = models.findByName("Linear Regression", index)) {
         x1 = line->xFrom;
         x2 = line->xTo;
-        first = indexOf(x1, false);
-        last = indexOf(x2, false);
+        window = pointsWithin(x1, x2);
     }
     double slope = 0.0;
     double intercept = 0.0;
     double sdSlope = 0.0;
     double sdIntercept = 0.0;
-    // The points the line went through: a point whose y is missing is not among them.
-    const int points = linearRegression(first, last, slope, intercept, sdSlope, sdIntercept, false);
+    // The points the line went through: a point whose y is missing is not among them. A window
+    // without points has no line (linearRegression would take its ends the other way round).
+    const int points = window.empty() ? 0
+                                      : linearRegression(window.first, window.last, slope,
+                                                         intercept, sdSlope, sdIntercept, false);
     out = name.fileNameExt();
     appendTabNumber(out, slope);
     appendTabNumber(out, sdSlope);

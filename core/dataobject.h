@@ -37,14 +37,17 @@ public:
     ObjStream& write(ObjStream& s) const override;
     static BaseObj* newFromStream(ObjStream& s);
 
-    // Mode 1: the first point not omitted; mode 2: the same from the model's window start;
-    // mode 3: every omitted range is dropped, then 0; others 0. When no point is left the answer
-    // is count, so that first > last and a walk over the range visits nothing.
+    // Mode 1: the first point not omitted; mode 2: the same from the first point of the model's
+    // window (pointsWithin); mode 3: every omitted range is dropped, then 0; others 0. When no
+    // point is left the answer is past the last one (count for mode 1), so that first > last
+    // and a walk over the range visits nothing.
     int firstIndex(int mode) const override;
-    // Mode 1: the last point not omitted; mode 2: the same from the model's window end; mode 3:
-    // the ranges dropped, then count - 1; others count - 1. -1 when no point is left.
+    // Mode 1: the last point not omitted; mode 2: the same from the last point of the model's
+    // window; mode 3: the ranges dropped, then count - 1; others count - 1. Below the first one
+    // when no point is left (-1 for mode 1).
     int lastIndex(int mode) const override;
-    // Inside the points, and (for a model with a text) inside its x window and in no omitted range.
+    // Inside the points, and (for a model with a text) among the points of its x window
+    // (pointsWithin) and in no omitted range.
     bool isValid(int i) const override;
     // The model's window as indexes (found once), and the omitted ranges checked per point (none
     // to check when there are none).
@@ -65,14 +68,17 @@ public:
     // Reads one dataset of the old binary format (tag 1008). False on a wrong tag (status -2) or
     // any error inside the record.
     bool readOld(ObjStream& s);
-    // One row of the "Linear Regressions" table; its point count is that of the points the line
-    // went through (a point whose x or y is missing is not among them).
+    // One row of the "Linear Regressions" table, over the points of the window of the model
+    // named "Linear Regression" (pointsWithin), every point without one; its point count is that
+    // of the points the line went through (a point whose x or y is missing is not among them).
     void regressionSummary(Str& out) const;
 
 private:
     // An empty dataset without any model, for newFromStream: the read brings the models in.
     explicit DataObject(EqnCollection::Unfilled);
 
+    // The points of the current model's x window.
+    PointRange modelWindow() const;
     bool omittedAt(int i) const;
     int skipOmittedForward(int i) const;
     int skipOmittedBackward(int i) const;
@@ -101,6 +107,8 @@ public:
     const double* storedY(int, int) const override { return nullptr; }
     const double* storedX(int, int) const override { return nullptr; }
     int indexOf(double v, bool lastOfEqual) const override;
+    // Those of the source: a window takes the same points of the curve.
+    PointRange pointsWithin(double from, double to) const override;
     int firstIndex(int mode) const override;
     int lastIndex(int mode) const override;
 

@@ -368,9 +368,9 @@ void Equation::bindTo(XYBas* target) {
 
 bool Equation::windowIndices(int& first, int& last) const {
     if (!dataset) return false;
-    first = dataset->indexOf(xFrom, false);
-    last = dataset->indexOf(xTo, true);
-    if (last > dataset->count() - 1) last = dataset->count() - 1;
+    const PointRange window = dataset->pointsWithin(xFrom, xTo);
+    first = window.first;
+    last = window.last;
     return first >= 0 && last > first;
 }
 
@@ -408,7 +408,7 @@ bool Equation::endRates(double& slope1, double& intercept1, double& slope2,
     double sdSlope = 0.0;
     double sdIntercept = 0.0;
     const int lastIndex = dataset->lastIndex(2);
-    const int start = dataset->indexOf(xFrom, false);
+    const int start = dataset->pointsWithin(xFrom, xTo).first;
     dataset->linearRegression(start, minInt(start + 10, lastIndex), slope1, intercept1, sdSlope,
                               sdIntercept, true);
     dataset->linearRegression(maxInt(lastIndex - 10, 1), lastIndex, slope2, intercept2, sdSlope,

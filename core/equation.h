@@ -151,7 +151,8 @@ public:
     // dataset it was bound to becomes the whole range of the new one, so that a model handed from
     // one dataset to the next covers each one's own points; a narrowed window is kept as it is.
     void bindTo(XYBas* target);
-    // The window as dataset indexes; false without a dataset or with fewer than two points.
+    // The points of the window in the dataset (XYBas::pointsWithin) as the indexes of its first
+    // and last; false without a dataset or with fewer than two points, which no fit can take.
     bool windowIndices(int& first, int& last) const;
     int windowCount() const;
     // The square root of the sum of squared differences between the dataset's y and the model

@@ -42,6 +42,10 @@ int FitData::indexOf(double v, bool) const {
     return source_->indexOf(v, false);
 }
 
+PointRange FitData::pointsWithin(double from, double to) const {
+    return source_->pointsWithin(from, to);
+}
+
 int FitData::firstIndex(int) const {
     return first_;
 }

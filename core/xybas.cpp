@@ -203,6 +203,55 @@ int XYBas::indexOf(double v, bool lastOfEqual) const {
     return i;
 }
 
+namespace {
+
+// The first index of lo..hi-1 at which reached holds, for a test that fails and then holds as the
+// index rises (hi when it never holds).
+template <class Reached>
+int firstWhere(int lo, int hi, const Reached& reached) {
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (reached(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+// The window's points as a walk from point 0 over x values in any order: on past every point
+// clearly below from, then on over every point not clearly beyond to.
+template <class XAt>
+PointRange walkWithin(int n, double from, double to, const XAt& xAt) {
+    int i = 0;
+    while (i < n && isClearlyLess(xAt(i), from)) ++i;
+    int j = i;
+    while (j < n && !isClearlyLess(to, xAt(j))) ++j;
+    return {i, j - 1};
+}
+
+} // namespace
+
+PointRange XYBas::pointsWithin(double from, double to) const {
+    const int n = count();
+    if (n <= 0 || std::isnan(from) || std::isnan(to)) return {0, -1};
+    if (const double* xs = storedX(0, n))
+        return walkWithin(n, from, to, [xs](int i) { return xs[i]; });
+    // A dataset that computes its points answers through its own x.
+    if (!storedY(0, n)) return walkWithin(n, from, to, [this](int i) { return x(i); });
+    // Implicit x runs one way: each end is found by halving, whatever the number of points.
+    const auto xAt = [this](int i) { return x0 + i * dx; };
+    if (dx < 0) {
+        // Falling x: the window runs from its high end, from, down to to.
+        const int first = firstWhere(0, n, [&](int i) { return !isClearlyLess(from, xAt(i)); });
+        const int end = firstWhere(first, n, [&](int i) { return isClearlyLess(xAt(i), to); });
+        return {first, end - 1};
+    }
+    const int first = firstWhere(0, n, [&](int i) { return !isClearlyLess(xAt(i), from); });
+    const int end = firstWhere(first, n, [&](int i) { return isClearlyLess(to, xAt(i)); });
+    return {first, end - 1};
+}
+
 int XYBas::firstIndex(int) const {
     return 0;
 }

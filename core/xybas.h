@@ -42,6 +42,15 @@ constexpr unsigned SORT_BY_Y = 0x40000000;
 constexpr unsigned SHIFT_Y = 1;
 constexpr unsigned SHIFT_X = 2;
 
+// An inclusive range of point indexes; empty when first > last, so that a walk over it visits
+// nothing.
+struct PointRange {
+    int first = 0;
+    int last = -1;
+    bool empty() const { return last < first; }
+    int count() const { return empty() ? 0 : last - first + 1; }
+};
+
 // The base of every dataset: a named series of x/y points with optional x and y errors, the header
 // lines of the file it came from, the texts naming its two quantities, its y range and the
 // settings a plot draws it with. x is either stored (one value per point) or implicit
@@ -112,6 +121,15 @@ public:
     // zero step). Stored x: count when every x is clearly below v; with lastOfEqual the last
     // point of the run of x values equal to v within the tolerance.
     virtual int indexOf(double v, bool lastOfEqual) const;
+    // The points an x window takes: from the first point whose x is not clearly below from to
+    // the last point, walking on from there, whose x is not clearly beyond to (isClearlyLess,
+    // both ends): every point within the window, replicates at either end included, and one at
+    // an end held in single precision too. Points run as x runs: implicit x with a negative step
+    // takes its window from its high end down (from >= to); a zero step takes every point or
+    // none. A window that holds no point (between two points, past either end, from beyond to,
+    // or an end not a number) gives an empty range. Every place where a model window or a plate's
+    // regression window becomes points goes through this.
+    virtual PointRange pointsWithin(double from, double to) const;
     // The first and last point of a range mode (RANGE_*); a plain dataset answers 0 and count - 1
     // for every mode.
     virtual int firstIndex(int mode) const;

@@ -27,31 +27,16 @@ void meanAndSd(const SpreadSums& s, double& mean, double& sd) {
     sd = s.sd();
 }
 
-// isClearlyLess of the dataset numerics, where the compiler can see it.
-inline bool clearlyLess(double a, double b) {
-    const double d = a - b;
-    return d < 0 && std::fabs(d) > std::fabs(a) * 1e-5;
-}
-
-// XYBas::indexOf (without lastOfEqual) over stored x values.
-int storedIndexOf(const double* xs, int n, double v) {
-    int i = 0;
-    while (i < n && clearlyLess(xs[i], v)) ++i;
-    return i;
-}
-
 template <bool Implicit>
-void plainStatistics(const XYBas& d, int first, int last, int a, int b, PlateWell& w) {
+void plainStatistics(const XYBas& d, int first, int last, const PointRange& line, PlateWell& w) {
     const double* ys = d.yArray.data();
     const double* xs = d.xArray.data();
     const auto xAt = [&](int i) { return Implicit ? d.x0 + i * d.dx : xs[i]; };
     const auto yAt = [ys](int i) { return ys[i]; };
-    // The regression runs over a..b as linearRegression orders and clamps them.
-    bool regress = a != b;
-    if (b < a) std::swap(a, b);
-    a = std::max(a, 0);
-    b = std::min(b, d.count() - 1);
-    regress = regress && a < b;
+    // A line needs two points; fewer leave it 0, as linearRegression does.
+    const int a = line.first;
+    const int b = line.last;
+    const bool regress = a < b;
     const auto both = [](int, double x, double y) { return bothNumbers(x, y); };
     const auto number = [](int, double v) { return !std::isnan(v); };
 
@@ -91,29 +76,33 @@ void plainStatistics(const XYBas& d, int first, int last, int a, int b, PlateWel
 
 } // namespace
 
+PointRange regressionPoints(const XYBas& dataset, double regressionStart, double regressionStop) {
+    return dataset.pointsWithin(std::min(regressionStart, regressionStop),
+                                std::max(regressionStart, regressionStop));
+}
+
 void computeWellStatistics(const XYBas* dataset, double regressionStart, double regressionStop,
                            PlateWell& w) {
     w.meanX = w.meanY = w.slope = w.intercept = 0.0;
     w.sdX = w.sdY = w.sdSlope = w.sdIntercept = 0.0;
     if (!dataset) return;
     const XYBas& d = *dataset;
+    const PointRange line = regressionPoints(d, regressionStart, regressionStop);
     const bool implicitX = d.xArray.count() == 0;
     if (plainPoints(d) && d.count() > 0 && (implicitX || d.xArray.count() == d.count())) {
         const int first = std::max(d.firstIndex(1), 0);
         const int last = std::min(d.lastIndex(1), d.count() - 1);
-        if (implicitX) {
-            plainStatistics<true>(d, first, last, d.indexOf(regressionStart, false),
-                                  d.indexOf(regressionStop, false), w);
-        } else {
-            const double* xs = d.xArray.data();
-            plainStatistics<false>(d, first, last, storedIndexOf(xs, d.count(), regressionStart),
-                                   storedIndexOf(xs, d.count(), regressionStop), w);
-        }
+        if (implicitX)
+            plainStatistics<true>(d, first, last, line, w);
+        else
+            plainStatistics<false>(d, first, last, line, w);
         return;
     }
-    const int a = d.indexOf(regressionStart, false);
-    const int b = d.indexOf(regressionStop, false);
     d.meanAndSD(w.meanX, w.sdX, true);
     d.meanAndSD(w.meanY, w.sdY, false);
-    d.linearRegression(a, b, w.slope, w.intercept, w.sdSlope, w.sdIntercept, false);
+    // A window of one point or none has no line (linearRegression would take the ends of an
+    // empty one the other way round).
+    if (line.count() >= 2)
+        d.linearRegression(line.first, line.last, w.slope, w.intercept, w.sdSlope, w.sdIntercept,
+                           false);
 }

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "core/xybas.h"
+
 struct PlateWell;
-class XYBas;
+
+// The points of a dataset within the plate's regression window (XYBas::pointsWithin), its two
+// ends taken in either order: the reads of a well's line and of its best line.
+PointRange regressionPoints(const XYBas& dataset, double regressionStart, double regressionStop);
 
 // The eight statistics of a well from its dataset: the means and sample SDs of the x and y
 // values of the dataset's valid points (XYBas::meanAndSD), and the least-squares line over the
-// points from the first not clearly below regressionStart to the first not clearly below
-// regressionStop (XYBas::linearRegression without outlier rejection); a missing value (not a
-// number) is left out as there. All 0 without a dataset.
+// points within the regression window (regressionPoints; XYBas::linearRegression without
+// outlier rejection); a missing value (not a number) is left out as there. All 0 without a
+// dataset, and the line 0 with fewer than two points in the window.
 //
 // A plate binds 96 datasets of thousands of reads at every change, so a dataset whose points
 // are all valid (no model text restricts them) is read straight from its arrays, the means and

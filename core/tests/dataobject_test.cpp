@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/eqnnlr.h"
 #include "core/eqnparam.h"
 #include "core/equation.h"
 #include "core/tests/coretestsupport.h"
@@ -248,8 +250,12 @@ TEST(DataObjectTest, MeanAndSdCountExactlyThePointsIsValidAdmits) {
     big->currentModel()->xTo = xs[n - 1001];
     double mean = 0, sd = 0;
     ASSERT_TRUE(big->meanAndSD(mean, sd, false));
-    // The window's ends as indexOf finds them (within its tolerance of x).
-    const int lo = big->indexOf(xs[1000], false), hi = big->indexOf(xs[n - 1001], false);
+    // The window's ends: the first point not clearly below x from and the last not clearly
+    // beyond x to (the tolerance of isClearlyLess, about the floats the model holds).
+    const double from = big->currentModel()->xFrom, to = big->currentModel()->xTo;
+    int lo = 0, hi = n - 1;
+    while (isClearlyLess(xs[lo], from)) ++lo;
+    while (isClearlyLess(to, xs[hi])) --hi;
     double sum = 0;
     for (int i = lo; i <= hi; ++i) sum += ys[i];
     EXPECT_DOUBLE_EQ(mean, sum / (hi - lo + 1));
@@ -285,5 +291,124 @@ TEST(DataObjectTest, RegressionSummaryCountsThePointsUsed) {
         }
         ASSERT_EQ(fields.size(), 9u) << row.text();
         EXPECT_EQ(fields[6], std::to_string(usable)) << row.text();
+    }
+}
+
+namespace {
+
+// The x of a dataset: the values given, or implicit x (x0 + i * dx) when none are.
+struct XShape {
+    std::vector<double> xs;
+    double x0 = 0, dx = 0;
+};
+
+struct WindowCase {
+    const char* what;
+    const XShape& x;
+    const std::vector<double>& ys;
+    double from, to;
+    // Expected: the points the window takes (mode 2 gives exactly them), their mean and SD
+    // of y, and the slope of the Linear Regressions row.
+    int points;
+    double mean, sd, slope;
+};
+
+// The case's dataset, its current model's window set to from..to.
+std::unique_ptr<DataObject> windowed(const WindowCase& c) {
+    std::unique_ptr<DataObject> d(makeDataset("run.td", {}, {}));
+    d->yArray = DoubleArray(static_cast<int>(c.ys.size()), c.ys.data());
+    if (!c.x.xs.empty()) d->xArray = DoubleArray(static_cast<int>(c.x.xs.size()), c.x.xs.data());
+    d->x0 = c.x.x0;
+    d->dx = c.x.dx;
+    d->updateRange();
+    d->currentModel()->xFrom = static_cast<float>(c.from);
+    d->currentModel()->xTo = static_cast<float>(c.to);
+    return d;
+}
+
+// The tab-separated fields of a Linear Regressions row.
+std::vector<std::string> rowFields(const DataObject& d) {
+    Str row;
+    d.regressionSummary(row);
+    std::vector<std::string> fields(1);
+    for (const char* c = row.text(); *c; ++c) {
+        if (*c == '\t')
+            fields.emplace_back();
+        else
+            fields.back() += *c;
+    }
+    return fields;
+}
+
+} // namespace
+
+// A model window takes every point whose x lies within it, replicates at either end included,
+// and no point beyond it: the same points for validity, mode 2, Statistics, the fit and the
+// Linear Regressions row. Expected means, SDs and slopes are numpy's over the points inside.
+TEST(DataObjectTest, AWindowTakesThePointsWithinIt) {
+    const XShape at60{{60, 60, 60, 60, 60, 60}}, implicitAt60{{}, 60, 0};
+    const XShape triplicates{{0, 0, 0, 10, 10, 10, 20, 20, 20}}, lastTwice{{0, 5, 10, 15, 15}};
+    const XShape four{{0, 10, 20, 30}}, implicitFour{{}, 0, 10}, falling{{}, 30, -10};
+    const XShape tenths{{0.1, 0.3, 0.5, 0.7}}, implicitTenths{{}, 0.1, 0.2};
+    const std::vector<double> reads = {100, 102.5, 97.25, 101, 99.5, 100.75};
+    const std::vector<double> tripleReads = {1, 2, 3, 11, 12, 13, 21, 22, 23};
+    const std::vector<double> fiveReads = {0, 1, 2, 3, 5}, fourReads = {1, 2, 4, 8};
+    const double readsMean = 100.16666666666667, readsSd = 1.7583135859870576;
+    const float from01 = 0.1f, to07 = 0.7f; // 0.7f is below 0.7: an end in single precision
+    const WindowCase cases[] = {
+        {"six reads at one time", at60, reads, 60, 60, 6, readsMean, readsSd, 0.0},
+        {"implicit reads at one time", implicitAt60, reads, 60, 60, 6, readsMean, readsSd, 0.0},
+        {"triplicates", triplicates, tripleReads, 0, 20, 9, 12.0, 8.703447592764606, 1.0},
+        {"duplicates at the last time", lastTwice, fiveReads, 0, 15, 5, 2.2, 1.9235384061671346,
+         0.27058823529411763},
+        {"end between points", four, fourReads, 0, 15, 2, 1.5, 0.7071067811865476, 0.1},
+        {"both ends between points", four, fourReads, 5, 25, 2, 3.0, 1.4142135623730951, 0.2},
+        {"end between implicit points", implicitFour, fourReads, 0, 15, 2, 1.5, 0.7071067811865476,
+         0.1},
+        {"both ends between implicit points", implicitFour, fourReads, 5, 25, 2, 3.0,
+         1.4142135623730951, 0.2},
+        {"falling implicit x", falling, fourReads, 25, 5, 2, 3.0, 1.4142135623730951, -0.2},
+        {"single-precision ends, stored x", tenths, fourReads, from01, to07, 4, 3.75,
+         3.095695936834452, 11.5},
+        {"single-precision ends, implicit x", implicitTenths, fourReads, from01, to07, 4, 3.75,
+         3.095695936834452, 11.5},
+        {"no point inside", four, fourReads, 12, 18, 0, 0, 0, 0},
+        {"past the last point", four, fourReads, 40, 50, 0, 0, 0, 0},
+        {"before the first point", four, fourReads, -20, -10, 0, 0, 0, 0},
+        {"past implicit points", implicitFour, fourReads, 40, 50, 0, 0, 0, 0},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto d = windowed(c);
+        std::vector<int> valid;
+        for (int i = 0; i < d->count(); ++i)
+            if (d->isValid(i)) valid.push_back(i);
+        EXPECT_EQ(static_cast<int>(valid.size()), c.points);
+        const int first = d->firstIndex(RANGE_MODEL_WINDOW);
+        const int last = d->lastIndex(RANGE_MODEL_WINDOW);
+        if (!valid.empty()) {
+            EXPECT_EQ(first, valid.front());
+            EXPECT_EQ(last, valid.back());
+            EXPECT_EQ(last - first + 1, c.points); // one run of points
+        } else if (c.points == 0) {
+            EXPECT_GT(first, last);
+        }
+
+        double mean = -1, sd = -1;
+        EXPECT_EQ(d->meanAndSD(mean, sd, false), c.points > 0);
+        EXPECT_NEAR(mean, c.mean, 1e-12);
+        EXPECT_NEAR(sd, c.sd, 1e-12);
+
+        // The fit takes the same points; a window of fewer than two is refused.
+        Equation& model = *d->currentModel();
+        ASSERT_TRUE(model.isValid(true, nullptr));
+        const int fitted = c.points >= 2 ? c.points : 0;
+        EXPECT_EQ(model.windowCount(), fitted);
+        EXPECT_EQ(EqnNLR(&model, 0.05).nPoints(), fitted);
+
+        const std::vector<std::string> row = rowFields(*d);
+        ASSERT_EQ(row.size(), 9u);
+        EXPECT_EQ(row[6], std::to_string(c.points));
+        EXPECT_NEAR(std::atof(row[1].c_str()), c.slope, 5e-4);
     }
 }

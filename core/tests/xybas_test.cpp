@@ -3,8 +3,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/tests/recordbytes.h"
@@ -525,6 +527,78 @@ TEST(Dataset, IndexOfImplicitX) {
     EXPECT_EQ(d.indexOf(10.0, false), 0);
     XYData empty;
     EXPECT_EQ(empty.indexOf(3.0, false), -1);
+}
+
+// The points of an x window over stored and over implicit x: each end within the tolerance of
+// isClearlyLess, replicates at either end included, and an empty range (first > last) where no
+// point lies within.
+TEST(Dataset, PointsWithinAWindow) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    struct Case {
+        const std::vector<double>& xs; // evenly spaced ones are also tried as implicit x
+        double from, to;
+        int first, last; // last < first: no point
+    };
+    const std::vector<double> four = {0, 10, 20, 30}, replicates = {1, 2, 2, 2, 3}, none;
+    const std::vector<double> falling = {30, 20, 10, 0}, level = {5, 5, 5};
+    const Case cases[] = {
+        {four, 0, 30, 0, 3},      {four, 0, 15, 0, 1},
+        {four, 5, 25, 1, 2},      {four, 10.00001, 19.99999, 1, 2},
+        {four, -inf, inf, 0, 3},  {four, 12, 18, 2, 1},
+        {four, 40, 50, 4, 3},     {four, -20, -10, 0, -1},
+        {four, 30, 0, 3, 2},      {four, nan, 30, 0, -1},
+        {four, 0, nan, 0, -1},    {replicates, 2, 2, 1, 3},
+        {replicates, 0, 1, 0, 0}, {none, 0, 1, 0, -1},
+        {falling, 25, 5, 1, 2},   {falling, 30, 0, 0, 3},
+        {falling, 0, 30, 3, 2},   {level, 5, 5, 0, 2},
+        {level, 6, 7, 3, 2},
+    };
+    for (const Case& c : cases) {
+        const int n = static_cast<int>(c.xs.size());
+        XYData stored;
+        stored.xArray = DoubleArray(n, c.xs.data());
+        stored.yArray = DoubleArray(n);
+        std::vector<const XYData*> shapes;
+        // Falling stored x is walked as it is stored: only the implicit form runs downwards.
+        if (n < 2 || c.xs[0] <= c.xs[1]) shapes.push_back(&stored);
+        XYData implicit;
+        implicit.yArray = DoubleArray(n);
+        if (n >= 2) {
+            implicit.x0 = c.xs[0];
+            implicit.dx = c.xs[1] - c.xs[0];
+            bool even = true;
+            for (int i = 0; i < n; ++i) even = even && implicit.x(i) == c.xs[i];
+            if (even) shapes.push_back(&implicit);
+        }
+        for (const XYData* d : shapes) {
+            const PointRange r = d->pointsWithin(c.from, c.to);
+            const bool isStored = d == &stored;
+            EXPECT_EQ(r.empty(), c.last < c.first) << c.from << ".." << c.to << " " << isStored;
+            if (c.last >= c.first) {
+                EXPECT_EQ(r.first, c.first) << c.from << ".." << c.to << " " << isStored;
+                EXPECT_EQ(r.last, c.last) << c.from << ".." << c.to << " " << isStored;
+            }
+        }
+    }
+
+    // Points far closer than the tolerance: the halving over implicit x finds the ends that the
+    // walk over the same values stored finds.
+    XYData dense, denseStored;
+    const int n = 100000;
+    dense.yArray = DoubleArray(n);
+    dense.x0 = 1e6;
+    dense.dx = 0.001;
+    denseStored.yArray = DoubleArray(n);
+    denseStored.xArray = DoubleArray(n);
+    for (int i = 0; i < n; ++i) denseStored.xArray[i] = dense.x(i);
+    for (const auto& [from, to] : {std::pair{1e6, 1e6}, std::pair{1e6 + 20, 1e6 + 50.5},
+                                   std::pair{1e6 + 99, 2e6}, std::pair{0.0, 1e6 - 20}}) {
+        const PointRange a = dense.pointsWithin(from, to);
+        const PointRange b = denseStored.pointsWithin(from, to);
+        EXPECT_EQ(a.first, b.first) << from << ".." << to;
+        EXPECT_EQ(a.last, b.last) << from << ".." << to;
+    }
 }
 
 TEST(Dataset, DisplayNameDropsDirectoryAndOptionallyExtension) {

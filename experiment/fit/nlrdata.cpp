@@ -64,3 +64,7 @@ int NLRData::lastIndex(int) const {
 int NLRData::indexOf(double v, bool lastOfEqual) const {
     return dataset_->indexOf(v, lastOfEqual);
 }
+
+PointRange NLRData::pointsWithin(double from, double to) const {
+    return dataset_->pointsWithin(from, to);
+}

@@ -34,8 +34,9 @@ public:
     // The first and last point of the model's window, whatever the mode.
     int firstIndex(int mode) const override;
     int lastIndex(int mode) const override;
-    // That of the dataset.
+    // Those of the dataset.
     int indexOf(double v, bool lastOfEqual) const override;
+    PointRange pointsWithin(double from, double to) const override;
 
 private:
     const XYBas* dataset_;

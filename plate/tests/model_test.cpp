@@ -2,11 +2,16 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/equation.h"
 #include "core/experiment.h"
+#include "foundation/tabletext.h"
 #include "import/ascentloader.h"
+#include "plate/resulttable.h"
 #include "plate/templateedit.h"
 #include "plate/tests/platetestsupport.h"
 #include "plate/welllist.h"
@@ -311,8 +316,10 @@ TEST(WellStatistics, SameAsTheDatasetNumerics) {
             PlateWell e;
             d->meanAndSD(e.meanX, e.sdX, true);
             d->meanAndSD(e.meanY, e.sdY, false);
-            d->linearRegression(d->indexOf(from, false), d->indexOf(to, false), e.slope,
-                                e.intercept, e.sdSlope, e.sdIntercept, false);
+            const PointRange line = regressionPoints(*d, from, to);
+            if (line.count() >= 2)
+                d->linearRegression(line.first, line.last, e.slope, e.intercept, e.sdSlope,
+                                    e.sdIntercept, false);
             const double got[] = {w.meanX, w.sdX,       w.meanY,   w.sdY,
                                   w.slope, w.intercept, w.sdSlope, w.sdIntercept};
             const double want[] = {e.meanX, e.sdX,       e.meanY,   e.sdY,
@@ -458,6 +465,96 @@ TEST(WellTexts, StatusLinesAndColours) {
     EXPECT_EQ(templateTextColour(0x007F00), 0xFFFFFFu);
     EXPECT_EQ(templateFill(2, 100), 0u);
     EXPECT_EQ(templateTextColour(templateFill(0, 0)), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The lines of a file.
+std::vector<std::string> fileLines(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// Endpoint reads: every read of a well at one time. A well's statistics take all its reads,
+// and so do its texts, the result table and the .out export; expected values are numpy's.
+TEST(PlateEndpointReads, EveryReadOfAWellCounts) {
+    PlateFixture f;
+    const std::vector<std::vector<double>> reads = {
+        {100, 102.5, 97.25, 101, 99.5, 100.75},
+        {80, 81, 79.5, 80.5, 80.25, 79.75},
+        {90, 90, 90, 90, 90, 90.6},
+        {120, 118, 121, 119.5, 122, 120.5},
+        {110, 111.5, 109, 110.25, 112, 108.5},
+        {130, 130, 130, 130, 130, 130},
+    };
+    const double mean[] = {100.16666666666667, 80.16666666666667,  90.10000000000001,
+                           120.16666666666667, 110.20833333333333, 130.0};
+    const double sd[] = {1.7583135859870576, 0.5400617248673217, 0.2449489742783155,
+                         1.3662601021279464, 1.3639709185560618, 0.0};
+    Experiment e;
+    e.name = "/data/endpoint.expm";
+    for (const std::vector<double>& r : reads) {
+        DataObject* d = makeDataset("w", {60, 60, 60, 60, 60, 60}, {});
+        d->yArray = DoubleArray(static_cast<int>(r.size()), r.data());
+        d->updateRange();
+        e.insert(d);
+    }
+    f.plate.setExperiment(&e);
+    for (int w = 0; w < 6; ++w) {
+        EXPECT_NEAR(f.plate.well(w)->meanY, mean[w], 1e-12) << w;
+        EXPECT_NEAR(f.plate.well(w)->sdY, sd[w], 1e-12) << w;
+        EXPECT_EQ(f.plate.well(w)->meanX, 60.0) << w;
+        EXPECT_EQ(f.plate.well(w)->slope, 0.0) << w;
+    }
+    EXPECT_EQ(wellDataLines(f.plate, 0),
+              (std::vector<std::string>{"A1", "Y: 1.002E2", "SD: 1.758E0"}));
+
+    // Control A1-A3, sample 1 A4-A6: the groups' mean and SD of the wells' means.
+    MPTemplates set(f.plate);
+    set.add(f.makeTemplate({{100, {0, 1, 2}}, {1, {3, 4, 5}}}));
+    set.exportMask = ResultColumn::WellId | ResultColumn::MeanY | ResultColumn::YSD;
+    const std::vector<std::string> expected = {"Well ID\tMean Y\tY SD", "-------\t------\t----",
+                                               "Wells A1, A2, A3\t90.144\t10.000",
+                                               "Wells A4, A5, A6\t120.125\t9.896"};
+    std::unique_ptr<TableText> table(set.resultTable());
+    ASSERT_EQ(table->count(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(table->textAt(i), expected[static_cast<size_t>(i)]);
+    const auto file = PlateFixture::scratch("endpoint") / "endpoint.out";
+    ASSERT_TRUE(set.exportResults(file.c_str()));
+    EXPECT_EQ(fileLines(file), expected);
+}
+
+// Triplicate reads at 0, 10 and 20: the well's means and its line take all nine.
+TEST(PlateEndpointReads, ReplicatesAtTheWindowsEndsCount) {
+    PlateFixture f;
+    Experiment e;
+    e.insert(
+        makeDataset("t", {0, 0, 0, 10, 10, 10, 20, 20, 20}, {1, 2, 3, 11, 12, 13, 21, 22, 23}));
+    f.plate.setExperiment(&e);
+    EXPECT_EQ(f.plate.regressionStart, 0.0);
+    EXPECT_EQ(f.plate.regressionStop, 20.0);
+    const PlateWell& w = *f.plate.well(0);
+    EXPECT_NEAR(w.meanY, 12.0, 1e-12);
+    EXPECT_NEAR(w.sdY, 8.703447592764606, 1e-12);
+    EXPECT_NEAR(w.meanX, 10.0, 1e-12);
+    EXPECT_NEAR(w.slope, 1.0, 1e-12);
+    // A regression window whose end falls between reads takes none beyond it: 0..15 holds the
+    // reads at 0 and 10, whose line has the slope 1 too.
+    f.plate.regressionStop = 15.0;
+    f.plate.recomputeStatistics();
+    EXPECT_NEAR(f.plate.well(0)->slope, 1.0, 1e-12);
+    // The same on the one-pass path, which a dataset whose model has no text takes.
+    e.datasetAt(0)->currentModel()->text = "";
+    f.plate.recomputeStatistics();
+    EXPECT_NEAR(f.plate.well(0)->slope, 1.0, 1e-12);
+    f.plate.regressionStop = 20.0;
+    f.plate.recomputeStatistics();
+    EXPECT_NEAR(f.plate.well(0)->slope, 1.0, 1e-12);
+    EXPECT_NEAR(f.plate.well(0)->meanY, 12.0, 1e-12);
 }
 
 } // namespace

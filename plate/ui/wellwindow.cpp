@@ -7,6 +7,7 @@
 #include "plate/platemodel.h"
 #include "plate/ui/platewindow.h"
 #include "plate/wellcurve.h"
+#include "plate/wellstatistics.h"
 #include "plate/welltexts.h"
 #include "platform/pmdos.h"
 #include "platform/pmframewin.h"
@@ -312,12 +313,12 @@ XYData* WellWindow::bestLine() const {
     const PlateModel& model = plate_->model();
     const PlateWell& w = well();
     if (const XYBas* d = w.dataset) {
-        const int a = d->indexOf(model.regressionStart, false);
-        const int b = d->indexOf(model.regressionStop, false);
-        const int n = std::max(0, b - a);
+        // A point at every read the well's line went through.
+        const PointRange points = regressionPoints(*d, model.regressionStart, model.regressionStop);
+        const int n = points.count();
         DoubleArray xs(n), ys(n);
         for (int i = 0; i < n; ++i) {
-            xs[i] = d->x(a + i);
+            xs[i] = d->x(points.first + i);
             ys[i] = w.slope * xs[i] + w.intercept;
         }
         line->setData(&xs, &ys);

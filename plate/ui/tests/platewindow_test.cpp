@@ -240,6 +240,32 @@ TEST_F(PlateWindowTest, AnImportedPlateLeavesItsDroppedWellEmpty) {
                                 "Sample: undefined");
 }
 
+// A well's best line has a point at every read of the regression window, the replicates at its
+// ends included, and none beyond it.
+TEST_F(PlateWindowTest, TheBestLineCoversEveryReadOfTheWindow) {
+    auto* e = new Experiment();
+    e->name = "/data/triplicates.expm";
+    e->insert(
+        makeDataset("t", {0, 0, 0, 10, 10, 10, 20, 20, 20}, {1, 2, 3, 11, 12, 13, 21, 22, 23}));
+    e->selection.setSize(e->count() + 1);
+    e->modified = 0;
+    open(0, e);
+    struct Case {
+        double stop;
+        int points;
+        double lastX;
+    };
+    for (const Case& c : {Case{20.0, 9, 20.0}, Case{15.0, 6, 10.0}}) {
+        plate->model().regressionStop = c.stop;
+        plate->model().recomputeStatistics();
+        std::unique_ptr<XYData> line(plate->wellAt(1)->bestLine());
+        ASSERT_EQ(line->count(), c.points) << c.stop;
+        EXPECT_EQ(line->x(0), 0.0);
+        EXPECT_EQ(line->x(c.points - 1), c.lastX) << c.stop;
+        EXPECT_NEAR(line->y(c.points - 1), c.lastX + 2.0, 1e-12) << c.stop; // y = x + 2
+    }
+}
+
 TEST_F(PlateWindowTest, ClicksCtrlClicksSweepsAndEscapeSelect) {
     open(96);
     click("A1");
@@ -438,9 +464,10 @@ TEST_F(PlateWindowTest, ZoomBeepsWithoutSelectionAndReusesItsWindow) {
     ASSERT_EQ(shown.count(), 4) << "each well's dataset and its best line";
     EXPECT_EQ(shown.dataset(0)->y(2), 61.0);
     // The best line of a straight well is the well: the regression window spans x 0 to 60, so
-    // the line holds the points before 60.
-    EXPECT_EQ(shown.dataset(1)->count(), 2);
+    // the line holds the points at 0, 30 and 60.
+    EXPECT_EQ(shown.dataset(1)->count(), 3);
     EXPECT_DOUBLE_EQ(shown.dataset(1)->y(1), 31.0);
+    EXPECT_DOUBLE_EQ(shown.dataset(1)->y(2), 61.0);
     EXPECT_NE(shown.dataset(0), plate->model().well(0)->dataset) << "copies the graph owns";
 
     click("H12");
