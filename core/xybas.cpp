@@ -219,14 +219,22 @@ int firstWhere(int lo, int hi, const Reached& reached) {
     return lo;
 }
 
-// The window's points as a walk from point 0 over x values in any order: on past every point
-// clearly below from, then on over every point not clearly beyond to.
+// The window's points as a walk from point 0: on past every point clearly below from, then on
+// over every point not clearly beyond to. x that falls from its first point to its last (a run
+// read from its high end, not yet put in order) is walked the other way up, as implicit x with a
+// negative step is: its window runs from its high end, from, down to to.
 template <class XAt>
 PointRange walkWithin(int n, double from, double to, const XAt& xAt) {
+    const bool falling = n > 1 && xAt(n - 1) < xAt(0);
     int i = 0;
-    while (i < n && isClearlyLess(xAt(i), from)) ++i;
-    int j = i;
-    while (j < n && !isClearlyLess(to, xAt(j))) ++j;
+    int j = 0;
+    if (falling) {
+        while (i < n && isClearlyLess(from, xAt(i))) ++i;
+        for (j = i; j < n && !isClearlyLess(xAt(j), to);) ++j;
+    } else {
+        while (i < n && isClearlyLess(xAt(i), from)) ++i;
+        for (j = i; j < n && !isClearlyLess(to, xAt(j));) ++j;
+    }
     return {i, j - 1};
 }
 

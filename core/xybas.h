@@ -124,11 +124,12 @@ public:
     // The points an x window takes: from the first point whose x is not clearly below from to
     // the last point, walking on from there, whose x is not clearly beyond to (isClearlyLess,
     // both ends): every point within the window, replicates at either end included, and one at
-    // an end held in single precision too. Points run as x runs: implicit x with a negative step
-    // takes its window from its high end down (from >= to); a zero step takes every point or
-    // none. A window that holds no point (between two points, past either end, from beyond to,
-    // or an end not a number) gives an empty range. Every place where a model window or a plate's
-    // regression window becomes points goes through this.
+    // an end held in single precision too. Points run as x runs: x that falls (implicit x with a
+    // negative step, or stored x whose last value is below its first) takes its window from its
+    // high end down (from >= to); a zero step takes every point or none. A window that holds no
+    // point (between two points, past either end, from beyond to, or an end not a number) gives an
+    // empty range. Every place where a model window or a plate's regression window becomes points
+    // goes through this.
     virtual PointRange pointsWithin(double from, double to) const;
     // The first and last point of a range mode (RANGE_*); a plain dataset answers 0 and count - 1
     // for every mode.

@@ -77,8 +77,12 @@ void plainStatistics(const XYBas& d, int first, int last, const PointRange& line
 } // namespace
 
 PointRange regressionPoints(const XYBas& dataset, double regressionStart, double regressionStop) {
-    return dataset.pointsWithin(std::min(regressionStart, regressionStop),
-                                std::max(regressionStart, regressionStop));
+    const double low = std::min(regressionStart, regressionStop);
+    const double high = std::max(regressionStart, regressionStop);
+    // A window runs as its dataset's x runs: from the high end down where x falls.
+    const int n = dataset.count();
+    const bool falling = n > 1 && dataset.x(n - 1) < dataset.x(0);
+    return falling ? dataset.pointsWithin(high, low) : dataset.pointsWithin(low, high);
 }
 
 void computeWellStatistics(const XYBas* dataset, double regressionStart, double regressionStop,

@@ -349,6 +349,7 @@ TEST(DataObjectTest, AWindowTakesThePointsWithinIt) {
     const XShape at60{{60, 60, 60, 60, 60, 60}}, implicitAt60{{}, 60, 0};
     const XShape triplicates{{0, 0, 0, 10, 10, 10, 20, 20, 20}}, lastTwice{{0, 5, 10, 15, 15}};
     const XShape four{{0, 10, 20, 30}}, implicitFour{{}, 0, 10}, falling{{}, 30, -10};
+    const XShape fallingStored{{30, 20, 10, 0}};
     const XShape tenths{{0.1, 0.3, 0.5, 0.7}}, implicitTenths{{}, 0.1, 0.2};
     const std::vector<double> reads = {100, 102.5, 97.25, 101, 99.5, 100.75};
     const std::vector<double> tripleReads = {1, 2, 3, 11, 12, 13, 21, 22, 23};
@@ -368,6 +369,9 @@ TEST(DataObjectTest, AWindowTakesThePointsWithinIt) {
         {"both ends between implicit points", implicitFour, fourReads, 5, 25, 2, 3.0,
          1.4142135623730951, 0.2},
         {"falling implicit x", falling, fourReads, 25, 5, 2, 3.0, 1.4142135623730951, -0.2},
+        {"falling stored x", fallingStored, fourReads, 25, 5, 2, 3.0, 1.4142135623730951, -0.2},
+        {"falling stored x, whole", fallingStored, fourReads, 30, 0, 4, 3.75, 3.095695936834452,
+         -0.23},
         {"single-precision ends, stored x", tenths, fourReads, from01, to07, 4, 3.75,
          3.095695936834452, 11.5},
         {"single-precision ends, implicit x", implicitTenths, fourReads, from01, to07, 4, 3.75,

@@ -542,6 +542,7 @@ TEST(Dataset, PointsWithinAWindow) {
     };
     const std::vector<double> four = {0, 10, 20, 30}, replicates = {1, 2, 2, 2, 3}, none;
     const std::vector<double> falling = {30, 20, 10, 0}, level = {5, 5, 5};
+    const std::vector<double> fallingReplicates = {30, 20, 20, 10, 0};
     const Case cases[] = {
         {four, 0, 30, 0, 3},      {four, 0, 15, 0, 1},
         {four, 5, 25, 1, 2},      {four, 10.00001, 19.99999, 1, 2},
@@ -552,16 +553,14 @@ TEST(Dataset, PointsWithinAWindow) {
         {replicates, 0, 1, 0, 0}, {none, 0, 1, 0, -1},
         {falling, 25, 5, 1, 2},   {falling, 30, 0, 0, 3},
         {falling, 0, 30, 3, 2},   {level, 5, 5, 0, 2},
-        {level, 6, 7, 3, 2},
+        {level, 6, 7, 3, 2},      {fallingReplicates, 20, 10, 1, 3},
     };
     for (const Case& c : cases) {
         const int n = static_cast<int>(c.xs.size());
         XYData stored;
         stored.xArray = DoubleArray(n, c.xs.data());
         stored.yArray = DoubleArray(n);
-        std::vector<const XYData*> shapes;
-        // Falling stored x is walked as it is stored: only the implicit form runs downwards.
-        if (n < 2 || c.xs[0] <= c.xs[1]) shapes.push_back(&stored);
+        std::vector<const XYData*> shapes{&stored};
         XYData implicit;
         implicit.yArray = DoubleArray(n);
         if (n >= 2) {

@@ -557,4 +557,22 @@ TEST(PlateEndpointReads, ReplicatesAtTheWindowsEndsCount) {
     EXPECT_NEAR(f.plate.well(0)->meanY, 12.0, 1e-12);
 }
 
+// Reads listed from the last time to the first: the regression window, given either way round,
+// takes every read within it.
+TEST(PlateEndpointReads, ReadsListedBackwardsCount) {
+    PlateFixture f;
+    Experiment e;
+    e.insert(
+        makeDataset("t", {20, 20, 20, 10, 10, 10, 0, 0, 0}, {21, 22, 23, 11, 12, 13, 1, 2, 3}));
+    f.plate.setExperiment(&e);
+    for (const auto& [start, stop] :
+         {std::pair{0.0, 20.0}, std::pair{20.0, 0.0}, std::pair{0.0, 15.0}, std::pair{15.0, 0.0}}) {
+        f.plate.regressionStart = start;
+        f.plate.regressionStop = stop;
+        f.plate.recomputeStatistics();
+        EXPECT_NEAR(f.plate.well(0)->slope, 1.0, 1e-12) << start << ".." << stop;
+        EXPECT_NEAR(f.plate.well(0)->intercept, 2.0, 1e-12) << start << ".." << stop;
+    }
+}
+
 } // namespace
