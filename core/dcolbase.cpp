@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "core/dataextent.h"
 #include "core/xybas.h"
 #include "foundation/datetext.h"
 #include "foundation/objstream.h"
@@ -13,25 +14,6 @@ namespace {
 
 int32_t now() {
     return static_cast<int32_t>(std::time(nullptr));
-}
-
-// The smallest and largest x of the points b..c. Sorted data have them at b and c; data in any
-// other order (a replot of values that fall along the datasets, say) have them anywhere.
-void xExtent(const XYBas& d, int b, int c, double& lo, double& hi) {
-    lo = hi = d.x(b);
-    const int n = c - b + 1;
-    if (const double* xs = d.storedX(b, n)) {
-        for (int k = 1; k < n; ++k) {
-            if (xs[k] < lo) lo = xs[k];
-            if (xs[k] > hi) hi = xs[k];
-        }
-        return;
-    }
-    for (int i = b + 1; i <= c; ++i) {
-        const double x = d.x(i);
-        if (x < lo) lo = x;
-        if (x > hi) hi = x;
-    }
 }
 
 } // namespace
@@ -150,34 +132,21 @@ Stringcol* DColBase::nameList(bool withExtension) const {
     return names;
 }
 
-void DColBase::dataRange(int& maxLast, double& xMin, double& xMax, double& yMin,
+bool DColBase::dataRange(int& maxLast, double& xMin, double& xMax, double& yMin,
                          double& yMax) const {
-    if (empty()) return;
-    int seed = selection.first(true);
-    if (seed < 0 || seed >= count()) seed = 0;
-    const XYBas& first = *dataset(seed);
-    maxLast = first.lastIndex(0);
-    xMin = first.x(first.firstIndex(0));
-    xMax = first.x(maxLast);
-    if (first.firstIndex(0) >= 0 && first.firstIndex(0) < maxLast)
-        xExtent(first, first.firstIndex(0), maxLast, xMin, xMax);
-    yMin = first.yMin;
-    yMax = first.yMax;
-    for (int i = seed + 1; i < count(); ++i) {
-        if (!selection.test(static_cast<uint32_t>(i))) continue;
-        const XYBas& d = *dataset(i);
-        const int b = d.firstIndex(0);
-        const int c = d.lastIndex(0);
-        if (b < 0 || b >= c) continue;
-        if (c > maxLast) maxLast = c;
-        double xb = 0.0;
-        double xc = 0.0;
-        xExtent(d, b, c, xb, xc);
-        if (xb != 0.0 && xb < xMin) xMin = xb;
-        if (xc != 0.0 && xc > xMax) xMax = xc;
-        if (d.yMax > yMax) yMax = d.yMax;
-        if (d.yMin < yMin) yMin = d.yMin;
-    }
+    if (empty()) return false;
+    // Dataset 0 stands for the selection when none is selected.
+    const bool none = selection.first(true) < 0 || selection.first(true) >= count();
+    DataExtent extent;
+    for (int i = 0; i < count(); ++i)
+        if (none ? i == 0 : selection.test(static_cast<uint32_t>(i))) extent.add(*dataset(i));
+    if (extent.empty()) return false;
+    maxLast = extent.maxLast;
+    xMin = extent.xMin;
+    xMax = extent.xMax;
+    yMin = extent.yMin;
+    yMax = extent.yMax;
+    return true;
 }
 
 void DColBase::rangeOfWindow(int from, int to, double& xMin, double& xMax, double& yMin,

@@ -61,9 +61,11 @@ public:
     Str title() const;
     // A new list (limit 5, step 5) of the datasets' display names; null when empty.
     Stringcol* nameList(bool withExtension) const;
-    // The extent of the selected datasets (dataset 0 seeds it when none is selected): the x extent
-    // from the smallest and largest x of each, whatever the order of the points.
-    void dataRange(int& maxLast, double& xMin, double& xMax, double& yMin, double& yMax) const;
+    // The extent of the selected datasets (dataset 0 when none is selected) that an automatic
+    // plot range holds: every point of finite values of each, whatever their number and order
+    // (DataExtent), and maxLast their largest lastIndex(0). False, with nothing changed, when no
+    // such dataset has such a point.
+    bool dataRange(int& maxLast, double& xMin, double& xMax, double& yMin, double& yMax) const;
     // The extent of the index window from..to over all datasets.
     void rangeOfWindow(int from, int to, double& xMin, double& xMax, double& yMin,
                        double& yMax) const;

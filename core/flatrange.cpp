@@ -24,7 +24,9 @@ bool isFlatRange(double lo, double hi) {
 bool widenFlatRange(double& lo, double& hi) {
     if (!isFlatRange(lo, hi)) return false;
     const double value = lo + (hi - lo) / 2;
-    double half = std::fabs(value) / 2;
+    // Ends a single-precision rounding apart may be two values (y 1e-50, 0, 0 keep 0 and 1e-50):
+    // the range about their middle holds both, with room.
+    double half = std::max(std::fabs(value) / 2, std::fabs(hi - lo));
     if (!(half >= MinHalfSpan)) half = 1.0;
     lo = std::max(value - half, -DBL_MAX);
     hi = std::min(value + half, DBL_MAX);

@@ -9,8 +9,10 @@
 // ends a rounding apart). An end that is not finite is never flat.
 bool isFlatRange(double lo, double hi);
 
-// A flat range (isFlatRange) becomes one about its value: half the value's size on either side
-// (a span of the value's size, which an axis divides into a few marks), or 1 on either side of 0
-// and of a value too small for half of it to make an axis span; an end beyond the largest double
-// is held at it. Any other range stays as it is. True when the range was widened.
+// A flat range (isFlatRange) becomes one about its value (the middle of its ends): half the
+// value's size on either side (a span of the value's size, which an axis divides into a few
+// marks), and at least the distance of the ends, so that both ends lie well within it; 1 on
+// either side of 0 and of a value too small for such a span to make an axis span; an end beyond
+// the largest double is held at it. Any other range stays as it is. True when the range was
+// widened.
 bool widenFlatRange(double& lo, double& hi);

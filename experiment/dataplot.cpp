@@ -138,14 +138,16 @@ bool DataPlot::dataRange(double& xLo, double& xHi, double& yLo, double& yHi) {
     if (!dataGraph_) return Plot::dataRange(xLo, xHi, yLo, yHi);
     const DColBase& datasets = dataGraph_->datasets();
     int last = 0;
-    datasets.dataRange(last, xLo, xHi, yLo, yHi);
-    maxLast_ = last;
+    // Without a point of finite values the axes keep the range they have.
+    hasPoints_ = datasets.dataRange(last, xLo, xHi, yLo, yHi);
+    maxLast_ = hasPoints_ ? last : 0;
     totalPoints_ = datasets.pointCount(2);
-    if (maxLast_ < 1) return false;
-    // Values all alike, and points all at one x, get a range about them (-1 to 1 about 0): any
-    // fixed range would leave them off the axis, and an axis of one value cannot be laid out. The
-    // x extent is not rounded to single precision: only equal ends are flat there.
-    if (xLo == xHi && !widenFlatRange(xLo, xHi)) return false; // an x that is not finite
+    if (!hasPoints_) return false;
+    // Values all alike, and points all at one x (a dataset of one point has both), get a range
+    // about them (-1 to 1 about 0): any fixed range would leave them off the axis, and an axis of
+    // one value cannot be laid out. The x extent is not rounded to single precision: only equal
+    // ends are flat there.
+    if (xLo == xHi) widenFlatRange(xLo, xHi);
     widenFlatRange(yLo, yHi);
     return true;
 }
@@ -156,8 +158,9 @@ bool DataPlot::axisDataRange(double& lo, double& hi, bool x) {
     lo = x ? a : c;
     hi = x ? b : d;
     if (ok && lo <= 0 && hi > 0) {
-        const int digits =
-            static_cast<int>(std::floor(std::log10(static_cast<double>(maxLast_)))) + 1;
+        // The decimal digits of maxLast: 1 for the 0 of datasets of one point each.
+        int digits = 1;
+        for (int rest = maxLast_; rest >= 10; rest /= 10) ++digits;
         lo = hi / std::pow(10.0, digits);
         return true;
     }
@@ -170,7 +173,7 @@ bool DataPlot::draw(HPS hps) {
     ExpLock lock(dataGraph_->mutex());
     Plot::draw(hps);
     applyColors(hps);
-    if (maxLast_ > 0) {
+    if (hasPoints_) {
         if (ColorTable* table = colorTable()) settleColours(*table);
         // The key's place as this paint drew it, for a thread's pass to keep clear.
         RECTL clip{};

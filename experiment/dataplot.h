@@ -58,8 +58,10 @@ public:
     // Frame, axes and title; then the datasets, directly or by the draw thread. Never waits for a
     // draw thread's pass.
     bool draw(HPS hps) override;
-    // The selected datasets' extent (and maxLast and totalPoints); false without two points.
-    // Values all alike get a y range about them, points all at one x an x range (widenFlatRange).
+    // The selected datasets' extent (and maxLast and totalPoints): every point of finite values
+    // (DColBase::dataRange); false, the four values unchanged, without one. Values all alike get
+    // a y range about them, points all at one x an x range (widenFlatRange), so that a dataset
+    // of one point is ranged about it.
     bool dataRange(double& xLo, double& xHi, double& yLo, double& yHi) override;
     bool axisDataRange(double& lo, double& hi, bool x) override;
 
@@ -73,6 +75,7 @@ public:
     DataGraph* dataGraph() const { return dataGraph_; }
     // The key of the datasets (a member of the plot; null without a graph).
     GrKey* key() const { return key_; }
+    // The largest last index of the datasets ranged by the last dataRange (0 without one).
     int maxLast() const { return maxLast_; }
     int totalPoints() const { return totalPoints_; }
     // The thread at work on this plot, or null (window's thread only).
@@ -149,6 +152,7 @@ private:
     bool passKeyClipped_ = false;
     RECTL passKeyClip_{};
     int maxLast_ = 0;
+    bool hasPoints_ = false; // the last dataRange found a point to draw: drawn only then
     int totalPoints_ = 0;
     HPS hps_ = 0;
     DrawThread* drawThread_ = nullptr;

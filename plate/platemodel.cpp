@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/dataextent.h"
 #include "core/dcolbase.h"
 #include "core/flatrange.h"
 #include "core/xybas.h"
@@ -58,32 +59,18 @@ void PlateModel::bindDatasets() {
 }
 
 void PlateModel::computeRange(bool resetRegression) {
-    bool seeded = false;
-    for (const PlateWell& w : wells_) {
-        if (w.deleted || !w.dataset) continue;
-        const XYBas& d = *w.dataset;
-        const int b = d.firstIndex(0);
-        const int c = d.lastIndex(0);
-        // A range with an end that is not a number (a dataset whose first value is one) would
-        // make every well's scale one: such a dataset is drawn within the others' range.
-        if (!std::isfinite(d.yMin) || !std::isfinite(d.yMax)) continue;
-        if (!seeded) {
-            if (c < 0) continue;
-            // The first dataset gives the range as it is, as the experiment's range does.
-            maxPoints = c;
-            xMin = d.x(b);
-            xMax = d.x(c);
-            yMin = d.yMin;
-            yMax = d.yMax;
-            seeded = true;
-            continue;
-        }
-        if (b < 0 || b >= c) continue;
-        if (c > maxPoints) maxPoints = c;
-        if (d.x(b) < xMin) xMin = d.x(b);
-        if (d.x(c) > xMax) xMax = d.x(c);
-        if (d.yMax > yMax) yMax = d.yMax;
-        if (d.yMin < yMin) yMin = d.yMin;
+    // Every point of finite values of the wells that are not deleted, as the experiment's plot
+    // ranges its datasets, x from the first and last read of each; without one the range stays as
+    // it was and no curve is drawn.
+    DataExtent extent(DataExtent::XOrder::Rising);
+    for (const PlateWell& w : wells_)
+        if (!w.deleted && w.dataset) extent.add(*w.dataset);
+    maxPoints = extent.maxLast;
+    if (!extent.empty()) {
+        xMin = extent.xMin;
+        xMax = extent.xMax;
+        yMin = extent.yMin;
+        yMax = extent.yMax;
     }
     if (xMax == xMin) xMax = xMin + 1.0;
     // Wells of values all alike are drawn level across the middle of their cells; adding 1 would

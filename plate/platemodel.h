@@ -49,11 +49,12 @@ public:
     void rebindWells();
     // The index of the dataset well index is bound to; -1 when none.
     int datasetIndexOf(int index) const { return boundIndex_[static_cast<std::size_t>(index)]; }
-    // The common range of the datasets of the wells that are not deleted (maxPoints, x and y
-    // extents; a flat x extent widened by 1, a flat y extent to one about its value
-    // (widenFlatRange); a dataset whose y range is not a number is passed over); with
-    // resetRegression the regression window becomes the x extent. The experiment's own selection
-    // is not touched.
+    // The common range of the datasets of the wells that are not deleted: every point of finite
+    // values of each, x from its first and last finite read (DataExtent, XOrder::Rising;
+    // maxPoints their largest last index, -1 without such a point,
+    // when the range stays as it was); a flat x extent widened by 1, a flat y extent to one about
+    // its value (widenFlatRange). With resetRegression the regression window becomes the x
+    // extent. The experiment's own selection is not touched.
     void computeRange(bool resetRegression);
     // The eight statistics of every well from its dataset and the regression window.
     void recomputeStatistics();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -313,10 +314,11 @@ TEST_F(CollectionsTest, DataRangeTakesTheSmallestAndLargestXWhateverTheOrder) {
         double xMin, xMax;
     };
     const Case cases[] = {
-        {{0, 1, 2}, {1, 5, 9}, 0, 9},      // sorted: first and last
-        {{5, 3, 1}, {6, 4, 2}, 1, 6},      // values falling with the order (a replot)
-        {{2, 7, 4, 1}, {3, -2, 8}, -2, 8}, // any order
-        {{4, 2, 3}, {0, 0.5, 9}, 2, 9},    // a later smallest x of exactly 0 is not taken
+        {{0, 1, 2}, {1, 5, 9}, 0, 9},       // sorted: first and last
+        {{5, 3, 1}, {6, 4, 2}, 1, 6},       // values falling with the order (a replot)
+        {{2, 7, 4, 1}, {3, -2, 8}, -2, 8},  // any order
+        {{4, 2, 3}, {0, 0.5, 9}, 0, 9},     // a later smallest x of exactly 0
+        {{-4, -9, -7}, {-3, 0, -6}, -9, 0}, // a later largest x of exactly 0
     };
     auto dataset = [](const std::vector<double>& xs, double y) {
         auto* d = new DataObject();
@@ -339,5 +341,90 @@ TEST_F(CollectionsTest, DataRangeTakesTheSmallestAndLargestXWhateverTheOrder) {
         col.dataRange(maxLast, xMin, xMax, yMin, yMax);
         EXPECT_EQ(xMin, c.xMin) << c.seedX[0];
         EXPECT_EQ(xMax, c.xMax) << c.seedX[0];
+    }
+}
+
+// The automatic plot range holds every point of every selected dataset whose values are finite:
+// a dataset of one point and a dataset starting or ending at x 0 widen it like any other, and a
+// dataset without such a point (empty, or every value missing) neither seeds nor widens it.
+TEST_F(CollectionsTest, DataRangeHoldsEveryFinitePointOfTheSelectedDatasets) {
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    struct Points {
+        std::vector<double> xs, ys;
+    };
+    const Points ten{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                     {5, 5.25, 5.5, 5.75, 6, 6.5, 7, 7.25, 7.4, 7.5}};
+    const Points onePoint{{3}, {42}};
+    const Points fives{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}};
+    const Points sevenAndAHalfAlone{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                    {nan, nan, nan, nan, 7.5, nan, nan, nan, nan, nan}};
+    struct Case {
+        const char* what;
+        std::vector<Points> datasets;
+        int maxLast;
+        double xMin, xMax, yMin, yMax;
+    };
+    const Case cases[] = {
+        {"one point alone", {onePoint}, 0, 3, 3, 42, 42},
+        {"ten points, then one", {ten, onePoint}, 9, 0, 9, 5, 42},
+        {"one point, then ten", {onePoint, ten}, 9, 0, 9, 5, 42},
+        {"from x 0 after one from x 2",
+         {{{2, 5, 9}, {1, 2, 3}}, {{0, 1, 4}, {1, 2, 3}}},
+         2,
+         0,
+         9,
+         1,
+         3},
+        {"ending at x 0 after one ending at -3",
+         {{{-9, -5, -3}, {1, 2, 3}}, {{-6, -1, 0}, {1, 2, 3}}},
+         2,
+         -9,
+         0,
+         1,
+         3},
+        {"all 5, one point 42, 7.5 among missing values",
+         {fives, onePoint, sevenAndAHalfAlone},
+         9,
+         0,
+         9,
+         5,
+         42},
+        {"an empty dataset first", {{{}, {}}, {{2, 5, 9}, {4, 6, 5}}}, 2, 2, 9, 4, 6},
+        {"every value missing first",
+         {{{0, 1, 20}, {nan, nan, nan}}, {{2, 5, 9}, {4, 6, 5}}},
+         2,
+         2,
+         9,
+         4,
+         6},
+        // Values that are not finite stay out: the finite ones make the range.
+        {"infinities and missing x",
+         {{{nan, 1, 2, inf}, {1, -inf, 3, 4}}, {{2, 3}, {2, 2}}},
+         3,
+         1,
+         3,
+         1,
+         4},
+    };
+    for (const Case& c : cases) {
+        DColBase col("r");
+        for (const Points& p : c.datasets) {
+            auto* d = new DataObject();
+            d->xArray = DoubleArray(static_cast<int>(p.xs.size()), p.xs.data());
+            d->yArray = DoubleArray(static_cast<int>(p.ys.size()), p.ys.data());
+            d->updateRange();
+            col.insert(d);
+        }
+        col.selection.setSize(col.count() + 1);
+        for (int i = 0; i < col.count(); ++i) col.selection.set(static_cast<uint32_t>(i));
+        int maxLast = -7;
+        double xMin = -7, xMax = -7, yMin = -7, yMax = -7;
+        col.dataRange(maxLast, xMin, xMax, yMin, yMax);
+        EXPECT_EQ(maxLast, c.maxLast) << c.what;
+        EXPECT_EQ(xMin, c.xMin) << c.what;
+        EXPECT_EQ(xMax, c.xMax) << c.what;
+        EXPECT_EQ(yMin, c.yMin) << c.what;
+        EXPECT_EQ(yMax, c.yMax) << c.what;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -58,6 +59,29 @@ TEST(FlatRange, WidenedAboutTheValueWithinTheDoubles) {
         ASSERT_TRUE(widenFlatRange(lo, hi)) << c.value;
         EXPECT_DOUBLE_EQ(lo, c.lo) << c.value;
         EXPECT_DOUBLE_EQ(hi, c.hi) << c.value;
+    }
+}
+
+// Ends that are flat only by the single precision of a stored range may be values apart (y 1e-50,
+// 0, 0 give 0 and 1e-50): the range about them holds both ends, with room about them.
+TEST(FlatRange, TheWidenedRangeHoldsBothEnds) {
+    struct Case {
+        double lo, hi;
+    };
+    const Case cases[] = {
+        {0, 1e-50},           {1e-50, 0},
+        {-1e-50, 1e-50},      {1e-46, 0},
+        {0, FLT_TRUE_MIN},    {-1e-300, 1e-300},
+        {1e-310, 3e-310},     {0.1, static_cast<float>(0.1)},
+        {-DBL_MAX, -DBL_MAX}, {1e-40, 1.00001e-40},
+    };
+    for (const Case& c : cases) {
+        double lo = c.lo, hi = c.hi;
+        ASSERT_TRUE(widenFlatRange(lo, hi)) << c.lo << " to " << c.hi;
+        EXPECT_LE(lo, std::min(c.lo, c.hi)) << c.lo << " to " << c.hi;
+        EXPECT_GE(hi, std::max(c.lo, c.hi)) << c.lo << " to " << c.hi;
+        EXPECT_LT(lo, hi) << c.lo << " to " << c.hi;
+        EXPECT_TRUE(std::isfinite(lo) && std::isfinite(hi)) << c.lo << " to " << c.hi;
     }
 }
 

@@ -66,13 +66,13 @@ bool combine(const std::vector<XYBas*>& group, XYBas* dest, const XYBas* modelSo
         firstSource = false;
     }
     if (withErrors) {
+        for (SpreadSums& s : spread) s.counted();
+        // The points whose values need another walk, walked again while any does.
         std::vector<bool> again(spread.size());
-        bool any = false;
-        for (std::size_t i = 0; i < spread.size(); ++i) {
-            spread[i].counted();
-            any |= again[i] = spread[i].refine();
-        }
-        if (any)
+        for (int walk = 0; walk < SpreadSums::MaxRefinements; ++walk) {
+            bool any = false;
+            for (std::size_t i = 0; i < spread.size(); ++i) any |= again[i] = spread[i].refine();
+            if (!any) break;
             for (XYBas* d : group) {
                 IndexCursor cursor(*d);
                 for (int i = 0; i < maxCount; ++i) {
@@ -81,7 +81,9 @@ bool combine(const std::vector<XYBas*>& group, XYBas* dest, const XYBas* modelSo
                         spread[static_cast<std::size_t>(i)].addScaled(v);
                 }
             }
-        for (SpreadSums& s : spread) s.counted();
+            for (std::size_t i = 0; i < spread.size(); ++i)
+                if (again[i]) spread[i].counted();
+        }
     }
     if (mode == COMBINE_AVERAGE)
         for (int i = 0; i < maxCount; ++i) {

@@ -34,6 +34,15 @@ bool shiftDataset(XYBas& d, unsigned axes, double x0, double y0) {
     return true;
 }
 
+namespace {
+
+// A value of the changed dataset scaled about its minimum.
+double scaledValue(double v, double ymin, double r) {
+    return ymin + (v - ymin) * r;
+}
+
+} // namespace
+
 bool normalizeRatio(const XYBas* base, const XYBas* d, double& r) {
     r = 0.0;
     if (!base || !d) return false;
@@ -66,9 +75,16 @@ bool normalizeRatio(const XYBas* base, const XYBas* d, double& r) {
     // A flat base would give 0 and flatten every changed dataset: refused like a flat one.
     if (denominator == 0.0 || numerator == 0.0) return false;
     // Areas beyond a double (infinity less infinity) or a ratio beyond one would scale every
-    // value into infinity or no number: refused like a flat dataset.
+    // value into infinity or no number, and an infinite area of d makes a ratio of 0 that would
+    // flatten it: refused like a flat dataset. So is a ratio that scales one of d's finite values
+    // beyond a double, which would be lost.
     const double ratio = numerator / denominator;
-    if (!std::isfinite(ratio)) return false;
+    if (!std::isfinite(ratio) || ratio == 0.0) return false;
+    const double ymin = d->yMin;
+    for (int i = 0; i < d->count(); ++i) {
+        const double v = d->y(i);
+        if (std::isfinite(v) && !std::isfinite(scaledValue(v, ymin, ratio))) return false;
+    }
     r = ratio;
     return true;
 }
@@ -92,12 +108,7 @@ bool normalizeDataset(const XYBas* base, XYBas& d) {
     const double ymin = d.yMin;
     const int n = d.count();
     DoubleArray y(n);
-    for (int i = 0; i < n; ++i) {
-        const double v = d.y(i);
-        y[i] = ymin + (v - ymin) * r;
-        // A value the scaling takes beyond a double would be lost: the dataset stays as it was.
-        if (std::isfinite(v) && !std::isfinite(y[i])) return false;
-    }
+    for (int i = 0; i < n; ++i) y[i] = scaledValue(d.y(i), ymin, r);
     d.setData(nullptr, &y);
     if (!d.description.isEmpty()) d.description.appendChar('\r');
     d.description.append("Data normalized by scaling factor");

@@ -13,7 +13,8 @@ bool shiftDataset(XYBas& dataset, unsigned axes, double x0, double y0);
 
 // The factor r that scales the rise of d over the x range it shares with base (each one's y above
 // its minimum there) to base's. False, with r = 0, when either is missing, they share no point,
-// or either is flat over the shared points.
+// either is flat over the shared points, or the factor is no finite number other than 0 or would
+// scale a finite value of d beyond a double (an infinite value makes an area infinite).
 bool normalizeRatio(const XYBas* base, const XYBas* d, double& r);
 
 // "Ratio " + changeName + "/" + baseName + ": ", or "Ratio: " when that is longer than 24

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "experiment/datagraph.h"
 #include "experiment/dataplot.h"
+#include "experiment/grkey.h"
 #include "experimenttestsupport.h"
 #include "graphics/axis.h"
 #include "graphics/colortable.h"
@@ -113,6 +116,93 @@ TEST(DataPlotTest, PointsAllAtOneXGetAnXRangeAboutItAndAreDrawn) {
     EXPECT_GT(drawn, 100);
 }
 
+// A dataset of the points (xs[i], ys[i]), drawn with markers in black.
+DataObject* pointsOf(const char* name, const std::vector<double>& xs,
+                     const std::vector<double>& ys) {
+    DataObject* d = generated(name, static_cast<int>(xs.size()), [&](int i) { return ys[i]; });
+    for (int i = 0; i < d->count(); ++i) d->xArray[i] = xs[static_cast<size_t>(i)];
+    d->flags |= DF_MARKERS;
+    d->colour = 0x000000;
+    return d;
+}
+
+// The automatic range holds every point whose values are finite, of every dataset shown, and a
+// paint draws them: a dataset of one point is ranged about its point and drawn as its marker,
+// alone or beside others; datasets starting or ending at x 0 are ranged like any other.
+TEST(DataPlotTest, TheAutomaticRangeHoldsEveryFinitePointAndAPaintDrawsThem) {
+    const double nan = std::nan("");
+    struct Points {
+        std::vector<double> xs, ys;
+    };
+    const Points ten{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                     {5, 5.25, 5.5, 5.75, 6, 6.5, 7, 7.25, 7.4, 7.5}};
+    const Points onePoint{{3}, {42}};
+    const Points fives{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}};
+    const Points sevenAndAHalfAlone{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                    {nan, nan, nan, nan, 7.5, nan, nan, nan, nan, nan}};
+    struct Case {
+        const char* what;
+        std::vector<Points> datasets;
+    };
+    const Case cases[] = {
+        {"one point alone", {onePoint}},
+        {"ten points, then one", {ten, onePoint}},
+        {"one point, then ten", {onePoint, ten}},
+        {"all 5, one point 42, 7.5 among missing values", {fives, onePoint, sevenAndAHalfAlone}},
+        {"from x 0 after one from x 2", {{{2, 5, 9}, {1, 2, 3}}, {{0, 1, 4}, {1, 2, 3}}}},
+        {"ending at x 0 after one ending at -3",
+         {{{-9, -5, -3}, {1, 2, 3}}, {{-6, -1, 0}, {1, 2, 3}}}},
+        {"a point at 0, 0 alone", {{{0}, {0}}}},
+    };
+    for (const Case& c : cases) {
+        GraphOf g{};
+        for (const Points& p : c.datasets) g.datasets.insert(pointsOf("d", p.xs, p.ys));
+        g.datasets.selection.setSize(g.datasets.count() + 1);
+        for (int i = 0; i < g.datasets.count(); ++i)
+            g.datasets.selection.set(static_cast<uint32_t>(i));
+        g.graph.addSelected(g.datasets);
+        DataPlot& p = g.plot();
+        double xLo = 0, xHi = 0, yLo = 0, yHi = 0;
+        EXPECT_TRUE(p.dataRange(xLo, xHi, yLo, yHi)) << c.what;
+        for (const Points& d : c.datasets)
+            for (size_t i = 0; i < d.xs.size(); ++i) {
+                if (std::isnan(d.ys[i])) continue;
+                EXPECT_TRUE(xLo <= d.xs[i] && d.xs[i] <= xHi && yLo <= d.ys[i] && d.ys[i] <= yHi)
+                    << c.what << ": (" << d.xs[i] << ", " << d.ys[i] << ") off x " << xLo << " to "
+                    << xHi << ", y " << yLo << " to " << yHi;
+            }
+
+        // A paint draws the marker of each dataset of one point where its point is.
+        g.graph.GrRect::assign(GrRect::fromCorners(0, 0, 400, 300));
+        if (!p.layout()) {
+            ADD_FAILURE() << c.what << ": no layout over x " << xLo << " to " << xHi << ", y "
+                          << yLo << " to " << yHi;
+            continue;
+        }
+        if (p.key() && g.graph.isKeyShown()) p.key()->toggle(); // the marker is the question
+        ColorTable colours;
+        p.settleColours(colours);
+        gpitest::TestSurface s(401, 301);
+        GpiCreateLogColorTable(s.hps(), 0, LCOLF_RGB, 0, 0, nullptr);
+        ASSERT_TRUE(p.draw(s.hps())) << c.what;
+        for (const Points& d : c.datasets) {
+            if (d.xs.size() != 1) continue;
+            int px = 0, py = 0;
+            if (!p.xAxis->toPixel(d.xs[0], px) || !p.yAxis->toPixel(d.ys[0], py)) {
+                ADD_FAILURE() << c.what << ": (" << d.xs[0] << ", " << d.ys[0] << ") off the axes";
+                continue;
+            }
+            // The marker's box about the point, within the surface (a point at the range's end
+            // lies on the plot's edge).
+            int drawn = 0;
+            for (int x = std::max(px - 2, 0); x <= std::min(px + 2, 400); ++x)
+                for (int y = std::max(py - 2, 0); y <= std::min(py + 2, 300); ++y)
+                    drawn += s.at(x, y) != gpitest::kWhite;
+            EXPECT_GT(drawn, 0) << c.what << ": no marker at " << px << ", " << py;
+        }
+    }
+}
+
 TEST(DataPlotTest, LogarithmicLowerBoundFollowsTheDigitsOfTheLastIndex) {
     struct Case {
         int points;
@@ -128,6 +218,12 @@ TEST(DataPlotTest, LogarithmicLowerBoundFollowsTheDigitsOfTheLastIndex) {
         EXPECT_DOUBLE_EQ(lo, c.expectedLo) << c.points;
         EXPECT_DOUBLE_EQ(hi, c.yHi);
     }
+    // Datasets of one point each: the last index is 0, of one digit.
+    GraphOf points{pointsOf("a", {3}, {42}), pointsOf("b", {5}, {-1})};
+    double pointsLo = 0, pointsHi = 0;
+    ASSERT_TRUE(points.plot().axisDataRange(pointsLo, pointsHi, false));
+    EXPECT_DOUBLE_EQ(pointsLo, 4.2);
+    EXPECT_DOUBLE_EQ(pointsHi, 42);
     // A range that is positive already is no question for the plot.
     GraphOf positive{generated("p", 10, [](int i) { return 1.0 + i; })};
     double lo = 0, hi = 0;

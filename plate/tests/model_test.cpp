@@ -374,6 +374,47 @@ TEST(WellStatistics, EqualXGiveNoLineAndALevelKeepsItsSpread) {
     }
 }
 
+// A well of values at the ends of the number range keeps their mean, SD and line: subnormal
+// values, spreads whose squares underflow, values whose squares overflow. (The model's default
+// window is kept in single precision: x beyond it gives the window no point.)
+TEST(WellStatistics, ValuesAtTheEndsOfTheNumberRange) {
+    ensureShellStartup();
+    struct Case {
+        const char* what;
+        std::vector<double> xs, ys;
+        double meanX, sdX, meanY, sdY, slope;
+    };
+    const double spread = std::ldexp(1.0, -538); // 1.1e-162: 1e-150 +- spread are exact
+    const Case cases[] = {
+        {"subnormal y", {0, 30, 60}, {1e-310, 2e-310, 3e-310}, 30, 30, 2e-310, 1e-310, 1e-310 / 30},
+        {"a spread of 1e-162 about 1e-150",
+         {0, 30, 60},
+         {1e-150, 1e-150 - spread, 1e-150 + spread},
+         30,
+         30,
+         1e-150,
+         spread,
+         spread / 60},
+        {"y of 1e160", {0, 30, 60}, {1e160, 2e160, 3e160}, 30, 30, 2e160, 1e160, 1e160 / 30},
+    };
+    const auto near = [](double got, double want) {
+        return std::fabs(got - want) <= 1e-9 * std::fabs(want);
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<DataObject> d(makeDataset("e", {}, {}));
+        d->xArray = DoubleArray(3, c.xs.data());
+        d->yArray = DoubleArray(3, c.ys.data());
+        d->models.resetWindows();
+        PlateWell w;
+        computeWellStatistics(d.get(), -1, 1e300, w);
+        EXPECT_PRED2(near, w.meanX, c.meanX) << c.what;
+        EXPECT_PRED2(near, w.sdX, c.sdX) << c.what;
+        EXPECT_PRED2(near, w.meanY, c.meanY) << c.what;
+        EXPECT_PRED2(near, w.sdY, c.sdY) << c.what;
+        EXPECT_PRED2(near, w.slope, c.slope) << c.what;
+    }
+}
+
 // A well of a dataset with a missing value (not a number) shows the statistics of the values it
 // has: its y mean, SD and line are those of the dataset without the missing points, through the
 // one-pass path (implicit and stored x) and the dataset's own numerics (a model window), alike.

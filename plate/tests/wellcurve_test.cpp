@@ -114,6 +114,72 @@ TEST(WellCurve, FlatWellsAreDrawnAsALevelLine) {
     }
 }
 
+// The plate's range holds every point of every well whose values are finite, as the plot's does: a
+// well of one read and a well starting or ending at x 0 widen it like any other, a well without
+// a finite value leaves it alone, and each well's curve is drawn, one read as a dot.
+TEST(WellCurve, ThePlatesRangeHoldsEveryFinitePointOfItsWells) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Points {
+        std::vector<double> xs, ys;
+    };
+    const Points ten{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                     {5, 5.25, 5.5, 5.75, 6, 6.5, 7, 7.25, 7.4, 7.5}};
+    const Points oneRead{{3}, {42}};
+    const Points fives{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}};
+    const Points sevenAndAHalfAlone{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                    {nan, nan, nan, nan, 7.5, nan, nan, nan, nan, nan}};
+    struct Case {
+        const char* what;
+        std::vector<Points> wells;
+    };
+    const Case cases[] = {
+        {"one read alone", {oneRead}},
+        {"one read in each well", {oneRead, {{3}, {40}}, {{3}, {45}}}},
+        {"ten reads, then one", {ten, oneRead}},
+        {"one read, then ten", {oneRead, ten}},
+        {"all 5, one read 42, 7.5 among missing values", {fives, oneRead, sevenAndAHalfAlone}},
+        {"from x 0 after one from x 2", {{{2, 5, 9}, {1, 2, 3}}, {{0, 1, 4}, {1, 2, 3}}}},
+        {"ending at x 0 after one ending at -3",
+         {{{-9, -5, -3}, {1, 2, 3}}, {{-6, -1, 0}, {1, 2, 3}}}},
+        {"every value missing first", {{{0, 1, 20}, {nan, nan, nan}}, {{2, 5, 9}, {4, 6, 5}}}},
+        {"infinities", {{{1, 2, inf}, {-inf, 3, 4}}, {{2, 3}, {2, 2}}}},
+    };
+    for (const Case& c : cases) {
+        PlateFixture f;
+        std::vector<std::unique_ptr<DataObject>> data;
+        for (const Points& p : c.wells) {
+            auto* d = new DataObject();
+            d->xArray = DoubleArray(static_cast<int>(p.xs.size()), p.xs.data());
+            d->yArray = DoubleArray(static_cast<int>(p.ys.size()), p.ys.data());
+            d->updateRange();
+            data.emplace_back(d);
+            f.plate.well(static_cast<int>(data.size()) - 1)->dataset = d;
+        }
+        f.plate.computeRange(true);
+        const PlateModel& m = f.plate;
+        for (const Points& p : c.wells)
+            for (size_t i = 0; i < p.xs.size(); ++i) {
+                if (!std::isfinite(p.xs[i]) || !std::isfinite(p.ys[i])) continue;
+                EXPECT_TRUE(m.xMin <= p.xs[i] && p.xs[i] <= m.xMax && m.yMin <= p.ys[i] &&
+                            p.ys[i] <= m.yMax)
+                    << c.what << ": (" << p.xs[i] << ", " << p.ys[i] << ") off x " << m.xMin
+                    << " to " << m.xMax << ", y " << m.yMin << " to " << m.yMax;
+            }
+        const WellScale scale(m.xMin, m.xMax, m.yMin, m.yMax, cellCx, cellCy);
+        ASSERT_TRUE(scale.usable()) << c.what;
+        for (size_t w = 0; w < data.size(); ++w) {
+            bool anyFinite = false;
+            for (size_t i = 0; i < c.wells[w].xs.size(); ++i)
+                anyFinite |= std::isfinite(c.wells[w].xs[i]) && std::isfinite(c.wells[w].ys[i]);
+            if (!anyFinite) continue;
+            // As the well window draws it: nothing while the plate has no point.
+            ASSERT_GE(m.maxPoints, 0) << c.what;
+            const auto runs = scale.curve(*data[w], std::min(m.maxPoints, data[w]->lastIndex(0)));
+            EXPECT_FALSE(runs.empty()) << c.what << ": well " << w << " draws nothing";
+        }
+    }
+}
+
 // Values outside a range the user set are drawn to the cell's edge, not beyond it; a range of
 // one value or a cell without inside draws nothing.
 TEST(WellCurve, PointsOutsideTheRangeAreClippedAtTheCell) {

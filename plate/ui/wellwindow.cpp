@@ -282,7 +282,7 @@ void WellWindow::drawCurve(HPS ps) {
     const PlateModel& model = plate_->model();
     const PlateWell& w = well();
     const XYBas* d = w.dataset;
-    if (!d || model.maxPoints <= 0) return;
+    if (!d || model.maxPoints < 0) return; // no point of finite values in any well
     RECTL box{};
     WinQueryWindowRect(window_, &box);
     const WellScale scale(model.xMin, model.xMax, model.yMin, model.yMax, box.xRight - box.xLeft,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "core/eqnparam.h"
 #include "core/equation.h"
@@ -60,6 +61,31 @@ TEST(Combine, ErrorsKeepTheSpreadOfValuesFarAboveIt) {
         EXPECT_NEAR(dest.yError(i), want, 1e-9 * want) << i;
     }
     for (auto* p : d) delete p;
+}
+
+// The errors of an average of values at the ends of the number range: subnormal values, spreads
+// whose squares underflow or overflow, values further apart than the largest double.
+TEST(Combine, ErrorsOfValuesAtTheEndsOfTheNumberRange) {
+    const std::vector<std::vector<double>> cases = {
+        {1e-310, 3e-310},
+        {1e-150, 1e-150 + 1e-162, 1e-150 - 1e-162},
+        {1e160, 2e160, 3e160},
+        {-1e308, 1e308},
+    };
+    for (const std::vector<double>& values : cases) {
+        std::vector<XYBas*> group;
+        for (double v : values) group.push_back(makeDataset("d", {0}, {v}));
+        long double mean = 0, squares = 0;
+        for (double v : values) mean += v;
+        mean /= values.size();
+        for (double v : values) squares += (v - mean) * (v - mean);
+        const auto want = static_cast<double>(std::sqrt(squares / (values.size() - 1)));
+        DataObject dest;
+        Str error;
+        ASSERT_TRUE(combineDatasets(group, &dest, COMBINE_AVERAGE, false, error)) << values[0];
+        EXPECT_NEAR(dest.yError(0), want, 1e-9 * want) << values[0];
+        for (XYBas* d : group) delete d;
+    }
 }
 
 TEST(Combine, SumAndMultiplyLeaveNoErrorsEvenInAnExistingDestination) {

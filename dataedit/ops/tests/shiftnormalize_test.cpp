@@ -112,6 +112,9 @@ TEST(Normalize, ARatioOrResultThatIsNoNumberLeavesTheDatasetAlone) {
         // The base's sum overflows: infinity less infinity.
         {"areas beyond a double", {1e308, 1.5e308, 1.7e308, 1.7e308}, {0, 1, 2, 3}},
         {"an infinite ratio", {0, 1e300, 2e300, 3e300}, {0, 1e-300, 2e-300, 3e-300}},
+        // An infinite area of the changed dataset: the ratio 0 would flatten its finite values.
+        {"an infinite value in the changed dataset", {1, 2, 3, 4}, {1, 5, HUGE_VAL, 2}},
+        {"an infinite value in the base", {1, 2, -HUGE_VAL, 4}, {1, 5, 3, 2}},
     };
     for (const Case& c : cases) {
         const int n = static_cast<int>(c.base.size());
@@ -133,15 +136,14 @@ TEST(Normalize, ARatioOrResultThatIsNoNumberLeavesTheDatasetAlone) {
         delete d;
     }
     // A finite ratio whose products overflow: the point beyond the base's range would become
-    // infinite.
+    // infinite. The ratio is refused as one of 0 is, before anything is scaled.
     DataObject* base = rampDataset("base", 3, 1e300);
     DataObject* d = rampDataset("d", 4);
     d->yArray[3] = 1e10;
     d->xArray[3] = 50;
     d->updateRange();
-    double r = 0.0;
-    ASSERT_TRUE(normalizeRatio(base, d, r));
-    EXPECT_DOUBLE_EQ(r, 1e300);
+    double r = 7.0;
+    EXPECT_FALSE(normalizeRatio(base, d, r)) << r;
     const std::vector<double> before = ysOf(*d);
     EXPECT_FALSE(normalizeDataset(base, *d));
     EXPECT_EQ(ysOf(*d), before);

@@ -228,6 +228,23 @@ TEST_F(PlateWindowTest, FortyDatasetsFillA1ToD4AndLeaveTheRestEmpty) {
     EXPECT_EQ(pixel("E5", 0, 0), 0x000000u);
 }
 
+// Endpoint reads, one read per well: every well with data draws its read (a dot in the data
+// colour), the plate's range being the range of the reads.
+TEST_F(PlateWindowTest, OneReadPerWellIsDrawnInEachWell) {
+    auto* e = new Experiment();
+    e->name = "/data/endpoint.expm";
+    for (int i = 0; i < 12; ++i)
+        e->insert(exptest::generated(("well" + std::to_string(i)).c_str(), 1,
+                                     [i](int) { return 10.0 * i + 1.0; }));
+    for (int i = 0; i < e->count(); ++i) e->dataset(i)->xArray[0] = 60;
+    e->selection.setSize(e->count() + 1);
+    e->modified = 0;
+    open(0, e);
+    for (const char* id : {"A1", "A6", "A12"})
+        EXPECT_GT(countInside(id, 0x0000FFu), 0) << id << " draws nothing";
+    EXPECT_EQ(countInside("B1", 0x0000FFu), 0);
+}
+
 TEST_F(PlateWindowTest, AnImportedPlateLeavesItsDroppedWellEmpty) {
     open(0, kineticPlate());
     ASSERT_EQ(expWindow->experiment()->count(), 95);
