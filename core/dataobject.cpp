@@ -105,8 +105,7 @@ bool DataObject::isValid(int i) const {
 }
 
 PointRange DataObject::modelWindow() const {
-    const Equation& m = *currentModel();
-    return pointsWithin(m.xFrom, m.xTo);
+    return currentModel()->windowPointsIn(*this);
 }
 
 XYBas::ValidBounds DataObject::validBounds() const {
@@ -206,7 +205,7 @@ void DataObject::regressionSummary(Str& out) const {
     if (const Equation* line = models.findByName("Linear Regression", index)) {
         x1 = line->xFrom;
         x2 = line->xTo;
-        window = pointsWithin(x1, x2);
+        window = line->windowPointsIn(*this);
     }
     double slope = 0.0;
     double intercept = 0.0;

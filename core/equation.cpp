@@ -366,9 +366,22 @@ void Equation::bindTo(XYBas* target) {
     defaultWindow();
 }
 
+PointRange Equation::windowPoints() const {
+    return dataset ? windowPointsIn(*dataset) : PointRange{};
+}
+
+PointRange Equation::windowPointsIn(const XYBas& d) const {
+    const int first = d.firstIndex(0);
+    const int last = d.lastIndex(0);
+    if (first <= last && xFrom == static_cast<float>(d.x(first)) &&
+        xTo == static_cast<float>(d.x(last)))
+        return {first, last};
+    return d.pointsWithin(xFrom, xTo);
+}
+
 bool Equation::windowIndices(int& first, int& last) const {
     if (!dataset) return false;
-    const PointRange window = dataset->pointsWithin(xFrom, xTo);
+    const PointRange window = windowPoints();
     first = window.first;
     last = window.last;
     return first >= 0 && last > first;
@@ -408,7 +421,7 @@ bool Equation::endRates(double& slope1, double& intercept1, double& slope2,
     double sdSlope = 0.0;
     double sdIntercept = 0.0;
     const int lastIndex = dataset->lastIndex(2);
-    const int start = dataset->pointsWithin(xFrom, xTo).first;
+    const int start = windowPoints().first;
     dataset->linearRegression(start, minInt(start + 10, lastIndex), slope1, intercept1, sdSlope,
                               sdIntercept, true);
     dataset->linearRegression(maxInt(lastIndex - 10, 1), lastIndex, slope2, intercept2, sdSlope,

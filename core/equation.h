@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <memory>
 
+#include "core/pointrange.h"
 #include "foundation/collection.h"
 #include "foundation/str.h"
 
@@ -151,8 +152,15 @@ public:
     // dataset it was bound to becomes the whole range of the new one, so that a model handed from
     // one dataset to the next covers each one's own points; a narrowed window is kept as it is.
     void bindTo(XYBas* target);
-    // The points of the window in the dataset (XYBas::pointsWithin) as the indexes of its first
-    // and last; false without a dataset or with fewer than two points, which no fit can take.
+    // The points of the window in the dataset: every point when the window is the dataset's whole
+    // x range as defaultWindow gives it (in single precision, so that x values beyond its range,
+    // whose window ends became infinite, and x values out of order keep all their points),
+    // otherwise those within it (XYBas::pointsWithin). Empty without a dataset.
+    PointRange windowPoints() const;
+    // The same over a given dataset (the one the model belongs to, bound or not).
+    PointRange windowPointsIn(const XYBas& d) const;
+    // windowPoints as the indexes of its first and last; false without a dataset or with fewer
+    // than two points, which no fit can take.
     bool windowIndices(int& first, int& last) const;
     int windowCount() const;
     // The square root of the sum of squared differences between the dataset's y and the model

@@ -4,6 +4,7 @@
 
 #include "core/datasetserial.h"
 #include "core/header.h"
+#include "core/pointrange.h"
 #include "foundation/baseobj.h"
 #include "foundation/str.h"
 #include "foundation/typedarrays.h"
@@ -41,15 +42,6 @@ constexpr unsigned SORT_BY_Y = 0x40000000;
 // Axis bits of shiftOrigin.
 constexpr unsigned SHIFT_Y = 1;
 constexpr unsigned SHIFT_X = 2;
-
-// An inclusive range of point indexes; empty when first > last, so that a walk over it visits
-// nothing.
-struct PointRange {
-    int first = 0;
-    int last = -1;
-    bool empty() const { return last < first; }
-    int count() const { return empty() ? 0 : last - first + 1; }
-};
 
 // The base of every dataset: a named series of x/y points with optional x and y errors, the header
 // lines of the file it came from, the texts naming its two quantities, its y range and the

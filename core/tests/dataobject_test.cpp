@@ -342,6 +342,56 @@ std::vector<std::string> rowFields(const DataObject& d) {
 
 } // namespace
 
+// A window nobody narrowed takes every point, also where x lies beyond single precision (its ends
+// in single precision are infinite) or out of order: Statistics, the Linear Regressions row and
+// the fit see the whole dataset.
+TEST(DataObjectTest, AWholeWindowTakesEveryPoint) {
+    struct Case {
+        const char* what;
+        std::initializer_list<double> xs, ys;
+        double meanX, sdX, meanY, sdY, slope;
+    };
+    const Case cases[] = {
+        {"x beyond single precision",
+         {1e160, 2e160, 3e160},
+         {1, 2, 4},
+         2e160,
+         1e160,
+         2.3333333333333335,
+         1.5275252316519468,
+         1.5e-160},
+        {"x out of order",
+         {0, 10, 5, 3},
+         {1, 2, 4, 8},
+         4.5,
+         4.2031734043061642,
+         3.75,
+         3.095695936834452,
+         -3.5 / 53},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<DataObject> d(makeDataset("run.td", c.xs, c.ys));
+        ASSERT_TRUE(d->currentModel()->hasWholeWindow());
+        for (int i = 0; i < d->count(); ++i) EXPECT_TRUE(d->isValid(i)) << i;
+        double mean = 0, sd = 0;
+        ASSERT_TRUE(d->meanAndSD(mean, sd, true));
+        EXPECT_NEAR(mean / c.meanX, 1.0, 1e-14);
+        EXPECT_NEAR(sd / c.sdX, 1.0, 1e-14);
+        ASSERT_TRUE(d->meanAndSD(mean, sd, false));
+        EXPECT_NEAR(mean, c.meanY, 1e-14);
+        EXPECT_NEAR(sd, c.sdY, 1e-14);
+        Equation& model = *d->currentModel();
+        ASSERT_TRUE(model.isValid(true, nullptr));
+        EXPECT_EQ(model.windowCount(), d->count());
+        double slope = 0, intercept = 0, sdSlope = 0, sdIntercept = 0;
+        const PointRange window = model.windowPoints();
+        d->linearRegression(window.first, window.last, slope, intercept, sdSlope, sdIntercept,
+                            false);
+        EXPECT_NEAR(slope / c.slope, 1.0, 1e-12);
+    }
+}
+
 // A model window takes every point whose x lies within it, replicates at either end included,
 // and no point beyond it: the same points for validity, mode 2, Statistics, the fit and the
 // Linear Regressions row. Expected means, SDs and slopes are numpy's over the points inside.
