@@ -566,11 +566,6 @@ bool FileReplacement::writeIntoFile() {
     bool held = false;
     if (!lockForSave(fd, nullptr, &held)) return failed(errno);
     if (!leadsTo(target_, file)) return failed(ESTALE);
-    // The room first: a full disk then fails the save before a byte of the file changed. A file
-    // system that cannot reserve it is written all the same.
-    if (ours.st_size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, ours.st_size) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS)
-        return failed(errno);
     // The whole temporary becomes the unfinished copy, which keeps the new version until it is
     // whole in the file, for whoever opens the file should this save be cut short.
     const std::string copy = unfinishedNameFor(temporary_);
@@ -579,6 +574,17 @@ bool FileReplacement::writeIntoFile() {
     // Shown on the file until the write is over, unless the save lock shows this save.
     TurnSign sign(!held);
     if (!takeTurn(fd, file, copy, sign)) return failed(errno);
+    // The room next, once the turn is this save's (a reservation stamps the file's write time,
+    // which a save that finds the file busy must leave as it was): a full disk then fails the
+    // save before a byte of the file changed. A file system that cannot reserve it is written
+    // all the same.
+    if (ours.st_size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, ours.st_size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        const int error = errno;
+        sign.withdraw();
+        if (isOurs(copy)) ::unlink(copy.c_str());
+        return failed(error);
+    }
     syncDirectory(directoryOf(copy));
     bool marked = false;
     const bool written = writeThroughMarker(fd, lock_, named, &marked);

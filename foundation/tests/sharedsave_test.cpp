@@ -471,9 +471,17 @@ TEST(SharedFiles, ACopyHoldsASaveUpOnlyWhereItsOwnerMayWriteTheFile) {
         const ChildSignal held, letGo;
         const pid_t holder = startHoldingCopy(root, file, copy, held, letGo);
         ASSERT_TRUE(held.take()) << c.what;
+        // A save held up leaves the file as it was, its write time too.
+        const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), past, 0), 0);
         const std::string saved(5000, 'n');
         EXPECT_EQ(saveAs(root, file, saved), c.holdsUp ? 3 : 1) << c.what;
         EXPECT_TRUE(readText(file) == (c.holdsUp ? old : saved)) << c.what;
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        if (c.holdsUp) {
+            EXPECT_EQ(after.st_mtim.tv_sec, past[1].tv_sec) << c.what;
+        }
         letGo.give();
         EXPECT_EQ(childprocess::wait(holder).status, 0) << c.what;
         EXPECT_TRUE(readText(copy) == old) << c.what;
