@@ -13,6 +13,7 @@
 #include "core/equation.h"
 #include "core/fitcol.h"
 #include "core/tests/coretestsupport.h"
+#include "core/tests/rangecases.h"
 #include "foundation/objstream.h"
 #include "foundation/stringcol.h"
 #include "foundation/tabletext.h"
@@ -350,15 +351,7 @@ TEST_F(CollectionsTest, DataRangeTakesTheSmallestAndLargestXWhateverTheOrder) {
 TEST_F(CollectionsTest, DataRangeHoldsEveryFinitePointOfTheSelectedDatasets) {
     const double nan = std::nan("");
     const double inf = HUGE_VAL;
-    struct Points {
-        std::vector<double> xs, ys;
-    };
-    const Points ten{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
-                     {5, 5.25, 5.5, 5.75, 6, 6.5, 7, 7.25, 7.4, 7.5}};
-    const Points onePoint{{3}, {42}};
-    const Points fives{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}};
-    const Points sevenAndAHalfAlone{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
-                                    {nan, nan, nan, nan, 7.5, nan, nan, nan, nan, nan}};
+    using namespace rangecases;
     struct Case {
         const char* what;
         std::vector<Points> datasets;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/tests/rangecases.h"
 #include "experiment/datagraph.h"
 #include "experiment/dataplot.h"
 #include "experiment/grkey.h"
@@ -130,16 +131,7 @@ DataObject* pointsOf(const char* name, const std::vector<double>& xs,
 // paint draws them: a dataset of one point is ranged about its point and drawn as its marker,
 // alone or beside others; datasets starting or ending at x 0 are ranged like any other.
 TEST(DataPlotTest, TheAutomaticRangeHoldsEveryFinitePointAndAPaintDrawsThem) {
-    const double nan = std::nan("");
-    struct Points {
-        std::vector<double> xs, ys;
-    };
-    const Points ten{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
-                     {5, 5.25, 5.5, 5.75, 6, 6.5, 7, 7.25, 7.4, 7.5}};
-    const Points onePoint{{3}, {42}};
-    const Points fives{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}};
-    const Points sevenAndAHalfAlone{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
-                                    {nan, nan, nan, nan, 7.5, nan, nan, nan, nan, nan}};
+    using namespace rangecases;
     struct Case {
         const char* what;
         std::vector<Points> datasets;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/dataobject.h"
+#include "core/tests/rangecases.h"
 #include "plate/platemodel.h"
 #include "plate/tests/platetestsupport.h"
 #include "plate/wellcurve.h"
@@ -119,15 +120,8 @@ TEST(WellCurve, FlatWellsAreDrawnAsALevelLine) {
 // a finite value leaves it alone, and each well's curve is drawn, one read as a dot.
 TEST(WellCurve, ThePlatesRangeHoldsEveryFinitePointOfItsWells) {
     const double inf = std::numeric_limits<double>::infinity();
-    struct Points {
-        std::vector<double> xs, ys;
-    };
-    const Points ten{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
-                     {5, 5.25, 5.5, 5.75, 6, 6.5, 7, 7.25, 7.4, 7.5}};
-    const Points oneRead{{3}, {42}};
-    const Points fives{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}};
-    const Points sevenAndAHalfAlone{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
-                                    {nan, nan, nan, nan, 7.5, nan, nan, nan, nan, nan}};
+    using namespace rangecases;
+    const Points& oneRead = onePoint;
     struct Case {
         const char* what;
         std::vector<Points> wells;
