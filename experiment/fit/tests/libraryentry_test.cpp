@@ -418,23 +418,47 @@ TEST_F(LibraryFile, EveryoneWhoMayAddReplacesTheBackupCopyNoMoreReadableThanTheL
     }
 }
 
+// A library and the owner's notes in a sticky directory that everyone may write, where another
+// user puts something at the backup copy's name.
+constexpr uid_t Owner = 60001;
+constexpr gid_t OwnersGroup = 60011;
+constexpr uid_t Stranger = 60002;
+const std::string OldLibrary = "name:    Line\nequation:    m*x + b\nEND\n";
+
+// What the other user puts at the backup copy's name.
+struct StrangersEntry {
+    const char* what;
+    std::function<void(const std::string& at)> make;
+};
+const StrangersEntry strangersFile{
+    "a file", [](const std::string& at) { writeWholeFile(at, "the stranger's"); }};
+const StrangersEntry strangersLink{"a link to the owner's notes", [](const std::string& at) {
+                                       std::filesystem::create_symlink("notes", at);
+                                   }};
+
+// The place made sticky and open to all, with kalvor.eqns (OldLibrary) and notes ("the owner's")
+// of the owner, of the given mode (0: as they were made).
+void makeStickyLibrary(const ScratchDir& place, mode_t mode) {
+    ASSERT_EQ(::chmod(place.path().c_str(), 01777), 0);
+    writeWholeFile(place.file("kalvor.eqns"), OldLibrary);
+    writeWholeFile(place.file("notes"), "the owner's");
+    for (const char* owned : {"kalvor.eqns", "notes"}) {
+        ASSERT_EQ(::chown(place.file(owned).c_str(), Owner, OwnersGroup), 0);
+        if (mode != 0) {
+            ASSERT_EQ(::chmod(place.file(owned).c_str(), mode), 0);
+        }
+    }
+}
+
 // In a sticky directory that everyone may write, another user put something at the backup
 // copy's name (a file, a link to the owner's notes, a directory, a FIFO), which the system lets
 // the library's owner neither remove nor replace: the owner's add lands all the same, without a
 // backup copy, and nothing of the other user's changes.
 TEST_F(LibraryFile, AnotherUsersEntryAtTheBackupNameInAStickyDirectoryLetsTheAddLand) {
     if (::geteuid() != 0) GTEST_SKIP() << "another user's files need root";
-    constexpr uid_t Owner = 60001;
-    constexpr gid_t OwnersGroup = 60011;
-    constexpr uid_t Stranger = 60002;
-    const std::string old = "name:    Line\nequation:    m*x + b\nEND\n";
-    const struct {
-        const char* what;
-        std::function<void(const std::string& at)> make;
-    } cases[] = {
-        {"a file", [](const std::string& at) { writeWholeFile(at, "the stranger's"); }},
-        {"a link to the owner's notes",
-         [](const std::string& at) { std::filesystem::create_symlink("notes", at); }},
+    const StrangersEntry cases[] = {
+        strangersFile,
+        strangersLink,
         {"a directory",
          [](const std::string& at) {
              std::filesystem::create_directory(at);
@@ -446,13 +470,9 @@ TEST_F(LibraryFile, AnotherUsersEntryAtTheBackupNameInAStickyDirectoryLetsTheAdd
         SCOPED_TRACE(c.what);
         ScratchDir place{"stickylibrary", ScratchDir::ReachedByOthers};
         if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
-        ASSERT_EQ(::chmod(place.path().c_str(), 01777), 0);
         const std::string library = place.file("kalvor.eqns");
         const std::string notes = place.file("notes");
-        writeWholeFile(library, old);
-        writeWholeFile(notes, "the owner's");
-        for (const std::string& owned : {library, notes})
-            ASSERT_EQ(::chown(owned.c_str(), Owner, OwnersGroup), 0);
+        ASSERT_NO_FATAL_FAILURE(makeStickyLibrary(place, 0));
         const std::string backup = library + ".bak";
         c.make(backup);
         ASSERT_EQ(::lchown(backup.c_str(), Stranger, Stranger), 0);
@@ -491,31 +511,17 @@ TEST_F(LibraryFile, AnotherUsersEntryAtTheBackupNameInAStickyDirectoryLetsTheAdd
 // never written through), and the file the link leads to stays as it was.
 TEST_F(LibraryFile, RootsAddReplacesAnotherUsersEntryAtTheBackupNameInAStickyDirectory) {
     if (::geteuid() != 0) GTEST_SKIP() << "another user's files need root";
-    constexpr uid_t Owner = 60001;
-    constexpr gid_t OwnersGroup = 60011;
-    constexpr uid_t Stranger = 60002;
-    const std::string old = "name:    Line\nequation:    m*x + b\nEND\n";
-    const struct {
-        const char* what;
-        std::function<void(const std::string& at)> make;
-    } cases[] = {
-        {"a file", [](const std::string& at) { writeWholeFile(at, "the stranger's"); }},
-        {"a link to the owner's notes",
-         [](const std::string& at) { std::filesystem::create_symlink("notes", at); }},
+    const StrangersEntry cases[] = {
+        strangersFile,
+        strangersLink,
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDir place{"stickylibrary", ScratchDir::ReachedByOthers};
         if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
-        ASSERT_EQ(::chmod(place.path().c_str(), 01777), 0);
         const std::string library = place.file("kalvor.eqns");
         const std::string notes = place.file("notes");
-        writeWholeFile(library, old);
-        writeWholeFile(notes, "the owner's");
-        for (const std::string& owned : {library, notes}) {
-            ASSERT_EQ(::chown(owned.c_str(), Owner, OwnersGroup), 0);
-            ASSERT_EQ(::chmod(owned.c_str(), 0640), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(makeStickyLibrary(place, 0640));
         const std::string backup = library + ".bak";
         c.make(backup);
         ASSERT_EQ(::lchown(backup.c_str(), Stranger, Stranger), 0);
@@ -541,7 +547,7 @@ TEST_F(LibraryFile, RootsAddReplacesAnotherUsersEntryAtTheBackupNameInAStickyDir
         EXPECT_EQ(kept.st_uid, Owner);
         EXPECT_EQ(kept.st_gid, OwnersGroup);
         EXPECT_EQ(kept.st_mode & 07777, 0640u);
-        EXPECT_EQ(readWholeFile(backup), old);
+        EXPECT_EQ(readWholeFile(backup), OldLibrary);
         EXPECT_EQ(namesIn(place.path()),
                   (std::vector<std::string>{"kalvor.eqns", "kalvor.eqns.bak", "notes"}));
     }
