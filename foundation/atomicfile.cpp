@@ -577,17 +577,16 @@ bool FileReplacement::writeIntoFile() {
     // The room next, once the turn is this save's (a reservation stamps the file's write time,
     // which a save that finds the file busy must leave as it was): a full disk then fails the
     // save before a byte of the file changed. A file system that cannot reserve it is written
-    // all the same.
-    if (ours.st_size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, ours.st_size) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS) {
-        const int error = errno;
-        sign.withdraw();
-        if (isOurs(copy)) ::unlink(copy.c_str());
-        return failed(error);
-    }
-    syncDirectory(directoryOf(copy));
+    // all the same. Refused, the save steps back as one that failed before its marker.
+    const bool room = ours.st_size == 0 ||
+                      ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, ours.st_size) == 0 ||
+                      errno == EOPNOTSUPP || errno == ENOSYS;
     bool marked = false;
-    const bool written = writeThroughMarker(fd, lock_, named, &marked);
+    bool written = false;
+    if (room) {
+        syncDirectory(directoryOf(copy));
+        written = writeThroughMarker(fd, lock_, named, &marked);
+    }
     const int error = errno;
     sign.withdraw();
     // Kept while the file names it: then it holds the only whole new version.
