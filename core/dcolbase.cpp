@@ -136,7 +136,8 @@ bool DColBase::dataRange(int& maxLast, double& xMin, double& xMax, double& yMin,
                          double& yMax) const {
     if (empty()) return false;
     // Dataset 0 stands for the selection when none is selected.
-    const bool none = selection.first(true) < 0 || selection.first(true) >= count();
+    const int firstSelected = selection.first(true);
+    const bool none = firstSelected < 0 || firstSelected >= count();
     DataExtent extent;
     for (int i = 0; i < count(); ++i)
         if (none ? i == 0 : selection.test(static_cast<uint32_t>(i))) extent.add(*dataset(i));
