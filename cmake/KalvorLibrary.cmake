@@ -23,10 +23,12 @@ endfunction()
 # kalvor_test_program(<target>)
 # A program the tests run: built by the target kalvor_tests (which builds what CTest runs, and no
 # benchmark or demonstration), its own code compiled with -O1 in the optimised builds: test code
-# needs no more, and compiles in two thirds of the time (the libraries it tests keep -O2).
+# needs no more, and compiles in two thirds of the time (the libraries it tests keep -O2). Each of
+# its cases has a time limit (tools/casewatch).
 function(kalvor_test_program target)
     set_property(GLOBAL APPEND PROPERTY KALVOR_TEST_PROGRAMS ${target})
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+    target_link_libraries(${target} PRIVATE kv_casewatch)
 endfunction()
 
 # kalvor_unity_exclusions(<sources...>)

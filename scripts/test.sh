@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the release build with its tests, shuffled repeats of the
-# suites whose tests start threads, the tests built with AddressSanitizer and
+# Sets up, builds and runs every test: the release build with its tests, the same tests with every
+# new thread started late or first, shuffled repeats of the suites whose tests start threads, the tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the thread-heavy suites built with ThreadSanitizer, and a bounded run
 # of the fuzz targets. The closing line counts passed, failed and skipped cases; the exit status is
 # 0 when none failed.
@@ -240,6 +240,26 @@ stage release tests build/release
 finish release "release tests" || true
 count release build/release build/release.log
 
+# The release tests again, headless (the X11 suites aside), with each new thread started as a
+# loaded machine may start it (tools/slowstart): first every new thread runs 50 ms before its
+# creator goes on, then every new thread waits 50 ms before it runs. A case that needs one thread to
+# be slower or faster than another, or waits a fixed time for another thread's work, fails here on
+# every run instead of now and then on a busy machine. Each run takes about a minute, mostly asleep.
+slow_start() {
+    local mode=$1
+    (cd build/release && env -u DISPLAY KALVOR_SLOW_START="$mode" \
+        LD_PRELOAD="$root/build/release/tools/slowstart/libkv_slowstart.so" \
+        ctest --output-on-failure --timeout "$timeout" -j"$jobs" -E '_x11') || true
+}
+declare -A slow_titles=([creator]="each new thread runs before its creator goes on"
+    [thread]="each new thread starts late")
+for mode in creator thread; do
+    rm -rf build/release/test-results
+    stage "slow-$mode" slow_start "$mode"
+    finish "slow-$mode" "release tests, headless, ${slow_titles[$mode]}" || true
+    count "slow-$mode" build/release "build/slow-$mode.log"
+done
+
 # Each case is counted once in the stress stage: it passes when it passed in every repeat (a
 # program whose repeats failed counts as a failure even when its last repeat passed).
 # The groups run side by side, and so do the window suites, each on an X server of its own: the
@@ -320,7 +340,7 @@ wait "${stage_pid[checks]}" || true
 passed=$fuzzed
 failed=$((fuzz_failed + failed_builds))
 skipped=$fuzz_skipped
-for run in release stress sanitize tsan; do
+for run in release slow-creator slow-thread stress sanitize tsan; do
     read -r p _ f _ s _ < <(tail -n 1 "build/$run-count.log")
     passed=$((passed + p))
     failed=$((failed + f))

@@ -56,7 +56,7 @@ TEST_F(WmCursorTest, FlashingCursorBlinksThroughTimerMessages) {
     WinShowCursor(w, TRUE);
     ULONG before = headless().pixel(w, 0, 0);
     QMSG q{};
-    ASSERT_TRUE(WinGetMsg(0, &q, 0, 0, 0));
+    ASSERT_TRUE(getMsgWithin(q, "the flashing cursor's WM_TIMER"));
     EXPECT_EQ(q.msg, WM_TIMER);
     EXPECT_EQ(SHORT1FROMMP(q.mp1), TID_CURSOR);
     WinDispatchMsg(0, &q);

@@ -1,8 +1,10 @@
 #include "platform/tests/wm_recorder.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
+#include <thread>
 
 #include "platform/pmframewin.h"
 #include "platform/tests/data/testres.h"
@@ -119,6 +121,38 @@ int pumpMessages() {
         ++n;
     }
     return n;
+}
+
+bool getMsgWithin(QMSG& q, const char* waitingFor, std::chrono::milliseconds timeout) {
+    // A window of the calling thread tells the guard which queue to end the wait in.
+    const HWND own = makeWindow(HWND_OBJECT, 0, 0, 0, 1, 1);
+    const HMQ queue = static_cast<HMQ>(WinQueryWindowULong(own, QWL_HMQ));
+    std::mutex m;
+    std::condition_variable cv;
+    bool taken = false, gaveUp = false;
+    std::thread guard([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (cv.wait_for(lock, timeout, [&] { return taken; })) return;
+        gaveUp = true;
+        WinPostQueueMsg(queue, WM_QUIT, nullptr, nullptr);
+    });
+    const bool got = WinGetMsg(0, &q, 0, 0, 0);
+    {
+        const std::lock_guard<std::mutex> lock(m);
+        taken = true;
+    }
+    cv.notify_all();
+    guard.join();
+    QMSG left{};
+    // The guard's WM_QUIT, posted just as the awaited message came, must not end a later wait.
+    if (gaveUp && got) WinPeekMsg(0, &left, 0, WM_QUIT, WM_QUIT, PM_REMOVE);
+    WinDestroyWindow(own);
+    if (gaveUp && !got) {
+        ADD_FAILURE() << "waited " << timeout.count() << " ms for " << waitingFor
+                      << ", which never came";
+        return false;
+    }
+    return got;
 }
 
 HWND makeWindow(HWND parent, ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND owner, ULONG id,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ const char* messageName(ULONG msg);
 void ensureQueue();
 // Dispatches everything waiting in the calling thread's queue (timers excluded); answers how many.
 int pumpMessages();
+// WinGetMsg for a message the test waits for, which gives up after the timeout: a wait that would
+// never end fails the case within seconds, saying what it waited for, instead of holding the whole
+// program. Answers whether a message other than WM_QUIT came.
+bool getMsgWithin(QMSG& q, const char* waitingFor,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 HWND makeWindow(HWND parent, ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND owner = 0,
                 ULONG id = 0, const char* cls = nullptr);

@@ -139,7 +139,7 @@ TEST_F(WmThreadTest, PostsFromThreadsWithoutAQueueArriveInOrder) {
     std::vector<LONG> seen;
     for (;;) {
         QMSG q{};
-        ASSERT_TRUE(WinGetMsg(0, &q, 0, 0, 0));
+        if (!getMsgWithin(q, "the worker's posts, the last of which ends the loop")) break;
         WinDispatchMsg(0, &q);
         if (q.msg == WM_USER + 7) break;
         if (q.msg == WM_USER + 5) seen.push_back(LONGFROMMP(q.mp1));
@@ -184,7 +184,7 @@ TEST_F(WmThreadTest, TimersFireOnlyWhenIdleAndStop) {
     auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(WinStartTimer(0, w, 3, 10), 3u);
     QMSG q{};
-    ASSERT_TRUE(WinGetMsg(0, &q, 0, 0, 0));
+    ASSERT_TRUE(getMsgWithin(q, "the WM_TIMER of a 10 ms timer"));
     EXPECT_EQ(q.msg, WM_TIMER);
     EXPECT_EQ(q.hwnd, w);
     EXPECT_EQ(SHORT1FROMMP(q.mp1), 3);
@@ -406,16 +406,20 @@ TEST_F(WmThreadTest, AHeldClockMovesOnlyWhenAdvanced) {
         EXPECT_FALSE(WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE));
         headless().advanceClock(20);
         EXPECT_EQ(WinGetCurrentTime(0), stood + 20);
-        // A thread waiting for the timer wakes when the clock is moved.
-        std::thread mover([this] {
-            std::this_thread::sleep_for(20ms);
-            headless().advanceClock(40);
-        });
-        ASSERT_TRUE(WinGetMsg(0, &q, 0, 0, 0));
+        EXPECT_TRUE(getMsgWithin(q, "the WM_TIMER of the period the clock was moved by"));
         EXPECT_EQ(q.msg, WM_TIMER);
-        ASSERT_TRUE(WinGetMsg(0, &q, 0, 0, 0));
+        // A thread waiting for the timer wakes when the clock is moved. The helper moves it only
+        // once this thread waits: a message it sends is served inside that wait alone. Moved any
+        // sooner, the periods passed would make one message with the one taken above, and the
+        // wait below would be for a clock nobody moves again.
+        std::thread mover([w] {
+            WinSendMsg(w, WM_USER, nullptr, nullptr);
+            kvwin::advanceLayerClock(40);
+        });
+        EXPECT_TRUE(getMsgWithin(q, "the WM_TIMER of the clock moved while this thread waited"));
         EXPECT_EQ(q.msg, WM_TIMER);
         mover.join();
+        EXPECT_TRUE(heard(w, WM_USER)) << "the helper's message was served inside the wait";
         stood = WinGetCurrentTime(0);
     }
     EXPECT_GE(WinGetCurrentTime(0), stood);
