@@ -653,6 +653,7 @@ bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)
                          std::string* unfinishedCopy) {
     if (unfinishedCopy) unfinishedCopy->clear();
     if (!file || !*file) return false;
+    const AccountLookups accounts;
     removeLeftTemporaries(file);
     bool written = false;
     int why = 0;

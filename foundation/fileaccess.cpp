@@ -4,10 +4,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <grp.h>
+#include <map>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include "foundation/savetesting.h"
 
 namespace {
 
@@ -254,7 +257,19 @@ mode_t modeForCopyOf(mode_t file) {
     return S_IRUSR | S_IWUSR | (both << 3) | both;
 }
 
-bool accountGroupsOf(uid_t user, std::vector<gid_t>* groups) {
+namespace {
+
+// An answer of the account database: whether it knows the user, and their groups.
+struct AccountAnswer {
+    bool known = false;
+    std::vector<gid_t> groups;
+};
+
+// The answers kept by the first AccountLookups alive on this thread; null when none is.
+thread_local std::map<uid_t, AccountAnswer>* keptAnswers = nullptr;
+
+bool askAccountDatabase(uid_t user, std::vector<gid_t>* groups) {
+    savetesting::reach(savetesting::Point::AccountLookedUp, static_cast<long>(user));
     groups->clear();
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::string buffer(static_cast<std::size_t>(size > 0 ? size : 16384), '\0');
@@ -277,6 +292,35 @@ bool accountGroupsOf(uid_t user, std::vector<gid_t>* groups) {
     // More groups than can be counted: as unknown as a user of no account.
     groups->clear();
     return false;
+}
+
+} // namespace
+
+bool accountGroupsOf(uid_t user, std::vector<gid_t>* groups) {
+    if (!keptAnswers) return askAccountDatabase(user, groups);
+    const auto kept = keptAnswers->find(user);
+    if (kept != keptAnswers->end()) {
+        *groups = kept->second.groups;
+        return kept->second.known;
+    }
+    AccountAnswer answer;
+    answer.known = askAccountDatabase(user, &answer.groups);
+    *groups = answer.groups;
+    const bool known = answer.known;
+    keptAnswers->emplace(user, std::move(answer));
+    return known;
+}
+
+AccountLookups::AccountLookups() {
+    if (keptAnswers) return;
+    keptAnswers = new std::map<uid_t, AccountAnswer>();
+    first_ = true;
+}
+
+AccountLookups::~AccountLookups() {
+    if (!first_) return;
+    delete keptAnswers;
+    keptAnswers = nullptr;
 }
 
 void giveCopyAccess(int fd, uid_t owner, gid_t group, mode_t mode, const std::string& list) {

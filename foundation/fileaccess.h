@@ -91,5 +91,22 @@ mode_t modeForCopyOf(mode_t file);
 void giveCopyAccess(int fd, uid_t owner, gid_t group, mode_t mode, const std::string& list);
 
 // The groups of the user as the system's account database has them (the user's own group and
-// those that list the user); false when the database knows no such user.
+// those that list the user); false when the database knows no such user. While an AccountLookups
+// lives on the calling thread, each user is asked of the database once and then answered from it.
 bool accountGroupsOf(uid_t user, std::vector<gid_t>* groups);
+
+// The answers of the account database kept through one save or finish on this thread: the
+// database may be slow (a network directory), and a save asks of the same users at each of its
+// looks. The first one made on a thread keeps them until it ends; one made meanwhile (a save within
+// a save) adds nothing. Users and groups may change while the program runs, so no answer outlives
+// the save.
+class AccountLookups {
+public:
+    AccountLookups();
+    ~AccountLookups();
+    AccountLookups(const AccountLookups&) = delete;
+    AccountLookups& operator=(const AccountLookups&) = delete;
+
+private:
+    bool first_ = false;
+};

@@ -11,6 +11,7 @@
 
 #include "foundation/atomicfile.h"
 #include "foundation/boundedlock.h"
+#include "foundation/fileaccess.h"
 #include "foundation/saveio.h"
 #include "foundation/savenames.h"
 #include "foundation/savetesting.h"
@@ -168,6 +169,7 @@ bool anotherSaveWritesInto(int fd, const struct stat& info) {
 }
 
 UnfinishedSave finishUnfinishedSave(const std::string& path) {
+    const AccountLookups accounts;
     UnfinishedSave result;
     const std::string file = fileBehindLinks(path);
     if (file.empty()) return result;

@@ -3,6 +3,7 @@
 // of a save's copy counts as another save of the file only where its owner may write the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
@@ -486,4 +487,48 @@ TEST(SharedFiles, ACopyHoldsASaveUpOnlyWhereItsOwnerMayWriteTheFile) {
         EXPECT_EQ(childprocess::wait(holder).status, 0) << c.what;
         EXPECT_TRUE(readText(copy) == old) << c.what;
     }
+}
+
+// A member's save beside another user's file at the name of a save's copy, held locked, with an
+// account database that is slow to answer: the save asks it of each user at most once.
+TEST(SharedFiles, ASaveLooksEachUserUpOnce) {
+    using namespace sharedsave;
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+    if (!strangerKnown())
+        GTEST_SKIP() << "no account of user " << childprocess::OtherUser << " in group "
+                     << childprocess::OtherGroup;
+    const User stranger{childprocess::OtherUser, childprocess::OtherGroup, {}};
+    const User member{MemberB, MemberB, {Lab}};
+    const TempDir place("kv_shared", TempDir::ReachedByOthers);
+    if (!place.made()) GTEST_SKIP() << "no directory others can reach";
+    ASSERT_EQ(::chown(place.path().c_str(), 0, Lab), 0);
+    ASSERT_EQ(::chmod(place.path().c_str(), 01777), 0);
+    const std::string file = place.file("run.expm", std::string(3000, 'o'));
+    ASSERT_EQ(::chown(file.c_str(), MemberA, Lab), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    const std::string copy = unfinishedNameFor(temporaryNameFor(file, 0, false));
+    const ChildSignal held, letGo;
+    const pid_t holder = startHoldingCopy(stranger, file, copy, held, letGo);
+    ASSERT_TRUE(held.take());
+    // 1 when the save landed, asking of no user twice; 2 when it asked twice; 3 when it failed.
+    EXPECT_EQ(as(member,
+                 [&] {
+                     std::vector<long> asked;
+                     bool twice = false;
+                     savetesting::hook = [&](savetesting::Point point, long user) {
+                         if (point != savetesting::Point::AccountLookedUp) return;
+                         if (std::find(asked.begin(), asked.end(), user) != asked.end())
+                             twice = true;
+                         asked.push_back(user);
+                         ::usleep(100000); // a slow database
+                     };
+                     const bool saved = writeFileAtomically(file.c_str(), [](ObjFStream& out) {
+                         out.stream() << std::string(5000, 'n');
+                         return true;
+                     });
+                     return !saved ? 3 : twice ? 2 : 1;
+                 }),
+              1);
+    letGo.give();
+    EXPECT_EQ(childprocess::wait(holder).status, 0);
 }
