@@ -66,6 +66,21 @@ std::string accessListLetting(uid_t user, mode_t mode) {
     return list;
 }
 
+// The raw access list that lets the group read and write a file besides its mode's classes.
+std::string accessListLettingGroup(gid_t group, mode_t mode) {
+    std::string list = accessListLetting(0, mode);
+    // The named user's entry (the second, after the version and the owner's) moves behind the
+    // owning group's and becomes the group's: the system keeps them in that order.
+    const std::string groupOwners = list.substr(20, 8);
+    list.replace(12, 8, groupOwners);
+    list[20] = 0x08;
+    list[21] = 0;
+    list[22] = 6;
+    list[23] = 0;
+    for (int i = 0; i < 4; ++i) list[24 + i] = static_cast<char>((group >> (8 * i)) & 0xff);
+    return list;
+}
+
 // Runs work as the user in a child; its answer.
 int as(const User& user, const std::function<int()>& work) {
     const pid_t child = childprocess::startAs(user.uid, user.gid, user.groups, work);
@@ -487,6 +502,80 @@ TEST(SharedFiles, ACopyHoldsASaveUpOnlyWhereItsOwnerMayWriteTheFile) {
         EXPECT_EQ(childprocess::wait(holder).status, 0) << c.what;
         EXPECT_TRUE(readText(copy) == old) << c.what;
     }
+}
+
+// A member's save of the owner's experiment (0600, its access list letting the lab's group read
+// and write it) in the lab's directory (0775, the lab's group), killed after its marker; then the
+// member leaves: their account is deleted (a user the account database does not know), or they
+// are taken out of the lab's group (one it knows, in no group of the lab). The owner's, another
+// member's and root's open each finish the save with the member's whole version, and the opener's
+// next save lands. Had the member's copy been changed since the marker went in (its owner, who
+// may no longer write the file, may still write the copy), the open refuses it as damage and the
+// file stays as it was.
+TEST(SharedFiles, ASaveCutShortByAMemberWhoHasSinceLeftIsFinishedWithTheirVersion) {
+    using namespace sharedsave;
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+    if (!strangerKnown())
+        GTEST_SKIP() << "no account of user " << childprocess::OtherUser << " in group "
+                     << childprocess::OtherGroup;
+    const User root{0, 0, {}};
+    const User owner{MemberA, MemberA, {Lab}};
+    const User otherMember{2103, 2103, {Lab}};
+    const struct {
+        const char* what;
+        User leaver; // as they saved, in the lab's group
+    } leavers[] = {
+        {"a member whose account was deleted", {MemberB, MemberB, {Lab}}},
+        {"a member taken out of the lab's group",
+         {childprocess::OtherUser, childprocess::OtherGroup, {Lab}}},
+    };
+    for (const auto& leaver : leavers)
+        for (const User& opener : {owner, otherMember, root})
+            for (const bool copyChanged : {false, true}) {
+                if (copyChanged && opener.uid != MemberA) continue;
+                SCOPED_TRACE(std::string(leaver.what) + ", opened by " +
+                             std::to_string(opener.uid) + (copyChanged ? ", copy changed" : ""));
+                const TempDir place("kv_shared", TempDir::ReachedByOthers);
+                if (!place.made()) GTEST_SKIP() << "no directory others can reach";
+                ASSERT_EQ(::chown(place.path().c_str(), 0, Lab), 0);
+                ASSERT_EQ(::chmod(place.path().c_str(), 0775), 0);
+                const std::string file = place.file("run.expm", std::string(3000, 'o'));
+                ASSERT_EQ(::chown(file.c_str(), MemberA, MemberA), 0);
+                ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+                const std::string list = accessListLettingGroup(Lab, 0600);
+                ASSERT_EQ(::setxattr(file.c_str(), "system.posix_acl_access", list.data(),
+                                     list.size(), 0),
+                          0);
+                const std::string saved(5000, 'n');
+                ASSERT_TRUE(cutShortAs(leaver.leaver, file, saved));
+                const std::string marked = readText(file);
+                if (copyChanged) {
+                    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+                    ASSERT_GE(fd, 0);
+                    const std::string copy = unfinishedCopyNamedIn(fd);
+                    ::close(fd);
+                    ASSERT_EQ(as(leaver.leaver,
+                                 [&] {
+                                     const int to = ::open(copy.c_str(), O_WRONLY | O_CLOEXEC);
+                                     return to >= 0 && ::pwrite(to, "x", 1, 100) == 1 ? 1 : 2;
+                                 }),
+                              1);
+                }
+                EXPECT_EQ(as(opener,
+                             [&] {
+                                 const UnfinishedSave found = finishUnfinishedSave(file);
+                                 return found.whole ? 1 : 2 + static_cast<int>(found.left);
+                             }),
+                          copyChanged ? 2 + static_cast<int>(UnfinishedSave::Left::Damaged) : 1);
+                if (copyChanged) {
+                    EXPECT_TRUE(readText(file) == marked);
+                    continue;
+                }
+                EXPECT_TRUE(readText(file) == saved);
+                const std::string next(4000, 'x');
+                EXPECT_EQ(saveAs(opener, file, next), 1);
+                EXPECT_TRUE(readText(file) == next);
+            }
 }
 
 // A member's save beside another user's file at the name of a save's copy, held locked, with an
