@@ -156,13 +156,18 @@ WriteRight writeRightOf(const FileAccess& access, uid_t user, gid_t group) {
     if (user == 0 || user == access.owner) return WriteRight::Yes;
     std::vector<gid_t> in;
     const bool known = accountGroupsOf(user, &in);
-    in.push_back(group);
+    if (group != NoGroup) in.push_back(group);
     if (allowedTo(access, user, in) & Write) return WriteRight::Yes;
     if (known) return WriteRight::No;
     // In every group the file names, the user gets whatever any of them gives.
     in.push_back(access.group);
     for (const auto& entry : access.groups) in.push_back(entry.first);
     return allowedTo(access, user, in) & Write ? WriteRight::Unknown : WriteRight::No;
+}
+
+gid_t groupChosenFor(const struct stat& entry, const struct stat& directory) {
+    return (directory.st_mode & S_ISGID) && entry.st_gid == directory.st_gid ? NoGroup
+                                                                             : entry.st_gid;
 }
 
 bool forEveryKindOfUser(const std::vector<const FileAccess*>& accesses,

@@ -29,9 +29,11 @@ std::uint32_t littleEndian(const unsigned char* bytes, int size) {
 }
 
 // Whether the copy's owner may write the file, as far as can be told (writeRightOf): in the copy's
-// group and those the account database gives them.
-bool ownerMayWrite(const FileAccess& copy, const FileAccess& file) {
-    return writeRightOf(file, copy.owner, copy.group) == WriteRight::Yes;
+// group, where they chose it rather than the directory (status directory), and those the account
+// database gives them.
+bool ownerMayWrite(const FileAccess& copy, const struct stat& copied, const FileAccess& file,
+                   const struct stat& directory) {
+    return writeRightOf(file, copy.owner, groupChosenFor(copied, directory)) == WriteRight::Yes;
 }
 
 // Whether every user who may read the file may read the copy. The file's owner may always read
@@ -141,7 +143,8 @@ bool UnfinishedCopy::open(int directory, const std::string& where, const std::st
         return false;
     const std::string path = (where == "/" ? "" : where) + "/" + name;
     FileAccess into;
-    if (!accessOf(file, info, &into)) return false;
+    struct stat place {};
+    if (!accessOf(file, info, &into) || ::fstat(directory, &place) != 0) return false;
     const int fd = ::openat(directory, name.c_str(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -154,7 +157,7 @@ bool UnfinishedCopy::open(int directory, const std::string& where, const std::st
             ::fstatat(directory, name.c_str(), &copied, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(copied.st_mode) && copied.st_nlink == 1 && !same(copied, info) &&
             accessThrough(directory, name, copied, &copy) &&
-            (!digest_.empty() || ownerMayWrite(copy, into)) &&
+            (!digest_.empty() || ownerMayWrite(copy, copied, into, place)) &&
             madeForTheFile(copy, into))
             keptPath_ = path;
         return false;
@@ -163,7 +166,7 @@ bool UnfinishedCopy::open(int directory, const std::string& where, const std::st
     FileAccess copy;
     if (::fstat(fd, &copied) != 0 || !S_ISREG(copied.st_mode) || copied.st_nlink != 1 ||
         same(copied, info) || !accessOf(fd, copied, &copy) ||
-        !(digest_.empty() ? ownerMayWrite(copy, into)
+        !(digest_.empty() ? ownerMayWrite(copy, copied, into, place)
                           : contentDigestOf(fd, copied.st_size) == digest_)) {
         ::close(fd);
         return false;

@@ -20,7 +20,8 @@
 //   have that digest, whoever's it is by now; otherwise (a marker of an older save, one cut short)
 //   its owner may write the file: root, the file's owner, or one whom the file's permissions or
 //   access list let write it, in the groups the account database gives them or the copy's group
-//   (a user who is not root gives a file only a group of their own) (fileaccess.h: writeRightOf);
+//   where they chose it (a user who is not root gives a file only a group of their own; a
+//   set-group-id directory gives every file its own) (fileaccess.h: writeRightOf);
 // - everyone who may read the file may read the copy: its owner, group, permissions and access
 //   list let in at least the users that the file's let in (worked out for every kind of user the
 //   two name, the file's owner in the groups the account database gives them where it knows

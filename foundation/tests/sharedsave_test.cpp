@@ -217,8 +217,10 @@ TEST(SharedFiles, AnOwnerInTheCopysGroupByTheAccountDatabaseFinishesTheSave) {
     for (const bool known : {true, false}) {
         const TempDir place("kv_shared", TempDir::ReachedByOthers);
         if (!place.made()) GTEST_SKIP() << "no directory others can reach";
+        // Not set-group-id: the copy's group is then one its owner chose (in a set-group-id
+        // directory it would say nothing of a saver whom the database does not know).
         ASSERT_EQ(::chown(place.path().c_str(), 0, group), 0);
-        ASSERT_EQ(::chmod(place.path().c_str(), 02775), 0);
+        ASSERT_EQ(::chmod(place.path().c_str(), 0775), 0);
         const std::string file = place.path("run.expm");
         const std::string copy = unfinishedNameFor(temporaryNameFor(file, 7, false));
         std::string marker(UnfinishedMagic);
@@ -359,69 +361,92 @@ int saveAs(const User& saver, const std::string& through, const std::string& byt
     });
 }
 
+// The save of AStrangersFileAtTheNameOfASavesCopyHoldsNoSaveUp by the saver, in a directory of the
+// lab's group of the mode, beside the stranger's copy held (or let go) as the case says.
+struct StrangersCopyCase {
+    const char* what;
+    User saver;
+    bool twoNames;
+    bool strangerHolds;
+};
+void saveBesideAStrangersCopy(const StrangersCopyCase& c, mode_t directoryMode) {
+    const User stranger{childprocess::OtherUser, childprocess::OtherGroup, {}};
+    const TempDir place("kv_shared", TempDir::ReachedByOthers);
+    if (!place.made()) GTEST_SKIP() << "no directory others can reach";
+    ASSERT_EQ(::chown(place.path().c_str(), 0, Lab), 0);
+    ASSERT_EQ(::chmod(place.path().c_str(), directoryMode), 0);
+    const std::string old(3000, 'o');
+    const std::string file = place.file("run.expm", old);
+    ASSERT_EQ(::chown(file.c_str(), MemberA, Lab), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    if (c.twoNames) {
+        ASSERT_EQ(::link(file.c_str(), place.path("second.expm").c_str()), 0);
+    }
+    const std::string copy = unfinishedNameFor(temporaryNameFor(file, 0, false));
+    const ChildSignal held, letGo;
+    const pid_t holder = startHoldingCopy(stranger, file, copy, held, letGo);
+    ASSERT_TRUE(held.take()) << c.what;
+    if (!c.strangerHolds) {
+        letGo.give();
+        ASSERT_EQ(childprocess::wait(holder).status, 0) << c.what;
+    }
+    struct stat before {};
+    ASSERT_EQ(::lstat(copy.c_str(), &before), 0) << c.what;
+    ASSERT_EQ(before.st_gid, directoryMode & S_ISGID ? Lab : childprocess::OtherGroup) << c.what;
+    const std::string saved(5000, 'n');
+    EXPECT_EQ(saveAs(c.saver, file, saved), 1) << c.what;
+    EXPECT_TRUE(readText(file) == saved) << c.what;
+    struct stat after {};
+    const bool stays = ::lstat(copy.c_str(), &after) == 0;
+    EXPECT_TRUE(stays) << c.what << ": the stranger's file went";
+    if (stays) {
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+        EXPECT_EQ(after.st_uid, stranger.uid) << c.what;
+        EXPECT_EQ(after.st_gid, before.st_gid) << c.what;
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << c.what;
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << c.what;
+        EXPECT_TRUE(readText(copy) == old) << c.what;
+    }
+    if (c.strangerHolds) {
+        letGo.give();
+        EXPECT_EQ(childprocess::wait(holder).status, 0) << c.what;
+    }
+}
+
 } // namespace sharedsave
 
-// In a sticky directory that everyone may write, a lab's experiment (its owner's, 0664 for the
-// lab's group). A user whom the account database puts in no group of the lab, who may not write
-// the file, makes a copy of it at the name an unfinished copy of a save of it takes and holds it
-// locked, as a save holds its copy. A member's save of the file, and, once it has a second name,
-// the owner's and root's (which write into it then), each land all the same; once the stranger
-// let go, root's save leaves the stranger's file where it is. The stranger's file stays as it was.
+// In a directory that everyone may write, sticky (1777), set-group-id with the lab's group (2777)
+// or both (3777), a lab's experiment (its owner's, 0664 for the lab's group). A user whom the
+// account database puts in no group of the lab, who may not write the file, makes a copy of it at
+// the name an unfinished copy of a save of it takes (a set-group-id directory gives it the lab's
+// group) and holds it locked, as a save holds its copy. A member's save of the file, and, once it
+// has a second name, the owner's and root's (which write into it then), each land all the same;
+// once the stranger let go, the member's and root's saves leave the stranger's file where it is.
+// The stranger's file stays as it was.
 TEST(SharedFiles, AStrangersFileAtTheNameOfASavesCopyHoldsNoSaveUp) {
     using namespace sharedsave;
     if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
     if (!strangerKnown())
         GTEST_SKIP() << "no account of user " << childprocess::OtherUser << " in group "
                      << childprocess::OtherGroup;
-    const User stranger{childprocess::OtherUser, childprocess::OtherGroup, {}};
     const User root{0, 0, {}};
     const User owner{MemberA, Lab, {Lab}};
     const User member{MemberB, MemberB, {Lab}};
-    const struct {
-        const char* what;
-        User saver;
-        bool twoNames;
-        bool strangerHolds;
-    } cases[] = {
+    const StrangersCopyCase cases[] = {
         {"a member's save", member, false, true},
         {"the owner's save of a file of two names", owner, true, true},
         {"root's save of a file of two names", root, true, true},
+        {"a member's save once the stranger let go", member, false, false},
         {"root's save once the stranger let go", root, true, false},
     };
-    for (const auto& c : cases) {
-        const TempDir place("kv_shared", TempDir::ReachedByOthers);
-        if (!place.made()) GTEST_SKIP() << "no directory others can reach";
-        ASSERT_EQ(::chmod(place.path().c_str(), 01777), 0);
-        const std::string old(3000, 'o');
-        const std::string file = place.file("run.expm", old);
-        ASSERT_EQ(::chown(file.c_str(), MemberA, Lab), 0);
-        ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
-        if (c.twoNames) {
-            ASSERT_EQ(::link(file.c_str(), place.path("second.expm").c_str()), 0);
+    for (const mode_t directoryMode : {01777, 02777, 03777})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(directoryMode == 01777   ? "directory 1777"
+                         : directoryMode == 02777 ? "directory 2777"
+                                                  : "directory 3777");
+            ASSERT_NO_FATAL_FAILURE(saveBesideAStrangersCopy(c, directoryMode));
         }
-        const std::string copy = unfinishedNameFor(temporaryNameFor(file, 0, false));
-        const ChildSignal held, letGo;
-        const pid_t holder = startHoldingCopy(stranger, file, copy, held, letGo);
-        ASSERT_TRUE(held.take()) << c.what;
-        if (!c.strangerHolds) {
-            letGo.give();
-            ASSERT_EQ(childprocess::wait(holder).status, 0) << c.what;
-        }
-        struct stat before {};
-        ASSERT_EQ(::lstat(copy.c_str(), &before), 0) << c.what;
-        const std::string saved(5000, 'n');
-        EXPECT_EQ(saveAs(c.saver, file, saved), 1) << c.what;
-        EXPECT_TRUE(readText(file) == saved) << c.what;
-        struct stat after {};
-        EXPECT_EQ(::lstat(copy.c_str(), &after), 0) << c.what << ": the stranger's file went";
-        EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
-        EXPECT_EQ(after.st_uid, stranger.uid) << c.what;
-        EXPECT_TRUE(readText(copy) == old) << c.what;
-        if (c.strangerHolds) {
-            letGo.give();
-            EXPECT_EQ(childprocess::wait(holder).status, 0) << c.what;
-        }
-    }
 }
 
 // A copy held locked at the name of an unfinished copy of a save of a file of two names, which
