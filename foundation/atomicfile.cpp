@@ -170,15 +170,19 @@ bool isWholeFile(const std::string& path) {
     return whole;
 }
 
-// Whether the owner of the copy (status info) may write the file at path (not followed), as far
-// as can be told: only a save of a user who may write a file makes a copy of it. Anyone may put
-// a file at a copy's name in a directory that everyone may write.
-bool copyOfAPossibleSaver(const struct stat& copy, const std::string& path) {
+// Whether the owner of the copy (status info, at copyPath) may write the file at path (not
+// followed), as far as can be told: only a save of a user who may write a file makes a copy of
+// it. Anyone may put a file at a copy's name in a directory that everyone may write, and a
+// set-group-id directory gives it its group whoever made it.
+bool copyOfAPossibleSaver(const struct stat& copy, const std::string& copyPath,
+                          const std::string& path) {
     struct stat info {};
+    struct stat directory {};
     FileAccess access;
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::stat(directoryOf(copyPath).c_str(), &directory) == 0 &&
            accessAtPath(path, info, false, &access) &&
-           writeRightOf(access, copy.st_uid, copy.st_gid) == WriteRight::Yes;
+           writeRightOf(access, copy.st_uid, groupChosenFor(copy, directory)) == WriteRight::Yes;
 }
 
 // An unfinished copy beside the file it belongs to (file, beside it), that no save holds locked
@@ -192,7 +196,7 @@ void settleUnfinishedCopy(const std::string& copy, const std::string& file) {
     if (fd < 0) return;
     struct stat locked {};
     if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
-        copyOfAPossibleSaver(locked, file) && lockExclusively(fd) && leadsTo(copy, locked)) {
+        copyOfAPossibleSaver(locked, copy, file) && lockExclusively(fd) && leadsTo(copy, locked)) {
         const int error = errno;
         (void)finishUnfinishedSave(file);
         errno = error;
@@ -653,6 +657,7 @@ bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)
                          std::string* unfinishedCopy) {
     if (unfinishedCopy) unfinishedCopy->clear();
     if (!file || !*file) return false;
+    const AccountLookups accounts;
     removeLeftTemporaries(file);
     bool written = false;
     int why = 0;

@@ -4,6 +4,8 @@
 #include <string>
 #include <sys/types.h>
 
+#include "foundation/fileaccess.h"
+
 class ObjFStream;
 class TurnSign;
 struct stat;
@@ -174,6 +176,8 @@ private:
     // its sign shown until sign goes; false, errno telling why, when a rename or the sign failed.
     bool takeTurn(int fd, const struct stat& file, const std::string& copy, TurnSign& sign);
 
+    // Each user looked up once in the account database through the whole save (made first).
+    AccountLookups accounts_;
     std::string target_;
     std::string temporary_;
     int lock_ = -1;          // the temporary, open and locked

@@ -4,10 +4,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <grp.h>
+#include <map>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include "foundation/savetesting.h"
 
 namespace {
 
@@ -153,13 +156,18 @@ WriteRight writeRightOf(const FileAccess& access, uid_t user, gid_t group) {
     if (user == 0 || user == access.owner) return WriteRight::Yes;
     std::vector<gid_t> in;
     const bool known = accountGroupsOf(user, &in);
-    in.push_back(group);
+    if (group != NoGroup) in.push_back(group);
     if (allowedTo(access, user, in) & Write) return WriteRight::Yes;
     if (known) return WriteRight::No;
     // In every group the file names, the user gets whatever any of them gives.
     in.push_back(access.group);
     for (const auto& entry : access.groups) in.push_back(entry.first);
     return allowedTo(access, user, in) & Write ? WriteRight::Unknown : WriteRight::No;
+}
+
+gid_t groupChosenFor(const struct stat& entry, const struct stat& directory) {
+    return (directory.st_mode & S_ISGID) && entry.st_gid == directory.st_gid ? NoGroup
+                                                                             : entry.st_gid;
 }
 
 bool forEveryKindOfUser(const std::vector<const FileAccess*>& accesses,
@@ -254,7 +262,19 @@ mode_t modeForCopyOf(mode_t file) {
     return S_IRUSR | S_IWUSR | (both << 3) | both;
 }
 
-bool accountGroupsOf(uid_t user, std::vector<gid_t>* groups) {
+namespace {
+
+// An answer of the account database: whether it knows the user, and their groups.
+struct AccountAnswer {
+    bool known = false;
+    std::vector<gid_t> groups;
+};
+
+// The answers kept by the first AccountLookups alive on this thread; null when none is.
+thread_local std::map<uid_t, AccountAnswer>* keptAnswers = nullptr;
+
+bool askAccountDatabase(uid_t user, std::vector<gid_t>* groups) {
+    savetesting::reach(savetesting::Point::AccountLookedUp, static_cast<long>(user));
     groups->clear();
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::string buffer(static_cast<std::size_t>(size > 0 ? size : 16384), '\0');
@@ -277,6 +297,35 @@ bool accountGroupsOf(uid_t user, std::vector<gid_t>* groups) {
     // More groups than can be counted: as unknown as a user of no account.
     groups->clear();
     return false;
+}
+
+} // namespace
+
+bool accountGroupsOf(uid_t user, std::vector<gid_t>* groups) {
+    if (!keptAnswers) return askAccountDatabase(user, groups);
+    const auto kept = keptAnswers->find(user);
+    if (kept != keptAnswers->end()) {
+        *groups = kept->second.groups;
+        return kept->second.known;
+    }
+    AccountAnswer answer;
+    answer.known = askAccountDatabase(user, &answer.groups);
+    *groups = answer.groups;
+    const bool known = answer.known;
+    keptAnswers->emplace(user, std::move(answer));
+    return known;
+}
+
+AccountLookups::AccountLookups() {
+    if (keptAnswers) return;
+    keptAnswers = new std::map<uid_t, AccountAnswer>();
+    first_ = true;
+}
+
+AccountLookups::~AccountLookups() {
+    if (!first_) return;
+    delete keptAnswers;
+    keptAnswers = nullptr;
 }
 
 void giveCopyAccess(int fd, uid_t owner, gid_t group, mode_t mode, const std::string& list) {

@@ -50,12 +50,21 @@ enum class WriteRight {
     Unknown, // a user the account database does not know, whose groups may be any
 };
 
+// No group: one that tells nothing of a user (writeRightOf).
+inline constexpr gid_t NoGroup = static_cast<gid_t>(-1);
+
 // Whether the user may write a file (access) as such: root and its owner may (the owner may change
 // its permissions); anyone else as its permissions or access list let them, in the groups the
 // account database gives them and in group, which the user gave something of theirs (a user who
-// is not root gives a file only a group of their own). Unknown for a user the database does not
-// know, to whom only a group the file names would give the right.
+// is not root gives a file only a group of their own; NoGroup where nothing tells which the user
+// chose). Unknown for a user the database does not know, to whom only a group the file names
+// would give the right.
 WriteRight writeRightOf(const FileAccess& access, uid_t user, gid_t group);
+
+// The group that the maker of an entry (status entry) chose for it, as its directory (status
+// directory) tells: NoGroup where the directory gives every new entry its own group (set-group-id)
+// and the entry has that group, which then says nothing of its maker; the entry's group otherwise.
+gid_t groupChosenFor(const struct stat& entry, const struct stat& directory);
 
 // Calls visit for each kind of user (not root) that the accesses tell apart: each user one of
 // them names and one whom none names, in each set of the groups they name. Stops, false, when
@@ -91,5 +100,22 @@ mode_t modeForCopyOf(mode_t file);
 void giveCopyAccess(int fd, uid_t owner, gid_t group, mode_t mode, const std::string& list);
 
 // The groups of the user as the system's account database has them (the user's own group and
-// those that list the user); false when the database knows no such user.
+// those that list the user); false when the database knows no such user. While an AccountLookups
+// lives on the calling thread, each user is asked of the database once and then answered from it.
 bool accountGroupsOf(uid_t user, std::vector<gid_t>* groups);
+
+// The answers of the account database kept through one save or finish on this thread: the
+// database may be slow (a network directory), and a save asks of the same users at each of its
+// looks. The first one made on a thread keeps them until it ends; one made meanwhile (a save within
+// a save) adds nothing. Users and groups may change while the program runs, so no answer outlives
+// the save.
+class AccountLookups {
+public:
+    AccountLookups();
+    ~AccountLookups();
+    AccountLookups(const AccountLookups&) = delete;
+    AccountLookups& operator=(const AccountLookups&) = delete;
+
+private:
+    bool first_ = false;
+};

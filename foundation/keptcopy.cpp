@@ -41,9 +41,12 @@ bool keptFromUserBySticky(const std::string& path) {
     const std::string where = directoryOf(path);
     // The reason a failed copy gives is kept for its message.
     const int error = errno;
-    const bool kept = user != 0 && ::lstat(path.c_str(), &entry) == 0 && entry.st_uid != user &&
+    // Whoever may replace it otherwise, a copy never takes the place of what is no file nor
+    // link: a directory cannot be, and a FIFO or device of another user is none of the file's.
+    const bool kept = ::lstat(path.c_str(), &entry) == 0 && entry.st_uid != user &&
                       ::stat(where.c_str(), &directory) == 0 && (directory.st_mode & S_ISVTX) &&
-                      directory.st_uid != user;
+                      ((user != 0 && directory.st_uid != user) ||
+                       (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)));
     errno = error;
     return kept;
 }

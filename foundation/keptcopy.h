@@ -16,6 +16,8 @@ bool keepCopy(const std::string& file, const std::string& ending, const std::str
 
 // Whether what is at path (not followed) is another user's entry that its directory keeps the
 // user from removing or replacing: a sticky directory (one that everyone may write, like /tmp)
-// lets only the entry's owner, its own owner and root do that. No copy can be kept at such a
-// name, and nothing there is the copy of a file of the user. Leaves errno as it was.
+// lets only the entry's owner, its own owner and root do that; and another user's entry there
+// that is no file nor link (a directory, a FIFO), which no copy replaces, whoever the user is.
+// No copy can be kept at such a name, and nothing there is the copy of a file of the user. Leaves
+// errno as it was.
 bool keptFromUserBySticky(const std::string& path);

@@ -9,12 +9,13 @@
 namespace savetesting {
 
 enum class Point {
-    FileOpened,   // a save writing into the file has it open, before its lock
-    BlockWritten, // a block of the copy into a file was written; the count is its number, from 1
-    BeforeRename, // a save is about to put its temporary in the file's place
-    FileChanged,  // a step of a write into the file changed it; the count is the step, from 1
-    Marking,      // a save or a finish found no other of the file under way and is about to
-                  // write the file's marker
+    FileOpened,      // a save writing into the file has it open, before its lock
+    BlockWritten,    // a block of the copy into a file was written; the count is its number, from 1
+    BeforeRename,    // a save is about to put its temporary in the file's place
+    FileChanged,     // a step of a write into the file changed it; the count is the step, from 1
+    Marking,         // a save or a finish found no other of the file under way and is about to
+                     // write the file's marker
+    AccountLookedUp, // the account database is asked for a user's groups; the count is the user
 };
 
 // Called at each point when set; null in the program.

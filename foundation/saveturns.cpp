@@ -199,11 +199,15 @@ bool anotherCopyUnderWay(const std::string& directory, int fd, const struct stat
     // A file whose access cannot be read leaves every copy's owner a possible saver.
     FileAccess access;
     const bool accessKnown = accessOf(fd, info, &access);
-    const auto ofAPossibleSaver = [&](const struct stat& copy) {
-        return !accessKnown || writeRightOf(access, copy.st_uid, copy.st_gid) != WriteRight::No;
-    };
     const int place = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (place < 0) return false;
+    // A group that a set-group-id directory gave the copy is none its owner chose.
+    struct stat here {};
+    const bool placeKnown = ::fstat(place, &here) == 0;
+    const auto ofAPossibleSaver = [&](const struct stat& copy) {
+        return !accessKnown || !placeKnown ||
+               writeRightOf(access, copy.st_uid, groupChosenFor(copy, here)) != WriteRight::No;
+    };
     const int listed = ::dup(place);
     DIR* d = listed < 0 ? nullptr : ::fdopendir(listed);
     if (!d) {

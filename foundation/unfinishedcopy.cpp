@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/contentdigest.h"
 #include "foundation/fileaccess.h"
 #include "foundation/savenames.h"
 #include "foundation/unfinishedsave.h"
@@ -28,9 +29,11 @@ std::uint32_t littleEndian(const unsigned char* bytes, int size) {
 }
 
 // Whether the copy's owner may write the file, as far as can be told (writeRightOf): in the copy's
-// group and those the account database gives them.
-bool ownerMayWrite(const FileAccess& copy, const FileAccess& file) {
-    return writeRightOf(file, copy.owner, copy.group) == WriteRight::Yes;
+// group, where they chose it rather than the directory (status directory), and those the account
+// database gives them.
+bool ownerMayWrite(const FileAccess& copy, const struct stat& copied, const FileAccess& file,
+                   const struct stat& directory) {
+    return writeRightOf(file, copy.owner, groupChosenFor(copied, directory)) == WriteRight::Yes;
 }
 
 // Whether every user who may read the file may read the copy. The file's owner may always read
@@ -140,7 +143,8 @@ bool UnfinishedCopy::open(int directory, const std::string& where, const std::st
         return false;
     const std::string path = (where == "/" ? "" : where) + "/" + name;
     FileAccess into;
-    if (!accessOf(file, info, &into)) return false;
+    struct stat place {};
+    if (!accessOf(file, info, &into) || ::fstat(directory, &place) != 0) return false;
     const int fd = ::openat(directory, name.c_str(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -152,7 +156,8 @@ bool UnfinishedCopy::open(int directory, const std::string& where, const std::st
         if (errno == EACCES &&
             ::fstatat(directory, name.c_str(), &copied, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(copied.st_mode) && copied.st_nlink == 1 && !same(copied, info) &&
-            accessThrough(directory, name, copied, &copy) && ownerMayWrite(copy, into) &&
+            accessThrough(directory, name, copied, &copy) &&
+            (!digest_.empty() || ownerMayWrite(copy, copied, into, place)) &&
             madeForTheFile(copy, into))
             keptPath_ = path;
         return false;
@@ -160,7 +165,9 @@ bool UnfinishedCopy::open(int directory, const std::string& where, const std::st
     struct stat copied {};
     FileAccess copy;
     if (::fstat(fd, &copied) != 0 || !S_ISREG(copied.st_mode) || copied.st_nlink != 1 ||
-        same(copied, info) || !accessOf(fd, copied, &copy) || !ownerMayWrite(copy, into)) {
+        same(copied, info) || !accessOf(fd, copied, &copy) ||
+        !(digest_.empty() ? ownerMayWrite(copy, copied, into, place)
+                          : contentDigestOf(fd, copied.st_size) == digest_)) {
         ::close(fd);
         return false;
     }
@@ -175,7 +182,9 @@ bool UnfinishedCopy::open(int directory, const std::string& where, const std::st
     return true;
 }
 
-UnfinishedCopy::UnfinishedCopy(const std::string& path, int file, const struct stat& info) {
+UnfinishedCopy::UnfinishedCopy(const std::string& path, int file, const struct stat& info,
+                               const std::string& digest)
+    : digest_(digest) {
     if (!isPlainAbsolutePath(path)) return;
     const std::string where = directoryOf(path);
     directory_ = openDirectory(where);
@@ -191,7 +200,8 @@ UnfinishedCopy UnfinishedCopy::besideCutMarker(const std::string& path, const st
     const std::uint32_t length =
         head.size() < Head
             ? 0
-            : littleEndian(reinterpret_cast<const unsigned char*>(head.data()) + Magic, 4);
+            : littleEndian(reinterpret_cast<const unsigned char*>(head.data()) + Magic, 4) &
+                  ~MarkerDigestFollows;
     const auto agrees = [&head, length](const std::string& candidate) {
         if (head.size() < Head) return true;
         const std::string ending = "/" + candidate;
@@ -275,7 +285,7 @@ UnfinishedCopy UnfinishedCopy::besideCutMarker(const std::string& path, const st
 UnfinishedCopy::UnfinishedCopy(UnfinishedCopy&& other) noexcept
     : directory_(std::exchange(other.directory_, -1)), fd_(std::exchange(other.fd_, -1)),
       name_(std::move(other.name_)), path_(std::move(other.path_)),
-      keptPath_(std::move(other.keptPath_)) {}
+      keptPath_(std::move(other.keptPath_)), digest_(std::move(other.digest_)) {}
 
 UnfinishedCopy& UnfinishedCopy::operator=(UnfinishedCopy&& other) noexcept {
     if (this == &other) return *this;
@@ -286,6 +296,7 @@ UnfinishedCopy& UnfinishedCopy::operator=(UnfinishedCopy&& other) noexcept {
     name_ = std::move(other.name_);
     path_ = std::move(other.path_);
     keptPath_ = std::move(other.keptPath_);
+    digest_ = std::move(other.digest_);
     return *this;
 }
 

@@ -15,9 +15,13 @@
 //   the file open), checked on the opened directory, and the copy is opened relative to it
 //   without following a link;
 // - it is a regular file of one name (a hard link to another file is not a copy), not the file;
-// - its owner may write the file: root, the file's owner, or one whom the file's permissions or
+// - it holds the version that a user who may write the file saved: where the marker gives the
+//   copy's digest (unfinishedsave.h), which only such a user can have written there, its bytes
+//   have that digest, whoever's it is by now; otherwise (a marker of an older save, one cut short)
+//   its owner may write the file: root, the file's owner, or one whom the file's permissions or
 //   access list let write it, in the groups the account database gives them or the copy's group
-//   (a user who is not root gives a file only a group of their own) (fileaccess.h: writeRightOf);
+//   where they chose it (a user who is not root gives a file only a group of their own; a
+//   set-group-id directory gives every file its own) (fileaccess.h: writeRightOf);
 // - everyone who may read the file may read the copy: its owner, group, permissions and access
 //   list let in at least the users that the file's let in (worked out for every kind of user the
 //   two name, the file's owner in the groups the account database gives them where it knows
@@ -29,9 +33,10 @@
 // read is no damage: its path is kept (keptPath()), and the file is left unfinished.
 class UnfinishedCopy {
 public:
-    // The copy at path (as a marker names it), for the file open as file (status info): usable()
-    // when it passes every check above.
-    UnfinishedCopy(const std::string& path, int file, const struct stat& info);
+    // The copy at path (as a marker names it, with digest, empty for a marker without one), for
+    // the file open as file (status info): usable() when it passes every check above.
+    UnfinishedCopy(const std::string& path, int file, const struct stat& info,
+                   const std::string& digest = {});
     // The copy of the file open as file (status info), at the name path, whose marker was cut
     // short (only head, the file's bytes, is left of it): the one unfinished copy that passes
     // every check above (one of a name of this file in its directory) and whose name agrees with
@@ -71,4 +76,5 @@ private:
     std::string name_;
     std::string path_;
     std::string keptPath_;
+    std::string digest_; // the marker's digest of the copy; empty for none
 };

@@ -11,6 +11,8 @@
 
 #include "foundation/atomicfile.h"
 #include "foundation/boundedlock.h"
+#include "foundation/contentdigest.h"
+#include "foundation/fileaccess.h"
 #include "foundation/saveio.h"
 #include "foundation/savenames.h"
 #include "foundation/savetesting.h"
@@ -23,26 +25,28 @@ constexpr std::size_t MagicSize = sizeof UnfinishedMagic - 1;
 // The marker's bytes before the path: the magic and the path's length.
 constexpr std::size_t MarkerHead = MagicSize + 4;
 
-std::string markerFor(const std::string& copyPath) {
+std::string markerFor(const std::string& copyPath, const std::string& digest) {
     std::string marker(UnfinishedMagic, MagicSize);
-    const auto length = static_cast<std::uint32_t>(copyPath.size());
+    const auto length = static_cast<std::uint32_t>(copyPath.size()) | MarkerDigestFollows;
     for (int i = 0; i < 4; ++i) marker.push_back(static_cast<char>((length >> (8 * i)) & 0xff));
-    return marker + copyPath;
+    return marker + copyPath + digest;
 }
 
 // What the start of a file open as fd holds: no marker, a whole marker (path: the copy it
-// names), or a marker cut short (head: the file's bytes, all of them), which a save of a version
-// shorter than its marker leaves for a moment.
+// names; digest: the copy's content digest, empty in a marker of an older save that has none),
+// or a marker cut short (head: the file's bytes, all of them), which a save of a version shorter
+// than its marker leaves for a moment.
 struct MarkerFound {
     enum { None, Whole, Cut } kind = None;
     std::string path;
+    std::string digest;
     std::string head;
     bool operator==(const MarkerFound&) const = default;
 };
 
 MarkerFound markerIn(int fd) {
     MarkerFound found;
-    char head[MarkerHead + PATH_MAX];
+    char head[MarkerHead + PATH_MAX + ContentDigestSize];
     const ssize_t got = readHead(fd, head, sizeof head);
     if (got <= 0) return found;
     const auto size = static_cast<std::size_t>(got);
@@ -53,13 +57,16 @@ MarkerFound markerIn(int fd) {
     if (size >= MarkerHead)
         for (int i = 3; i >= 0; --i)
             length = (length << 8) | static_cast<unsigned char>(head[MagicSize + i]);
-    if (length == 0 || length > PATH_MAX || size < MarkerHead + length) {
+    const std::size_t digestSize = (length & MarkerDigestFollows) ? ContentDigestSize : 0;
+    length &= ~MarkerDigestFollows;
+    if (length == 0 || length > PATH_MAX || size < MarkerHead + length + digestSize) {
         found.kind = MarkerFound::Cut;
         found.head.assign(head, size);
         return found;
     }
     found.kind = MarkerFound::Whole;
     found.path.assign(head + MarkerHead, length);
+    found.digest.assign(head + MarkerHead + length, digestSize);
     return found;
 }
 
@@ -109,14 +116,21 @@ private:
 
 } // namespace
 
-bool writeThroughMarker(int file, int copy, const std::string& copyPath, bool* marked) {
+bool writeThroughMarker(int file, int copy, const std::string& copyPath, bool* marked,
+                        const std::string& mustMatch) {
     *marked = false;
     struct stat source {};
     struct stat old {};
     if (::fstat(copy, &source) != 0 || ::fstat(file, &old) != 0) return false;
-    savetesting::reach(savetesting::Point::Marking);
     const off_t size = source.st_size;
-    const std::string marker = markerFor(copyPath);
+    // The marker names the whole version by its digest as well as by its copy's path.
+    const std::string digest = contentDigestOf(copy, size);
+    if (digest.empty() || (!mustMatch.empty() && digest != mustMatch)) {
+        errno = EIO;
+        return false;
+    }
+    savetesting::reach(savetesting::Point::Marking);
+    const std::string marker = markerFor(copyPath, digest);
     const auto region = static_cast<off_t>(marker.size());
     // The old bytes under the marker, to put back when the marker cannot be written whole.
     std::string head(marker.size(), '\0');
@@ -137,16 +151,58 @@ bool writeThroughMarker(int file, int copy, const std::string& copyPath, bool* m
     changed();
     if (::fsync(file) != 0) return false;
     long blocks = 0;
-    if (size >= region)
+    if (size >= region && mustMatch.empty())
         return copyRange(copy, file, region, size, &blocks) && ::ftruncate(file, size) == 0 &&
                changed() && ::fsync(file) == 0 && copyRange(copy, file, 0, region, &blocks) &&
                changed() && ::fsync(file) == 0;
+    // A copy that its owner may change while it is copied in (one its owner may no longer save
+    // into the file, trusted by the digest alone): the bytes that go in are checked against the
+    // digest once they are where the copy's owner cannot reach them, the file past the marker and
+    // the marker's place held here, before the marker goes.
+    if (size >= region) {
+        std::string first(static_cast<std::size_t>(region), '\0');
+        if (!copyRange(copy, file, region, size, &blocks) || ::ftruncate(file, size) != 0 ||
+            !changed() || ::fsync(file) != 0)
+            return false;
+        if (readHead(copy, first.data(), first.size()) != region) {
+            errno = EIO;
+            return false;
+        }
+        ContentDigest written;
+        written.add(first.data(), first.size());
+        char block[1 << 16];
+        for (off_t at = region; at < size;) {
+            const ssize_t got =
+                ::pread(file, block,
+                        static_cast<std::size_t>(std::min<off_t>(sizeof block, size - at)), at);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                errno = EIO;
+                return false;
+            }
+            written.add(block, static_cast<std::size_t>(got));
+            at += got;
+        }
+        if (written.finish() != mustMatch) {
+            errno = EIO;
+            return false;
+        }
+        return writeAt(file, first.data(), first.size(), 0) && changed() && ::fsync(file) == 0;
+    }
     // A version shorter than its marker: the file is cut to its length while what is left of the
     // marker still starts it, then its bytes go over that in one write.
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (readHead(copy, bytes.data(), bytes.size()) != static_cast<ssize_t>(size)) {
         errno = EIO;
         return false;
+    }
+    if (!mustMatch.empty()) {
+        ContentDigest read;
+        read.add(bytes.data(), bytes.size());
+        if (read.finish() != mustMatch) {
+            errno = EIO;
+            return false;
+        }
     }
     return ::ftruncate(file, size) == 0 && changed() && ::fsync(file) == 0 &&
            writeAt(file, bytes.data(), bytes.size(), 0) && changed() && ::fsync(file) == 0;
@@ -163,11 +219,12 @@ bool startsWithMarker(int fd) {
 bool anotherSaveWritesInto(int fd, const struct stat& info) {
     const MarkerFound marker = markerIn(fd);
     if (marker.kind != MarkerFound::Whole) return false;
-    const UnfinishedCopy copy(marker.path, fd, info);
+    const UnfinishedCopy copy(marker.path, fd, info, marker.digest);
     return copy.usable() && copyOfASaveUnderWay(copy.fd(), false);
 }
 
 UnfinishedSave finishUnfinishedSave(const std::string& path) {
+    const AccountLookups accounts;
     UnfinishedSave result;
     const std::string file = fileBehindLinks(path);
     if (file.empty()) return result;
@@ -202,7 +259,7 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
     const MarkerFound marker = markerIn(fd);
     if (marker.kind == MarkerFound::None) return answer(true, UnfinishedSave::Left::Unfinished, {});
     UnfinishedCopy copy = marker.kind == MarkerFound::Whole
-                              ? UnfinishedCopy(marker.path, fd, info)
+                              ? UnfinishedCopy(marker.path, fd, info, marker.digest)
                               : UnfinishedCopy::besideCutMarker(file, marker.head, fd, info);
     if (!copy.usable()) {
         // The save that marked the file may have put its whole version in and removed its copy
@@ -262,7 +319,7 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
                 (there == here || !anotherCopyUnderWay(there, fd, info, ownCopy)) &&
                 !anotherSaveSignedOn(fd, info, ownCopy)) {
                 bool marked = false;
-                if (!writeThroughMarker(fd, copy.fd(), copy.path(), &marked))
+                if (!writeThroughMarker(fd, copy.fd(), copy.path(), &marked, marker.digest))
                     return answer(false, UnfinishedSave::Left::Unfinished, copy.path());
                 copy.remove();
                 return answer(true, UnfinishedSave::Left::Unfinished, {});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <sys/stat.h>
 
@@ -7,8 +8,9 @@
 // temporary to an unfinished copy beside the file (".<name>.<numbers>.kv<check>.unfinished"),
 // then writes into the file so that no moment of the write leaves it readable as a file of any
 // kind: the file's start is overwritten first with a marker (the bytes UnfinishedMagic, the
-// length of the copy's absolute path as four bytes, least significant first, and that path), and
-// forced to the disk; then the new bytes from just past the marker to the end, and the new
+// length of the copy's absolute path as four bytes, least significant first, with the bit
+// MarkerDigestFollows set, that path, and the SHA-256 digest of the copy's bytes, contentdigest.h),
+// and forced to the disk; then the new bytes from just past the marker to the end, and the new
 // length, forced to the disk; last the new bytes of the marker's place, in one write, forced to
 // the disk. A version shorter than its marker is written otherwise: the file is cut to its length
 // first, what is left of the marker still at its start, and its bytes then go over that in one
@@ -16,17 +18,26 @@
 // or starts with the marker, or with what is left of it. A file that starts so was left
 // unfinished by a save that was cut short, and the copy the marker names (or, for a marker cut
 // short, the copy beside the file) holds the whole new version, from which the save can be
-// finished.
+// finished. Only a user who may write the file can have put the marker there, so its digest tells
+// the whole version that a saver chose, whoever's the copy is by now (its maker's account gone, or
+// the maker no longer among the file's writers): a copy of those bytes may be finished into the
+// file, and no other. Markers of older saves have no digest (the bit clear).
 
 // The bytes a file left unfinished starts with; no file of the program starts with them (no
 // text does: the first is no character's first byte in UTF-8, and no stored class has the id).
 constexpr char UnfinishedMagic[] = "\x89KvUnfinished\r\n\x1a\n";
+// The bit of a marker's path length that says the copy's digest follows the path.
+constexpr std::uint32_t MarkerDigestFollows = 0x80000000u;
 
 // Writes the whole file open as copy into the file open as file (read and write) as above; the
 // caller holds the file's lock. copyPath is the copy's absolute path. *marked tells whether the
 // marker went in: when it did, a failure leaves the file unfinished, naming the copy, which must
 // be kept; when it did not, the file is as it was. False, errno telling why, when a step failed.
-bool writeThroughMarker(int file, int copy, const std::string& copyPath, bool* marked);
+// With mustMatch (a digest), the copy's bytes must have that digest (EIO, the file as it was,
+// when they have not), and so must the bytes it wrote, checked before the marker's place is
+// written (EIO, the file left unfinished, when another changed the copy meanwhile).
+bool writeThroughMarker(int file, int copy, const std::string& copyPath, bool* marked,
+                        const std::string& mustMatch = {});
 
 // The path of the unfinished copy that the marker at the start of the file open as fd names;
 // empty when the file does not start with a whole marker (or cannot be read).

@@ -3,6 +3,7 @@
 // of a save's copy counts as another save of the file only where its owner may write the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
@@ -62,6 +63,21 @@ std::string accessListLetting(uid_t user, mode_t mode) {
     entry(0x04, (mode >> 3) & 7, ~0u);
     entry(0x10, 6 | ((mode >> 3) & 7), ~0u);
     entry(0x20, mode & 7, ~0u);
+    return list;
+}
+
+// The raw access list that lets the group read and write a file besides its mode's classes.
+std::string accessListLettingGroup(gid_t group, mode_t mode) {
+    std::string list = accessListLetting(0, mode);
+    // The named user's entry (the second, after the version and the owner's) moves behind the
+    // owning group's and becomes the group's: the system keeps them in that order.
+    const std::string groupOwners = list.substr(20, 8);
+    list.replace(12, 8, groupOwners);
+    list[20] = 0x08;
+    list[21] = 0;
+    list[22] = 6;
+    list[23] = 0;
+    for (int i = 0; i < 4; ++i) list[24 + i] = static_cast<char>((group >> (8 * i)) & 0xff);
     return list;
 }
 
@@ -201,8 +217,10 @@ TEST(SharedFiles, AnOwnerInTheCopysGroupByTheAccountDatabaseFinishesTheSave) {
     for (const bool known : {true, false}) {
         const TempDir place("kv_shared", TempDir::ReachedByOthers);
         if (!place.made()) GTEST_SKIP() << "no directory others can reach";
+        // Not set-group-id: the copy's group is then one its owner chose (in a set-group-id
+        // directory it would say nothing of a saver whom the database does not know).
         ASSERT_EQ(::chown(place.path().c_str(), 0, group), 0);
-        ASSERT_EQ(::chmod(place.path().c_str(), 02775), 0);
+        ASSERT_EQ(::chmod(place.path().c_str(), 0775), 0);
         const std::string file = place.path("run.expm");
         const std::string copy = unfinishedNameFor(temporaryNameFor(file, 7, false));
         std::string marker(UnfinishedMagic);
@@ -343,69 +361,92 @@ int saveAs(const User& saver, const std::string& through, const std::string& byt
     });
 }
 
+// The save of AStrangersFileAtTheNameOfASavesCopyHoldsNoSaveUp by the saver, in a directory of the
+// lab's group of the mode, beside the stranger's copy held (or let go) as the case says.
+struct StrangersCopyCase {
+    const char* what;
+    User saver;
+    bool twoNames;
+    bool strangerHolds;
+};
+void saveBesideAStrangersCopy(const StrangersCopyCase& c, mode_t directoryMode) {
+    const User stranger{childprocess::OtherUser, childprocess::OtherGroup, {}};
+    const TempDir place("kv_shared", TempDir::ReachedByOthers);
+    if (!place.made()) GTEST_SKIP() << "no directory others can reach";
+    ASSERT_EQ(::chown(place.path().c_str(), 0, Lab), 0);
+    ASSERT_EQ(::chmod(place.path().c_str(), directoryMode), 0);
+    const std::string old(3000, 'o');
+    const std::string file = place.file("run.expm", old);
+    ASSERT_EQ(::chown(file.c_str(), MemberA, Lab), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    if (c.twoNames) {
+        ASSERT_EQ(::link(file.c_str(), place.path("second.expm").c_str()), 0);
+    }
+    const std::string copy = unfinishedNameFor(temporaryNameFor(file, 0, false));
+    const ChildSignal held, letGo;
+    const pid_t holder = startHoldingCopy(stranger, file, copy, held, letGo);
+    ASSERT_TRUE(held.take()) << c.what;
+    if (!c.strangerHolds) {
+        letGo.give();
+        ASSERT_EQ(childprocess::wait(holder).status, 0) << c.what;
+    }
+    struct stat before {};
+    ASSERT_EQ(::lstat(copy.c_str(), &before), 0) << c.what;
+    ASSERT_EQ(before.st_gid, directoryMode & S_ISGID ? Lab : childprocess::OtherGroup) << c.what;
+    const std::string saved(5000, 'n');
+    EXPECT_EQ(saveAs(c.saver, file, saved), 1) << c.what;
+    EXPECT_TRUE(readText(file) == saved) << c.what;
+    struct stat after {};
+    const bool stays = ::lstat(copy.c_str(), &after) == 0;
+    EXPECT_TRUE(stays) << c.what << ": the stranger's file went";
+    if (stays) {
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+        EXPECT_EQ(after.st_uid, stranger.uid) << c.what;
+        EXPECT_EQ(after.st_gid, before.st_gid) << c.what;
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << c.what;
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << c.what;
+        EXPECT_TRUE(readText(copy) == old) << c.what;
+    }
+    if (c.strangerHolds) {
+        letGo.give();
+        EXPECT_EQ(childprocess::wait(holder).status, 0) << c.what;
+    }
+}
+
 } // namespace sharedsave
 
-// In a sticky directory that everyone may write, a lab's experiment (its owner's, 0664 for the
-// lab's group). A user whom the account database puts in no group of the lab, who may not write
-// the file, makes a copy of it at the name an unfinished copy of a save of it takes and holds it
-// locked, as a save holds its copy. A member's save of the file, and, once it has a second name,
-// the owner's and root's (which write into it then), each land all the same; once the stranger
-// let go, root's save leaves the stranger's file where it is. The stranger's file stays as it was.
+// In a directory that everyone may write, sticky (1777), set-group-id with the lab's group (2777)
+// or both (3777), a lab's experiment (its owner's, 0664 for the lab's group). A user whom the
+// account database puts in no group of the lab, who may not write the file, makes a copy of it at
+// the name an unfinished copy of a save of it takes (a set-group-id directory gives it the lab's
+// group) and holds it locked, as a save holds its copy. A member's save of the file, and, once it
+// has a second name, the owner's and root's (which write into it then), each land all the same;
+// once the stranger let go, the member's and root's saves leave the stranger's file where it is.
+// The stranger's file stays as it was.
 TEST(SharedFiles, AStrangersFileAtTheNameOfASavesCopyHoldsNoSaveUp) {
     using namespace sharedsave;
     if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
     if (!strangerKnown())
         GTEST_SKIP() << "no account of user " << childprocess::OtherUser << " in group "
                      << childprocess::OtherGroup;
-    const User stranger{childprocess::OtherUser, childprocess::OtherGroup, {}};
     const User root{0, 0, {}};
     const User owner{MemberA, Lab, {Lab}};
     const User member{MemberB, MemberB, {Lab}};
-    const struct {
-        const char* what;
-        User saver;
-        bool twoNames;
-        bool strangerHolds;
-    } cases[] = {
+    const StrangersCopyCase cases[] = {
         {"a member's save", member, false, true},
         {"the owner's save of a file of two names", owner, true, true},
         {"root's save of a file of two names", root, true, true},
+        {"a member's save once the stranger let go", member, false, false},
         {"root's save once the stranger let go", root, true, false},
     };
-    for (const auto& c : cases) {
-        const TempDir place("kv_shared", TempDir::ReachedByOthers);
-        if (!place.made()) GTEST_SKIP() << "no directory others can reach";
-        ASSERT_EQ(::chmod(place.path().c_str(), 01777), 0);
-        const std::string old(3000, 'o');
-        const std::string file = place.file("run.expm", old);
-        ASSERT_EQ(::chown(file.c_str(), MemberA, Lab), 0);
-        ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
-        if (c.twoNames) {
-            ASSERT_EQ(::link(file.c_str(), place.path("second.expm").c_str()), 0);
+    for (const mode_t directoryMode : {01777, 02777, 03777})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(directoryMode == 01777   ? "directory 1777"
+                         : directoryMode == 02777 ? "directory 2777"
+                                                  : "directory 3777");
+            ASSERT_NO_FATAL_FAILURE(saveBesideAStrangersCopy(c, directoryMode));
         }
-        const std::string copy = unfinishedNameFor(temporaryNameFor(file, 0, false));
-        const ChildSignal held, letGo;
-        const pid_t holder = startHoldingCopy(stranger, file, copy, held, letGo);
-        ASSERT_TRUE(held.take()) << c.what;
-        if (!c.strangerHolds) {
-            letGo.give();
-            ASSERT_EQ(childprocess::wait(holder).status, 0) << c.what;
-        }
-        struct stat before {};
-        ASSERT_EQ(::lstat(copy.c_str(), &before), 0) << c.what;
-        const std::string saved(5000, 'n');
-        EXPECT_EQ(saveAs(c.saver, file, saved), 1) << c.what;
-        EXPECT_TRUE(readText(file) == saved) << c.what;
-        struct stat after {};
-        EXPECT_EQ(::lstat(copy.c_str(), &after), 0) << c.what << ": the stranger's file went";
-        EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
-        EXPECT_EQ(after.st_uid, stranger.uid) << c.what;
-        EXPECT_TRUE(readText(copy) == old) << c.what;
-        if (c.strangerHolds) {
-            letGo.give();
-            EXPECT_EQ(childprocess::wait(holder).status, 0) << c.what;
-        }
-    }
 }
 
 // A copy held locked at the name of an unfinished copy of a save of a file of two names, which
@@ -486,4 +527,122 @@ TEST(SharedFiles, ACopyHoldsASaveUpOnlyWhereItsOwnerMayWriteTheFile) {
         EXPECT_EQ(childprocess::wait(holder).status, 0) << c.what;
         EXPECT_TRUE(readText(copy) == old) << c.what;
     }
+}
+
+// A member's save of the owner's experiment (0600, its access list letting the lab's group read
+// and write it) in the lab's directory (0775, the lab's group), killed after its marker; then the
+// member leaves: their account is deleted (a user the account database does not know), or they
+// are taken out of the lab's group (one it knows, in no group of the lab). The owner's, another
+// member's and root's open each finish the save with the member's whole version, and the opener's
+// next save lands. Had the member's copy been changed since the marker went in (its owner, who
+// may no longer write the file, may still write the copy), the open refuses it as damage and the
+// file stays as it was.
+TEST(SharedFiles, ASaveCutShortByAMemberWhoHasSinceLeftIsFinishedWithTheirVersion) {
+    using namespace sharedsave;
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+    if (!strangerKnown())
+        GTEST_SKIP() << "no account of user " << childprocess::OtherUser << " in group "
+                     << childprocess::OtherGroup;
+    const User root{0, 0, {}};
+    const User owner{MemberA, MemberA, {Lab}};
+    const User otherMember{2103, 2103, {Lab}};
+    const struct {
+        const char* what;
+        User leaver; // as they saved, in the lab's group
+    } leavers[] = {
+        {"a member whose account was deleted", {MemberB, MemberB, {Lab}}},
+        {"a member taken out of the lab's group",
+         {childprocess::OtherUser, childprocess::OtherGroup, {Lab}}},
+    };
+    for (const auto& leaver : leavers)
+        for (const User& opener : {owner, otherMember, root})
+            for (const bool copyChanged : {false, true}) {
+                if (copyChanged && opener.uid != MemberA) continue;
+                SCOPED_TRACE(std::string(leaver.what) + ", opened by " +
+                             std::to_string(opener.uid) + (copyChanged ? ", copy changed" : ""));
+                const TempDir place("kv_shared", TempDir::ReachedByOthers);
+                if (!place.made()) GTEST_SKIP() << "no directory others can reach";
+                ASSERT_EQ(::chown(place.path().c_str(), 0, Lab), 0);
+                ASSERT_EQ(::chmod(place.path().c_str(), 0775), 0);
+                const std::string file = place.file("run.expm", std::string(3000, 'o'));
+                ASSERT_EQ(::chown(file.c_str(), MemberA, MemberA), 0);
+                ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+                const std::string list = accessListLettingGroup(Lab, 0600);
+                ASSERT_EQ(::setxattr(file.c_str(), "system.posix_acl_access", list.data(),
+                                     list.size(), 0),
+                          0);
+                const std::string saved(5000, 'n');
+                ASSERT_TRUE(cutShortAs(leaver.leaver, file, saved));
+                const std::string marked = readText(file);
+                if (copyChanged) {
+                    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+                    ASSERT_GE(fd, 0);
+                    const std::string copy = unfinishedCopyNamedIn(fd);
+                    ::close(fd);
+                    ASSERT_EQ(as(leaver.leaver,
+                                 [&] {
+                                     const int to = ::open(copy.c_str(), O_WRONLY | O_CLOEXEC);
+                                     return to >= 0 && ::pwrite(to, "x", 1, 100) == 1 ? 1 : 2;
+                                 }),
+                              1);
+                }
+                EXPECT_EQ(as(opener,
+                             [&] {
+                                 const UnfinishedSave found = finishUnfinishedSave(file);
+                                 return found.whole ? 1 : 2 + static_cast<int>(found.left);
+                             }),
+                          copyChanged ? 2 + static_cast<int>(UnfinishedSave::Left::Damaged) : 1);
+                if (copyChanged) {
+                    EXPECT_TRUE(readText(file) == marked);
+                    continue;
+                }
+                EXPECT_TRUE(readText(file) == saved);
+                const std::string next(4000, 'x');
+                EXPECT_EQ(saveAs(opener, file, next), 1);
+                EXPECT_TRUE(readText(file) == next);
+            }
+}
+
+// A member's save beside another user's file at the name of a save's copy, held locked, with an
+// account database that is slow to answer: the save asks it of each user at most once.
+TEST(SharedFiles, ASaveLooksEachUserUpOnce) {
+    using namespace sharedsave;
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+    if (!strangerKnown())
+        GTEST_SKIP() << "no account of user " << childprocess::OtherUser << " in group "
+                     << childprocess::OtherGroup;
+    const User stranger{childprocess::OtherUser, childprocess::OtherGroup, {}};
+    const User member{MemberB, MemberB, {Lab}};
+    const TempDir place("kv_shared", TempDir::ReachedByOthers);
+    if (!place.made()) GTEST_SKIP() << "no directory others can reach";
+    ASSERT_EQ(::chown(place.path().c_str(), 0, Lab), 0);
+    ASSERT_EQ(::chmod(place.path().c_str(), 01777), 0);
+    const std::string file = place.file("run.expm", std::string(3000, 'o'));
+    ASSERT_EQ(::chown(file.c_str(), MemberA, Lab), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    const std::string copy = unfinishedNameFor(temporaryNameFor(file, 0, false));
+    const ChildSignal held, letGo;
+    const pid_t holder = startHoldingCopy(stranger, file, copy, held, letGo);
+    ASSERT_TRUE(held.take());
+    // 1 when the save landed, asking of no user twice; 2 when it asked twice; 3 when it failed.
+    EXPECT_EQ(as(member,
+                 [&] {
+                     std::vector<long> asked;
+                     bool twice = false;
+                     savetesting::hook = [&](savetesting::Point point, long user) {
+                         if (point != savetesting::Point::AccountLookedUp) return;
+                         if (std::find(asked.begin(), asked.end(), user) != asked.end())
+                             twice = true;
+                         asked.push_back(user);
+                         ::usleep(100000); // a slow database
+                     };
+                     const bool saved = writeFileAtomically(file.c_str(), [](ObjFStream& out) {
+                         out.stream() << std::string(5000, 'n');
+                         return true;
+                     });
+                     return !saved ? 3 : twice ? 2 : 1;
+                 }),
+              1);
+    letGo.give();
+    EXPECT_EQ(childprocess::wait(holder).status, 0);
 }

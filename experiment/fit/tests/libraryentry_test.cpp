@@ -453,21 +453,26 @@ void makeStickyLibrary(const ScratchDir& place, mode_t mode) {
 // In a sticky directory that everyone may write, another user put something at the backup
 // copy's name (a file, a link to the owner's notes, a directory, a FIFO), which the system lets
 // the library's owner neither remove nor replace: the owner's add lands all the same, without a
-// backup copy, and nothing of the other user's changes.
+// backup copy, and nothing of the other user's changes. So does root's add beside a directory or
+// a FIFO, which no copy replaces (the FIFO is never opened: an open of it would wait).
 TEST_F(LibraryFile, AnotherUsersEntryAtTheBackupNameInAStickyDirectoryLetsTheAddLand) {
     if (::geteuid() != 0) GTEST_SKIP() << "another user's files need root";
-    const StrangersEntry cases[] = {
-        strangersFile,
-        strangersLink,
-        {"a directory",
-         [](const std::string& at) {
-             std::filesystem::create_directory(at);
-             writeWholeFile(at + "/inside", "the stranger's");
-         }},
-        {"a FIFO", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+    const StrangersEntry directory{"a directory", [](const std::string& at) {
+                                       std::filesystem::create_directory(at);
+                                       writeWholeFile(at + "/inside", "the stranger's");
+                                   }};
+    const StrangersEntry fifo{
+        "a FIFO", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }};
+    const struct {
+        StrangersEntry entry;
+        bool byRoot;
+    } adds[] = {
+        {strangersFile, false}, {strangersLink, false}, {directory, false},
+        {fifo, false},          {directory, true},      {fifo, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const auto& add : adds) {
+        const StrangersEntry& c = add.entry;
+        SCOPED_TRACE(std::string(c.what) + (add.byRoot ? ", root's add" : ", the owner's add"));
         ScratchDir place{"stickylibrary", ScratchDir::ReachedByOthers};
         if (!place.made()) GTEST_SKIP() << "no directory another user can reach";
         const std::string library = place.file("kalvor.eqns");
@@ -482,7 +487,9 @@ TEST_F(LibraryFile, AnotherUsersEntryAtTheBackupNameInAStickyDirectoryLetsTheAdd
         struct stat before {};
         ASSERT_EQ(::lstat(backup.c_str(), &before), 0);
         const std::vector<std::string> names = namesIn(place.path());
-        const pid_t child = childprocess::startAs(Owner, OwnersGroup, {OwnersGroup}, [&] {
+        const uid_t adder = add.byRoot ? 0 : Owner;
+        const gid_t addersGroup = add.byRoot ? 0 : OwnersGroup;
+        const pid_t child = childprocess::startAs(adder, addersGroup, {addersGroup}, [&] {
             ::alarm(60);
             std::string said;
             const LibraryAdd added = addModelToLibrary(library.c_str(), growth(), noonish(), said);
@@ -497,8 +504,14 @@ TEST_F(LibraryFile, AnotherUsersEntryAtTheBackupNameInAStickyDirectoryLetsTheAdd
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_uid, Stranger);
         EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
         if (S_ISREG(after.st_mode)) {
             EXPECT_EQ(readWholeFile(backup), "the stranger's");
+        }
+        if (S_ISDIR(after.st_mode)) {
+            EXPECT_EQ(namesIn(backup), std::vector<std::string>{"inside"});
+            EXPECT_EQ(readWholeFile(backup + "/inside"), "the stranger's");
         }
         EXPECT_EQ(namesIn(place.path()), names);
     }
