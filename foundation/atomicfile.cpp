@@ -15,10 +15,12 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "foundation/boundedlock.h"
+#include "foundation/contentdigest.h"
 #include "foundation/fileaccess.h"
 #include "foundation/filelock.h"
 #include "foundation/keptcopy.h"
@@ -446,6 +448,17 @@ void FileReplacement::giveKeptCopyPermissions() {
 bool FileReplacement::syncToDisk() {
     if (!ready()) return false;
     if (!synced_ && !givePermissions()) return false;
+    if (!synced_ && writeInto_) {
+        // A write into the file names the new version by its digest in its marker: taken while
+        // the copy goes to the disk, which leaves the processor idle meanwhile.
+        struct stat copy {};
+        if (::fstat(lock_, &copy) != 0) return false;
+        std::thread digester(
+            [this, size = copy.st_size] { copyDigest_ = contentDigestOf(lock_, size); });
+        synced_ = ::fsync(lock_) == 0;
+        digester.join();
+        return synced_;
+    }
     synced_ = synced_ || ::fsync(lock_) == 0;
     return synced_;
 }
@@ -589,7 +602,7 @@ bool FileReplacement::writeIntoFile() {
     bool written = false;
     if (room) {
         syncDirectory(directoryOf(copy));
-        written = writeThroughMarker(fd, lock_, named, &marked);
+        written = writeThroughMarker(fd, lock_, named, &marked, {}, copyDigest_);
     }
     const int error = errno;
     sign.withdraw();

@@ -189,6 +189,7 @@ private:
     std::string accessList_; // the file's access list (raw); empty when it has none
     bool writeInto_ = false; // the save writes into the file rather than replace it
     bool synced_ = false;
+    std::string copyDigest_; // the digest of the copy a write into the file takes, once synced
     bool committed_ = false;
     bool renamed_ = false; // the temporary is no longer at its name
 

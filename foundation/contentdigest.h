@@ -1,26 +1,33 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
+struct evp_md_ctx_st;
+
 // The SHA-256 digest of bytes, by which a file tells which whole content it means: no one can
-// make other bytes of the same digest.
+// make other bytes of the same digest. Computed by the system's cryptographic library, which uses
+// the processor's hashing instructions where it has them: a save digests every byte it writes.
 class ContentDigest {
 public:
     ContentDigest();
+    ~ContentDigest();
+    ContentDigest(const ContentDigest&) = delete;
+    ContentDigest& operator=(const ContentDigest&) = delete;
     // Takes in the next bytes.
     void add(const char* bytes, std::size_t size);
-    // The digest of all the bytes taken in (32 bytes); the digest takes no more after it.
+    // The digest of all the bytes taken in (32 bytes); empty when the library failed. The digest
+    // takes no more after it.
     std::string finish();
 
 private:
-    void block(const unsigned char* bytes);
-
-    std::uint32_t state_[8];
-    unsigned char pending_[64];
-    std::size_t pendingSize_ = 0;
-    std::uint64_t total_ = 0;
+    struct Free {
+        void operator()(evp_md_ctx_st* context) const;
+    };
+    std::unique_ptr<evp_md_ctx_st, Free> context_;
+    bool failed_ = false;
 };
 
 // The size of a digest, in bytes.

@@ -117,14 +117,14 @@ private:
 } // namespace
 
 bool writeThroughMarker(int file, int copy, const std::string& copyPath, bool* marked,
-                        const std::string& mustMatch) {
+                        const std::string& mustMatch, const std::string& copyDigest) {
     *marked = false;
     struct stat source {};
     struct stat old {};
     if (::fstat(copy, &source) != 0 || ::fstat(file, &old) != 0) return false;
     const off_t size = source.st_size;
     // The marker names the whole version by its digest as well as by its copy's path.
-    const std::string digest = contentDigestOf(copy, size);
+    const std::string digest = copyDigest.empty() ? contentDigestOf(copy, size) : copyDigest;
     if (digest.empty() || (!mustMatch.empty() && digest != mustMatch)) {
         errno = EIO;
         return false;

@@ -35,9 +35,11 @@ constexpr std::uint32_t MarkerDigestFollows = 0x80000000u;
 // be kept; when it did not, the file is as it was. False, errno telling why, when a step failed.
 // With mustMatch (a digest), the copy's bytes must have that digest (EIO, the file as it was,
 // when they have not), and so must the bytes it wrote, checked before the marker's place is
-// written (EIO, the file left unfinished, when another changed the copy meanwhile).
+// written (EIO, the file left unfinished, when another changed the copy meanwhile). copyDigest is
+// the copy's digest when the caller already has it (a save's own copy, digested while it went to
+// the disk); it is read from the copy otherwise.
 bool writeThroughMarker(int file, int copy, const std::string& copyPath, bool* marked,
-                        const std::string& mustMatch = {});
+                        const std::string& mustMatch = {}, const std::string& copyDigest = {});
 
 // The path of the unfinished copy that the marker at the start of the file open as fd names;
 // empty when the file does not start with a whole marker (or cannot be read).

@@ -10,7 +10,7 @@ packages=(
     fonts-dejavu-core
     locales
     xvfb xauth xdotool openbox
-    libgsl-dev libsleef-dev
+    libgsl-dev libsleef-dev libssl-dev
     libxrender-dev libxfixes-dev libxau-dev
 )
 
