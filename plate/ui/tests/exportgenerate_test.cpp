@@ -237,6 +237,10 @@ public:
         note();
         return ScriptedPlateUi::askYesNo(text);
     }
+    bool askYesNoDefaultNo(const char* text) override {
+        note();
+        return ScriptedPlateUi::askYesNoDefaultNo(text);
+    }
     bool confirmOverwrite(const char* path) override {
         note();
         return ScriptedPlateUi::confirmOverwrite(path);
