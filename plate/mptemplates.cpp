@@ -98,7 +98,8 @@ std::unique_ptr<MPTemplates> MPTemplates::load(PlateModel& plate, const char* pa
         Str question("Unable to read template file ");
         question.append(chosen.text());
         question.append(".  Remove file?");
-        if (plateUi().askYesNo(question.text())) std::remove(chosen.text());
+        // No is the default: Enter keeps a file chosen by mistake (an experiment among them).
+        if (plateUi().askYesNoDefaultNo(question.text())) std::remove(chosen.text());
     }
     return nullptr;
 }

@@ -32,6 +32,15 @@ bool ScriptedPlateUi::askYesNo(const char* text) {
     return askYesNoCancel(text) == 1;
 }
 
+bool ScriptedPlateUi::askYesNoDefaultNo(const char* text) {
+    defaultNo.emplace_back(text);
+    if (answers.empty()) {
+        log.push_back(std::string("ask: ") + text);
+        return false;
+    }
+    return askYesNoCancel(text) == 1;
+}
+
 int ScriptedPlateUi::askYesNoCancel(const char* text) {
     log.push_back(std::string("ask: ") + text);
     if (answers.empty()) return 1;

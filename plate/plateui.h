@@ -17,6 +17,9 @@ public:
     virtual ~PlateUi() = default;
     // A yes/no question: true for Yes.
     virtual bool askYesNo(const char* text) = 0;
+    // The same with No the default answer (Enter answers No): for a question whose Yes destroys
+    // something.
+    virtual bool askYesNoDefaultNo(const char* text) = 0;
     // A yes/no/cancel question: 1 Yes, 0 No, -1 Cancel.
     virtual int askYesNoCancel(const char* text) = 0;
     // An error message box.
@@ -43,8 +46,9 @@ PlateUi& plateUi();
 // Installs ui (not owned) and answers the previous one; null restores the default scripted one.
 PlateUi* setPlateUi(PlateUi* ui);
 
-// Answers from queues, for tests and runs without windows. An empty queue answers Yes, OK with
-// an empty name refused (false), and overwriting allowed. Every question is logged with its text.
+// Answers from queues, for tests and runs without windows. An empty queue answers Yes (No to a
+// question whose default is No), OK with an empty name refused (false), and overwriting allowed.
+// Every question is logged with its text; those whose default is No in defaultNo too.
 // Experiments handed over are kept (owned) in opened.
 class ScriptedPlateUi : public PlateUi {
 public:
@@ -60,10 +64,12 @@ public:
     bool hasSettingsStore = true;
     std::vector<std::string> namesInUse;
     std::vector<std::string> log;
+    std::vector<std::string> defaultNo; // the texts of the questions asked with No the default
     std::vector<Experiment*> opened;
     std::vector<bool> openedWithDefine;
 
     bool askYesNo(const char* text) override;
+    bool askYesNoDefaultNo(const char* text) override;
     int askYesNoCancel(const char* text) override;
     void showError(const char* text) override;
     bool askOpenFileName(const char* title, const char* initial, Str& result) override;

@@ -64,6 +64,10 @@ bool askYesNo(const char* text, HWND owner) {
     return box(text, "Kalvor query ...", MB_YESNO | MB_QUERY, owner) == MBID_YES;
 }
 
+bool askYesNoDefaultNo(const char* text, HWND owner) {
+    return box(text, "Kalvor query ...", MB_YESNO | MB_QUERY | MB_DEFBUTTON2, owner) == MBID_YES;
+}
+
 int32_t askYesNoCancel(const char* text, HWND owner) {
     return yesNoCancel(box(text, "Kalvor query ...", MB_YESNOCANCEL | MB_QUERY, owner));
 }

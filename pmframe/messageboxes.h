@@ -18,6 +18,9 @@ ULONG showMessage(const char* text, HWND owner = 0);
 ULONG showError(const char* text, HWND owner = 0);
 // "Kalvor query ...", Yes and No: true for Yes.
 bool askYesNo(const char* text, HWND owner = 0);
+// As askYesNo with No the default button, so that Enter answers No: for a question whose Yes
+// destroys something.
+bool askYesNoDefaultNo(const char* text, HWND owner = 0);
 // "Kalvor query ...", Yes, No and Cancel: 1 for Yes, 0 for No, -1 for anything else.
 int32_t askYesNoCancel(const char* text, HWND owner = 0);
 // The standard file dialog for saving ("Sa~ve") or opening ("~Open"), starting from initialName (a

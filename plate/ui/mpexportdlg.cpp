@@ -122,13 +122,8 @@ bool MPExportDlg::ok(int source) {
         boundMoved(model.regressionStart, start) || boundMoved(model.regressionStop, stop);
     model.regressionStart = start;
     model.regressionStop = stop;
-    // The wells' slopes follow the new window.
-    if (moved) {
-        plate_.withData([&model] {
-            model.rebindWells();
-            return 0;
-        });
-    }
+    // The wells' slopes follow the new window, and the wells show them at once.
+    if (moved) plate_.rebindWells();
 
     if (!optionsOnly_) {
         // The table reads the wells' statistics only; a failure is told without the data lock.

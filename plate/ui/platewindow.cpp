@@ -405,6 +405,8 @@ void PlateWindow::rebindWells() {
         model_.rebindWells();
         return 0;
     });
+    // The figures the wells show are the binding's: new ones are shown at once.
+    repaintWells();
 }
 
 void PlateWindow::setView(bool templateView) {

@@ -87,6 +87,8 @@ public:
     void setDeleted(bool on);
     void undeleteAll();
     void computeRange(bool resetRegression);
+    // Binds the wells again under the data lock (their statistics from the regression window)
+    // and repaints them.
     void rebindWells();
     void setView(bool templateView);
     void updateTitle();

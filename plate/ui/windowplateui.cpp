@@ -21,6 +21,10 @@ bool WindowPlateUi::askYesNo(const char* text) {
     return ::askYesNo(text);
 }
 
+bool WindowPlateUi::askYesNoDefaultNo(const char* text) {
+    return ::askYesNoDefaultNo(text);
+}
+
 int WindowPlateUi::askYesNoCancel(const char* text) {
     return ::askYesNoCancel(text);
 }

@@ -10,6 +10,7 @@ public:
     static constexpr int32_t DefaultTemplateKey = 851;
 
     bool askYesNo(const char* text) override;
+    bool askYesNoDefaultNo(const char* text) override;
     int askYesNoCancel(const char* text) override;
     void showError(const char* text) override;
     bool askOpenFileName(const char* title, const char* initial, Str& result) override;

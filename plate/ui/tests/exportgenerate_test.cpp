@@ -9,6 +9,7 @@
 #include "plate/ui/mpexportdlg.h"
 #include "plate/ui/mpgeneratedlg.h"
 #include "plate/ui/tests/platedlgtestsupport.h"
+#include "platform/headless.h"
 #include "platform/pmdos.h"
 #include "platform/pmsem.h"
 #include "resources/platedlgres.h"
@@ -78,6 +79,56 @@ TEST_F(ExportOptions, TheWellsAreBoundAgainOnlyWhenTheRegressionWindowMoves) {
         EXPECT_EQ(m.well(0)->slope != 99.0, c.rebinds) << c.typed;
         EXPECT_EQ(set.modified, 1);
     }
+}
+
+// OK with a new regression window shows the wells' new figures at once: what the wells show after
+// the dialog is what they paint when asked to paint afresh, and differs from the old window's. The
+// wells read are the plate's corners, outside the dialog.
+TEST_F(ExportOptions, OkWithANewWindowRepaintsTheWellsAtOnce) {
+    open(96);
+    MPTemplates& set = markUp();
+    plate->model().selection.clearAll();
+    command(IDM_PLATEOPT_VIEWDATA);
+    ASSERT_FALSE(plate->model().templateView);
+    // Curves that bend at their second read, so that the slope depends on the window; the wells
+    // show it.
+    Experiment& e = *expWindow->experiment();
+    for (int i = 0; i < e.count(); ++i) e.dataset(i)->yArray[2] += 100.0;
+    plate->rebindWells();
+    plate->model().contents = PlateModel::ShowWellId | PlateModel::ShowSlope;
+    const std::vector<const char*> corners{"A1", "A12", "H1", "H12"};
+    const auto shown = [&] {
+        windowsupport::pumpWaiting();
+        std::vector<std::vector<ULONG>> out;
+        for (const char* id : corners) {
+            const HWND well = plate->wellAt(wellIndex(id) + 1)->window();
+            SWP swp{};
+            WinQueryWindowPos(well, &swp);
+            std::vector<ULONG>& pixels = out.emplace_back();
+            for (LONG x = 0; x < swp.cx; ++x)
+                for (LONG y = 0; y < swp.cy; ++y)
+                    pixels.push_back(kvwin::headlessDriver()->pixel(well, x, y));
+        }
+        return out;
+    };
+    const auto before = shown();
+    {
+        User user(DLG_MPEXPORT, [](HWND d) {
+            WinSetDlgItemText(d, DID_MX_XSTOP, "1");
+            press(d, DID_OK);
+        });
+        command(IDM_PLATEEXP_EXPORTOPTIONS);
+    }
+    ASSERT_NEAR(plate->model().regressionStop, 1.0, 1e-9);
+    const auto afterOk = shown();
+    plate->repaintWells();
+    const auto fresh = shown();
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        EXPECT_TRUE(fresh[i] != before[i]) << corners[i] << ": the new window changes the figures";
+        EXPECT_TRUE(afterOk[i] == fresh[i])
+            << corners[i] << " still shows the old window's figures";
+    }
+    EXPECT_EQ(set.modified, 1);
 }
 
 TEST_F(ExportOptions, ExportAsksBeforeOverwritingAndWritesTheTable) {
@@ -185,6 +236,10 @@ public:
     bool askYesNo(const char* text) override {
         note();
         return ScriptedPlateUi::askYesNo(text);
+    }
+    bool askYesNoDefaultNo(const char* text) override {
+        note();
+        return ScriptedPlateUi::askYesNoDefaultNo(text);
     }
     bool confirmOverwrite(const char* path) override {
         note();

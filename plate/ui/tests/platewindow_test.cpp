@@ -8,6 +8,9 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -27,6 +30,7 @@
 #include "plate/welltexts.h"
 #include "platform/headless.h"
 #include "platform/pmdos.h"
+#include "platform/pmframewin.h"
 #include "platform/pmsem.h"
 #include "pmframe/framewindow.h"
 #include "pmframe/pmthread.h"
@@ -626,8 +630,65 @@ TEST_F(PlateWindowTest, OpenTemplateShowsTheFilesMarkupAndABadFileChangesNothing
     ui.answers.push_back(0);
     plate->onCommand(IDM_PLATEFILE_OPENTEMPLATE, CMDSRC_MENU);
     EXPECT_EQ(ui.log.back(), "ask: Unable to read template file " + bad + ".  Remove file?");
+    EXPECT_EQ(ui.defaultNo, std::vector<std::string>{ui.log.back().substr(5)}) << "No by default";
     EXPECT_EQ(plate->model().well(13)->sampleNumber, 5) << "the plate is unchanged";
     EXPECT_EQ(std::string(plate->model().templates()->fileName.text()), path);
+}
+
+// The question about a file that is no readable template has No for its default: Enter keeps the
+// file (an experiment chosen by mistake among them); Yes still removes it. Asked on screen, in the
+// system message box.
+TEST_F(PlateWindowTest, EnterToTheRemoveQuestionOfAnUnreadableTemplateKeepsTheFile) {
+    // The screen's questions, the file chosen in the open dialog given by the test.
+    struct ScreenWithFile : WindowPlateUi {
+        std::string chosen;
+        bool askOpenFileName(const char*, const char*, Str& result) override {
+            result = chosen.c_str();
+            return true;
+        }
+    } screen;
+    ScopedPlateUi scoped(screen);
+    open(96);
+    const std::string path = std::string(KALVOR_TEST_OUTPUT_DIR) + "/platewindow_unreadable.mpt";
+    screen.chosen = path;
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    // An experiment's file as the program saves it.
+    std::string experimentBytes;
+    {
+        std::unique_ptr<Experiment> saved(plateExperiment(3));
+        saved->name = path.c_str();
+        ASSERT_TRUE(saved->saveFile());
+        std::ifstream in(path, std::ios::binary);
+        experimentBytes.assign(std::istreambuf_iterator<char>(in), {});
+        ASSERT_FALSE(experimentBytes.empty());
+    }
+    const std::vector<Case> cases{{"an experiment", experimentBytes},
+                                  {"random bytes", std::string("\x93\x07\xfe\x11 plate", 10)},
+                                  {"empty", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+            std::fclose(f);
+        }
+        kvwin::clearMessageBoxes();
+        kvwin::scriptMessageBoxKey(VK_ENTER);
+        plate->onCommand(IDM_PLATEFILE_OPENTEMPLATE, CMDSRC_MENU);
+        const std::vector<kvwin::MessageBoxRecord> shown = kvwin::messageBoxesShown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "Unable to read template file " + path + ".  Remove file?");
+        EXPECT_EQ(shown[0].answer, static_cast<ULONG>(MBID_NO));
+        EXPECT_TRUE(std::filesystem::exists(path)) << "Enter removed the file";
+    }
+    kvwin::scriptMessageBoxAnswer(MBID_YES);
+    plate->onCommand(IDM_PLATEFILE_OPENTEMPLATE, CMDSRC_MENU);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "Yes removes it";
+    kvwin::clearMessageBoxes();
 }
 
 // Open Template replaces the set: a modified one is offered for saving first, as closing does;
