@@ -38,6 +38,7 @@ void withPoints(const XYBas& data, int first, int last, const F& f) {
 struct LinRegRec {
     const XYBas& data;
     const Bitlist* inUse;
+    const XWindow* within; // null: every x
     int first;
     int last;
     double slope = 0.0;
@@ -59,7 +60,8 @@ struct LinRegRec {
         const LineFit fit = lineOf(
             first, last, xAt, yAt,
             [this](int i, double x, double y) {
-                return (!inUse || inUse->test(static_cast<uint32_t>(i))) && bothNumbers(x, y);
+                return (!inUse || inUse->test(static_cast<uint32_t>(i))) && bothNumbers(x, y) &&
+                       (!within || within->holds(x));
             },
             points);
         slope = fit.slope;
@@ -115,7 +117,8 @@ void reversePoints(DoubleArray& a, int count) {
 } // namespace
 
 int XYBas::linearRegression(int first, int last, double& slope, double& intercept, double& sdSlope,
-                            double& sdIntercept, bool rejectOutliers) const {
+                            double& sdIntercept, bool rejectOutliers,
+                            const XWindow* within) const {
     slope = intercept = sdSlope = sdIntercept = 0.0;
     const bool onePoint = first == last;
     if (last < first) std::swap(first, last);
@@ -123,14 +126,17 @@ int XYBas::linearRegression(int first, int last, double& slope, double& intercep
     first = std::max(first, 0);
     last = std::min(last, count() - 1);
     if (first > last) return 0;
-    if (onePoint || first == last) return std::isnan(x(first)) || std::isnan(y(first)) ? 0 : 1;
+    if (onePoint || first == last)
+        return std::isnan(x(first)) || std::isnan(y(first)) || (within && !within->holds(x(first)))
+                   ? 0
+                   : 1;
 
     Bitlist bits;
     if (rejectOutliers) {
         bits = Bitlist(static_cast<uint32_t>(std::max(count(), 0)));
         bits.clearAll(false);
     }
-    LinRegRec rec{*this, rejectOutliers ? &bits : nullptr, first, last};
+    LinRegRec rec{*this, rejectOutliers ? &bits : nullptr, within, first, last};
     rec.compute();
     if (rejectOutliers) {
         // An exact fit has no scale to reject against, and points can swap in and out for ever:

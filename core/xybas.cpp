@@ -219,44 +219,52 @@ int firstWhere(int lo, int hi, const Reached& reached) {
     return lo;
 }
 
-// The window's points as a walk from point 0: on past every point clearly below from, then on
-// over every point not clearly beyond to. x that falls from its first point to its last (a run
-// read from its high end, not yet put in order) is walked the other way up, as implicit x with a
-// negative step is: its window runs from its high end, from, down to to.
+// The window's points over x read one by one: the run from the first point the window takes to
+// the last, in one pass that asks nothing else, and only where the run holds points the window
+// leaves out a second pass over the run telling a missing x from x out of order.
 template <class XAt>
-PointRange walkWithin(int n, double from, double to, const XAt& xAt) {
-    const bool falling = n > 1 && xAt(n - 1) < xAt(0);
-    int i = 0;
-    int j = 0;
-    if (falling) {
-        while (i < n && isClearlyLess(from, xAt(i))) ++i;
-        for (j = i; j < n && !isClearlyLess(xAt(j), to);) ++j;
-    } else {
-        while (i < n && isClearlyLess(xAt(i), from)) ++i;
-        for (j = i; j < n && !isClearlyLess(to, xAt(j));) ++j;
+PointRange scanWithin(int n, const XWindow& w, const XAt& xAt) {
+    int first = -1;
+    int last = -1;
+    int taken = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!w.holds(xAt(i))) continue;
+        if (first < 0) first = i;
+        last = i;
+        ++taken;
     }
-    return {i, j - 1};
+    if (first < 0) return {};
+    PointRange r{first, last};
+    if (taken == r.count()) return r;
+    r.whole = false;
+    int missing = 0;
+    for (int i = first; i <= last; ++i)
+        if (std::isnan(xAt(i))) ++missing;
+    r.inOrder = taken + missing == r.count();
+    return r;
 }
 
 } // namespace
 
 PointRange XYBas::pointsWithin(double from, double to) const {
     const int n = count();
-    if (n <= 0 || std::isnan(from) || std::isnan(to)) return {0, -1};
+    const XWindow w = XWindow::between(from, to);
+    if (n <= 0 || !(w.lo <= w.hi)) return {};
     if (const double* xs = storedX(0, n))
-        return walkWithin(n, from, to, [xs](int i) { return xs[i]; });
+        return scanWithin(n, w, [xs](int i) { return xs[i]; });
     // A dataset that computes its points answers through its own x.
-    if (!storedY(0, n)) return walkWithin(n, from, to, [this](int i) { return x(i); });
-    // Implicit x runs one way: each end is found by halving, whatever the number of points.
+    if (!storedY(0, n)) return scanWithin(n, w, [this](int i) { return x(i); });
+    // Implicit x runs one way (a step too small to change x runs both): each end is found by
+    // halving, whatever the number of points.
     const auto xAt = [this](int i) { return x0 + i * dx; };
+    if (std::isnan(x0) || std::isnan(dx)) return {};
     if (dx < 0) {
-        // Falling x: the window runs from its high end, from, down to to.
-        const int first = firstWhere(0, n, [&](int i) { return !isClearlyLess(from, xAt(i)); });
-        const int end = firstWhere(first, n, [&](int i) { return isClearlyLess(xAt(i), to); });
+        const int first = firstWhere(0, n, [&](int i) { return xAt(i) <= w.hi; });
+        const int end = firstWhere(first, n, [&](int i) { return xAt(i) < w.lo; });
         return {first, end - 1};
     }
-    const int first = firstWhere(0, n, [&](int i) { return !isClearlyLess(xAt(i), from); });
-    const int end = firstWhere(first, n, [&](int i) { return isClearlyLess(to, xAt(i)); });
+    const int first = firstWhere(0, n, [&](int i) { return xAt(i) >= w.lo; });
+    const int end = firstWhere(first, n, [&](int i) { return xAt(i) > w.hi; });
     return {first, end - 1};
 }
 
