@@ -222,10 +222,10 @@ void DataObject::regressionSummary(Str& out) const {
     // The points the line went through: a point whose y is missing is not among them, nor one
     // between the window's first and last point whose x the window leaves out. A window without
     // points has no line (linearRegression would take its ends the other way round).
-    const int points =
-        window.empty() ? 0
-                       : linearRegression(window.first, window.last, slope, intercept, sdSlope,
-                                          sdIntercept, false, window.whole ? nullptr : &ends);
+    const int points = window.empty()
+                           ? 0
+                           : linearRegression(window.first, window.last, slope, intercept, sdSlope,
+                                              sdIntercept, false, window.whole ? nullptr : &ends);
     out = name.fileNameExt();
     if (points >= 2) {
         appendTabNumber(out, slope);

@@ -117,8 +117,7 @@ void reversePoints(DoubleArray& a, int count) {
 } // namespace
 
 int XYBas::linearRegression(int first, int last, double& slope, double& intercept, double& sdSlope,
-                            double& sdIntercept, bool rejectOutliers,
-                            const XWindow* within) const {
+                            double& sdIntercept, bool rejectOutliers, const XWindow* within) const {
     slope = intercept = sdSlope = sdIntercept = 0.0;
     const bool onePoint = first == last;
     if (last < first) std::swap(first, last);

@@ -250,8 +250,7 @@ PointRange XYBas::pointsWithin(double from, double to) const {
     const int n = count();
     const XWindow w = XWindow::between(from, to);
     if (n <= 0 || !(w.lo <= w.hi)) return {};
-    if (const double* xs = storedX(0, n))
-        return scanWithin(n, w, [xs](int i) { return xs[i]; });
+    if (const double* xs = storedX(0, n)) return scanWithin(n, w, [xs](int i) { return xs[i]; });
     // A dataset that computes its points answers through its own x.
     if (!storedY(0, n)) return scanWithin(n, w, [this](int i) { return x(i); });
     // Implicit x runs one way (a step too small to change x runs both): each end is found by

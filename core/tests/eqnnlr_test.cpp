@@ -271,8 +271,7 @@ TEST(EqnNLRTest, APointThatIsNotANumberStopsTheFitBeforeItStarts) {
         bool onX;
         double value;
     };
-    const Case cases[] = {{"y NaN", 3, false, std::nan("")},
-                          {"y infinite", 0, false, HUGE_VAL}};
+    const Case cases[] = {{"y NaN", 3, false, std::nan("")}, {"y infinite", 0, false, HUGE_VAL}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<DataObject> d(datasetWithModel(
@@ -302,8 +301,10 @@ TEST(EqnNLRTest, APointThatIsNotANumberStopsTheFitBeforeItStarts) {
         double x;
         bool fits;
     };
-    const XCase xCases[] = {
-        {5, std::nan(""), true}, {9, std::nan(""), true}, {9, HUGE_VAL, true}, {5, HUGE_VAL, false}};
+    const XCase xCases[] = {{5, std::nan(""), true},
+                            {9, std::nan(""), true},
+                            {9, HUGE_VAL, true},
+                            {5, HUGE_VAL, false}};
     for (const XCase& c : xCases) {
         SCOPED_TRACE("x of point " + std::to_string(c.point) + " " + std::to_string(c.x));
         std::unique_ptr<DataObject> withX(datasetWithModel(

@@ -109,12 +109,21 @@ TEST_F(FitCycleTest, AWindowTheFitCannotTakeSaysWhyAndRunsNoCycle) {
         const char* why;
     };
     const Case cases[] = {
-        {{1, 2, 3, 4, 5}, 100, 200, "the window 100 to 200 of run holds 0 points, fewer than the 2 "
-                                    "the fit needs"},
-        {{1, 2, 3, 4, 5}, 3, 3.5, "the window 3 to 3.5 of run holds 1 point, fewer than the 2 "
-                                  "the fit needs"},
-        {{1, 3, 5, 2, 4}, 2, 4, "the x values of run are out of order in the window 2 to 4:  "
-                                "sort run by x first"},
+        {{1, 2, 3, 4, 5},
+         100,
+         200,
+         "the window 100 to 200 of run holds 0 points, fewer than the 2 "
+         "the fit needs"},
+        {{1, 2, 3, 4, 5},
+         3,
+         3.5,
+         "the window 3 to 3.5 of run holds 1 point, fewer than the 2 "
+         "the fit needs"},
+        {{1, 3, 5, 2, 4},
+         2,
+         4,
+         "the x values of run are out of order in the window 2 to 4:  "
+         "sort run by x first"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
