@@ -50,20 +50,30 @@ struct LinRegRec {
     int points = 0; // the points the line went through
 
     void compute() {
-        withPoints(data, first, last,
-                   [this](const auto& xAt, const auto& yAt) { computeWith(xAt, yAt); });
+        // The window's question is asked only of a window that has one, in a walk of its own:
+        // the usual walk stays as plain as it was.
+        if (within) {
+            const XWindow w = *within;
+            withPoints(data, first, last, [this, w](const auto& xAt, const auto& yAt) {
+                computeWith(xAt, yAt, [this, w](int i, double x, double y) {
+                    return used(i, x, y) && w.holds(x);
+                });
+            });
+            return;
+        }
+        withPoints(data, first, last, [this](const auto& xAt, const auto& yAt) {
+            computeWith(xAt, yAt, [this](int i, double x, double y) { return used(i, x, y); });
+        });
     }
 
     // A point with a missing value (not a number) has no place on a line: it is never used.
-    template <class XAt, class YAt>
-    void computeWith(const XAt& xAt, const YAt& yAt) {
-        const LineFit fit = lineOf(
-            first, last, xAt, yAt,
-            [this](int i, double x, double y) {
-                return (!inUse || inUse->test(static_cast<uint32_t>(i))) && bothNumbers(x, y) &&
-                       (!within || within->holds(x));
-            },
-            points);
+    bool used(int i, double x, double y) const {
+        return (!inUse || inUse->test(static_cast<uint32_t>(i))) && bothNumbers(x, y);
+    }
+
+    template <class XAt, class YAt, class Used>
+    void computeWith(const XAt& xAt, const YAt& yAt, const Used& use) {
+        const LineFit fit = lineOf(first, last, xAt, yAt, use, points);
         slope = fit.slope;
         intercept = fit.intercept;
         sdSlope = fit.sdSlope;

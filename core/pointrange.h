@@ -34,7 +34,8 @@ struct XWindow {
         return {low - halfUnit(low), high + halfUnit(high)};
     }
     // False for a missing x (not a number) and for any x in a window with a missing end.
-    bool holds(double x) const { return lo <= x && x <= hi; }
+    // Both tests always made (no branch between them), so that a walk over many x can be vectorised.
+    bool holds(double x) const { return (lo <= x) & (x <= hi); }
 
 private:
     // Half the distance from |e| rounded to single precision to the next single-precision value

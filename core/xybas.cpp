@@ -219,27 +219,48 @@ int firstWhere(int lo, int hi, const Reached& reached) {
     return lo;
 }
 
-// The window's points over x read one by one: the run from the first point the window takes to
-// the last, in one pass that asks nothing else, and only where the run holds points the window
-// leaves out a second pass over the run telling a missing x from x out of order.
+// Whether xs[0..n) never falls (Rising) or never rises: every x a number. Blocks of points at
+// a time, each block's comparisons taken together without a branch.
+template <bool Rising>
+bool runsOneWay(const double* xs, int n) {
+    constexpr int Block = 8;
+    int i = 0;
+    for (; i + Block < n; i += Block) {
+        int ordered = 0;
+        for (int k = 0; k < Block; ++k)
+            ordered += Rising ? xs[i + k] <= xs[i + k + 1] : xs[i + k] >= xs[i + k + 1];
+        if (ordered != Block) return false;
+    }
+    for (; i + 1 < n; ++i)
+        if (!(Rising ? xs[i] <= xs[i + 1] : xs[i] >= xs[i + 1])) return false;
+    return n > 0 && !std::isnan(xs[0]);
+}
+
+// The window's points over x read one by one (x that is not known to be in order): the first
+// run of points the window takes, found as a walk, then the rest of the points passed over to see
+// that the window takes none of them. Only where it takes one does a pass over every point find
+// the run from the first point the window takes to the last, and a pass over that run tell a
+// missing x from x out of order.
 template <class XAt>
 PointRange scanWithin(int n, const XWindow& w, const XAt& xAt) {
-    int first = -1;
-    int last = -1;
+    int first = 0;
+    while (first < n && !w.holds(xAt(first))) ++first;
+    if (first == n) return {};
+    int last = first;
+    while (last + 1 < n && w.holds(xAt(last + 1))) ++last;
+    bool beyond = false;
+    for (int i = last + 1; i < n; ++i) beyond |= w.holds(xAt(i));
+    if (!beyond) return {first, last};
     int taken = 0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = first; i < n; ++i) {
         if (!w.holds(xAt(i))) continue;
-        if (first < 0) first = i;
         last = i;
         ++taken;
     }
-    if (first < 0) return {};
     PointRange r{first, last};
-    if (taken == r.count()) return r;
     r.whole = false;
     int missing = 0;
-    for (int i = first; i <= last; ++i)
-        if (std::isnan(xAt(i))) ++missing;
+    for (int i = first; i <= last; ++i) missing += std::isnan(xAt(i)) ? 1 : 0;
     r.inOrder = taken + missing == r.count();
     return r;
 }
@@ -250,7 +271,20 @@ PointRange XYBas::pointsWithin(double from, double to) const {
     const int n = count();
     const XWindow w = XWindow::between(from, to);
     if (n <= 0 || !(w.lo <= w.hi)) return {};
-    if (const double* xs = storedX(0, n)) return scanWithin(n, w, [xs](int i) { return xs[i]; });
+    if (const double* xs = storedX(0, n)) {
+        // x in order (the usual case, checked in one plain pass): each end found by halving.
+        if (runsOneWay<true>(xs, n)) {
+            const int first = firstWhere(0, n, [&](int i) { return xs[i] >= w.lo; });
+            const int end = firstWhere(first, n, [&](int i) { return xs[i] > w.hi; });
+            return {first, end - 1};
+        }
+        if (runsOneWay<false>(xs, n)) {
+            const int first = firstWhere(0, n, [&](int i) { return xs[i] <= w.hi; });
+            const int end = firstWhere(first, n, [&](int i) { return xs[i] < w.lo; });
+            return {first, end - 1};
+        }
+        return scanWithin(n, w, [xs](int i) { return xs[i]; });
+    }
     // A dataset that computes its points answers through its own x.
     if (!storedY(0, n)) return scanWithin(n, w, [this](int i) { return x(i); });
     // Implicit x runs one way (a step too small to change x runs both): each end is found by
