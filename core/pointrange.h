@@ -34,7 +34,8 @@ struct XWindow {
         return {low - halfUnit(low), high + halfUnit(high)};
     }
     // False for a missing x (not a number) and for any x in a window with a missing end.
-    // Both tests always made (no branch between them), so that a walk over many x can be vectorised.
+    // Both tests always made (no branch between them), so that a walk over many x can be
+    // vectorised.
     bool holds(double x) const { return (lo <= x) & (x <= hi); }
 
 private:
