@@ -219,21 +219,18 @@ int firstWhere(int lo, int hi, const Reached& reached) {
     return lo;
 }
 
-// Whether xs[0..n) never falls (Rising) or never rises: every x a number. Blocks of points at
-// a time, each block's comparisons taken together without a branch.
+// Whether xs[0..n) never falls (Rising) or never rises: every x a number (a comparison with a
+// missing x fails either way).
 template <bool Rising>
 bool runsOneWay(const double* xs, int n) {
-    constexpr int Block = 8;
-    int i = 0;
-    for (; i + Block < n; i += Block) {
-        int ordered = 0;
-        for (int k = 0; k < Block; ++k)
-            ordered += Rising ? xs[i + k] <= xs[i + k + 1] : xs[i + k] >= xs[i + k + 1];
-        if (ordered != Block) return false;
+    if (n <= 0 || std::isnan(xs[0])) return false;
+    double previous = xs[0];
+    for (int i = 1; i < n; ++i) {
+        const double x = xs[i];
+        if (!(Rising ? previous <= x : previous >= x)) return false;
+        previous = x;
     }
-    for (; i + 1 < n; ++i)
-        if (!(Rising ? xs[i] <= xs[i + 1] : xs[i] >= xs[i + 1])) return false;
-    return n > 0 && !std::isnan(xs[0]);
+    return true;
 }
 
 // The window's points over x read one by one (x that is not known to be in order): the first
