@@ -80,8 +80,12 @@ Shape makeShape(std::mt19937& rng, int kind) {
     std::vector<double> xs(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) xs[std::size_t(i)] = start + step * i + 0.01 * (rng() % 3);
     switch (kind) {
-    case 0: s.name = "rising"; break;
-    case 1: s.name = "falling", std::reverse(xs.begin(), xs.end()); break;
+    case 0:
+        s.name = "rising";
+        break;
+    case 1:
+        s.name = "falling", std::reverse(xs.begin(), xs.end());
+        break;
     case 2: // replicates: each x two or three times
         s.name = "replicates";
         for (int i = 0; i < n; ++i) xs[std::size_t(i)] = start + step * (i / 3);
@@ -94,7 +98,9 @@ Shape makeShape(std::mt19937& rng, int kind) {
         if (n > 4) xs[std::size_t(n / 2)] = missing;
         if (rng() % 2) std::reverse(xs.begin(), xs.end());
         break;
-    case 4: s.name = "out of order", std::shuffle(xs.begin(), xs.end(), rng); break;
+    case 4:
+        s.name = "out of order", std::shuffle(xs.begin(), xs.end(), rng);
+        break;
     case 5:
     case 6: // implicit x, rising or falling
         s.name = kind == 5 ? "implicit rising" : "implicit falling";
@@ -129,10 +135,12 @@ float windowEnd(std::mt19937& rng, const std::vector<double>& xs) {
     std::sort(numbers.begin(), numbers.end());
     const std::size_t k = rng() % numbers.size();
     switch (rng() % 3) {
-    case 0: return static_cast<float>(numbers[k]);
+    case 0:
+        return static_cast<float>(numbers[k]);
     case 1: // between two points, or beside the first
         return static_cast<float>(k == 0 ? numbers[0] - 1.3 : (numbers[k - 1] + numbers[k]) / 2);
-    default: return static_cast<float>(numbers[k] + 0.37);
+    default:
+        return static_cast<float>(numbers[k] + 0.37);
     }
 }
 
@@ -268,7 +276,8 @@ TEST(WindowPoints, EveryUserTakesThePointsOfAPlainFilter) {
         // it through the dataset's own numerics. The plate's window has no "nobody narrowed".
         const std::vector<int> regressed = plainFilter(s.xs, from, to);
         const Line wellLine = plainLine(s.xs, ys, regressed);
-        for (const XYBas* well : {static_cast<const XYBas*>(&plain), static_cast<const XYBas*>(&d)}) {
+        for (const XYBas* well :
+             {static_cast<const XYBas*>(&plain), static_cast<const XYBas*>(&d)}) {
             PlateWell w;
             computeWellStatistics(well, from, to, w);
             if (wellLine.exists) {
@@ -326,17 +335,47 @@ TEST(WindowPoints, EachFaultOfTheWindowsEdgesOverEveryUser) {
         std::vector<int> points; // the points the window takes
     };
     const Case cases[] = {
-        {"falling stored x, 15 to 45", {60, 50, 40, 30, 20, 10, 0}, {1, 5, 2, 8, 3, 9, 4}, 0, 0, 15,
-         45, {2, 3, 4}},
-        {"falling implicit x, 15 to 45", none, {1, 5, 2, 8, 3, 9, 4}, 60, -10, 15, 45, {2, 3, 4}},
-        {"rising x, 45 to 15", {0, 10, 20, 30, 40, 50, 60}, {1, 5, 2, 8, 3, 9, 4}, 0, 0, 45, 15,
+        {"falling stored x, 15 to 45",
+         {60, 50, 40, 30, 20, 10, 0},
+         {1, 5, 2, 8, 3, 9, 4},
+         0,
+         0,
+         15,
+         45,
          {2, 3, 4}},
-        {"missing first x", {missing, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {7, 1, 9, 2, 8, 3, 7, 4, 6, 5}, 0, 0,
-         4, 6, {4, 5, 6}},
-        {"falling x, last missing", {9, 8, 7, 6, 5, 4, 3, 2, 1, missing}, {7, 1, 9, 2, 8, 3, 7, 4, 6, 5},
-         0, 0, 4, 6, {3, 4, 5}},
-        {"missing x inside", {1, 2, 3, missing, 5, 6, 7, 8, 9, 10}, {7, 1, 9, 2, 8, 3, 7, 4, 6, 5}, 0,
-         0, 4, 6, {4, 5}},
+        {"falling implicit x, 15 to 45", none, {1, 5, 2, 8, 3, 9, 4}, 60, -10, 15, 45, {2, 3, 4}},
+        {"rising x, 45 to 15",
+         {0, 10, 20, 30, 40, 50, 60},
+         {1, 5, 2, 8, 3, 9, 4},
+         0,
+         0,
+         45,
+         15,
+         {2, 3, 4}},
+        {"missing first x",
+         {missing, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         {7, 1, 9, 2, 8, 3, 7, 4, 6, 5},
+         0,
+         0,
+         4,
+         6,
+         {4, 5, 6}},
+        {"falling x, last missing",
+         {9, 8, 7, 6, 5, 4, 3, 2, 1, missing},
+         {7, 1, 9, 2, 8, 3, 7, 4, 6, 5},
+         0,
+         0,
+         4,
+         6,
+         {3, 4, 5}},
+        {"missing x inside",
+         {1, 2, 3, missing, 5, 6, 7, 8, 9, 10},
+         {7, 1, 9, 2, 8, 3, 7, 4, 6, 5},
+         0,
+         0,
+         4,
+         6,
+         {4, 5}},
         {"every x missing", every, {7, 1, 9, 2, 8, 3, 7, 4, 6, 5}, 0, 0, 1, 2, {}},
         {"x out of order", {5, 1, 7, 9, 2, 6}, {10, 3, 8, 20, 1, 4}, 0, 0, 4, 8, {0, 2, 5}},
         {"no point", {0, 10, 20, 30}, {1, 2, 3, 4}, 0, 0, 12, 18, {}},
