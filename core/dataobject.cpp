@@ -112,12 +112,15 @@ XYBas::ValidBounds DataObject::validBounds() const {
     if (currentModel()->text.isEmpty()) return {0, count() - 1, true};
     // Without omitted ranges the window is all there is to ask.
     const PointRange window = modelWindow();
-    return {window.first, window.last, omitted.empty()};
+    if (window.whole) return {window.first, window.last, omitted.empty()};
+    // Points between the window's first and last that it leaves out are asked one by one.
+    return {window.first, window.last, false, true, currentModel()->windowEnds()};
 }
 
 bool DataObject::isValidWithin(int i, const ValidBounds& b) const {
     if (i < 0 || i >= count() || i < b.first || i > b.last) return false;
-    return b.everyPoint || !omittedAt(i);
+    if (b.everyPoint) return true;
+    return (!b.checkX || b.window.holds(x(i))) && !omittedAt(i);
 }
 
 bool DataObject::shiftOrigin(unsigned axes, float newX0, float newY0) {
@@ -143,7 +146,10 @@ DataObject* DataObject::residuals(bool relative) {
     DoubleArray xs(last - first + 1);
     DoubleArray ys(last - first + 1);
     int kept = 0;
+    const XWindow window = m.windowEnds();
+    const bool whole = m.windowPoints().whole;
     for (int i = first; i <= last && i - first < values.count(); ++i) {
+        if (!whole && !window.holds(x(i))) continue;
         const double f = values[i - first];
         const double yi = y(i);
         if (!relative) {
@@ -201,26 +207,35 @@ void DataObject::regressionSummary(Str& out) const {
     PointRange window{0, lastIndex(RANGE_ALL)};
     double x1 = x(0);
     double x2 = x(window.last);
+    XWindow ends;
     int index = -1;
     if (const Equation* line = models.findByName("Linear Regression", index)) {
         x1 = line->xFrom;
         x2 = line->xTo;
         window = line->windowPointsIn(*this);
+        ends = line->windowEnds();
     }
     double slope = 0.0;
     double intercept = 0.0;
     double sdSlope = 0.0;
     double sdIntercept = 0.0;
-    // The points the line went through: a point whose y is missing is not among them. A window
-    // without points has no line (linearRegression would take its ends the other way round).
-    const int points = window.empty() ? 0
-                                      : linearRegression(window.first, window.last, slope,
-                                                         intercept, sdSlope, sdIntercept, false);
+    // The points the line went through: a point whose y is missing is not among them, nor one
+    // between the window's first and last point whose x the window leaves out. A window without
+    // points has no line (linearRegression would take its ends the other way round).
+    const int points = window.empty()
+                           ? 0
+                           : linearRegression(window.first, window.last, slope, intercept, sdSlope,
+                                              sdIntercept, false, window.whole ? nullptr : &ends);
     out = name.fileNameExt();
-    appendTabNumber(out, slope);
-    appendTabNumber(out, sdSlope);
-    appendTabNumber(out, intercept);
-    appendTabNumber(out, sdIntercept);
+    if (points >= 2) {
+        appendTabNumber(out, slope);
+        appendTabNumber(out, sdSlope);
+        appendTabNumber(out, intercept);
+        appendTabNumber(out, sdIntercept);
+    } else {
+        // Fewer than two points draw no line: its cells stay empty rather than show a 0.
+        for (int cell = 0; cell < 4; ++cell) out.appendChar('\t');
+    }
     appendTabNumber(out, variable);
     appendTabInt(out, points);
     appendTabNumber(out, x1);

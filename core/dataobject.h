@@ -62,15 +62,17 @@ public:
     // A new curve of the current model; the caller owns it.
     FitData* fitData();
     // A new dataset of the residuals of the current model over its window (relative: divided by
-    // |y|, points with y = 0 dropped); null when the model cannot be evaluated or fewer than two
-    // points remain. The caller owns it.
+    // |y|, points with y = 0 dropped, and the points between the window's first and last whose
+    // x it leaves out); null when the model cannot be evaluated or fewer than two points remain.
+    // The caller owns it.
     DataObject* residuals(bool relative);
     // Reads one dataset of the old binary format (tag 1008). False on a wrong tag (status -2) or
     // any error inside the record.
     bool readOld(ObjStream& s);
     // One row of the "Linear Regressions" table, over the points of the window of the model
     // named "Linear Regression" (pointsWithin), every point without one; its point count is that
-    // of the points the line went through (a point whose x or y is missing is not among them).
+    // of the points the line went through (a point whose x or y is missing is not among them);
+    // below two points the slope, the intercept and their SDs are empty cells.
     void regressionSummary(Str& out) const;
 
 private:

@@ -38,6 +38,7 @@ void withPoints(const XYBas& data, int first, int last, const F& f) {
 struct LinRegRec {
     const XYBas& data;
     const Bitlist* inUse;
+    const XWindow* within; // null: every x
     int first;
     int last;
     double slope = 0.0;
@@ -49,19 +50,30 @@ struct LinRegRec {
     int points = 0; // the points the line went through
 
     void compute() {
-        withPoints(data, first, last,
-                   [this](const auto& xAt, const auto& yAt) { computeWith(xAt, yAt); });
+        // The window's question is asked only of a window that has one, in a walk of its own:
+        // the usual walk stays as plain as it was.
+        if (within) {
+            const XWindow w = *within;
+            withPoints(data, first, last, [this, w](const auto& xAt, const auto& yAt) {
+                computeWith(xAt, yAt, [this, w](int i, double x, double y) {
+                    return used(i, x, y) && w.holds(x);
+                });
+            });
+            return;
+        }
+        withPoints(data, first, last, [this](const auto& xAt, const auto& yAt) {
+            computeWith(xAt, yAt, [this](int i, double x, double y) { return used(i, x, y); });
+        });
     }
 
     // A point with a missing value (not a number) has no place on a line: it is never used.
-    template <class XAt, class YAt>
-    void computeWith(const XAt& xAt, const YAt& yAt) {
-        const LineFit fit = lineOf(
-            first, last, xAt, yAt,
-            [this](int i, double x, double y) {
-                return (!inUse || inUse->test(static_cast<uint32_t>(i))) && bothNumbers(x, y);
-            },
-            points);
+    bool used(int i, double x, double y) const {
+        return (!inUse || inUse->test(static_cast<uint32_t>(i))) && bothNumbers(x, y);
+    }
+
+    template <class XAt, class YAt, class Used>
+    void computeWith(const XAt& xAt, const YAt& yAt, const Used& use) {
+        const LineFit fit = lineOf(first, last, xAt, yAt, use, points);
         slope = fit.slope;
         intercept = fit.intercept;
         sdSlope = fit.sdSlope;
@@ -115,7 +127,7 @@ void reversePoints(DoubleArray& a, int count) {
 } // namespace
 
 int XYBas::linearRegression(int first, int last, double& slope, double& intercept, double& sdSlope,
-                            double& sdIntercept, bool rejectOutliers) const {
+                            double& sdIntercept, bool rejectOutliers, const XWindow* within) const {
     slope = intercept = sdSlope = sdIntercept = 0.0;
     const bool onePoint = first == last;
     if (last < first) std::swap(first, last);
@@ -123,14 +135,17 @@ int XYBas::linearRegression(int first, int last, double& slope, double& intercep
     first = std::max(first, 0);
     last = std::min(last, count() - 1);
     if (first > last) return 0;
-    if (onePoint || first == last) return std::isnan(x(first)) || std::isnan(y(first)) ? 0 : 1;
+    if (onePoint || first == last)
+        return std::isnan(x(first)) || std::isnan(y(first)) || (within && !within->holds(x(first)))
+                   ? 0
+                   : 1;
 
     Bitlist bits;
     if (rejectOutliers) {
         bits = Bitlist(static_cast<uint32_t>(std::max(count(), 0)));
         bits.clearAll(false);
     }
-    LinRegRec rec{*this, rejectOutliers ? &bits : nullptr, first, last};
+    LinRegRec rec{*this, rejectOutliers ? &bits : nullptr, within, first, last};
     rec.compute();
     if (rejectOutliers) {
         // An exact fit has no scale to reject against, and points can swap in and out for ever:

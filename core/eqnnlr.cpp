@@ -33,6 +33,14 @@ EqnNLR::EqnNLR(Equation* model, double pValue)
     // The parse marks the parameters the text no longer names, which the fit leaves out.
     model_->tree(true);
     model_->freeParams(freeParams_);
+    window_ = model_->windowPoints();
+    windowEnds_ = model_->windowEnds();
+    windowTaken_ = window_.count();
+    if (!window_.whole && dataset_) {
+        windowTaken_ = 0;
+        for (int i = window_.first; i <= window_.last; ++i)
+            if (windowEnds_.holds(dataset_->x(i))) ++windowTaken_;
+    }
     int last = 0;
     if (!model_->windowIndices(first_, last)) first_ = 0;
     resize(model_->windowCount(), freeParams_.count());
@@ -67,7 +75,8 @@ bool EqnNLR::loadWeights() {
     // The omitted ranges exist to leave points out of curve-fitting.
     const auto* data = dynamic_cast<const DataObject*>(dataset_);
     for (int i = 0; i < nPoints(); ++i) {
-        const bool omitted = data && data->omitted.contains(static_cast<float>(x()[i]));
+        const bool omitted = (data && data->omitted.contains(static_cast<float>(x()[i]))) ||
+                             (!window_.whole && !windowEnds_.holds(x()[i]));
         sigmaData()[i] = omitted ? 0.0 : 1.0;
     }
     paramsKept_ = false;

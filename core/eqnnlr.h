@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/nlrbase.h"
+#include "core/pointrange.h"
 #include "foundation/collection.h"
 
 class EqnParam;
@@ -52,6 +53,12 @@ public:
     // a point has no residual, so the fit does not start: its chi-square would be not a number
     // at every parameter vector, and no step could ever improve it.
     int pointNotANumber() const { return notANumber_; }
+    // The points of the model's x window the fit takes: those whose x the window holds (a point
+    // between them with a missing x is left out, sigma 0). windowInOrder is false when x out of
+    // order puts a point outside the window between them: the fit, which runs over one run of
+    // points, does not start then.
+    int windowTaken() const { return windowTaken_; }
+    bool windowInOrder() const { return window_.inOrder; }
     double pValue() const { return pValue_; }
     // The probability of the confidence limits storeResults writes next.
     void setPValue(double pValue) { pValue_ = pValue; }
@@ -64,7 +71,8 @@ protected:
     bool loadData() override;
     // The tree rebuilt from the text; a := the free parameters' values.
     bool loadParameters() override;
-    // 1 for every point of the window, 0 for a point in an omitted x range; false (and
+    // 1 for every point of the window, 0 for a point in an omitted x range or one between the
+    // window's first and last point whose x the window leaves out; false (and
     // pointNotANumber set) when a point not left out has an x or y that is not a number.
     bool loadWeights() override;
     // Moves a into the constraints and hands it to the model for the next accumulation pass; what
@@ -106,6 +114,9 @@ private:
     double pValue_;
     int first_ = 0;
     int notANumber_ = -1;
+    PointRange window_;
+    XWindow windowEnds_;
+    int windowTaken_ = 0;
     // The parameters of the evaluations below: a at the last storeParameters.
     std::vector<double> blockParams_;
     bool paramsKept_ = false;             // blockParams_ hold them

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <typeinfo>
@@ -353,11 +354,22 @@ void Equation::defaultWindow() {
     xTo = static_cast<float>(dataset->x(dataset->lastIndex(0)));
 }
 
+namespace {
+
+// Whether a window end is the single-precision value of an x: a missing x (not a number) gives a
+// missing end, which is its own.
+bool endAt(float end, double x) {
+    const float at = static_cast<float>(x);
+    return end == at || (std::isnan(end) && std::isnan(at));
+}
+
+} // namespace
+
 bool Equation::hasWholeWindow() const {
     if (xFrom == 0.0f && xTo == 0.0f) return true;
     if (!dataset) return false;
-    return xFrom == static_cast<float>(dataset->x(dataset->firstIndex(0))) &&
-           xTo == static_cast<float>(dataset->x(dataset->lastIndex(0)));
+    return endAt(xFrom, dataset->x(dataset->firstIndex(0))) &&
+           endAt(xTo, dataset->x(dataset->lastIndex(0)));
 }
 
 void Equation::bindTo(XYBas* target) {
@@ -373,10 +385,29 @@ PointRange Equation::windowPoints() const {
 PointRange Equation::windowPointsIn(const XYBas& d) const {
     const int first = d.firstIndex(0);
     const int last = d.lastIndex(0);
-    if (first <= last && xFrom == static_cast<float>(d.x(first)) &&
-        xTo == static_cast<float>(d.x(last)))
-        return {first, last};
+    if (first <= last && endAt(xFrom, d.x(first)) && endAt(xTo, d.x(last))) {
+        // Every point whose x is a number: one whose x is missing is passed over (windowEnds).
+        PointRange every{first, last};
+        const int n = last - first + 1;
+        if (const double* xs = d.storedX(first, n)) {
+            for (int i = 0; i < n && every.whole; ++i) every.whole = !std::isnan(xs[i]);
+        } else if (d.storedY(first, n)) {
+            every.whole = !std::isnan(d.x0) && !std::isnan(d.dx);
+        } else {
+            for (int i = first; i <= last && every.whole; ++i) every.whole = !std::isnan(d.x(i));
+        }
+        return every;
+    }
     return d.pointsWithin(xFrom, xTo);
+}
+
+XWindow Equation::windowEnds() const {
+    // A window nobody narrowed holds every x that is a number, whatever its order or size.
+    if (dataset && hasWholeWindow()) {
+        const double inf = std::numeric_limits<double>::infinity();
+        return {-inf, inf};
+    }
+    return XWindow::between(xFrom, xTo);
 }
 
 bool Equation::windowIndices(int& first, int& last) const {
@@ -420,8 +451,11 @@ bool Equation::endRates(double& slope1, double& intercept1, double& slope2,
     if (!dataset || xFrom == xTo) return false;
     double sdSlope = 0.0;
     double sdIntercept = 0.0;
+    // Lines through runs of points need x in order: a window over x out of order has none.
+    const PointRange window = windowPoints();
+    if (!window.inOrder) return false;
     const int lastIndex = dataset->lastIndex(2);
-    const int start = windowPoints().first;
+    const int start = window.first;
     dataset->linearRegression(start, minInt(start + 10, lastIndex), slope1, intercept1, sdSlope,
                               sdIntercept, true);
     dataset->linearRegression(maxInt(lastIndex - 10, 1), lastIndex, slope2, intercept2, sdSlope,

@@ -152,13 +152,18 @@ public:
     // dataset it was bound to becomes the whole range of the new one, so that a model handed from
     // one dataset to the next covers each one's own points; a narrowed window is kept as it is.
     void bindTo(XYBas* target);
-    // The points of the window in the dataset: every point when the window is the dataset's whole
-    // x range as defaultWindow gives it (in single precision, so that x values beyond its range,
-    // whose window ends became infinite, and x values out of order keep all their points),
-    // otherwise those within it (XYBas::pointsWithin). Empty without a dataset.
+    // The points of the window in the dataset: every point whose x is a number when the window is
+    // the dataset's whole x range as defaultWindow gives it (in single precision, so that x values
+    // beyond its range, whose window ends became infinite, and x values out of order keep all
+    // their points; a range that is not whole where an x is missing), otherwise those within it
+    // (XYBas::pointsWithin). Empty without a dataset.
     PointRange windowPoints() const;
     // The same over a given dataset (the one the model belongs to, bound or not).
     PointRange windowPointsIn(const XYBas& d) const;
+    // The x values the window takes (XWindow::between its two ends; every number for a window
+    // nobody narrowed): what a walk over a windowPoints range that is not whole asks of each
+    // point.
+    XWindow windowEnds() const;
     // windowPoints as the indexes of its first and last; false without a dataset or with fewer
     // than two points, which no fit can take.
     bool windowIndices(int& first, int& last) const;
@@ -167,7 +172,8 @@ public:
     // over the window; 0.0 without a dataset.
     double residualNorm();
     // Straight lines through the first eleven points of the window (with outlier rejection) and
-    // the last eleven up to the window's end. False without a dataset or an x window.
+    // the last eleven up to the window's end. False without a dataset or an x window, or over x
+    // out of order.
     bool endRates(double& slope1, double& intercept1, double& slope2, double& intercept2) const;
 
     // --- estimation statistics (see eqnestimator.h)

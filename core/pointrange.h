@@ -1,10 +1,50 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 // An inclusive range of point indexes; empty when first > last, so that a walk over it visits
 // nothing.
 struct PointRange {
     int first = 0;
     int last = -1;
+    // Whether every point from first to last belongs to the range's window. False when a point in
+    // between has a missing x (not a number), or x out of order puts one outside the window: a
+    // walk over the range then asks XWindow::holds of each point's x.
+    bool whole = true;
+    // Whether the points in between that the window leaves out are only points with a missing x:
+    // false when x is out of order, so that no run of points is the window's.
+    bool inOrder = true;
     bool empty() const { return last < first; }
     int count() const { return empty() ? 0 : last - first + 1; }
+};
+
+// The x values an x window takes: those that are numbers and lie between its two ends, the lower
+// end whichever was given first. Each end is widened by half a unit in the last place of its
+// single-precision rounding, the precision a window's ends are kept in: an end typed at a read's x
+// still takes that read, and nothing further from the end than the end's own rounding is taken.
+struct XWindow {
+    double lo = 0.0;
+    double hi = -1.0;
+
+    static XWindow between(double from, double to) {
+        if (std::isnan(from) || std::isnan(to)) return {};
+        const double low = std::min(from, to);
+        const double high = std::max(from, to);
+        return {low - halfUnit(low), high + halfUnit(high)};
+    }
+    // False for a missing x (not a number) and for any x in a window with a missing end.
+    // Both tests always made (no branch between them), so that a walk over many x can be
+    // vectorised.
+    bool holds(double x) const { return (lo <= x) & (x <= hi); }
+
+private:
+    // Half the distance from |e| rounded to single precision to the next single-precision value
+    // away from 0; 0 for an end that is not finite.
+    static double halfUnit(double e) {
+        if (!std::isfinite(e)) return 0.0;
+        const float f = std::fabs(static_cast<float>(e));
+        const float next = std::nextafter(f, HUGE_VALF);
+        return std::isfinite(next) ? (static_cast<double>(next) - f) / 2.0 : 0.0;
+    }
 };

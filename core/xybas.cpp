@@ -219,44 +219,82 @@ int firstWhere(int lo, int hi, const Reached& reached) {
     return lo;
 }
 
-// The window's points as a walk from point 0: on past every point clearly below from, then on
-// over every point not clearly beyond to. x that falls from its first point to its last (a run
-// read from its high end, not yet put in order) is walked the other way up, as implicit x with a
-// negative step is: its window runs from its high end, from, down to to.
-template <class XAt>
-PointRange walkWithin(int n, double from, double to, const XAt& xAt) {
-    const bool falling = n > 1 && xAt(n - 1) < xAt(0);
-    int i = 0;
-    int j = 0;
-    if (falling) {
-        while (i < n && isClearlyLess(from, xAt(i))) ++i;
-        for (j = i; j < n && !isClearlyLess(xAt(j), to);) ++j;
-    } else {
-        while (i < n && isClearlyLess(xAt(i), from)) ++i;
-        for (j = i; j < n && !isClearlyLess(to, xAt(j));) ++j;
+// Whether xs[0..n) never falls (Rising) or never rises: every x a number (a comparison with a
+// missing x fails either way).
+template <bool Rising>
+bool runsOneWay(const double* xs, int n) {
+    if (n <= 0 || std::isnan(xs[0])) return false;
+    double previous = xs[0];
+    for (int i = 1; i < n; ++i) {
+        const double x = xs[i];
+        if (!(Rising ? previous <= x : previous >= x)) return false;
+        previous = x;
     }
-    return {i, j - 1};
+    return true;
+}
+
+// The window's points over x read one by one (x that is not known to be in order): the first
+// run of points the window takes, found as a walk, then the rest of the points passed over to see
+// that the window takes none of them. Only where it takes one does a pass over every point find
+// the run from the first point the window takes to the last, and a pass over that run tell a
+// missing x from x out of order.
+template <class XAt>
+PointRange scanWithin(int n, const XWindow& w, const XAt& xAt) {
+    int first = 0;
+    while (first < n && !w.holds(xAt(first))) ++first;
+    if (first == n) return {};
+    int last = first;
+    while (last + 1 < n && w.holds(xAt(last + 1))) ++last;
+    bool beyond = false;
+    for (int i = last + 1; i < n; ++i) beyond |= w.holds(xAt(i));
+    if (!beyond) return {first, last};
+    int taken = 0;
+    for (int i = first; i < n; ++i) {
+        if (!w.holds(xAt(i))) continue;
+        last = i;
+        ++taken;
+    }
+    PointRange r{first, last};
+    r.whole = false;
+    int missing = 0;
+    for (int i = first; i <= last; ++i) missing += std::isnan(xAt(i)) ? 1 : 0;
+    r.inOrder = taken + missing == r.count();
+    return r;
 }
 
 } // namespace
 
 PointRange XYBas::pointsWithin(double from, double to) const {
     const int n = count();
-    if (n <= 0 || std::isnan(from) || std::isnan(to)) return {0, -1};
-    if (const double* xs = storedX(0, n))
-        return walkWithin(n, from, to, [xs](int i) { return xs[i]; });
+    const XWindow w = XWindow::between(from, to);
+    if (n <= 0 || !(w.lo <= w.hi)) return {};
+    if (const double* xs = storedX(0, n)) {
+        // x in order (the usual case, checked in one plain pass): each end found by halving.
+        if (runsOneWay<true>(xs, n)) {
+            const int first = firstWhere(0, n, [&](int i) { return xs[i] >= w.lo; });
+            const int end = firstWhere(first, n, [&](int i) { return xs[i] > w.hi; });
+            return {first, end - 1};
+        }
+        if (runsOneWay<false>(xs, n)) {
+            const int first = firstWhere(0, n, [&](int i) { return xs[i] <= w.hi; });
+            const int end = firstWhere(first, n, [&](int i) { return xs[i] < w.lo; });
+            return {first, end - 1};
+        }
+        return scanWithin(n, w, [xs](int i) { return xs[i]; });
+    }
     // A dataset that computes its points answers through its own x.
-    if (!storedY(0, n)) return walkWithin(n, from, to, [this](int i) { return x(i); });
-    // Implicit x runs one way: each end is found by halving, whatever the number of points.
+    if (!storedY(0, n)) return scanWithin(n, w, [this](int i) { return x(i); });
+    // Implicit x runs one way (a step too small to change x runs both): each end is found by
+    // halving, whatever the number of points.
     const auto xAt = [this](int i) { return x0 + i * dx; };
+    if (std::isnan(x0) || std::isnan(dx)) return {};
     if (dx < 0) {
-        // Falling x: the window runs from its high end, from, down to to.
-        const int first = firstWhere(0, n, [&](int i) { return !isClearlyLess(from, xAt(i)); });
-        const int end = firstWhere(first, n, [&](int i) { return isClearlyLess(xAt(i), to); });
+        const int first = firstWhere(0, n, [&](int i) { return xAt(i) <= w.hi; });
+        const int end = firstWhere(first, n, [&](int i) { return xAt(i) < w.lo; });
         return {first, end - 1};
     }
-    const int first = firstWhere(0, n, [&](int i) { return !isClearlyLess(xAt(i), from); });
-    const int end = firstWhere(first, n, [&](int i) { return isClearlyLess(to, xAt(i)); });
+    const int first = firstWhere(0, n, [&](int i) { return xAt(i) >= w.lo; });
+    const int end = firstWhere(first, n, [&](int i) { return xAt(i) > w.hi; });
     return {first, end - 1};
 }
 

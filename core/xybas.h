@@ -113,14 +113,12 @@ public:
     // zero step). Stored x: count when every x is clearly below v; with lastOfEqual the last
     // point of the run of x values equal to v within the tolerance.
     virtual int indexOf(double v, bool lastOfEqual) const;
-    // The points an x window takes: from the first point whose x is not clearly below from to
-    // the last point, walking on from there, whose x is not clearly beyond to (isClearlyLess,
-    // both ends): every point within the window, replicates at either end included, and one at
-    // an end held in single precision too. Points run as x runs: x that falls (implicit x with a
-    // negative step, or stored x whose last value is below its first) takes its window from its
-    // high end down (from >= to); a zero step takes every point or none. A window that holds no
-    // point (between two points, past either end, from beyond to, or an end not a number) gives an
-    // empty range. Every place where a model window or a plate's regression window becomes points
+    // The points an x window takes (XWindow::between(from, to): the points whose x is a number
+    // and lies between the two ends, given in either order) as the run from the first of them to
+    // the last. The run is whole when it holds no other point; otherwise a point with a missing x
+    // or, x out of order, an x outside lies in between (PointRange::whole, inOrder), and whoever
+    // walks the run passes over those. Empty when the window holds no point or an end is not a
+    // number. Every place where a model window or a plate's regression window becomes points
     // goes through this.
     virtual PointRange pointsWithin(double from, double to) const;
     // The first and last point of a range mode (RANGE_*); a plain dataset answers 0 and count - 1
@@ -136,6 +134,10 @@ public:
         int first = 0;
         int last = -1;
         bool everyPoint = true; // no per-point exclusion applies
+        // With checkX a point counts only where window holds its x (a window whose run of points
+        // is not whole: PointRange::whole).
+        bool checkX = false;
+        XWindow window = {};
     };
     virtual ValidBounds validBounds() const { return {0, count() - 1, true}; }
     virtual bool isValidWithin(int i, const ValidBounds& b) const {
@@ -187,9 +189,11 @@ public:
     // number). The sums are taken about the data (SpreadSums), so that equal x values give the
     // zeros and a level far above the spread keeps its digits. Returns the number of points the
     // line went through (the last fit's, with rejection); for first == last 1 when that point has
-    // both values.
+    // both values. With within, only the points whose x it holds are used (a window's run of points
+    // that is not whole).
     int linearRegression(int first, int last, double& slope, double& intercept, double& sdSlope,
-                         double& sdIntercept, bool rejectOutliers) const;
+                         double& sdIntercept, bool rejectOutliers,
+                         const XWindow* within = nullptr) const;
     static constexpr int MaxRejectionPasses = 25;
     // Mean and sample standard deviation of the y values (x values with useX) of the valid points
     // of firstIndex(1)..lastIndex(1); a missing value (not a number) is left out. The sd is 0 below

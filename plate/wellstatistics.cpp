@@ -28,7 +28,8 @@ void meanAndSd(const SpreadSums& s, double& mean, double& sd) {
 }
 
 template <bool Implicit>
-void plainStatistics(const XYBas& d, int first, int last, const PointRange& line, PlateWell& w) {
+void plainStatistics(const XYBas& d, int first, int last, const PointRange& line,
+                     const XWindow& ends, PlateWell& w) {
     const double* ys = d.yArray.data();
     const double* xs = d.xArray.data();
     const auto xAt = [&](int i) { return Implicit ? d.x0 + i * d.dx : xs[i]; };
@@ -37,14 +38,18 @@ void plainStatistics(const XYBas& d, int first, int last, const PointRange& line
     const int a = line.first;
     const int b = line.last;
     const bool regress = a < b;
-    const auto both = [](int, double x, double y) { return bothNumbers(x, y); };
+    // A run that is not whole holds points whose x the window leaves out.
+    const bool whole = line.whole;
+    const auto both = [&ends, whole](int, double x, double y) {
+        return bothNumbers(x, y) && (whole || ends.holds(x));
+    };
     const auto number = [](int, double v) { return !std::isnan(v); };
 
     // Over the same points the sums of the means are those of the line, taken in the same order:
     // one walk gives all three, plainly, without a question per point. A missing value (not a
     // number) makes its sums NaN: only then are the means and the line taken each leaving out
     // its own missing values, as the dataset numerics do (the usual dataset has none).
-    if (regress && a == first && b == last) {
+    if (regress && whole && a == first && b == last) {
         LineSums sums;
         sums.start(xAt(first), yAt(first));
         sumsAbout(sums, [&](auto& s) {
@@ -77,12 +82,7 @@ void plainStatistics(const XYBas& d, int first, int last, const PointRange& line
 } // namespace
 
 PointRange regressionPoints(const XYBas& dataset, double regressionStart, double regressionStop) {
-    const double low = std::min(regressionStart, regressionStop);
-    const double high = std::max(regressionStart, regressionStop);
-    // A window runs as its dataset's x runs: from the high end down where x falls.
-    const int n = dataset.count();
-    const bool falling = n > 1 && dataset.x(n - 1) < dataset.x(0);
-    return falling ? dataset.pointsWithin(high, low) : dataset.pointsWithin(low, high);
+    return dataset.pointsWithin(regressionStart, regressionStop);
 }
 
 void computeWellStatistics(const XYBas* dataset, double regressionStart, double regressionStop,
@@ -92,14 +92,15 @@ void computeWellStatistics(const XYBas* dataset, double regressionStart, double 
     if (!dataset) return;
     const XYBas& d = *dataset;
     const PointRange line = regressionPoints(d, regressionStart, regressionStop);
+    const XWindow ends = XWindow::between(regressionStart, regressionStop);
     const bool implicitX = d.xArray.count() == 0;
     if (plainPoints(d) && d.count() > 0 && (implicitX || d.xArray.count() == d.count())) {
         const int first = std::max(d.firstIndex(1), 0);
         const int last = std::min(d.lastIndex(1), d.count() - 1);
         if (implicitX)
-            plainStatistics<true>(d, first, last, line, w);
+            plainStatistics<true>(d, first, last, line, ends, w);
         else
-            plainStatistics<false>(d, first, last, line, w);
+            plainStatistics<false>(d, first, last, line, ends, w);
         return;
     }
     d.meanAndSD(w.meanX, w.sdX, true);
@@ -108,5 +109,5 @@ void computeWellStatistics(const XYBas* dataset, double regressionStart, double 
     // empty one the other way round).
     if (line.count() >= 2)
         d.linearRegression(line.first, line.last, w.slope, w.intercept, w.sdSlope, w.sdIntercept,
-                           false);
+                           false, line.whole ? nullptr : &ends);
 }

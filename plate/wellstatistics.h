@@ -5,7 +5,8 @@
 struct PlateWell;
 
 // The points of a dataset within the plate's regression window (XYBas::pointsWithin), its two
-// ends taken in either order: the reads of a well's line and of its best line.
+// ends taken in either order: the reads of a well's line and of its best line. A run that is not
+// whole holds reads whose x the window leaves out (XWindow::between the two ends).
 PointRange regressionPoints(const XYBas& dataset, double regressionStart, double regressionStop);
 
 // The eight statistics of a well from its dataset: the means and sample SDs of the x and y

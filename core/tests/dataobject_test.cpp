@@ -250,12 +250,12 @@ TEST(DataObjectTest, MeanAndSdCountExactlyThePointsIsValidAdmits) {
     big->currentModel()->xTo = xs[n - 1001];
     double mean = 0, sd = 0;
     ASSERT_TRUE(big->meanAndSD(mean, sd, false));
-    // The window's ends: the first point not clearly below x from and the last not clearly
-    // beyond x to (the tolerance of isClearlyLess, about the floats the model holds).
-    const double from = big->currentModel()->xFrom, to = big->currentModel()->xTo;
+    // The window's ends: the first and the last point whose x the window holds (half a unit of
+    // the single-precision rounding of the ends the model holds).
+    const XWindow window = big->currentModel()->windowEnds();
     int lo = 0, hi = n - 1;
-    while (isClearlyLess(xs[lo], from)) ++lo;
-    while (isClearlyLess(to, xs[hi])) --hi;
+    while (!window.holds(xs[lo])) ++lo;
+    while (!window.holds(xs[hi])) --hi;
     double sum = 0;
     for (int i = lo; i <= hi; ++i) sum += ys[i];
     EXPECT_DOUBLE_EQ(mean, sum / (hi - lo + 1));

@@ -261,8 +261,9 @@ TEST(EqnNLRTest, FitThatCannotStartStoresNothing) {
     EXPECT_EQ(model.findParam("c")->sd, 0.0);
 }
 
-// A point whose y (or x) is not a number gives no residual: the fit does not start, names the
-// point, and writes nothing into the model; the same point in an omitted range is left out.
+// A point whose y is not a number gives no residual: the fit does not start, names the point,
+// and writes nothing into the model; the same point in an omitted range is left out, and so is a
+// point whose x is missing or infinite, which lies in no window, at its end or inside it.
 TEST(EqnNLRTest, APointThatIsNotANumberStopsTheFitBeforeItStarts) {
     struct Case {
         const char* name;
@@ -270,9 +271,7 @@ TEST(EqnNLRTest, APointThatIsNotANumberStopsTheFitBeforeItStarts) {
         bool onX;
         double value;
     };
-    const Case cases[] = {{"y NaN", 3, false, std::nan("")},
-                          {"y infinite", 0, false, HUGE_VAL},
-                          {"x NaN", 9, true, std::nan("")}};
+    const Case cases[] = {{"y NaN", 3, false, std::nan("")}, {"y infinite", 0, false, HUGE_VAL}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<DataObject> d(datasetWithModel(
@@ -295,6 +294,31 @@ TEST(EqnNLRTest, APointThatIsNotANumberStopsTheFitBeforeItStarts) {
     EqnNLR fit(d->currentModel(), 0.95);
     EXPECT_TRUE(fit.fit(1e-12, 1000));
     EXPECT_EQ(fit.pointNotANumber(), -1);
+
+    // An infinite x inside the whole window is among its points, and stops the fit as above.
+    struct XCase {
+        int point;
+        double x;
+        bool fits;
+    };
+    const XCase xCases[] = {{5, std::nan(""), true},
+                            {9, std::nan(""), true},
+                            {9, HUGE_VAL, true},
+                            {5, HUGE_VAL, false}};
+    for (const XCase& c : xCases) {
+        SCOPED_TRACE("x of point " + std::to_string(c.point) + " " + std::to_string(c.x));
+        std::unique_ptr<DataObject> withX(datasetWithModel(
+            10, [](double x) { return 2 * x + 1; }, "m*x + b"));
+        withX->xArray[c.point] = c.x;
+        withX->yArray[c.point] = 1e6; // a point the line would miss by far
+        EqnNLR xFit(withX->currentModel(), 0.95);
+        EXPECT_EQ(xFit.windowTaken(), c.fits ? 9 : 10);
+        EXPECT_EQ(xFit.fit(1e-12, 1000), c.fits);
+        EXPECT_EQ(xFit.pointNotANumber(), c.fits ? -1 : c.point);
+        if (c.fits) {
+            EXPECT_NEAR(withX->currentModel()->findParam("m")->value, 2.0, 1e-9);
+        }
+    }
 }
 
 TEST(EqnNLRTest, FittedModelIsSavedAndLoadedBack) {

@@ -529,9 +529,9 @@ TEST(Dataset, IndexOfImplicitX) {
     EXPECT_EQ(empty.indexOf(3.0, false), -1);
 }
 
-// The points of an x window over stored and over implicit x: each end within the tolerance of
-// isClearlyLess, replicates at either end included, and an empty range (first > last) where no
-// point lies within.
+// The points of an x window over stored and over implicit x: each end within half a unit of its
+// single-precision rounding, the ends in either order, replicates at either end included, and an
+// empty range (first > last) where no point lies within.
 TEST(Dataset, PointsWithinAWindow) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::nan("");
@@ -545,14 +545,14 @@ TEST(Dataset, PointsWithinAWindow) {
     const std::vector<double> fallingReplicates = {30, 20, 20, 10, 0};
     const Case cases[] = {
         {four, 0, 30, 0, 3},      {four, 0, 15, 0, 1},
-        {four, 5, 25, 1, 2},      {four, 10.00001, 19.99999, 1, 2},
+        {four, 5, 25, 1, 2},      {four, 10.00001, 19.99999, 2, 1},
         {four, -inf, inf, 0, 3},  {four, 12, 18, 2, 1},
         {four, 40, 50, 4, 3},     {four, -20, -10, 0, -1},
-        {four, 30, 0, 3, 2},      {four, nan, 30, 0, -1},
+        {four, 30, 0, 0, 3},      {four, nan, 30, 0, -1},
         {four, 0, nan, 0, -1},    {replicates, 2, 2, 1, 3},
         {replicates, 0, 1, 0, 0}, {none, 0, 1, 0, -1},
         {falling, 25, 5, 1, 2},   {falling, 30, 0, 0, 3},
-        {falling, 0, 30, 3, 2},   {level, 5, 5, 0, 2},
+        {falling, 0, 30, 0, 3},   {level, 5, 5, 0, 2},
         {level, 6, 7, 3, 2},      {fallingReplicates, 20, 10, 1, 3},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,11 @@
 #include "experiment/fit/fitnlr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
 
+#include "core/equation.h"
 #include "core/xybas.h"
 #include "experiment/fit/lognumber.h"
 
@@ -25,6 +27,14 @@ bool FitNLR::evaluate(int i) {
 }
 
 void FitNLR::cycle() {
+    if (previous_ < 0.0 && !windowFailure().empty()) {
+        // A window the fit cannot take: no cycle runs, and the dataset stays as it was.
+        setError(true);
+        failure_ = windowFailure();
+        writeLine(("Error in data:  " + failure_ + ".  Quitting.").c_str());
+        publish();
+        return;
+    }
     if (previous_ < 0.0) {
         // The priming step: the start and the first step, which the counter does not count.
         step(previous_);
@@ -95,6 +105,23 @@ std::string FitNLR::notANumberText() const {
         return "x" + point + (std::isnan(x) ? " is not a number" : " is infinite");
     return "y" + point + " (x = " + logNumber(x) + ")" +
            (std::isnan(y) ? " is not a number" : " is infinite");
+}
+
+std::string FitNLR::windowFailure() const {
+    const Equation* m = model();
+    const XYBas* d = dataset();
+    if (!m || !d) return {};
+    const std::string name = d->displayName(false).text();
+    const std::string window = "the window " + logNumber(m->xFrom) + " to " + logNumber(m->xTo);
+    if (!windowInOrder())
+        return "the x values of " + name + " are out of order in " + window + ":  sort " + name +
+               " by x first";
+    const int needed = std::max(nParams(), 2);
+    const int taken = windowTaken();
+    if (taken >= needed) return {};
+    return window + " of " + name + " holds " + std::to_string(taken) +
+           (taken == 1 ? " point" : " points") + ", fewer than the " + std::to_string(needed) +
+           " the fit needs";
 }
 
 void FitNLR::writeLine(const char* text) {

@@ -37,7 +37,9 @@ public:
     bool isWithinEpsilon() const;
 
     // Why the fit stopped without a result, as "y of point 4 (x = 3) is not a number" (a point
-    // of the data that is not a number: the fit does not start, and stops at its first cycle) or
+    // of the data that is not a number: the fit does not start, and stops at its first cycle),
+    // "the window 15 to 45 of D1 holds 1 point, fewer than the 3 the fit needs" or "the x values
+    // of D1 are out of order in the window 4 to 8:  sort D1 by x first" (no cycle runs either), or
     // "the model cannot be evaluated at its parameters"; empty while it has not failed (a fit
     // that stops on ten failed steps in a row or on the maximum cycles has a result: the best
     // parameters it reached). Fit thread, or while it waits; publishedFailed says when it is set.
@@ -70,6 +72,10 @@ protected:
 private:
     // The failure of a point that is not a number (pointNotANumber), its number counted from 1.
     std::string notANumberText() const;
+    // Why the model's window cannot be fitted, naming the dataset and the window: x out of order
+    // within it, or fewer points than the fit needs (its free parameters, and at least two).
+    // Empty when it can.
+    std::string windowFailure() const;
     void writeLine(const char* text);
     void publish();
 

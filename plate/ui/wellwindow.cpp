@@ -315,12 +315,17 @@ XYData* WellWindow::bestLine() const {
     if (const XYBas* d = w.dataset) {
         // A point at every read the well's line went through.
         const PointRange points = regressionPoints(*d, model.regressionStart, model.regressionStop);
-        const int n = points.count();
-        DoubleArray xs(n), ys(n);
-        for (int i = 0; i < n; ++i) {
-            xs[i] = d->x(points.first + i);
-            ys[i] = w.slope * xs[i] + w.intercept;
+        const XWindow ends = XWindow::between(model.regressionStart, model.regressionStop);
+        DoubleArray xs(points.count()), ys(points.count());
+        int n = 0;
+        for (int i = points.first; i <= points.last; ++i) {
+            const double x = d->x(i);
+            if (!points.whole && !ends.holds(x)) continue;
+            xs[n] = x;
+            ys[n++] = w.slope * x + w.intercept;
         }
+        xs.resize(n);
+        ys.resize(n);
         line->setData(&xs, &ys);
         line->colour = d->colour;
         line->name = d->name;

@@ -228,9 +228,10 @@ TEST(FitListNotANumber, AFitThatCannotStartSaysWhyAndKeepsNothing) {
     EXPECT_EQ(model.iterations, 0);
 
     // A second failed dataset: the run's status names the first and counts the others.
-    line->xArray[0] = std::nan("");
+    line->yArray[0] = std::nan("");
     items.item(1)->fitState()->cycle();
-    EXPECT_EQ(items.item(1)->statusText(), "line:  fitting failed, x of point 1 is not a number.");
+    EXPECT_EQ(items.item(1)->statusText(),
+              "line:  fitting failed, y of point 1 (x = 1) is not a number.");
     EXPECT_EQ(runEndStatus(items), "Fitting of neg and 1 more dataset failed:  see the log.");
 }
 

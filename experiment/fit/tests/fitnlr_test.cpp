@@ -99,21 +99,49 @@ TEST_F(FitCycleTest, StartValuesThatCannotBeEvaluatedQuit) {
     EXPECT_TRUE(f.publishedDone());
 }
 
-TEST_F(FitCycleTest, ModelWithoutDataFailsTenTimesAndQuits) {
-    FitNLR& f = make("b1*x", {1, 2, 3, 4, 5}, 1.0);
-    // A window beside the data: no point to fit.
-    Equation& model = *data->currentModel();
-    model.xFrom = 100.0f;
-    model.xTo = 200.0f;
-    fit = std::make_unique<FitNLR>(&model, 0.95, &epsilon, 100, &log);
-    EXPECT_EQ(run(), 10);
-    std::string expected;
-    for (int n = 1; n <= 10; ++n)
-        expected += "Minimization cycle  failed.   (try " + std::to_string(n) + ")" +
-                    (n == 10 ? "  Quitting." : "") + "\n";
-    EXPECT_EQ(log.str(), expected);
-    EXPECT_TRUE(fit->isDone());
-    (void)f;
+// A window with fewer points than the fit needs (its free parameters, and at least two), or over
+// x out of order, which the fit's one run of points cannot take: the first cycle says why, naming
+// the dataset and the window, and no step runs.
+TEST_F(FitCycleTest, AWindowTheFitCannotTakeSaysWhyAndRunsNoCycle) {
+    struct Case {
+        std::vector<double> xs;
+        float from, to;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 4, 5},
+         100,
+         200,
+         "the window 100 to 200 of run holds 0 points, fewer than the 2 "
+         "the fit needs"},
+        {{1, 2, 3, 4, 5},
+         3,
+         3.5,
+         "the window 3 to 3.5 of run holds 1 point, fewer than the 2 "
+         "the fit needs"},
+        {{1, 3, 5, 2, 4},
+         2,
+         4,
+         "the x values of run are out of order in the window 2 to 4:  "
+         "sort run by x first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        FitNLR& f = make("b1*x", {1, 2, 3, 4, 5}, 1.0);
+        data->xArray = DoubleArray(5, c.xs.data());
+        Equation& model = *data->currentModel();
+        model.xFrom = c.from;
+        model.xTo = c.to;
+        log.str("");
+        fit = std::make_unique<FitNLR>(&model, 0.95, &epsilon, 100, &log);
+        EXPECT_EQ(run(), 1);
+        EXPECT_EQ(log.str(), std::string("Error in data:  ") + c.why + ".  Quitting.\n");
+        EXPECT_EQ(fit->failure(), c.why);
+        EXPECT_TRUE(fit->isDone());
+        EXPECT_TRUE(fit->publishedFailed());
+        EXPECT_EQ(fit->cycles(), 0);
+        (void)f;
+    }
 }
 
 TEST_F(FitCycleTest, SuccessfulCycleResetsTheFailureCount) {
