@@ -22,9 +22,10 @@ bool plainPoints(const XYBas& d) {
     return model && model->text.isEmpty();
 }
 
-void meanAndSd(const SpreadSums& s, double& mean, double& sd) {
+void meanAndSd(const SpreadSums& s, double& mean, double& sd, int32_t& points) {
     mean = s.n > 0 ? s.mean() : 0.0;
     sd = s.sd();
+    points = static_cast<int32_t>(s.n);
 }
 
 template <bool Implicit>
@@ -56,8 +57,8 @@ void plainStatistics(const XYBas& d, int first, int last, const PointRange& line
             for (int i = first; i <= last; ++i) s.add(xAt(i), yAt(i));
         });
         if (!std::isnan(sums.x.sum) && !std::isnan(sums.y.sum)) {
-            meanAndSd(sums.x, w.meanX, w.sdX);
-            meanAndSd(sums.y, w.meanY, w.sdY);
+            meanAndSd(sums.x, w.meanX, w.sdX, w.xPoints);
+            meanAndSd(sums.y, w.meanY, w.sdY, w.yPoints);
             // No value is missing: every point is on the line, without asking.
             const LineFit fit =
                 lineFrom(sums, first, last, xAt, yAt, [](int, double, double) { return true; });
@@ -65,18 +66,21 @@ void plainStatistics(const XYBas& d, int first, int last, const PointRange& line
             w.intercept = fit.intercept;
             w.sdSlope = fit.sdSlope;
             w.sdIntercept = fit.sdIntercept;
+            w.linePoints = last - first + 1;
             return;
         }
     }
-    meanAndSd(spreadOf(first, last, xAt, number), w.meanX, w.sdX);
-    meanAndSd(spreadOf(first, last, yAt, number), w.meanY, w.sdY);
+    meanAndSd(spreadOf(first, last, xAt, number), w.meanX, w.sdX, w.xPoints);
+    meanAndSd(spreadOf(first, last, yAt, number), w.meanY, w.sdY, w.yPoints);
     if (!regress) return;
     int points = 0;
     const LineFit fit = lineOf(a, b, xAt, yAt, both, points);
+    if (points < 2) return;
     w.slope = fit.slope;
     w.intercept = fit.intercept;
     w.sdSlope = fit.sdSlope;
     w.sdIntercept = fit.sdIntercept;
+    w.linePoints = points;
 }
 
 } // namespace
@@ -89,6 +93,7 @@ void computeWellStatistics(const XYBas* dataset, double regressionStart, double 
                            PlateWell& w) {
     w.meanX = w.meanY = w.slope = w.intercept = 0.0;
     w.sdX = w.sdY = w.sdSlope = w.sdIntercept = 0.0;
+    w.xPoints = w.yPoints = w.linePoints = 0;
     if (!dataset) return;
     const XYBas& d = *dataset;
     const PointRange line = regressionPoints(d, regressionStart, regressionStop);
@@ -103,11 +108,16 @@ void computeWellStatistics(const XYBas* dataset, double regressionStart, double 
             plainStatistics<false>(d, first, last, line, ends, w);
         return;
     }
-    d.meanAndSD(w.meanX, w.sdX, true);
-    d.meanAndSD(w.meanY, w.sdY, false);
+    // Some point, or none, is all the general path needs to know of the means.
+    w.xPoints = d.meanAndSD(w.meanX, w.sdX, true) ? 1 : 0;
+    w.yPoints = d.meanAndSD(w.meanY, w.sdY, false) ? 1 : 0;
     // A window of one point or none has no line (linearRegression would take the ends of an
     // empty one the other way round).
     if (line.count() >= 2)
-        d.linearRegression(line.first, line.last, w.slope, w.intercept, w.sdSlope, w.sdIntercept,
-                           false, line.whole ? nullptr : &ends);
+        w.linePoints = d.linearRegression(line.first, line.last, w.slope, w.intercept, w.sdSlope,
+                                          w.sdIntercept, false, line.whole ? nullptr : &ends);
+    if (w.linePoints < 2) {
+        w.slope = w.intercept = w.sdSlope = w.sdIntercept = 0.0;
+        w.linePoints = 0;
+    }
 }

@@ -18,13 +18,23 @@ struct Quantity {
     const char* label;
     double PlateWell::*value;
     double PlateWell::*sd;
+    int32_t PlateWell::*points; // what it was taken over
+    int32_t fewest;             // the points it needs to be a figure
 };
 constexpr Quantity Quantities[] = {
-    {PlateModel::ShowMeanY, PlateModel::ShowYSD, "Y: ", &PlateWell::meanY, &PlateWell::sdY},
-    {PlateModel::ShowMeanX, PlateModel::ShowXSD, "X: ", &PlateWell::meanX, &PlateWell::sdX},
+    {PlateModel::ShowMeanY, PlateModel::ShowYSD, "Y: ", &PlateWell::meanY, &PlateWell::sdY,
+     &PlateWell::yPoints, 1},
+    {PlateModel::ShowMeanX, PlateModel::ShowXSD, "X: ", &PlateWell::meanX, &PlateWell::sdX,
+     &PlateWell::xPoints, 1},
     {PlateModel::ShowSlope, PlateModel::ShowSlopeSD, "Slp: ", &PlateWell::slope,
-     &PlateWell::sdSlope},
+     &PlateWell::sdSlope, &PlateWell::linePoints, 2},
 };
+
+// A quantity's value or SD as shown: "---", as in the result table, where it has no points.
+std::string figure(const PlateModel& plate, const PlateWell& w, const Quantity& q,
+                   double PlateWell::*value) {
+    return w.*q.points >= q.fewest ? number(plate, w.*value) : "---";
+}
 
 std::string markup(const PlateWell& w) {
     std::string m = "  Experiment: " + std::to_string(w.templateNumber) + "  Sample: ";
@@ -48,8 +58,8 @@ std::vector<std::string> wellDataLines(const PlateModel& plate, int index) {
     if (w->dataset) {
         for (const Quantity& q : Quantities) {
             if (!(c & q.flag)) continue;
-            lines.push_back(q.label + number(plate, w->*q.value));
-            if (c & q.sdFlag) lines.push_back("SD: " + number(plate, w->*q.sd));
+            lines.push_back(q.label + figure(plate, *w, q, q.value));
+            if (c & q.sdFlag) lines.push_back("SD: " + figure(plate, *w, q, q.sd));
         }
     }
     if (c & PlateModel::ShowWellValue) lines.push_back("V: " + number(plate, w->value));
@@ -65,8 +75,8 @@ std::string wellStatusText(const PlateModel& plate, int index) {
     if (w->dataset) {
         for (const Quantity& q : Quantities) {
             if (!(plate.contents & q.flag)) continue;
-            text +=
-                "  " + (q.label + number(plate, w->*q.value)) + "  SD: " + number(plate, w->*q.sd);
+            text += "  " + (q.label + figure(plate, *w, q, q.value)) +
+                    "  SD: " + figure(plate, *w, q, q.sd);
             break;
         }
     }

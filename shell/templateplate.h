@@ -19,6 +19,11 @@ struct PlateWell {
     double sdY = 0.0;
     double sdSlope = 0.0;
     double sdIntercept = 0.0;
+    // The points each statistic was taken over: a mean of none, or a line through fewer than two,
+    // is no figure (its values above stay 0, and are neither shown nor averaged).
+    int32_t xPoints = 0;
+    int32_t yPoints = 0;
+    int32_t linePoints = 0;
     float value = 0.0f; // the sample value, from the template record covering the well
 };
 

@@ -105,11 +105,13 @@ bool TemplateRec::statistic(int kind, const TemplatePlate& plate, double& mean, 
     mean = 0.0;
     sd = 0.0;
     // The wells' values, in well order; an empty well has no data to average: it is left out like
-    // a deleted one.
+    // a deleted one, and so is a well whose mean has no point or whose line has fewer than two.
     std::vector<double> values;
     for (int pos = -1; wells.next(pos, true);) {
         const PlateWell* w = plate.well(pos);
         if (!w || w->deleted || !w->dataset) continue;
+        if (kind == MeanX ? w->xPoints < 1 : (kind == Slope ? w->linePoints < 2 : w->yPoints < 1))
+            continue;
         values.push_back(kind == MeanX ? w->meanX : (kind == Slope ? w->slope : w->meanY));
     }
     if (values.empty()) return false;

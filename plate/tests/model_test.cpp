@@ -598,6 +598,50 @@ TEST(PlateEndpointReads, ReplicatesAtTheWindowsEndsCount) {
     EXPECT_NEAR(f.plate.well(0)->meanY, 12.0, 1e-12);
 }
 
+// A regression window that holds fewer than two reads of a well gives it no line: its slope and
+// SD show "---", not a slope of 0, on both paths of the statistics, no best line is drawn through
+// it, and the group's mean slope in the result table leaves the well out ("---" where no well of
+// the group has a line).
+TEST(PlateEndpointReads, AWindowOfTooFewReadsGivesNoSlope) {
+    PlateFixture f;
+    Experiment e;
+    e.insert(makeDataset("a", {0, 10, 20, 30}, {1, 11, 21, 31})); // slope 1
+    e.insert(makeDataset("b", {0, 10, 14, 20}, {5, 25, 33, 45})); // slope 2
+    f.plate.setExperiment(&e);
+    f.plate.contents = PlateModel::ShowWellId | PlateModel::ShowSlope | PlateModel::ShowSlopeSD;
+    MPTemplates set(f.plate);
+    set.add(f.makeTemplate({{1, {0, 1}}}));
+    set.exportMask = ResultColumn::WellId | ResultColumn::Slope | ResultColumn::SlopeSD;
+    const auto groupRow = [&set] {
+        std::unique_ptr<TableText> table(set.resultTable());
+        return std::string(table->textAt(table->count() - 1));
+    };
+    const auto window = [&f](double start, double stop) {
+        f.plate.regressionStart = start;
+        f.plate.regressionStop = stop;
+        f.plate.recomputeStatistics();
+    };
+    const std::vector<std::string> noLine = {"A1", "Slp: ---", "SD: ---"};
+    for (const bool onePass : {false, true}) {
+        SCOPED_TRACE(onePass ? "one pass" : "general");
+        if (onePass)
+            for (int i = 0; i < 2; ++i) e.datasetAt(i)->currentModel()->text = "";
+        window(5, 25);
+        EXPECT_NE(wellDataLines(f.plate, 0), noLine);
+        EXPECT_EQ(groupRow(), "Wells A1, A2\t1.500\t0.707");
+        // One read of A1 in the window (two of A2): A1 has no line, the group's slope is A2's.
+        window(5, 15);
+        EXPECT_EQ(wellDataLines(f.plate, 0), noLine);
+        EXPECT_EQ(f.plate.well(0)->linePoints, 0);
+        EXPECT_NEAR(f.plate.well(1)->slope, 2.0, 1e-12);
+        EXPECT_EQ(groupRow(), "Wells A1, A2\t2.000\t0.0");
+        // No read of either: no figure at all.
+        window(40, 50);
+        EXPECT_EQ(wellDataLines(f.plate, 0), noLine);
+        EXPECT_EQ(groupRow(), "Wells A1, A2\t---\t---");
+    }
+}
+
 // Reads listed from the last time to the first: the regression window, given either way round,
 // takes every read within it.
 TEST(PlateEndpointReads, ReadsListedBackwardsCount) {

@@ -25,6 +25,8 @@ public:
         w.meanY = meanY;
         w.meanX = meanY / 2;
         w.slope = meanY / 1000;
+        // As from three reads, all inside the window.
+        w.xPoints = w.yPoints = w.linePoints = 3;
     }
     // A template of the plate holding the given samples' wells (owned by the caller or a set).
     MicroPlTemplate* makeTemplate(std::initializer_list<std::pair<int, std::vector<int>>> groups) {

@@ -297,7 +297,7 @@ void WellWindow::drawCurve(HPS ps) {
             GpiPolyLine(ps, static_cast<LONG>(run.size()), run.data());
     }
     POINTL from{}, to{};
-    if ((model.contents & PlateModel::ShowBestLine) &&
+    if ((model.contents & PlateModel::ShowBestLine) && w.linePoints >= 2 &&
         scale.segment(model.regressionStart, w.slope * model.regressionStart + w.intercept,
                       model.regressionStop, w.slope * model.regressionStop + w.intercept, from,
                       to)) {
