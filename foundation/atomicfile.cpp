@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -453,10 +454,17 @@ bool FileReplacement::syncToDisk() {
         // the copy goes to the disk, which leaves the processor idle meanwhile.
         struct stat copy {};
         if (::fstat(lock_, &copy) != 0) return false;
-        std::thread digester(
-            [this, size = copy.st_size] { copyDigest_ = contentDigestOf(lock_, size); });
+        const auto digest = [this, size = copy.st_size] {
+            copyDigest_ = contentDigestOf(lock_, size);
+        };
+        std::thread digester;
+        try {
+            digester = std::thread(digest);
+        } catch (const std::system_error&) {
+            digest(); // no thread to be had: the digest first, then the sync
+        }
         synced_ = ::fsync(lock_) == 0;
-        digester.join();
+        if (digester.joinable()) digester.join();
         return synced_;
     }
     synced_ = synced_ || ::fsync(lock_) == 0;

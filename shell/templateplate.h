@@ -19,8 +19,9 @@ struct PlateWell {
     double sdY = 0.0;
     double sdSlope = 0.0;
     double sdIntercept = 0.0;
-    // The points each statistic was taken over: a mean of none, or a line through fewer than two,
-    // is no figure (its values above stay 0, and are neither shown nor averaged).
+    // Whether each statistic is a figure: a mean of no point (xPoints or yPoints 0; a dataset
+    // that computes its points tells only 0 or 1) or a line through fewer than two points
+    // (linePoints) is none: its values above stay 0, and are neither shown nor averaged.
     int32_t xPoints = 0;
     int32_t yPoints = 0;
     int32_t linePoints = 0;
