@@ -1,4 +1,4 @@
-// The data export with fitted curves.
+// The data export with fitted curves, and the Linear Regressions row of a line without a slope.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -116,4 +116,28 @@ TEST(FitExport, AWindowFromTheFirstPointWritesAsBefore) {
                                                "7.0000\t121.0000\t\n"
                                                "8.0000\t124.0000\t\n"
                                                "9.0000\t127.0000\t\n");
+}
+
+// A line through reads all at one x has no slope: the row's slope, SD and intercept cells are
+// empty as for fewer than two points, its "#points" counts the reads, and it keeps every column.
+TEST(RegressionRow, ReadsAllAtOneXHaveNoLine) {
+    struct Case {
+        const char* what;
+        std::initializer_list<double> xs, ys;
+        const char* row;
+    };
+    const Case cases[] = {
+        {"two reads at one x", {4, 4}, {1, 3}, "w.td\t\t\t\t\t0.0\t2\t4.000\t4.000"},
+        {"one read", {4}, {1}, "w.td\t\t\t\t\t0.0\t1\t4.000\t4.000"},
+        {"two reads at two x",
+         {4, 5},
+         {1, 3},
+         "w.td\t2.000\t0.0\t-7.000\t0.0\t0.0\t2\t4.000\t5.000"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<DataObject> d(makeDataset("w.td", c.xs, c.ys));
+        Str row;
+        d->regressionSummary(row);
+        EXPECT_STREQ(row.text(), c.row) << c.what;
+    }
 }
