@@ -222,18 +222,20 @@ void DataObject::regressionSummary(Str& out) const {
     // The points the line went through: a point whose y is missing is not among them, nor one
     // between the window's first and last point whose x the window leaves out. A window without
     // points has no line (linearRegression would take its ends the other way round).
-    const int points = window.empty()
-                           ? 0
-                           : linearRegression(window.first, window.last, slope, intercept, sdSlope,
-                                              sdIntercept, false, window.whole ? nullptr : &ends);
+    bool sloped = false;
+    const int points = window.empty() ? 0
+                                      : linearRegression(window.first, window.last, slope,
+                                                         intercept, sdSlope, sdIntercept, false,
+                                                         window.whole ? nullptr : &ends, &sloped);
     out = name.fileNameExt();
-    if (points >= 2) {
+    if (sloped) {
         appendTabNumber(out, slope);
         appendTabNumber(out, sdSlope);
         appendTabNumber(out, intercept);
         appendTabNumber(out, sdIntercept);
     } else {
-        // Fewer than two points draw no line: its cells stay empty rather than show a 0.
+        // Fewer than two points, or points all at one x, draw no line: its cells stay empty
+        // rather than show a 0.
         for (int cell = 0; cell < 4; ++cell) out.appendChar('\t');
     }
     appendTabNumber(out, variable);

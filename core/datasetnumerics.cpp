@@ -47,7 +47,8 @@ struct LinRegRec {
     double sdIntercept = 0.0;
     double meanX = 0.0;
     double meanY = 0.0;
-    int points = 0; // the points the line went through
+    int points = 0;        // the points the line went through
+    bool hasSlope = false; // not all of them at one x
 
     void compute() {
         // The window's question is asked only of a window that has one, in a walk of its own:
@@ -80,6 +81,7 @@ struct LinRegRec {
         sdIntercept = fit.sdIntercept;
         meanX = fit.meanX;
         meanY = fit.meanY;
+        hasSlope = fit.hasSlope();
     }
 
     // Marks every point of first..last in use when it lies within 5 standard errors of the
@@ -127,8 +129,10 @@ void reversePoints(DoubleArray& a, int count) {
 } // namespace
 
 int XYBas::linearRegression(int first, int last, double& slope, double& intercept, double& sdSlope,
-                            double& sdIntercept, bool rejectOutliers, const XWindow* within) const {
+                            double& sdIntercept, bool rejectOutliers, const XWindow* within,
+                            bool* sloped) const {
     slope = intercept = sdSlope = sdIntercept = 0.0;
+    if (sloped) *sloped = false;
     const bool onePoint = first == last;
     if (last < first) std::swap(first, last);
     // Indexes outside the points would enter the sums as points at (0, 0).
@@ -160,6 +164,7 @@ int XYBas::linearRegression(int first, int last, double& slope, double& intercep
     intercept = rec.intercept;
     sdSlope = rec.sdSlope;
     sdIntercept = rec.sdIntercept;
+    if (sloped) *sloped = rec.hasSlope;
     return rec.points;
 }
 

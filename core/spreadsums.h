@@ -237,6 +237,9 @@ struct LineFit {
         n_ = n;
         cxx_ = cxx;
     }
+    // Whether the line has a slope: two points or more, and not all at one x (a line through
+    // points of one x is none, though its four figures read 0).
+    bool hasSlope() const { return n_ >= 2; }
     // Whether the SDs need residuals: a line through more than two points.
     bool wantsResiduals() const { return n_ > 2; }
     // Whether the deviations are scaled: residual() then, else plainResidual().

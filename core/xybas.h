@@ -190,10 +190,11 @@ public:
     // zeros and a level far above the spread keeps its digits. Returns the number of points the
     // line went through (the last fit's, with rejection); for first == last 1 when that point has
     // both values. With within, only the points whose x it holds are used (a window's run of points
-    // that is not whole).
+    // that is not whole). With sloped, whether the line has a slope goes there: false for fewer
+    // than two points and for points all at one x, whose zeros are no line.
     int linearRegression(int first, int last, double& slope, double& intercept, double& sdSlope,
-                         double& sdIntercept, bool rejectOutliers,
-                         const XWindow* within = nullptr) const;
+                         double& sdIntercept, bool rejectOutliers, const XWindow* within = nullptr,
+                         bool* sloped = nullptr) const;
     static constexpr int MaxRejectionPasses = 25;
     // Mean and sample standard deviation of the y values (x values with useX) of the valid points
     // of firstIndex(1)..lastIndex(1); a missing value (not a number) is left out. The sd is 0 below

@@ -66,7 +66,8 @@ void plainStatistics(const XYBas& d, int first, int last, const PointRange& line
             w.intercept = fit.intercept;
             w.sdSlope = fit.sdSlope;
             w.sdIntercept = fit.sdIntercept;
-            w.linePoints = last - first + 1;
+            // Reads all at one x have no slope: no line, however many.
+            w.linePoints = fit.hasSlope() ? last - first + 1 : 0;
             return;
         }
     }
@@ -75,7 +76,7 @@ void plainStatistics(const XYBas& d, int first, int last, const PointRange& line
     if (!regress) return;
     int points = 0;
     const LineFit fit = lineOf(a, b, xAt, yAt, both, points);
-    if (points < 2) return;
+    if (!fit.hasSlope()) return;
     w.slope = fit.slope;
     w.intercept = fit.intercept;
     w.sdSlope = fit.sdSlope;
@@ -113,10 +114,13 @@ void computeWellStatistics(const XYBas* dataset, double regressionStart, double 
     w.yPoints = d.meanAndSD(w.meanY, w.sdY, false) ? 1 : 0;
     // A window of one point or none has no line (linearRegression would take the ends of an
     // empty one the other way round).
+    bool sloped = false;
     if (line.count() >= 2)
-        w.linePoints = d.linearRegression(line.first, line.last, w.slope, w.intercept, w.sdSlope,
-                                          w.sdIntercept, false, line.whole ? nullptr : &ends);
-    if (w.linePoints < 2) {
+        w.linePoints =
+            d.linearRegression(line.first, line.last, w.slope, w.intercept, w.sdSlope,
+                               w.sdIntercept, false, line.whole ? nullptr : &ends, &sloped);
+    // Reads all at one x have no slope either.
+    if (!sloped) {
         w.slope = w.intercept = w.sdSlope = w.sdIntercept = 0.0;
         w.linePoints = 0;
     }

@@ -20,8 +20,9 @@ struct PlateWell {
     double sdSlope = 0.0;
     double sdIntercept = 0.0;
     // Whether each statistic is a figure: a mean of no point (xPoints or yPoints 0; a dataset
-    // that computes its points tells only 0 or 1) or a line through fewer than two points
-    // (linePoints) is none: its values above stay 0, and are neither shown nor averaged.
+    // that computes its points tells only 0 or 1) or a line through fewer than two points or
+    // through points all at one x (linePoints 0) is none: its values above stay 0, and are
+    // neither shown nor averaged.
     int32_t xPoints = 0;
     int32_t yPoints = 0;
     int32_t linePoints = 0;

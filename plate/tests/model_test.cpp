@@ -642,6 +642,47 @@ TEST(PlateEndpointReads, AWindowOfTooFewReadsGivesNoSlope) {
     }
 }
 
+// Reads all at one x within the regression window, however many, give a well no line either: its
+// slope shows "---", not 0, on both paths, and the group's mean slope leaves it out.
+TEST(PlateEndpointReads, ReadsAllAtOneXGiveNoSlope) {
+    PlateFixture f;
+    Experiment e;
+    e.insert(makeDataset("a", {0, 1, 2, 2, 3}, {1, 2, 5, 7, 4}));
+    e.insert(makeDataset("b", {5, 5, 5, 5}, {10, 11, 12, 13})); // endpoint reads
+    e.insert(makeDataset("c", {1, 2, 4, 6}, {2, 4, 8, 12}));    // slope 2
+    f.plate.setExperiment(&e);
+    f.plate.contents = PlateModel::ShowWellId | PlateModel::ShowSlope | PlateModel::ShowSlopeSD;
+    MPTemplates set(f.plate);
+    set.add(f.makeTemplate({{1, {0, 1, 2}}}));
+    set.exportMask = ResultColumn::WellId | ResultColumn::Slope | ResultColumn::SlopeSD;
+    const std::vector<std::string> noLine = {"Slp: ---", "SD: ---"};
+    struct Case {
+        double start, stop;
+        int oneX;          // the well whose reads in the window lie at one x
+        const char* group; // the group's row
+    };
+    const Case cases[] = {
+        {2, 2, 0, "Wells A1, A2, A3\t---\t---"},   // A1's two reads at 2; A3 has one
+        {4, 6, 1, "Wells A1, A2, A3\t2.000\t0.0"}, // A2's four at 5; A3's line alone
+    };
+    for (const bool onePass : {false, true}) {
+        SCOPED_TRACE(onePass ? "one pass" : "general");
+        if (onePass)
+            for (int i = 0; i < 3; ++i) e.datasetAt(i)->currentModel()->text = "";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.start);
+            f.plate.regressionStart = c.start;
+            f.plate.regressionStop = c.stop;
+            f.plate.recomputeStatistics();
+            const std::vector<std::string> lines = wellDataLines(f.plate, c.oneX);
+            EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), noLine);
+            EXPECT_EQ(f.plate.well(c.oneX)->linePoints, 0);
+            std::unique_ptr<TableText> table(set.resultTable());
+            EXPECT_EQ(std::string(table->textAt(table->count() - 1)), c.group);
+        }
+    }
+}
+
 // Reads listed from the last time to the first: the regression window, given either way round,
 // takes every read within it.
 TEST(PlateEndpointReads, ReadsListedBackwardsCount) {

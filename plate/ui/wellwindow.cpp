@@ -312,7 +312,8 @@ XYData* WellWindow::bestLine() const {
     auto* line = new XYData();
     const PlateModel& model = plate_->model();
     const PlateWell& w = well();
-    if (const XYBas* d = w.dataset) {
+    // A well without a line (fewer than two reads, or reads all at one x) has no point of one.
+    if (const XYBas* d = w.linePoints >= 2 ? w.dataset : nullptr) {
         // A point at every read the well's line went through.
         const PointRange points = regressionPoints(*d, model.regressionStart, model.regressionStop);
         const XWindow ends = XWindow::between(model.regressionStart, model.regressionStop);

@@ -34,7 +34,7 @@ public:
     void repaint();
     int index() const { return index_; }
     // The well's regression line over the regression window as a dataset the showing graph
-    // owns (no points without a dataset). Call under the plate's data hold.
+    // owns (no points without a dataset or without a line). Call under the plate's data hold.
     XYData* bestLine() const;
 
 private:

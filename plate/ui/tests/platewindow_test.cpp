@@ -285,6 +285,12 @@ TEST_F(PlateWindowTest, TheBestLineCoversEveryReadOfTheWindow) {
         EXPECT_EQ(line->x(c.points - 1), c.lastX) << c.stop;
         EXPECT_NEAR(line->y(c.points - 1), c.lastX + 2.0, 1e-12) << c.stop; // y = x + 2
     }
+    // The three reads at 10 alone lie at one x: no line, and no point of one.
+    plate->model().regressionStart = 10.0;
+    plate->model().regressionStop = 10.0;
+    plate->model().recomputeStatistics();
+    std::unique_ptr<XYData> none(plate->wellAt(1)->bestLine());
+    EXPECT_EQ(none->count(), 0);
 }
 
 TEST_F(PlateWindowTest, ClicksCtrlClicksSweepsAndEscapeSelect) {
