@@ -28,14 +28,15 @@ std::uint32_t littleEndian(const unsigned char* bytes, int size) {
     return value;
 }
 
-// Whether the copy's owner may write the file, as far as can be told (writeRightOf): in the copy's
-// group, where they chose it rather than the directory (status directory), and those the account
-// database gives them.
+// What right to write the file the copy's owner has, as far as can be told (writeRightOf): in the
+// copy's group, where they chose it rather than the directory (status directory), and those the
+// account database gives them.
 WriteRight ownersRight(const FileAccess& copy, const struct stat& copied, const FileAccess& file,
                        const struct stat& directory) {
     return writeRightOf(file, copy.owner, groupChosenFor(copied, directory));
 }
 
+// Whether the copy's owner may write the file, as far as can be told.
 bool ownerMayWrite(const FileAccess& copy, const struct stat& copied, const FileAccess& file,
                    const struct stat& directory) {
     return ownersRight(copy, copied, file, directory) == WriteRight::Yes;
