@@ -15,6 +15,7 @@
 #include "foundation/stringcol.h"
 #include "foundation/tabletext.h"
 #include "foundation/unfinishednote.h"
+#include "platform/pmdos.h"
 
 namespace {
 
@@ -78,7 +79,8 @@ Experiment* Experiment::open(const char* path, bool readOnly) {
             return true;
         });
         if (!opened.readable) {
-            coreUi().showError(opened.refusal.c_str());
+            // A load given up as the program quits says nothing.
+            if (!threadStopRequested()) coreUi().showError(opened.refusal.c_str());
             return nullptr;
         }
     }
@@ -122,13 +124,14 @@ Collection* Experiment::openDialogMulti() {
     return opened.release();
 }
 
-bool Experiment::save(std::string* unfinishedCopy) {
+bool Experiment::save(std::string* unfinishedCopy, std::string* refusal) {
     storeWindowRect();
-    return saveFile(unfinishedCopy);
+    return saveFile(unfinishedCopy, refusal);
 }
 
-bool Experiment::saveFile(std::string* unfinishedCopy) {
+bool Experiment::saveFile(std::string* unfinishedCopy, std::string* refusal) {
     if (unfinishedCopy) unfinishedCopy->clear();
+    if (refusal) refusal->clear();
     if (name.isEmpty()) return false;
     const bool saved = writeFileAtomically(
         name.text(),
@@ -137,16 +140,25 @@ bool Experiment::saveFile(std::string* unfinishedCopy) {
             file.writeObject(this);
             return true;
         },
-        unfinishedCopy);
+        unfinishedCopy, refusal);
     if (saved) modified = 0;
     return saved;
 }
 
-Str Experiment::saveFailedText(const Str& path, bool busy, const std::string& unfinishedCopy) {
+Str Experiment::saveFailedText(const Str& path, bool busy, const std::string& unfinishedCopy,
+                               const std::string& refusal) {
     Str text("Unable to save file ");
     text.append(path.text());
     text.append(".");
-    if (busy) text.append("  Another program is using the file.");
+    if (busy) {
+        text.append("  Another program is using the file.");
+    } else if (!refusal.empty()) {
+        // Nothing saves over such a file until it is finished or removed by hand: the work in
+        // memory is kept by a save to another file (the damaged one is left as it is).
+        text.append(("  " + refusal).c_str());
+        text.append("  To keep the work in memory, give the experiment another file with "
+                    "Experiment > Name/Model, then Save.");
+    }
     text.append(unfinishedSaveNote(unfinishedCopy).c_str());
     return text;
 }
@@ -186,9 +198,10 @@ bool Experiment::querySave() {
     if (answer < 0) return false;
     if (answer == 0) return true;
     std::string unfinishedCopy;
-    if (save(&unfinishedCopy)) return true;
+    std::string refusal;
+    if (save(&unfinishedCopy, &refusal)) return true;
     const bool busy = errno == EWOULDBLOCK || errno == EAGAIN;
-    coreUi().showError(saveFailedText(name, busy, unfinishedCopy).text());
+    coreUi().showError(saveFailedText(name, busy, unfinishedCopy, refusal).text());
     return false;
 }
 

@@ -54,14 +54,17 @@ public:
     // (the old file is then whole), errno telling why: EWOULDBLOCK when another program kept the
     // file busy. unfinishedCopy, when given, gets where a save that failed after marking the file
     // kept the new version for the next open to finish (writeFileAtomically); empty otherwise.
-    bool save(std::string* unfinishedCopy = nullptr);
+    // refusal, when given, gets why a file that another save left unfinished refused the save.
+    bool save(std::string* unfinishedCopy = nullptr, std::string* refusal = nullptr);
     // As save without taking the window's rectangle: for a worker thread, whose caller took it
     // in the window's thread first.
-    bool saveFile(std::string* unfinishedCopy = nullptr);
+    bool saveFile(std::string* unfinishedCopy = nullptr, std::string* refusal = nullptr);
     // The message of a save of the file at path that failed: "Unable to save file <path>.", why
-    // when another program kept the file busy, and where the new version is kept when the save
-    // left the file marked (unfinishedSaveNote).
-    static Str saveFailedText(const Str& path, bool busy, const std::string& unfinishedCopy);
+    // when another program kept the file busy, where the new version is kept when the save left
+    // the file marked (unfinishedSaveNote), and, for a file that another save left unfinished
+    // (refusal), why and how the work in memory is kept: named to another file, it saves there.
+    static Str saveFailedText(const Str& path, bool busy, const std::string& unfinishedCopy,
+                              const std::string& refusal = {});
     // Reads an old ".EXP" file into this empty experiment. False on a file that is missing or not
     // an old experiment, or at the first bad dataset record.
     bool importOld(const char* path);

@@ -73,7 +73,7 @@ void ExpThread::save() {
     Experiment* experiment = window_->experiment();
     if (!experiment) return;
     savedName_ = experiment->name;
-    saved_ = experiment->saveFile(&unfinishedCopy_);
+    saved_ = experiment->saveFile(&unfinishedCopy_, &refusal_);
     // errno is this thread's: the box, in the window's thread, gets the reason from here.
     busy_ = !saved_ && (errno == EWOULDBLOCK || errno == EAGAIN);
 }
@@ -87,8 +87,9 @@ int32_t ExpThread::onFinished() {
         window_->updateTitle();
         // Over the window whose save failed, which may no longer be the active one.
         if (!saved_)
-            showError(Experiment::saveFailedText(savedName_, busy_, unfinishedCopy_).text(),
-                      window_->frame());
+            showError(
+                Experiment::saveFailedText(savedName_, busy_, unfinishedCopy_, refusal_).text(),
+                window_->frame());
     } else if (code_ == UM_REFRESH_DATA) {
         if (DataGraph* graph = window_->dataGraph(); graph && window_->experiment()) {
             graph->setTitle(window_->experiment()->name.fileNameExt().text());

@@ -39,4 +39,5 @@ private:
     bool saved_ = false;
     bool busy_ = false;          // the save failed because another program kept the file busy
     std::string unfinishedCopy_; // where a failed save kept the new version (Experiment::save)
+    std::string refusal_;        // why a file another save left unfinished refused the save
 };

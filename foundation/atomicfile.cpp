@@ -322,6 +322,7 @@ FileReplacement::FileReplacement(std::string target, std::string keptCopyOf)
         // the mixed bytes under its marker are never what a save starts from.
         const UnfinishedSave left = finishUnfinishedSave(target_);
         if (!left.whole) {
+            refusal_ = unfinishedSaveRefusal(left);
             if (errno != EWOULDBLOCK) errno = EIO;
             return;
         }
@@ -675,8 +676,9 @@ bool FileReplacement::takeTurn(int fd, const struct stat& file, const std::strin
 }
 
 bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer,
-                         std::string* unfinishedCopy) {
+                         std::string* unfinishedCopy, std::string* refusal) {
     if (unfinishedCopy) unfinishedCopy->clear();
+    if (refusal) refusal->clear();
     if (!file || !*file) return false;
     const AccountLookups accounts;
     removeLeftTemporaries(file);
@@ -688,6 +690,7 @@ bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)
         written = replacement.write(writer) && replacement.commit();
         why = errno;
         if (unfinishedCopy) *unfinishedCopy = replacement.unfinishedCopy();
+        if (refusal) *refusal = replacement.refusal();
     }
     // Removing the temporary of a failed save does not change the reason it failed.
     errno = why;

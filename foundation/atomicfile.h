@@ -139,6 +139,10 @@ public:
     // error): the path of the unfinished copy that keeps the new version, from which the next
     // open, save or start-up clean finishes the file; empty otherwise, the file as it was.
     const std::string& unfinishedCopy() const { return unfinishedCopy_; }
+    // When the replacement is not ready because the file was left unfinished by a save that
+    // cannot be finished now: why, in the program's words (unfinishedSaveRefusal); empty
+    // otherwise.
+    const std::string& refusal() const { return refusal_; }
 
 private:
     struct FileId {
@@ -197,6 +201,8 @@ private:
     std::string keptCopyOf_;
     // The copy that a failed write into the file left the file marked with; empty otherwise.
     std::string unfinishedCopy_;
+    // Why a file left unfinished refused the save; empty otherwise.
+    std::string refusal_;
 };
 
 // Writes a file through a FileReplacement: true when the writer answered true, the stream stayed
@@ -206,9 +212,10 @@ private:
 // as for a writer that answered false; EWOULDBLOCK when another program kept the file busy). The
 // temporaries that killed saves of the file left are removed first, and their unfinished copies
 // settled (removeLeftTemporaries). unfinishedCopy, when given, gets the replacement's
-// unfinishedCopy(): where a failed save left the new version for the next open to finish.
+// unfinishedCopy(): where a failed save left the new version for the next open to finish; refusal,
+// when given, gets its refusal(): why a file left unfinished by another save refused this one.
 bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer,
-                         std::string* unfinishedCopy = nullptr);
+                         std::string* unfinishedCopy = nullptr, std::string* refusal = nullptr);
 
 // The file that writing to path writes: path itself, or when path names a symbolic link, the
 // file at the end of its chain of links (a relative link is taken from the link's directory),

@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/pmdos.h"
+
 void ContentDigest::Free::operator()(evp_md_ctx_st* context) const {
     EVP_MD_CTX_free(context);
 }
@@ -38,6 +40,10 @@ std::string contentDigestOf(int fd, off_t size) {
     // Large reads: the file is mostly in the page cache, just written by the save.
     std::vector<char> buffer(std::size_t{1} << 20);
     for (off_t at = 0; at < size;) {
+        if (threadStopRequested()) {
+            errno = ECANCELED;
+            return {};
+        }
         const ssize_t got =
             ::pread(fd, buffer.data(),
                     static_cast<std::size_t>(std::min<off_t>(buffer.size(), size - at)), at);

@@ -34,5 +34,7 @@ private:
 inline constexpr std::size_t ContentDigestSize = 32;
 
 // The digest of the bytes of the file open as fd from its start to at most size (read where they
-// are, the file's offset untouched); empty when a read failed or the file ended before size.
+// are, the file's offset untouched); empty when a read failed or the file ended before size, and
+// when the calling thread is asked to stop (pmdos.h: threadStopRequested), looked at between
+// blocks, errno ECANCELED then: a quit never waits for a large file's digest.
 std::string contentDigestOf(int fd, off_t size);

@@ -28,12 +28,18 @@ std::uint32_t littleEndian(const unsigned char* bytes, int size) {
     return value;
 }
 
-// Whether the copy's owner may write the file, as far as can be told (writeRightOf): in the copy's
-// group, where they chose it rather than the directory (status directory), and those the account
-// database gives them.
+// What right to write the file the copy's owner has, as far as can be told (writeRightOf): in the
+// copy's group, where they chose it rather than the directory (status directory), and those the
+// account database gives them.
+WriteRight ownersRight(const FileAccess& copy, const struct stat& copied, const FileAccess& file,
+                       const struct stat& directory) {
+    return writeRightOf(file, copy.owner, groupChosenFor(copied, directory));
+}
+
+// Whether the copy's owner may write the file, as far as can be told.
 bool ownerMayWrite(const FileAccess& copy, const struct stat& copied, const FileAccess& file,
                    const struct stat& directory) {
-    return writeRightOf(file, copy.owner, groupChosenFor(copied, directory)) == WriteRight::Yes;
+    return ownersRight(copy, copied, file, directory) == WriteRight::Yes;
 }
 
 // Whether every user who may read the file may read the copy. The file's owner may always read
@@ -164,13 +170,30 @@ bool UnfinishedCopy::open(int directory, const std::string& where, const std::st
     }
     struct stat copied {};
     FileAccess copy;
+    // The length first: a file of another size is refused before a byte of it is read (a huge
+    // sparse file at the copy's name would hold every open and save up while it was digested).
     if (::fstat(fd, &copied) != 0 || !S_ISREG(copied.st_mode) || copied.st_nlink != 1 ||
-        same(copied, info) || !accessOf(fd, copied, &copy) ||
-        !(digest_.empty() ? ownerMayWrite(copy, copied, into, place)
-                          : contentDigestOf(fd, copied.st_size) == digest_)) {
+        same(copied, info) || (length_ >= 0 && copied.st_size != length_) ||
+        !accessOf(fd, copied, &copy)) {
         ::close(fd);
         return false;
     }
+    // A user the account database does not know (a member whose account was deleted) counts
+    // where a group may write the file, as for a save under way; only a user it knows to have no
+    // right to the file has their file left alone.
+    const WriteRight right = ownersRight(copy, copied, into, place);
+    ownersMayWrite_ = right != WriteRight::No;
+    // Only a copy of a user known to write the file is left to its reader's digest: a changed one
+    // is found once part of it went into the file, which its owner could have written as well.
+    const bool digestNow =
+        !digest_.empty() && (digestCheck_ == Digest::Now ||
+                             (digestCheck_ == Digest::ByWriters && right != WriteRight::Yes));
+    if (digest_.empty() ? right != WriteRight::Yes
+                        : digestNow && contentDigestOf(fd, copied.st_size) != digest_) {
+        ::close(fd);
+        return false;
+    }
+    digestChecked_ = digestNow;
     // Finishing from any other would show its bytes to readers of the file who may not read them.
     if (!readableByEveryReader(copy, into) && !madeForTheFile(copy, into)) {
         ::close(fd);
@@ -183,8 +206,8 @@ bool UnfinishedCopy::open(int directory, const std::string& where, const std::st
 }
 
 UnfinishedCopy::UnfinishedCopy(const std::string& path, int file, const struct stat& info,
-                               const std::string& digest)
-    : digest_(digest) {
+                               const std::string& digest, off_t length, Digest check)
+    : digest_(digest), length_(digest.empty() ? -1 : length), digestCheck_(check) {
     if (!isPlainAbsolutePath(path)) return;
     const std::string where = directoryOf(path);
     directory_ = openDirectory(where);
@@ -285,7 +308,9 @@ UnfinishedCopy UnfinishedCopy::besideCutMarker(const std::string& path, const st
 UnfinishedCopy::UnfinishedCopy(UnfinishedCopy&& other) noexcept
     : directory_(std::exchange(other.directory_, -1)), fd_(std::exchange(other.fd_, -1)),
       name_(std::move(other.name_)), path_(std::move(other.path_)),
-      keptPath_(std::move(other.keptPath_)), digest_(std::move(other.digest_)) {}
+      keptPath_(std::move(other.keptPath_)), digest_(std::move(other.digest_)),
+      length_(other.length_), digestChecked_(other.digestChecked_),
+      digestCheck_(other.digestCheck_), ownersMayWrite_(other.ownersMayWrite_) {}
 
 UnfinishedCopy& UnfinishedCopy::operator=(UnfinishedCopy&& other) noexcept {
     if (this == &other) return *this;
@@ -297,6 +322,10 @@ UnfinishedCopy& UnfinishedCopy::operator=(UnfinishedCopy&& other) noexcept {
     path_ = std::move(other.path_);
     keptPath_ = std::move(other.keptPath_);
     digest_ = std::move(other.digest_);
+    length_ = other.length_;
+    digestChecked_ = other.digestChecked_;
+    digestCheck_ = other.digestCheck_;
+    ownersMayWrite_ = other.ownersMayWrite_;
     return *this;
 }
 
@@ -305,10 +334,20 @@ UnfinishedCopy::~UnfinishedCopy() {
     if (directory_ >= 0) ::close(directory_);
 }
 
+bool UnfinishedCopy::holdsDigest() {
+    if (!usable()) return false;
+    if (digest_.empty() || digestChecked_) return true;
+    struct stat copied {};
+    digestChecked_ = ::fstat(fd_, &copied) == 0 && (length_ < 0 || copied.st_size == length_) &&
+                     contentDigestOf(fd_, copied.st_size) == digest_;
+    return digestChecked_;
+}
+
 bool UnfinishedCopy::remove() {
     struct stat copied {};
     struct stat named {};
-    if (!usable() || ::fstat(fd_, &copied) != 0 ||
+    // Another user's file is never removed for them, though its bytes finished the file.
+    if (!usable() || !ownersMayWrite_ || ::fstat(fd_, &copied) != 0 ||
         ::fstatat(directory_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         !same(copied, named) || ::unlinkat(directory_, name_.c_str(), 0) != 0)
         return false;

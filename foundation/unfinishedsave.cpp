@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "foundation/atomicfile.h"
 #include "foundation/boundedlock.h"
@@ -18,35 +19,45 @@
 #include "foundation/savetesting.h"
 #include "foundation/saveturns.h"
 #include "foundation/unfinishedcopy.h"
+#include "platform/pmdos.h"
 
 namespace {
 
 constexpr std::size_t MagicSize = sizeof UnfinishedMagic - 1;
 // The marker's bytes before the path: the magic and the path's length.
 constexpr std::size_t MarkerHead = MagicSize + 4;
+constexpr std::size_t LengthTagSize = sizeof MarkerLengthTag - 1;
+// The copy's length after the digest: the tag and eight bytes.
+constexpr std::size_t LengthFieldSize = LengthTagSize + 8;
 
-std::string markerFor(const std::string& copyPath, const std::string& digest) {
+std::string markerFor(const std::string& copyPath, const std::string& digest, off_t size) {
     std::string marker(UnfinishedMagic, MagicSize);
     const auto length = static_cast<std::uint32_t>(copyPath.size()) | MarkerDigestFollows;
     for (int i = 0; i < 4; ++i) marker.push_back(static_cast<char>((length >> (8 * i)) & 0xff));
-    return marker + copyPath + digest;
+    marker += copyPath + digest;
+    marker.append(MarkerLengthTag, LengthTagSize);
+    const auto bytes = static_cast<std::uint64_t>(size);
+    for (int i = 0; i < 8; ++i) marker.push_back(static_cast<char>((bytes >> (8 * i)) & 0xff));
+    return marker;
 }
 
 // What the start of a file open as fd holds: no marker, a whole marker (path: the copy it
 // names; digest: the copy's content digest, empty in a marker of an older save that has none),
 // or a marker cut short (head: the file's bytes, all of them), which a save of a version shorter
-// than its marker leaves for a moment.
+// than its marker leaves for a moment. length: the copy's length that a whole marker gives after
+// its digest; -1 in a marker of an older save, or one whose length is cut off.
 struct MarkerFound {
     enum { None, Whole, Cut } kind = None;
     std::string path;
     std::string digest;
+    off_t length = -1;
     std::string head;
     bool operator==(const MarkerFound&) const = default;
 };
 
 MarkerFound markerIn(int fd) {
     MarkerFound found;
-    char head[MarkerHead + PATH_MAX + ContentDigestSize];
+    char head[MarkerHead + PATH_MAX + ContentDigestSize + LengthFieldSize];
     const ssize_t got = readHead(fd, head, sizeof head);
     if (got <= 0) return found;
     const auto size = static_cast<std::size_t>(got);
@@ -67,6 +78,16 @@ MarkerFound markerIn(int fd) {
     found.kind = MarkerFound::Whole;
     found.path.assign(head + MarkerHead, length);
     found.digest.assign(head + MarkerHead + length, digestSize);
+    const std::size_t tag = MarkerHead + length + digestSize;
+    if (digestSize > 0 && size >= tag + LengthFieldSize &&
+        std::equal(head + tag, head + tag + LengthTagSize, MarkerLengthTag)) {
+        std::uint64_t bytes = 0;
+        for (int i = 7; i >= 0; --i)
+            bytes = (bytes << 8) | static_cast<unsigned char>(head[tag + LengthTagSize + i]);
+        // A length no file can have is no length: the copy is refused by it all the same.
+        found.length =
+            bytes > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<off_t>(bytes);
+    }
     return found;
 }
 
@@ -117,20 +138,31 @@ private:
 } // namespace
 
 bool writeThroughMarker(int file, int copy, const std::string& copyPath, bool* marked,
-                        const std::string& mustMatch, const std::string& copyDigest) {
+                        const std::string& mustMatch, const std::string& copyDigest,
+                        bool* changedCopy) {
     *marked = false;
+    if (changedCopy) *changedCopy = false;
     struct stat source {};
     struct stat old {};
     if (::fstat(copy, &source) != 0 || ::fstat(file, &old) != 0) return false;
     const off_t size = source.st_size;
-    // The marker names the whole version by its digest as well as by its copy's path.
-    const std::string digest = copyDigest.empty() ? contentDigestOf(copy, size) : copyDigest;
-    if (digest.empty() || (!mustMatch.empty() && digest != mustMatch)) {
-        errno = EIO;
+    // The marker names the whole version by its digest as well as by its copy's path. A finish
+    // knows it from the marker it finishes, and checks the bytes as they go in: the copy is read
+    // once.
+    const std::string digest = !mustMatch.empty()   ? mustMatch
+                               : copyDigest.empty() ? contentDigestOf(copy, size)
+                                                    : copyDigest;
+    if (digest.empty()) {
+        if (errno != ECANCELED) errno = EIO;
         return false;
     }
+    const auto mismatch = [changedCopy] {
+        if (changedCopy) *changedCopy = true;
+        errno = EIO;
+        return false;
+    };
     savetesting::reach(savetesting::Point::Marking);
-    const std::string marker = markerFor(copyPath, digest);
+    const std::string marker = markerFor(copyPath, digest, size);
     const auto region = static_cast<off_t>(marker.size());
     // The old bytes under the marker, to put back when the marker cannot be written whole.
     std::string head(marker.size(), '\0');
@@ -156,37 +188,41 @@ bool writeThroughMarker(int file, int copy, const std::string& copyPath, bool* m
                changed() && ::fsync(file) == 0 && copyRange(copy, file, 0, region, &blocks) &&
                changed() && ::fsync(file) == 0;
     // A copy that its owner may change while it is copied in (one its owner may no longer save
-    // into the file, trusted by the digest alone): the bytes that go in are checked against the
-    // digest once they are where the copy's owner cannot reach them, the file past the marker and
-    // the marker's place held here, before the marker goes.
+    // into the file, trusted by the digest alone): the bytes that go in are digested as they are
+    // written, from the block that is written, where the copy's owner cannot reach them; the
+    // marker's place is held here until they all are, and goes in only when they have the digest.
     if (size >= region) {
         std::string first(static_cast<std::size_t>(region), '\0');
-        if (!copyRange(copy, file, region, size, &blocks) || ::ftruncate(file, size) != 0 ||
-            !changed() || ::fsync(file) != 0)
-            return false;
         if (readHead(copy, first.data(), first.size()) != region) {
             errno = EIO;
             return false;
         }
         ContentDigest written;
         written.add(first.data(), first.size());
-        char block[1 << 16];
+        std::vector<char> block(savetesting::blockBytes);
         for (off_t at = region; at < size;) {
-            const ssize_t got =
-                ::pread(file, block,
-                        static_cast<std::size_t>(std::min<off_t>(sizeof block, size - at)), at);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                errno = EIO;
+            // Given up between blocks when the thread is asked to stop (a quit during an open):
+            // the file stays unfinished, the copy as it was.
+            if (threadStopRequested()) {
+                errno = ECANCELED;
                 return false;
             }
-            written.add(block, static_cast<std::size_t>(got));
+            const ssize_t got = ::pread(copy, block.data(),
+                                        static_cast<std::size_t>(std::min<off_t>(
+                                            static_cast<off_t>(block.size()), size - at)),
+                                        at);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                if (got == 0) return mismatch(); // the copy is shorter than it was
+                return false;
+            }
+            if (!writeAt(file, block.data(), static_cast<std::size_t>(got), at)) return false;
+            written.add(block.data(), static_cast<std::size_t>(got));
+            savetesting::reach(savetesting::Point::BlockWritten, ++blocks);
             at += got;
         }
-        if (written.finish() != mustMatch) {
-            errno = EIO;
-            return false;
-        }
+        if (::ftruncate(file, size) != 0 || !changed() || ::fsync(file) != 0) return false;
+        if (written.finish() != mustMatch) return mismatch();
         return writeAt(file, first.data(), first.size(), 0) && changed() && ::fsync(file) == 0;
     }
     // A version shorter than its marker: the file is cut to its length while what is left of the
@@ -199,10 +235,7 @@ bool writeThroughMarker(int file, int copy, const std::string& copyPath, bool* m
     if (!mustMatch.empty()) {
         ContentDigest read;
         read.add(bytes.data(), bytes.size());
-        if (read.finish() != mustMatch) {
-            errno = EIO;
-            return false;
-        }
+        if (read.finish() != mustMatch) return mismatch();
     }
     return ::ftruncate(file, size) == 0 && changed() && ::fsync(file) == 0 &&
            writeAt(file, bytes.data(), bytes.size(), 0) && changed() && ::fsync(file) == 0;
@@ -219,8 +252,13 @@ bool startsWithMarker(int fd) {
 bool anotherSaveWritesInto(int fd, const struct stat& info) {
     const MarkerFound marker = markerIn(fd);
     if (marker.kind != MarkerFound::Whole) return false;
-    const UnfinishedCopy copy(marker.path, fd, info, marker.digest);
-    return copy.usable() && copyOfASaveUnderWay(copy.fd(), false);
+    // The lock first: a copy nobody holds is no save under way, and its bytes are not read. A
+    // locked one counts when its owner may write the file, or else when it holds the marked
+    // version (another user's file locked at the name of a copy gone holds no save up).
+    UnfinishedCopy copy(marker.path, fd, info, marker.digest, marker.length,
+                        UnfinishedCopy::Digest::Deferred);
+    return copy.usable() && copyOfASaveUnderWay(copy.fd(), false) &&
+           (copy.ownersMayWrite() || copy.holdsDigest());
 }
 
 UnfinishedSave finishUnfinishedSave(const std::string& path) {
@@ -258,9 +296,18 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
     }
     const MarkerFound marker = markerIn(fd);
     if (marker.kind == MarkerFound::None) return answer(true, UnfinishedSave::Left::Unfinished, {});
-    UnfinishedCopy copy = marker.kind == MarkerFound::Whole
-                              ? UnfinishedCopy(marker.path, fd, info, marker.digest)
-                              : UnfinishedCopy::besideCutMarker(file, marker.head, fd, info);
+    // One who may write the file digests a writer's copy as it copies it in, where the marker
+    // gives its length (a copy of another length is refused unread): the copy is read once.
+    // Another user's copy is digested first, so that a changed one leaves the file as it is; one
+    // who may only read the file is told of the copy only once it is found to hold the version. A
+    // marker of an older save, without a length, has the copy digested first: a file of any size
+    // may be at its name.
+    const auto check = writable && marker.length >= 0 ? UnfinishedCopy::Digest::ByWriters
+                                                      : UnfinishedCopy::Digest::Now;
+    UnfinishedCopy copy =
+        marker.kind == MarkerFound::Whole
+            ? UnfinishedCopy(marker.path, fd, info, marker.digest, marker.length, check)
+            : UnfinishedCopy::besideCutMarker(file, marker.head, fd, info);
     if (!copy.usable()) {
         // The save that marked the file may have put its whole version in and removed its copy
         // since the marker was read (it takes the marker out first), or another save marked the
@@ -319,8 +366,22 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
                 (there == here || !anotherCopyUnderWay(there, fd, info, ownCopy)) &&
                 !anotherSaveSignedOn(fd, info, ownCopy)) {
                 bool marked = false;
-                if (!writeThroughMarker(fd, copy.fd(), copy.path(), &marked, marker.digest))
-                    return answer(false, UnfinishedSave::Left::Unfinished, copy.path());
+                bool changed = false;
+                if (!writeThroughMarker(fd, copy.fd(), copy.path(), &marked, marker.digest, {},
+                                        &changed)) {
+                    // The copy is named only while it holds the saved version: one changed
+                    // meanwhile (or never that version) leaves the file damaged. Another failure
+                    // (a full disk) names it once it is found whole; a finish given up names none.
+                    const int error = errno;
+                    const bool holds =
+                        !changed && error != ECANCELED &&
+                        (marker.digest.empty() ||
+                         contentDigestOf(copy.fd(), ownCopy.st_size) == marker.digest);
+                    errno = error;
+                    return holds ? answer(false, UnfinishedSave::Left::Unfinished, copy.path())
+                                 : answer(false, UnfinishedSave::Left::Damaged, {});
+                }
+                // Another user's file, whose bytes were the marked version, stays as it is.
                 copy.remove();
                 return answer(true, UnfinishedSave::Left::Unfinished, {});
             }
@@ -340,4 +401,13 @@ std::string unfinishedSaveMessage(const std::string& path, const UnfinishedSave&
                "copy of its saved version can be used.";
     return "The file " + path + " was left unfinished by a save that was cut short.  " +
            "The whole saved version is kept in " + found.copy + ".";
+}
+
+std::string unfinishedSaveRefusal(const UnfinishedSave& found) {
+    if (found.whole) return {};
+    if (found.left == UnfinishedSave::Left::Busy) return "Another program is using the file.";
+    if (found.left == UnfinishedSave::Left::Damaged || found.copy.empty())
+        return "The file is damaged: a save of it was cut short, and the whole version it saved "
+               "is missing or changed.";
+    return "A save of it was cut short.  The whole saved version is kept in " + found.copy + ".";
 }

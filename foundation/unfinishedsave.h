@@ -9,8 +9,9 @@
 // then writes into the file so that no moment of the write leaves it readable as a file of any
 // kind: the file's start is overwritten first with a marker (the bytes UnfinishedMagic, the
 // length of the copy's absolute path as four bytes, least significant first, with the bit
-// MarkerDigestFollows set, that path, and the SHA-256 digest of the copy's bytes, contentdigest.h),
-// and forced to the disk; then the new bytes from just past the marker to the end, and the new
+// MarkerDigestFollows set, that path, the SHA-256 digest of the copy's bytes, contentdigest.h, and
+// the copy's length: the bytes MarkerLengthTag, then eight bytes, least significant first), and
+// forced to the disk; then the new bytes from just past the marker to the end, and the new
 // length, forced to the disk; last the new bytes of the marker's place, in one write, forced to
 // the disk. A version shorter than its marker is written otherwise: the file is cut to its length
 // first, what is left of the marker still at its start, and its bytes then go over that in one
@@ -21,25 +22,33 @@
 // finished. Only a user who may write the file can have put the marker there, so its digest tells
 // the whole version that a saver chose, whoever's the copy is by now (its maker's account gone, or
 // the maker no longer among the file's writers): a copy of those bytes may be finished into the
-// file, and no other. Markers of older saves have no digest (the bit clear).
+// file, and no other. Markers of older saves have no digest (the bit clear), or no length (no tag
+// after the digest; older programs read no further than the digest, so they finish from a marker
+// with a length as from one without): a copy of another length than the marker's is refused
+// without a byte of it read, whatever its size.
 
 // The bytes a file left unfinished starts with; no file of the program starts with them (no
 // text does: the first is no character's first byte in UTF-8, and no stored class has the id).
 constexpr char UnfinishedMagic[] = "\x89KvUnfinished\r\n\x1a\n";
 // The bit of a marker's path length that says the copy's digest follows the path.
 constexpr std::uint32_t MarkerDigestFollows = 0x80000000u;
+// The bytes that tell that the copy's length follows a marker's digest.
+constexpr char MarkerLengthTag[] = "\x1aKvSize\n";
 
 // Writes the whole file open as copy into the file open as file (read and write) as above; the
 // caller holds the file's lock. copyPath is the copy's absolute path. *marked tells whether the
 // marker went in: when it did, a failure leaves the file unfinished, naming the copy, which must
 // be kept; when it did not, the file is as it was. False, errno telling why, when a step failed.
-// With mustMatch (a digest), the copy's bytes must have that digest (EIO, the file as it was,
-// when they have not), and so must the bytes it wrote, checked before the marker's place is
-// written (EIO, the file left unfinished, when another changed the copy meanwhile). copyDigest is
-// the copy's digest when the caller already has it (a save's own copy, digested while it went to
-// the disk); it is read from the copy otherwise.
+// With mustMatch (a digest: the finish of a marked file), the bytes it wrote must have that
+// digest, checked before the marker's place is written (EIO, the file left unfinished, when the
+// copy does not hold them or another changed it meanwhile): the copy is read once, its bytes
+// digested as they go into the file, and *changed (when given) tells that they were not
+// mustMatch's. copyDigest is the copy's digest when the caller already has it (a save's own copy,
+// digested while it went to the disk); it is read from the copy otherwise. A finish whose thread is
+// asked to stop (pmdos.h) gives up between blocks (ECANCELED), the file left unfinished.
 bool writeThroughMarker(int file, int copy, const std::string& copyPath, bool* marked,
-                        const std::string& mustMatch = {}, const std::string& copyDigest = {});
+                        const std::string& mustMatch = {}, const std::string& copyDigest = {},
+                        bool* changed = nullptr);
 
 // The path of the unfinished copy that the marker at the start of the file open as fd names;
 // empty when the file does not start with a whole marker (or cannot be read).
@@ -52,7 +61,8 @@ bool startsWithMarker(int fd);
 // its marker and its copy's lock tell (a save that a reader's read lock kept from the file's save
 // lock still holds its copy's, and so does a finish of a save cut short that went on so), asked
 // once. A save asks it, with the other signs of a save under way (saveturns.h), once it has shown
-// itself and before it writes its marker; finding one, it steps back and tries again.
+// itself and before it writes its marker; finding one, it steps back and tries again. The copy's
+// bytes are read only for a copy that is locked and whose owner may not write the file.
 bool anotherSaveWritesInto(int fd, const struct stat& info);
 
 // What finishUnfinishedSave found.
@@ -60,7 +70,8 @@ struct UnfinishedSave {
     // Why a file is not whole.
     enum class Left {
         Unfinished, // a save was cut short; copy keeps the whole saved version
-        Damaged,    // the file starts with a marker whose copy may not be used (or is gone)
+        Damaged,    // the file starts with a marker whose copy may not be used, is gone, or no
+                    // longer holds the marked version
         Busy,       // another program is saving the file right now
     };
     // The file is whole now: it carried no marker, or its save was finished. Also true for a
@@ -86,10 +97,18 @@ struct UnfinishedSave {
 // the file that went on without the save lock (saveturns.h): before it writes it looks for one
 // under way, and while it finds one it lets go and tries again, until the save wait is over
 // (Busy then). So the saves and finishes of the file still go one at a time. One who may only
-// read the file learns the copy's path, when the copy may be used.
+// read the file learns the copy's path, when the copy may be used. The copy is removed only when
+// its owner may write the file: another user's file at its name, finished from because it holds
+// the marked bytes, stays as it is. A copy found changed while it was copied in leaves the file
+// Damaged: it no longer holds the saved version.
 UnfinishedSave finishUnfinishedSave(const std::string& path);
 
 // The message that an open of a file that is not whole (found by finishUnfinishedSave) shows, in
 // the program's words: where the saved version is kept, that the file is damaged, or that another
 // program is saving it.
 std::string unfinishedSaveMessage(const std::string& path, const UnfinishedSave& found);
+
+// What the report of a save that such a file refused (FileReplacement, atomicfile.h) adds after
+// "Unable to save file <path>.": why (a save cut short whose whole version is missing or changed,
+// where the whole version is kept, or another program saving it). Empty for a whole file.
+std::string unfinishedSaveRefusal(const UnfinishedSave& found);

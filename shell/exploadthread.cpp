@@ -2,6 +2,7 @@
 
 #include "foundation/collection.h"
 #include "foundation/stringcol.h"
+#include "platform/pmdos.h"
 #include "platform/pmwin.h"
 #include "pmframe/pmmessages.h"
 #include "resources/kalvormsgs.h"
@@ -25,6 +26,8 @@ ExpLoadThread* ExpLoadThread::make(HWND owner, std::unique_ptr<ExpLoadWork> work
 
 int32_t ExpLoadThread::run() {
     std::unique_ptr<Collection> loaded = work_->run();
+    // A load asked to stop (the program quits) opens nothing, and leaves the status line alone.
+    if (threadStopRequested()) return 1;
     if (loaded && owner_) {
         if (WinPostMsg(owner_, UM_OPEN_EXPERIMENTS, loaded.get(), nullptr)) loaded.release();
     }

@@ -3,6 +3,7 @@
 #include "core/experiment.h"
 #include "foundation/collection.h"
 #include "foundation/stringcol.h"
+#include "platform/pmdos.h"
 
 ExpLoadWork::ExpLoadWork(Stringcol* names, bool readOnly, std::vector<WindowRect> rects)
     : readOnly_(readOnly), rects_(std::move(rects)) {
@@ -39,7 +40,8 @@ Str ExpLoadWork::statusText() const {
 std::unique_ptr<Collection> ExpLoadWork::run() {
     const int count = names_->count();
     auto result = std::make_unique<Collection>(count, 0);
-    for (int i = 0; i < count; ++i) {
+    // A load asked to stop (the program quits) reads no further file.
+    for (int i = 0; i < count && !threadStopRequested(); ++i) {
         const char* name = names_->textAt(i);
         if (!name) continue;
         Experiment* experiment = Experiment::open(name, readOnly_);

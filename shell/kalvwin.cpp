@@ -595,6 +595,10 @@ void KalvWin::openShell(const char* directory) {
 // ---- Closing ----
 
 bool KalvWin::canClose(int reason) {
+    // A quit never waits for a load: its reads (a large copy's digest among them) give up between
+    // blocks once asked to stop, and a finish it was making stays unfinished for the next open,
+    // nothing half-written. Other jobs (a save) are still waited for.
+    if (reason == static_cast<int>(WM_CLOSE)) stopLoads();
     if (!threads_.allDone()) return false;
     if (!dialogs_.canCloseAll()) {
         showStatusHelp(0, "Cannot close window while background processes are active.");
@@ -613,6 +617,18 @@ bool KalvWin::canClose(int reason) {
     }
     closing_ = true;
     return true;
+}
+
+void KalvWin::stopLoads() {
+    for (int i = threads_.count() - 1; i >= 0; --i) {
+        Thread* job = threads_.at(i);
+        if (!job || job->doneFlag() ||
+            std::strcmp(job->name().text(), ExpLoadWork::ThreadName) != 0)
+            continue;
+        job->kill();
+        job->joinServingSends();
+        threads_.remove(job);
+    }
 }
 
 void KalvWin::rememberFramePlace() {

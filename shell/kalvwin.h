@@ -130,6 +130,9 @@ private:
     MRESULT openExperiments(Collection* experiments);
     void focusWindow(ExpWindowLink* window);
     void rememberFramePlace();
+    // Asks the experiment loads still running to stop, waits for each to end (they give up
+    // between blocks) and forgets them: nothing of what they loaded is opened.
+    void stopLoads();
     // The experiments of the windows in list order, each given its window's present place.
     std::vector<const Experiment*> experimentsInPlace();
     Str dataDirectory() const;

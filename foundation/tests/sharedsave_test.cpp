@@ -24,93 +24,9 @@
 #include "foundation/savetesting.h"
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/childsignal.h"
+#include "foundation/tests/labusers.h"
 #include "foundation/tests/tempdir.h"
 #include "foundation/unfinishedsave.h"
-
-namespace sharedsave {
-
-// Users and a group of no account (the system cannot tell their groups): two lab members, and
-// their lab's group.
-constexpr uid_t MemberA = 2101;
-constexpr uid_t MemberB = 2102;
-constexpr gid_t Lab = 2110;
-
-struct User {
-    uid_t uid;
-    gid_t gid;
-    std::vector<gid_t> groups;
-};
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The raw access list that lets the user read and write a file besides its mode's classes.
-std::string accessListLetting(uid_t user, mode_t mode) {
-    std::string list;
-    const auto put = [&list](std::uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) list.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-    };
-    const auto entry = [&put](std::uint16_t tag, unsigned bits, std::uint32_t id) {
-        put(tag, 2);
-        put(bits, 2);
-        put(id, 4);
-    };
-    put(2, 4);
-    entry(0x01, (mode >> 6) & 7, ~0u);
-    entry(0x02, 6, user);
-    entry(0x04, (mode >> 3) & 7, ~0u);
-    entry(0x10, 6 | ((mode >> 3) & 7), ~0u);
-    entry(0x20, mode & 7, ~0u);
-    return list;
-}
-
-// The raw access list that lets the group read and write a file besides its mode's classes.
-std::string accessListLettingGroup(gid_t group, mode_t mode) {
-    std::string list = accessListLetting(0, mode);
-    // The named user's entry (the second, after the version and the owner's) moves behind the
-    // owning group's and becomes the group's: the system keeps them in that order.
-    const std::string groupOwners = list.substr(20, 8);
-    list.replace(12, 8, groupOwners);
-    list[20] = 0x08;
-    list[21] = 0;
-    list[22] = 6;
-    list[23] = 0;
-    for (int i = 0; i < 4; ++i) list[24 + i] = static_cast<char>((group >> (8 * i)) & 0xff);
-    return list;
-}
-
-// Runs work as the user in a child; its answer.
-int as(const User& user, const std::function<int()>& work) {
-    const pid_t child = childprocess::startAs(user.uid, user.gid, user.groups, work);
-    return child > 0 ? childprocess::wait(child).status : -1;
-}
-
-// A save by the user of bytes into the file, killed just after its marker went in and the first
-// block of the new bytes followed it. True when the file is left marked.
-bool cutShortAs(const User& saver, const std::string& file, const std::string& bytes) {
-    const pid_t child = childprocess::startAs(saver.uid, saver.gid, saver.groups, [&] {
-        savetesting::blockBytes = 16;
-        savetesting::hook = [](savetesting::Point point, long count) {
-            if (point == savetesting::Point::BlockWritten && count == 1) ::raise(SIGKILL);
-        };
-        return writeFileAtomically(file.c_str(),
-                                   [&bytes](ObjFStream& stream) {
-                                       stream.stream() << bytes;
-                                       return true;
-                                   })
-                   ? 1
-                   : 0;
-    });
-    if (child < 0 || childprocess::wait(child).signal != SIGKILL) return false;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool marked = fd >= 0 && !unfinishedCopyNamedIn(fd).empty();
-    if (fd >= 0) ::close(fd);
-    return marked;
-}
-
-} // namespace sharedsave
 
 // A lab's usual setups: a colleague's 0660 file in the lab's 2775 directory; a 0600 and a 0640
 // file whose access list lets a member write; root's save of a user's private file of two names.
@@ -314,13 +230,6 @@ TEST(SharedFiles, ASavesCopyShutsOutWhomTheFileShutsOut) {
 
 namespace sharedsave {
 
-// A user whom the account database knows, in no group of the lab: "nobody", in its own group.
-// False when the system has no such account.
-bool strangerKnown() {
-    const passwd* nobody = ::getpwuid(childprocess::OtherUser);
-    return nobody && nobody->pw_gid == childprocess::OtherGroup;
-}
-
 // Starts a child that, as the user, makes a copy of the file at the name of an unfinished copy of
 // a save of it (0664, as the user gives it), or takes the file already at that name, and holds it
 // as a save holds its copy (an exclusive flock and a write lock) from when it says held until it
@@ -344,20 +253,6 @@ pid_t startHoldingCopy(const User& user, const std::string& file, const std::str
         held.give();
         (void)letGo.take();
         return 0;
-    });
-}
-
-// A save by the user of bytes through the name, waiting for its turn a short while: 1 when it
-// saved, 3 when it found the file busy, 4 when it failed otherwise.
-int saveAs(const User& saver, const std::string& through, const std::string& bytes) {
-    return as(saver, [&] {
-        savetesting::lockWaitMilliseconds = 400;
-        if (writeFileAtomically(through.c_str(), [&bytes](ObjFStream& stream) {
-                stream.stream() << bytes;
-                return true;
-            }))
-            return 1;
-        return errno == EWOULDBLOCK ? 3 : 4;
     });
 }
 

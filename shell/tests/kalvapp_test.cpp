@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
 #include "core/eqncollection.h"
 #include "core/equation.h"
+#include "foundation/atomicfile.h"
+#include "foundation/savenames.h"
+#include "foundation/unfinishedsave.h"
 #include "graphics/graphwindow.h"
 #include "import/loadtypes.h"
 #include "platform/pmdlg.h"
@@ -176,8 +180,6 @@ TEST_F(AppTest, BackgroundLoadingHandsTheReadableExperimentsOverInOneMessage) {
         EXPECT_STREQ(main.statusText().text(), "Loading experiments...");
         main.startThread(job);
         EXPECT_EQ(main.threads().count(), 1);
-        // Quit is refused while the load runs.
-        EXPECT_FALSE(main.canClose(static_cast<int>(WM_CLOSE)));
         EXPECT_TRUE(pumpUntil([&] { return got.size() == 2 && main.threads().count() == 0; }));
         deliveries = got.size() == 2 ? 1 : 0;
         EXPECT_EQ(got, (std::vector<std::string>{first, third}));
@@ -186,6 +188,45 @@ TEST_F(AppTest, BackgroundLoadingHandsTheReadableExperimentsOverInOneMessage) {
         WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
     });
     EXPECT_EQ(deliveries, 1);
+}
+
+// An experiment that a save cut short left marked, by an older program (no length in its
+// marker), whose copy's name holds a sparse file of a terabyte: its load digests that file. Quit
+// meanwhile ends the load at once: the window may close, nothing of the load is opened or
+// reported, and the file is left as it was.
+TEST_F(AppTest, QuitDuringABackgroundLoadEndsItAtOnce) {
+    const std::string file = dir.file("marked.expm");
+    const std::string copy = unfinishedNameFor(temporaryNameFor(file, 0, false));
+    {
+        std::ofstream(copy, std::ios::binary).close();
+        std::filesystem::resize_file(copy, std::uintmax_t{1} << 40);
+        std::string marker(UnfinishedMagic, sizeof UnfinishedMagic - 1);
+        const std::uint32_t length = static_cast<std::uint32_t>(copy.size()) | MarkerDigestFollows;
+        for (int i = 0; i < 4; ++i) marker.push_back(static_cast<char>((length >> (8 * i)) & 0xff));
+        marker += copy + std::string(32, 'd') + std::string(3000, 'o');
+        writeWholeFile(file, marker);
+    }
+    const std::string marked = readWholeFile(file);
+    int delivered = 0;
+    KalvWin::setWindowMaker([&](Experiment* e, HWND) {
+        ++delivered;
+        delete e;
+    });
+    runApp([&](KalvWin& main) {
+        ScriptedCoreUi ui;
+        ScopedCoreUi scoped(ui);
+        main.startThread(openExperimentFile(main.window(), file.c_str(), false));
+        // Well into the digest (the thread waits 300 ms before it starts).
+        pumpUntil([] { return false; }, std::chrono::milliseconds(1000));
+        ASSERT_EQ(main.threads().count(), 1);
+        EXPECT_TRUE(main.canClose(static_cast<int>(WM_CLOSE)));
+        EXPECT_EQ(main.threads().count(), 0);
+        pumpWaiting();
+        EXPECT_TRUE(ui.log.empty());
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    EXPECT_EQ(delivered, 0);
+    EXPECT_TRUE(readWholeFile(file) == marked);
 }
 
 TEST_F(AppTest, WindowsOpenAtQuitAreReopenedAtTheNextStart) {
