@@ -46,8 +46,8 @@ public:
     // window; mode 3: the ranges dropped, then count - 1; others count - 1. Below the first one
     // when no point is left (-1 for mode 1).
     int lastIndex(int mode) const override;
-    // Inside the points, and (for a model with a text) among the points of its x window
-    // (pointsWithin) and in no omitted range.
+    // Inside the points, and (for a model with a text) among the points of its x window (its
+    // ends hold the point's x, in constant time) and in no omitted range.
     bool isValid(int i) const override;
     // The model's window as indexes (found once), and the omitted ranges checked per point (none
     // to check when there are none).

@@ -33,6 +33,15 @@ struct XWindow {
         const double high = std::max(from, to);
         return {low - halfUnit(low), high + halfUnit(high)};
     }
+    // Whether two ends are a window not set: 0 and 0, as a model's window (and a plate's) is
+    // kept and stored, and as a file that stores it is read.
+    static bool unset(double from, double to) { return from == 0.0 && to == 0.0; }
+    // The window two kept ends stand for: every x that is a number for a window not set, the x
+    // between them (between) for any other ends.
+    static XWindow ofEnds(double from, double to) {
+        if (unset(from, to)) return {-HUGE_VAL, HUGE_VAL};
+        return between(from, to);
+    }
     // False for a missing x (not a number) and for any x in a window with a missing end.
     // Both tests always made (no branch between them), so that a walk over many x can be
     // vectorised.
