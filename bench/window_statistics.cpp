@@ -30,6 +30,8 @@ std::unique_ptr<DataObject> dataset(int n) {
         d->yArray[i] = 2.0 + 0.5 * d->xArray[i] + std::sin(3.0 * i);
     }
     d->updateRange();
+    // A model with a text: without one nothing confines the points.
+    d->models.selectOrAdd("Linear Regression", "m*x + b");
     d->currentModel()->xFrom = d->currentModel()->xTo = 0.0f;
     d->currentModel()->defaultWindow();
     return d;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 // An inclusive range of point indexes; empty when first > last, so that a walk over it visits
 // nothing.
@@ -53,7 +55,10 @@ private:
     static double halfUnit(double e) {
         if (!std::isfinite(e)) return 0.0;
         const float f = std::fabs(static_cast<float>(e));
-        const float next = std::nextafter(f, HUGE_VALF);
+        if (!std::isfinite(f)) return 0.0;
+        // The next value up is the next bit pattern of a finite non-negative float: no library
+        // call, since isValid makes a window for every point it is asked about.
+        const float next = std::bit_cast<float>(std::bit_cast<std::uint32_t>(f) + 1u);
         return std::isfinite(next) ? (static_cast<double>(next) - f) / 2.0 : 0.0;
     }
 };
