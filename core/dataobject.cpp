@@ -101,7 +101,12 @@ int DataObject::lastIndex(int mode) const {
 
 bool DataObject::isValid(int i) const {
     if (i < 0 || i >= count()) return false;
-    return isValidWithin(i, validBounds());
+    // The window's ends answer for one point at once: finding its run of points would walk them
+    // all, at every call of a loop over them.
+    // A model without a text confines nothing (validBounds).
+    const Equation& m = *currentModel();
+    if (m.text.isEmpty()) return true;
+    return m.windowEnds().holds(x(i)) && (omitted.empty() || !omittedAt(i));
 }
 
 PointRange DataObject::modelWindow() const {

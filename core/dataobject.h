@@ -4,6 +4,8 @@
 
 #include "core/eqncollection.h"
 #include "core/ranger.h"
+#include <vector>
+
 #include "core/xybas.h"
 
 class Equation;
@@ -46,8 +48,8 @@ public:
     // window; mode 3: the ranges dropped, then count - 1; others count - 1. Below the first one
     // when no point is left (-1 for mode 1).
     int lastIndex(int mode) const override;
-    // Inside the points, and (for a model with a text) among the points of its x window
-    // (pointsWithin) and in no omitted range.
+    // Inside the points, and (for a model with a text) among the points of its x window (its
+    // ends hold the point's x, in constant time) and in no omitted range.
     bool isValid(int i) const override;
     // The model's window as indexes (found once), and the omitted ranges checked per point (none
     // to check when there are none).
@@ -86,9 +88,12 @@ private:
     int skipOmittedBackward(int i) const;
 };
 
-// The curve of a dataset's current model over the model's x window (class id 2104, never stored).
-// It is indexed like its source: point i of the curve lies at the source's x(i), for
-// first <= i <= last. It does not follow later changes of the source and must not outlive it.
+// The curve of a dataset's current model over the model's x window (class id 2104, never stored):
+// one point for each read the window takes (its x lies between the window's ends, and is a
+// number), at that read's x and the model's value there, in the source's order. Reads between
+// them that the window leaves out (x out of order, or missing) have no point of the curve, so
+// that whoever draws or writes its points gives exactly the window's reads. It does not follow
+// later changes of the source and must not outlive it.
 class FitData : public XYData {
 public:
     static constexpr int32_t ClassId = 2104;
@@ -100,22 +105,19 @@ public:
     FitData& operator=(const FitData&) = delete;
 
     int32_t classId() const override { return ClassId; }
-    // A plain XYData copy of the curve's values and settings (without x values).
+    // A plain XYData copy of the curve's points and settings.
     BaseObj* clone() const override { return new XYData(static_cast<const XYBas&>(*this)); }
 
-    double y(int i) const override;
-    double x(int i) const override;
-    // None: the curve's points are offset from its array.
-    const double* storedY(int, int) const override { return nullptr; }
-    const double* storedX(int, int) const override { return nullptr; }
-    int indexOf(double v, bool lastOfEqual) const override;
-    // Those of the source: a window takes the same points of the curve.
-    PointRange pointsWithin(double from, double to) const override;
-    int firstIndex(int mode) const override;
-    int lastIndex(int mode) const override;
-
-    // Evaluates the model over its window again.
+    // Evaluates the model over its window again. A model that cannot be evaluated there (not
+    // validated, a window of fewer than two reads, or an evaluation that fails) leaves the curve
+    // without points.
     void update();
+
+    // The source's index of the curve's point i; -1 outside the points.
+    int sourceIndex(int i) const;
+    // The curve's point at the source's point s; -1 where the curve has none (s outside the
+    // window, or left out by it).
+    int pointAt(int s) const;
 
     DataObject* source() const { return source_; }
     Equation* model() const { return model_; }
@@ -123,6 +125,5 @@ public:
 private:
     DataObject* source_;
     Equation* model_;
-    int32_t first_ = 0;
-    int32_t last_ = 0;
+    std::vector<int32_t> sourceIndexes_; // of the curve's points, rising
 };

@@ -54,9 +54,8 @@ public:
     // at every parameter vector, and no step could ever improve it.
     int pointNotANumber() const { return notANumber_; }
     // The points of the model's x window the fit takes: those whose x the window holds (a point
-    // between them with a missing x is left out, sigma 0). windowInOrder is false when x out of
-    // order puts a point outside the window between them: the fit, which runs over one run of
-    // points, does not start then.
+    // between them with a missing x, or whose x out of order lies outside, is left out, sigma 0).
+    // windowInOrder is false when x out of order puts a point outside the window between them.
     int windowTaken() const { return windowTaken_; }
     bool windowInOrder() const { return window_.inOrder; }
     double pValue() const { return pValue_; }

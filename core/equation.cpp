@@ -1,5 +1,6 @@
 #include "core/equation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -348,28 +349,53 @@ Str Equation::fitStatus() const {
 
 // --- x window and evaluation
 
-void Equation::defaultWindow() {
-    if (!dataset || xFrom != 0.0f || xTo != 0.0f) return;
-    xFrom = static_cast<float>(dataset->x(dataset->firstIndex(0)));
-    xTo = static_cast<float>(dataset->x(dataset->lastIndex(0)));
-}
-
 namespace {
 
-// Whether a window end is the single-precision value of an x: a missing x (not a number) gives a
-// missing end, which is its own.
-bool endAt(float end, double x) {
-    const float at = static_cast<float>(x);
-    return end == at || (std::isnan(end) && std::isnan(at));
+// The window that holds every x of d that is a number: its smallest and largest x, from the end
+// its points start at (for x in order its first and last x; for x that falls, from its first,
+// the largest, down to its last). False, with the ends untouched, when no x is a number.
+bool wholeEnds(const XYBas& d, float& from, float& to) {
+    const int first = d.firstIndex(RANGE_ALL);
+    const int last = d.lastIndex(RANGE_ALL);
+    double lo = 0.0, hi = 0.0, firstX = 0.0, lastX = 0.0;
+    bool any = false;
+    for (int i = first; i <= last; ++i) {
+        const double x = d.x(i);
+        if (std::isnan(x)) continue;
+        if (!any) lo = hi = firstX = x;
+        any = true;
+        lastX = x;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    if (!any) return false;
+    // An end is kept in single precision, which XWindow widens to hold the read it rounds; an x
+    // beyond that precision's range becomes its largest value at the inner end, so that the
+    // window still holds it (an infinite inner end would hold nothing).
+    const float maxFloat = std::numeric_limits<float>::max();
+    float low = static_cast<float>(lo);
+    float high = static_cast<float>(hi);
+    if (std::isinf(low) && low > 0) low = maxFloat;
+    if (std::isinf(high) && high < 0) high = -maxFloat;
+    const bool falling = lastX < firstX;
+    from = falling ? high : low;
+    to = falling ? low : high;
+    return true;
 }
 
 } // namespace
 
+void Equation::defaultWindow() {
+    if (!dataset || !isWindowUnset()) return;
+    wholeEnds(*dataset, xFrom, xTo);
+}
+
 bool Equation::hasWholeWindow() const {
-    if (xFrom == 0.0f && xTo == 0.0f) return true;
+    if (isWindowUnset()) return true;
     if (!dataset) return false;
-    return endAt(xFrom, dataset->x(dataset->firstIndex(0))) &&
-           endAt(xTo, dataset->x(dataset->lastIndex(0)));
+    float from = 0.0f;
+    float to = 0.0f;
+    return wholeEnds(*dataset, from, to) && from == xFrom && to == xTo;
 }
 
 void Equation::bindTo(XYBas* target) {
@@ -383,31 +409,13 @@ PointRange Equation::windowPoints() const {
 }
 
 PointRange Equation::windowPointsIn(const XYBas& d) const {
-    const int first = d.firstIndex(0);
-    const int last = d.lastIndex(0);
-    if (first <= last && endAt(xFrom, d.x(first)) && endAt(xTo, d.x(last))) {
-        // Every point whose x is a number: one whose x is missing is passed over (windowEnds).
-        PointRange every{first, last};
-        const int n = last - first + 1;
-        if (const double* xs = d.storedX(first, n)) {
-            for (int i = 0; i < n && every.whole; ++i) every.whole = !std::isnan(xs[i]);
-        } else if (d.storedY(first, n)) {
-            every.whole = !std::isnan(d.x0) && !std::isnan(d.dx);
-        } else {
-            for (int i = first; i <= last && every.whole; ++i) every.whole = !std::isnan(d.x(i));
-        }
-        return every;
-    }
-    return d.pointsWithin(xFrom, xTo);
+    // The ends are the window whatever they equal; a window not set holds every x that is a
+    // number, as the whole range defaultWindow gives it would.
+    return d.pointsOfWindow(xFrom, xTo);
 }
 
 XWindow Equation::windowEnds() const {
-    // A window nobody narrowed holds every x that is a number, whatever its order or size.
-    if (dataset && hasWholeWindow()) {
-        const double inf = std::numeric_limits<double>::infinity();
-        return {-inf, inf};
-    }
-    return XWindow::between(xFrom, xTo);
+    return XWindow::ofEnds(xFrom, xTo);
 }
 
 bool Equation::windowIndices(int& first, int& last) const {

@@ -41,7 +41,7 @@ public:
 
     Str name;
     Str text;
-    float xFrom = 0.0f; // the x window; 0 and 0 mean "not set"
+    float xFrom = 0.0f; // the x window; 0 and 0 mean "not set" (isWindowUnset)
     float xTo = 0.0f;
     int32_t iterations = 0;      // fit cycles done by the last fit
     double chiSquare = 0.0;      // of the last fit
@@ -143,26 +143,28 @@ public:
 
     // --- x window and evaluation
 
-    // With a bound dataset and the window not set: the window becomes the dataset's x range.
+    // With a bound dataset and the window not set: the window becomes the ends that hold every
+    // read of the dataset whose x is a number, its smallest and largest x, given from the end its
+    // points start at (for x in order its first and last x). Without such a read it stays not set.
     void defaultWindow();
-    // True when the window is not set, or is the whole x range of the bound dataset (what
-    // defaultWindow gives it): a window nobody narrowed.
+    // Whether the window is 0 and 0, which means "not set" wherever it is met (typed, or read
+    // from a file): every read whose x is a number, as the ends defaultWindow gives.
+    bool isWindowUnset() const { return XWindow::unset(xFrom, xTo); }
+    // True when the window is not set, or has the ends defaultWindow gives the bound dataset: a
+    // window nobody narrowed (which takes every read, as any window holding them all does).
     bool hasWholeWindow() const;
     // Binds the model to another dataset (null unbinds). A window that was the whole x range of the
     // dataset it was bound to becomes the whole range of the new one, so that a model handed from
     // one dataset to the next covers each one's own points; a narrowed window is kept as it is.
     void bindTo(XYBas* target);
-    // The points of the window in the dataset: every point whose x is a number when the window is
-    // the dataset's whole x range as defaultWindow gives it (in single precision, so that x values
-    // beyond its range, whose window ends became infinite, and x values out of order keep all
-    // their points; a range that is not whole where an x is missing), otherwise those within it
-    // (XYBas::pointsWithin). Empty without a dataset.
+    // The points of the window in the dataset: exactly those whose x lies between its ends
+    // (XYBas::pointsWithin), whatever the ends equal; for a window not set every point whose x is
+    // a number. Empty without a dataset.
     PointRange windowPoints() const;
     // The same over a given dataset (the one the model belongs to, bound or not).
     PointRange windowPointsIn(const XYBas& d) const;
-    // The x values the window takes (XWindow::between its two ends; every number for a window
-    // nobody narrowed): what a walk over a windowPoints range that is not whole asks of each
-    // point.
+    // The x values the window takes (XWindow::between its two ends; every number for a window not
+    // set): what a walk over a windowPoints range that is not whole asks of each point.
     XWindow windowEnds() const;
     // windowPoints as the indexes of its first and last; false without a dataset or with fewer
     // than two points, which no fit can take.

@@ -1,11 +1,13 @@
+#include <algorithm>
+
 #include "core/dataobject.h"
 #include "core/equation.h"
+#include "foundation/typedarrays.h"
 
 FitData::FitData(DataObject* source) : source_(source), model_(source->currentModel()) {
     yMin = source->yMin;
     yMax = source->yMax;
     flags |= DF_OWNED;
-    yArray.setSize(source->count());
     thickLine = source->thickLine == 0 ? 1 : 0;
     colour = source->colour;
     name = Str("Fit_") + source->name.fileName();
@@ -13,43 +15,41 @@ FitData::FitData(DataObject* source) : source_(source), model_(source->currentMo
 }
 
 void FitData::update() {
-    first_ = 0;
-    last_ = 0;
+    sourceIndexes_.clear();
+    DoubleArray values;
     int first = 0;
-    int last = 0;
-    model_->evaluateWindow(yArray, first, last);
-    // A window the model could not take leaves one point at the start.
-    if (last < first || first < 0) {
-        first = 0;
-        last = 0;
+    int last = -1;
+    // A model that cannot be evaluated over its window (not validated, a window of fewer than
+    // two reads, or an evaluation that failed) has no values to draw.
+    if (!model_->evaluateWindow(values, first, last) || values.count() != last - first + 1) {
+        xArray.setSize(0);
+        yArray.setSize(0);
+        return;
     }
-    first_ = first;
-    last_ = last;
-    yArray.resize(last_ - first_ + 1);
+    // The window's run may hold reads it leaves out (x out of order or missing): the curve has
+    // no point there.
+    const XWindow window = model_->windowEnds();
+    for (int i = first; i <= last; ++i)
+        if (window.holds(source_->x(i))) sourceIndexes_.push_back(i);
+    const int n = static_cast<int>(sourceIndexes_.size());
+    xArray.setSize(n);
+    yArray.setSize(n);
+    x0 = 0.0;
+    dx = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const int i = sourceIndexes_[static_cast<size_t>(k)];
+        xArray[k] = source_->x(i);
+        yArray[k] = values[i - first];
+    }
 }
 
-double FitData::y(int i) const {
-    if (i < first_ || i > last_ || i - first_ >= yArray.count()) return 0.0;
-    return yArray[i - first_];
+int FitData::sourceIndex(int i) const {
+    if (i < 0 || i >= static_cast<int>(sourceIndexes_.size())) return -1;
+    return sourceIndexes_[static_cast<size_t>(i)];
 }
 
-double FitData::x(int i) const {
-    if (i < first_ || i > last_) return 0.0;
-    return source_->x(i);
-}
-
-int FitData::indexOf(double v, bool) const {
-    return source_->indexOf(v, false);
-}
-
-PointRange FitData::pointsWithin(double from, double to) const {
-    return source_->pointsWithin(from, to);
-}
-
-int FitData::firstIndex(int) const {
-    return first_;
-}
-
-int FitData::lastIndex(int) const {
-    return last_;
+int FitData::pointAt(int s) const {
+    const auto at = std::lower_bound(sourceIndexes_.begin(), sourceIndexes_.end(), s);
+    if (at == sourceIndexes_.end() || *at != s) return -1;
+    return static_cast<int>(at - sourceIndexes_.begin());
 }

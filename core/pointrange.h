@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 // An inclusive range of point indexes; empty when first > last, so that a walk over it visits
 // nothing.
@@ -33,6 +35,15 @@ struct XWindow {
         const double high = std::max(from, to);
         return {low - halfUnit(low), high + halfUnit(high)};
     }
+    // Whether two ends are a window not set: 0 and 0, as a model's window (and a plate's) is
+    // kept and stored, and as a file that stores it is read.
+    static bool unset(double from, double to) { return from == 0.0 && to == 0.0; }
+    // The window two kept ends stand for: every x that is a number for a window not set, the x
+    // between them (between) for any other ends.
+    static XWindow ofEnds(double from, double to) {
+        if (unset(from, to)) return {-HUGE_VAL, HUGE_VAL};
+        return between(from, to);
+    }
     // False for a missing x (not a number) and for any x in a window with a missing end.
     // Both tests always made (no branch between them), so that a walk over many x can be
     // vectorised.
@@ -44,7 +55,10 @@ private:
     static double halfUnit(double e) {
         if (!std::isfinite(e)) return 0.0;
         const float f = std::fabs(static_cast<float>(e));
-        const float next = std::nextafter(f, HUGE_VALF);
+        if (!std::isfinite(f)) return 0.0;
+        // The next value up is the next bit pattern of a finite non-negative float: no library
+        // call, since isValid makes a window for every point it is asked about.
+        const float next = std::bit_cast<float>(std::bit_cast<std::uint32_t>(f) + 1u);
         return std::isfinite(next) ? (static_cast<double>(next) - f) / 2.0 : 0.0;
     }
 };

@@ -219,18 +219,48 @@ int firstWhere(int lo, int hi, const Reached& reached) {
     return lo;
 }
 
-// Whether xs[0..n) never falls (Rising) or never rises: every x a number (a comparison with a
-// missing x fails either way).
-template <bool Rising>
-bool runsOneWay(const double* xs, int n) {
-    if (n <= 0 || std::isnan(xs[0])) return false;
-    double previous = xs[0];
-    for (int i = 1; i < n; ++i) {
-        const double x = xs[i];
-        if (!(Rising ? previous <= x : previous >= x)) return false;
-        previous = x;
+// How xs[0..n) runs: whether it never falls (rising) and whether it never rises (falling); neither
+// when an x is missing (a comparison with it fails either way). The x are compared in blocks
+// without a branch between them, so that the pass is as fast as the reading of the values: it
+// stands before every use of a window over stored x.
+struct XOrder {
+    bool rising = false;
+    bool falling = false;
+};
+
+XOrder orderOf(const double* xs, int n) {
+    if (n <= 0 || std::isnan(xs[0])) return {};
+    constexpr int Block = 1024;
+    bool rising = true;
+    bool falling = true;
+    for (int start = 1; start < n && (rising || falling); start += Block) {
+        const int end = std::min(n, start + Block);
+        int i = start;
+        bool up = true;
+        bool down = true;
+#if defined(__SSE2__)
+        // Two pairs of neighbours at a time, four in flight: a lane is set where x falls (or
+        // rises), or where either of two neighbours is missing.
+        __m128d notUpA = _mm_setzero_pd(), notUpB = notUpA, notDownA = notUpA, notDownB = notUpA;
+        for (; i + 4 <= end; i += 4) {
+            const __m128d a0 = _mm_loadu_pd(xs + i - 1), a1 = _mm_loadu_pd(xs + i);
+            const __m128d b0 = _mm_loadu_pd(xs + i + 1), b1 = _mm_loadu_pd(xs + i + 2);
+            notUpA = _mm_or_pd(notUpA, _mm_cmpnle_pd(a0, a1));
+            notDownA = _mm_or_pd(notDownA, _mm_cmpnge_pd(a0, a1));
+            notUpB = _mm_or_pd(notUpB, _mm_cmpnle_pd(b0, b1));
+            notDownB = _mm_or_pd(notDownB, _mm_cmpnge_pd(b0, b1));
+        }
+        up = _mm_movemask_pd(_mm_or_pd(notUpA, notUpB)) == 0;
+        down = _mm_movemask_pd(_mm_or_pd(notDownA, notDownB)) == 0;
+#endif
+        for (; i < end; ++i) {
+            up = up && xs[i - 1] <= xs[i];
+            down = down && xs[i - 1] >= xs[i];
+        }
+        rising = rising && up;
+        falling = falling && down;
     }
-    return true;
+    return {rising, falling};
 }
 
 // The window's points over x read one by one (x that is not known to be in order): the first
@@ -270,12 +300,13 @@ PointRange XYBas::pointsWithin(double from, double to) const {
     if (n <= 0 || !(w.lo <= w.hi)) return {};
     if (const double* xs = storedX(0, n)) {
         // x in order (the usual case, checked in one plain pass): each end found by halving.
-        if (runsOneWay<true>(xs, n)) {
+        const XOrder order = orderOf(xs, n);
+        if (order.rising) {
             const int first = firstWhere(0, n, [&](int i) { return xs[i] >= w.lo; });
             const int end = firstWhere(first, n, [&](int i) { return xs[i] > w.hi; });
             return {first, end - 1};
         }
-        if (runsOneWay<false>(xs, n)) {
+        if (order.falling) {
             const int first = firstWhere(0, n, [&](int i) { return xs[i] <= w.hi; });
             const int end = firstWhere(first, n, [&](int i) { return xs[i] < w.lo; });
             return {first, end - 1};

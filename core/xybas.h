@@ -121,6 +121,12 @@ public:
     // number. Every place where a model window or a plate's regression window becomes points
     // goes through this.
     virtual PointRange pointsWithin(double from, double to) const;
+    // The points of a window as a model or a plate keeps its ends (XWindow::ofEnds): for 0 and 0,
+    // a window not set, every point whose x is a number; otherwise pointsWithin.
+    PointRange pointsOfWindow(double from, double to) const {
+        if (XWindow::unset(from, to)) return pointsWithin(-HUGE_VAL, HUGE_VAL);
+        return pointsWithin(from, to);
+    }
     // The first and last point of a range mode (RANGE_*); a plain dataset answers 0 and count - 1
     // for every mode.
     virtual int firstIndex(int mode) const;

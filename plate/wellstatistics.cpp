@@ -87,7 +87,7 @@ void plainStatistics(const XYBas& d, int first, int last, const PointRange& line
 } // namespace
 
 PointRange regressionPoints(const XYBas& dataset, double regressionStart, double regressionStop) {
-    return dataset.pointsWithin(regressionStart, regressionStop);
+    return dataset.pointsOfWindow(regressionStart, regressionStop);
 }
 
 void computeWellStatistics(const XYBas* dataset, double regressionStart, double regressionStop,
@@ -98,7 +98,7 @@ void computeWellStatistics(const XYBas* dataset, double regressionStart, double 
     if (!dataset) return;
     const XYBas& d = *dataset;
     const PointRange line = regressionPoints(d, regressionStart, regressionStop);
-    const XWindow ends = XWindow::between(regressionStart, regressionStop);
+    const XWindow ends = regressionEnds(regressionStart, regressionStop);
     const bool implicitX = d.xArray.count() == 0;
     if (plainPoints(d) && d.count() > 0 && (implicitX || d.xArray.count() == d.count())) {
         const int first = std::max(d.firstIndex(1), 0);

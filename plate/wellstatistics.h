@@ -4,10 +4,15 @@
 
 struct PlateWell;
 
-// The points of a dataset within the plate's regression window (XYBas::pointsWithin), its two
-// ends taken in either order: the reads of a well's line and of its best line. A run that is not
-// whole holds reads whose x the window leaves out (XWindow::between the two ends).
+// The points of a dataset within the plate's regression window (XYBas::pointsOfWindow), its two
+// ends taken in either order, 0 and 0 a window not set that holds every read as a model's does:
+// the reads of a well's line and of its best line. A run that is not whole holds reads whose x
+// the window leaves out (regressionEnds).
 PointRange regressionPoints(const XYBas& dataset, double regressionStart, double regressionStop);
+// The x values the regression window takes (XWindow::ofEnds).
+inline XWindow regressionEnds(double regressionStart, double regressionStop) {
+    return XWindow::ofEnds(regressionStart, regressionStop);
+}
 
 // The eight statistics of a well from its dataset: the means and sample SDs of the x and y
 // values of the dataset's valid points (XYBas::meanAndSD), and the least-squares line over the

@@ -120,26 +120,55 @@ TEST(DataObjectTest, ResidualsAbsoluteAndRelative) {
     EXPECT_DOUBLE_EQ(relative->y(2), 0.25);
 }
 
-TEST(DataObjectTest, FitCurveIsIndexedLikeItsSource) {
-    std::unique_ptr<DataObject> d(
-        makeDataset("src", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    Equation& m = *d->currentModel();
-    m.xFrom = 3.0f;
-    m.xTo = 7.0f;
-    m.findParam("m")->value = 2.0;
-    m.findParam("b")->value = 1.0;
-    ASSERT_TRUE(m.isValid(true, nullptr));
+// A curve's points are exactly the reads its model's window takes, at their x and the model's
+// value there: no read of the window's run whose x out of order lies outside, and none whose x is
+// missing. Model m*x + b at m 2, b 1.
+TEST(DataObjectTest, FitCurveHoldsExactlyTheWindowsReads) {
+    const double missing = std::nan("");
+    struct Case {
+        const char* what;
+        std::initializer_list<double> xs;
+        float from, to;
+        std::vector<double> curveX;
+        std::vector<int> sources;
+    };
+    const Case cases[] = {
+        {"x in order", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 3, 7, {3, 4, 5, 6, 7}, {3, 4, 5, 6, 7}},
+        {"x out of order", {5, 1, 7, 9, 2, 6}, 4, 8, {5, 7, 6}, {0, 2, 5}},
+        {"a missing x inside", {3, 4, missing, 5, 6, 9}, 4, 6, {4, 5, 6}, {1, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<DataObject> d(makeDataset("src", c.xs, {}));
+        d->yArray.setSize(d->xArray.count());
+        d->yArray.fill(1.0);
+        Equation& m = *d->currentModel();
+        m.xFrom = c.from;
+        m.xTo = c.to;
+        m.findParam("m")->value = 2.0;
+        m.findParam("b")->value = 1.0;
+        ASSERT_TRUE(m.isValid(true, nullptr));
+        std::unique_ptr<FitData> curve(d->fitData());
+        ASSERT_EQ(curve->count(), static_cast<int>(c.curveX.size()));
+        EXPECT_EQ(curve->firstIndex(RANGE_ALL), 0);
+        EXPECT_EQ(curve->lastIndex(RANGE_MODEL_WINDOW), curve->count() - 1);
+        for (int k = 0; k < curve->count(); ++k) {
+            EXPECT_EQ(curve->x(k), c.curveX[std::size_t(k)]) << k;
+            EXPECT_DOUBLE_EQ(curve->y(k), 2.0 * c.curveX[std::size_t(k)] + 1.0) << k;
+            EXPECT_EQ(curve->sourceIndex(k), c.sources[std::size_t(k)]) << k;
+            EXPECT_EQ(curve->pointAt(c.sources[std::size_t(k)]), k);
+        }
+        EXPECT_EQ(curve->pointAt(c.sources.front() - 1), -1);
+        EXPECT_TRUE(curve->flags & DF_OWNED);
+        EXPECT_STREQ(curve->name.text(), "Fit_src");
+        std::unique_ptr<BaseObj> copy(curve->clone());
+        EXPECT_EQ(copy->classId(), XYData::ClassId);
+    }
+    // A model that cannot be evaluated draws no curve.
+    std::unique_ptr<DataObject> d(makeDataset("src", {0, 1, 2}, {1, 2, 3}));
+    d->models.selectOrAdd("Broken", "m*x +");
     std::unique_ptr<FitData> curve(d->fitData());
-    EXPECT_EQ(curve->count(), 5);
-    EXPECT_EQ(curve->firstIndex(0), 3);
-    EXPECT_EQ(curve->lastIndex(2), 7);
-    EXPECT_DOUBLE_EQ(curve->y(3), 7.0);
-    EXPECT_DOUBLE_EQ(curve->x(3), 3.0);
-    EXPECT_EQ(curve->y(2), 0.0);
-    EXPECT_TRUE(curve->flags & DF_OWNED);
-    EXPECT_STREQ(curve->name.text(), "Fit_src");
-    std::unique_ptr<BaseObj> copy(curve->clone());
-    EXPECT_EQ(copy->classId(), XYData::ClassId);
+    EXPECT_EQ(curve->count(), 0);
 }
 
 TEST(DataObjectTest, ReservedReferencesAreDroppedAndWrittenEmpty) {

@@ -295,7 +295,8 @@ TEST(EqnNLRTest, APointThatIsNotANumberStopsTheFitBeforeItStarts) {
     EXPECT_TRUE(fit.fit(1e-12, 1000));
     EXPECT_EQ(fit.pointNotANumber(), -1);
 
-    // An infinite x inside the whole window is among its points, and stops the fit as above.
+    // An infinite x is among the points of the window nobody narrowed, which holds every read,
+    // and stops the fit as above; a missing x is in no window.
     struct XCase {
         int point;
         double x;
@@ -303,7 +304,7 @@ TEST(EqnNLRTest, APointThatIsNotANumberStopsTheFitBeforeItStarts) {
     };
     const XCase xCases[] = {{5, std::nan(""), true},
                             {9, std::nan(""), true},
-                            {9, HUGE_VAL, true},
+                            {9, HUGE_VAL, false},
                             {5, HUGE_VAL, false}};
     for (const XCase& c : xCases) {
         SCOPED_TRACE("x of point " + std::to_string(c.point) + " " + std::to_string(c.x));
@@ -311,6 +312,9 @@ TEST(EqnNLRTest, APointThatIsNotANumberStopsTheFitBeforeItStarts) {
             10, [](double x) { return 2 * x + 1; }, "m*x + b"));
         withX->xArray[c.point] = c.x;
         withX->yArray[c.point] = 1e6; // a point the line would miss by far
+        Equation& m = *withX->currentModel();
+        m.xFrom = m.xTo = 0.0f;
+        m.defaultWindow();
         EqnNLR xFit(withX->currentModel(), 0.95);
         EXPECT_EQ(xFit.windowTaken(), c.fits ? 9 : 10);
         EXPECT_EQ(xFit.fit(1e-12, 1000), c.fits);

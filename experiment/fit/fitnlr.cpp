@@ -113,9 +113,6 @@ std::string FitNLR::windowFailure() const {
     if (!m || !d) return {};
     const std::string name = d->displayName(false).text();
     const std::string window = "the window " + logNumber(m->xFrom) + " to " + logNumber(m->xTo);
-    if (!windowInOrder())
-        return "the x values of " + name + " are out of order in " + window + ":  sort " + name +
-               " by x first";
     const int needed = std::max(nParams(), 2);
     const int taken = windowTaken();
     if (taken >= needed) return {};

@@ -72,9 +72,9 @@ protected:
 private:
     // The failure of a point that is not a number (pointNotANumber), its number counted from 1.
     std::string notANumberText() const;
-    // Why the model's window cannot be fitted, naming the dataset and the window: x out of order
-    // within it, or fewer points than the fit needs (its free parameters, and at least two).
-    // Empty when it can.
+    // Why the model's window cannot be fitted, naming the dataset and the window: it takes fewer
+    // points than the fit needs (its free parameters, and at least two). Empty when it can; x out
+    // of order is no reason, the fit taking exactly the reads whose x the window holds.
     std::string windowFailure() const;
     void writeLine(const char* text);
     void publish();

@@ -50,12 +50,14 @@ bool storeParamEdits(EqnParam& p, double value, bool fixed) {
 }
 
 bool storeWindowEdits(Equation& m, double xFrom, double xTo) {
-    const float from = static_cast<float>(xFrom);
-    const float to = static_cast<float>(xTo);
-    const bool changed = from != m.xFrom || to != m.xTo;
-    m.xFrom = from;
-    m.xTo = to;
-    return changed;
+    const float oldFrom = m.xFrom;
+    const float oldTo = m.xTo;
+    m.xFrom = static_cast<float>(xFrom);
+    m.xTo = static_cast<float>(xTo);
+    // 0 to 0 is a window not set, as a file that stores it is read: it becomes the window that
+    // holds every read, and shows those ends.
+    m.defaultWindow();
+    return m.xFrom != oldFrom || m.xTo != oldTo;
 }
 
 bool hasEstimationRule(const Equation& m) {

@@ -45,6 +45,7 @@ private:
 // Stores a parameter's shown value and fixed flag; true when either differed.
 bool storeParamEdits(EqnParam& p, double value, bool fixed);
 // Stores a model's x window (narrowed to float as the model keeps it); true when it changed.
+// 0 to 0, a window not set, becomes the window holding every read (Equation::defaultWindow).
 bool storeWindowEdits(Equation& m, double xFrom, double xTo);
 
 // Whether some parameter of the model has an estimation rule.

@@ -15,6 +15,7 @@
 #include "core/eqnnlr.h"
 #include "core/eqnparam.h"
 #include "core/equation.h"
+#include "foundation/objstream.h"
 #include "plate/tests/platetestsupport.h"
 #include "plate/wellstatistics.h"
 
@@ -172,12 +173,12 @@ bool near(double a, double b) {
 // Seeded random datasets (rising, falling, with replicates, missing x at the ends and inside, x
 // out of order, implicit x of either sign of step, a step too small to change x, one read) and
 // windows with ends on points and between them, in either order: every user takes the plain
-// filter's points, and the fit, which needs one run of points, says where x is out of order.
+// filter's points, the fit too where x out of order makes them no run.
 TEST(WindowPoints, EveryUserTakesThePointsOfAPlainFilter) {
     using namespace windowpoints;
     ensureShellStartup();
     std::mt19937 rng(20261215);
-    int refused = 0, fitted = 0, empty = 0;
+    int outOfOrder = 0, fitted = 0, empty = 0;
     for (int round = 0; round < 900; ++round) {
         const int kind = round % 9;
         const Shape s = makeShape(rng, kind);
@@ -208,8 +209,8 @@ TEST(WindowPoints, EveryUserTakesThePointsOfAPlainFilter) {
         }
         empty += want.empty();
 
-        // A dataset whose model window is this one. A window at the dataset's first and last x is
-        // the one nobody narrowed: every point that has an x.
+        // A dataset whose model window is this one, whatever its ends equal. Only 0 and 0 is a
+        // window not set, which holds every point that has an x.
         DataObject d;
         d.name = "D1";
         fill(d, s, ys);
@@ -218,10 +219,7 @@ TEST(WindowPoints, EveryUserTakesThePointsOfAPlainFilter) {
         Equation& model = *d.currentModel();
         model.xFrom = from;
         model.xTo = to;
-        const auto sameEnd = [](float end, double x) {
-            return end == static_cast<float>(x) || (std::isnan(end) && std::isnan(x));
-        };
-        if (sameEnd(from, d.x(0)) && sameEnd(to, d.x(n - 1))) {
+        if (from == 0.0f && to == 0.0f) {
             want.clear();
             for (int i = 0; i < n; ++i)
                 if (!std::isnan(d.x(i))) want.push_back(i);
@@ -251,7 +249,7 @@ TEST(WindowPoints, EveryUserTakesThePointsOfAPlainFilter) {
             EXPECT_NEAR(std::atof(cell(row, 1).c_str()) / line.slope, 1.0, 0.01) << row.text();
         }
 
-        // The fit: the filter's points, or no start where they are no run.
+        // The fit: the filter's points, whether or not they are one run.
         EqnNLR fit(&model, 0.95);
         bool aRun = true;
         if (!want.empty())
@@ -259,23 +257,19 @@ TEST(WindowPoints, EveryUserTakesThePointsOfAPlainFilter) {
                 if (!std::isnan(d.x(i)) && std::find(want.begin(), want.end(), i) == want.end())
                     aRun = false;
         EXPECT_EQ(fit.windowInOrder(), aRun);
-        if (!aRun) {
-            ++refused;
-        } else {
-            EXPECT_EQ(fit.windowTaken(), static_cast<int>(want.size()));
-            if (want.size() >= 3 && line.exists) {
-                ++fitted;
-                model.findParam("m")->value = 1;
-                model.findParam("b")->value = 1;
-                fit.fit(1e-12, 1000); // a line: the first steps reach it, whatever the stop
-                EXPECT_TRUE(near(model.findParam("m")->value, line.slope));
-            }
+        outOfOrder += aRun ? 0 : 1;
+        EXPECT_EQ(fit.windowTaken(), static_cast<int>(want.size()));
+        if (want.size() >= 3 && line.exists) {
+            ++fitted;
+            model.findParam("m")->value = 1;
+            model.findParam("b")->value = 1;
+            fit.fit(1e-12, 1000); // a line: the first steps reach it, whatever the stop
+            EXPECT_TRUE(near(model.findParam("m")->value, line.slope));
         }
 
         // The plate's wells on both paths: a plain dataset, and one whose model window sends
-        // it through the dataset's own numerics. The plate's window has no "nobody narrowed".
-        const std::vector<int> regressed = plainFilter(s.xs, from, to);
-        const Line wellLine = plainLine(s.xs, ys, regressed);
+        // it through the dataset's own numerics. The same ends take the same points.
+        const Line wellLine = line;
         for (const XYBas* well :
              {static_cast<const XYBas*>(&plain), static_cast<const XYBas*>(&d)}) {
             PlateWell w;
@@ -290,7 +284,7 @@ TEST(WindowPoints, EveryUserTakesThePointsOfAPlainFilter) {
         }
     }
     // The rounds reach every kind of answer.
-    EXPECT_GT(refused, 20);
+    EXPECT_GT(outOfOrder, 20);
     EXPECT_GT(fitted, 100);
     EXPECT_GT(empty, 20);
 }
@@ -472,5 +466,129 @@ TEST(WindowPoints, DenseReadsAndStepsThatDoNotMoveX) {
         d.dx = dx;
         EXPECT_EQ(regressionPoints(d, 9, 11).count(), n) << n << " reads, step " << dx;
         EXPECT_EQ(regressionPoints(d, 11, 9).count(), n) << n << " reads, step " << dx;
+    }
+}
+
+namespace windowpoints {
+
+// Every user of a dataset's model window against the points it should take: validity,
+// Statistics' mean y, the Linear Regressions row's count and slope, the fit's points and line,
+// and a plate well given the window's ends (on its general path through this dataset and its
+// one-pass path through a plain copy).
+void expectEveryUserTakes(DataObject& d, const std::vector<int>& points) {
+    const int n = d.count();
+    std::vector<double> xs(static_cast<std::size_t>(n)), ys(xs);
+    for (int i = 0; i < n; ++i) xs[std::size_t(i)] = d.x(i), ys[std::size_t(i)] = d.y(i);
+    const Line line = plainLine(xs, ys, points);
+    double sumY = 0;
+    for (int i : points) sumY += ys[std::size_t(i)];
+    for (int i = 0; i < n; ++i) {
+        const bool taken = std::find(points.begin(), points.end(), i) != points.end();
+        EXPECT_EQ(d.isValid(i), taken) << "validity of point " << i;
+    }
+    double mean = 0, sd = 0;
+    ASSERT_TRUE(d.meanAndSD(mean, sd, false));
+    EXPECT_TRUE(near(mean, sumY / static_cast<double>(points.size()))) << "Statistics " << mean;
+
+    Str row;
+    d.regressionSummary(row);
+    EXPECT_EQ(cell(row, 6), std::to_string(points.size())) << "row " << row.text();
+    EXPECT_NEAR(std::atof(cell(row, 1).c_str()) / line.slope, 1.0, 0.005) << "row " << row.text();
+
+    Equation& model = *d.currentModel();
+    const double m = model.findParam("m")->value, b = model.findParam("b")->value;
+    EqnNLR fit(&model, 0.95);
+    EXPECT_EQ(fit.windowTaken(), static_cast<int>(points.size())) << "the fit's count";
+    fit.fit(1e-12, 1000);
+    EXPECT_TRUE(near(model.findParam("m")->value, line.slope)) << "the fit's slope";
+    model.findParam("m")->value = m, model.findParam("b")->value = b;
+
+    XYData plain;
+    plain.xArray = d.xArray;
+    plain.yArray = d.yArray;
+    for (const XYBas* well : {static_cast<const XYBas*>(&d), static_cast<const XYBas*>(&plain)}) {
+        PlateWell w;
+        computeWellStatistics(well, model.xFrom, model.xTo, w);
+        EXPECT_TRUE(near(w.slope, line.slope)) << "the well's slope " << w.slope;
+    }
+}
+
+} // namespace windowpoints
+
+// What a model's window shows is what every user takes, before and after a save and an open: the
+// window nobody narrowed shows ends holding every read (for x out of order its smallest and
+// largest x), a typed window takes exactly the reads between its ends whatever they equal, and 0
+// to 0 holds every read, as a file storing it has always opened.
+TEST(WindowPoints, TheWindowShownIsTheWindowEveryUserTakesBeforeAndAfterASave) {
+    using namespace windowpoints;
+    ensureShellStartup();
+    struct Case {
+        const char* what;
+        std::vector<double> xs;
+        bool typed;
+        float from, to;           // typed ends
+        float shownFrom, shownTo; // the ends shown, before and after the open
+        std::vector<int> points;
+    };
+    const std::vector<double> outOfOrder = {3, 1, 2, 5, 4, 7, 6};
+    const Case cases[] = {
+        {"x out of order, nobody narrowed", outOfOrder, false, 0, 0, 1, 7, {0, 1, 2, 3, 4, 5, 6}},
+        {"x out of order, typed 3 to 6, its first and last x",
+         outOfOrder,
+         true,
+         3,
+         6,
+         3,
+         6,
+         {0, 3, 4, 6}},
+        {"x out of order, typed 6 to 3", outOfOrder, true, 6, 3, 6, 3, {0, 3, 4, 6}},
+        {"typed 0 to 0", {1, 0, 5, 0, 2}, true, 0, 0, 0, 0, {0, 1, 2, 3, 4}},
+        {"x falling, nobody narrowed", {9, 7, 5, 3, 1}, false, 0, 0, 9, 1, {0, 1, 2, 3, 4}},
+        {"missing x, nobody narrowed", {missing, 2, 6, missing, 4}, false, 0, 0, 2, 6, {1, 2, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int n = static_cast<int>(c.xs.size());
+        std::vector<double> ys(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const double x = std::isnan(c.xs[std::size_t(i)]) ? 0 : c.xs[std::size_t(i)];
+            ys[std::size_t(i)] = 0.6 + 1.9 * x + 0.1 * std::sin(5.0 * i);
+        }
+        auto d = faultDataset(c.xs, ys, 0, 0, 0, 0);
+        Equation& model = *d->currentModel();
+        model.findParam("m")->value = 1;
+        model.findParam("b")->value = 1;
+        if (c.typed) {
+            model.xFrom = c.from;
+            model.xTo = c.to;
+        } else {
+            model.defaultWindow();
+        }
+        EXPECT_EQ(model.xFrom, c.shownFrom);
+        EXPECT_EQ(model.xTo, c.shownTo);
+        {
+            SCOPED_TRACE("before the save");
+            expectEveryUserTakes(*d, c.points);
+        }
+
+        ObjMStream out;
+        out.version = 10;
+        d->write(out);
+        DataObject back;
+        ObjMStream in(out.bytes());
+        in.version = 10;
+        back.read(in);
+        ASSERT_EQ(in.status, 0);
+        const Equation& opened = *back.currentModel();
+        SCOPED_TRACE("after the open");
+        if (c.typed && c.from == 0 && c.to == 0) {
+            // Stored as not set, it opens as the window holding every read.
+            EXPECT_EQ(opened.xFrom, 0.0f);
+            EXPECT_EQ(opened.xTo, 5.0f);
+        } else {
+            EXPECT_EQ(opened.xFrom, c.shownFrom);
+            EXPECT_EQ(opened.xTo, c.shownTo);
+        }
+        expectEveryUserTakes(back, c.points);
     }
 }

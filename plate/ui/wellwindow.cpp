@@ -297,10 +297,12 @@ void WellWindow::drawCurve(HPS ps) {
             GpiPolyLine(ps, static_cast<LONG>(run.size()), run.data());
     }
     POINTL from{}, to{};
+    // A window not set holds every read: its line spans the plate's x range.
+    const bool unset = XWindow::unset(model.regressionStart, model.regressionStop);
+    const double x1 = unset ? model.xMin : model.regressionStart;
+    const double x2 = unset ? model.xMax : model.regressionStop;
     if ((model.contents & PlateModel::ShowBestLine) && w.linePoints >= 2 &&
-        scale.segment(model.regressionStart, w.slope * model.regressionStart + w.intercept,
-                      model.regressionStop, w.slope * model.regressionStop + w.intercept, from,
-                      to)) {
+        scale.segment(x1, w.slope * x1 + w.intercept, x2, w.slope * x2 + w.intercept, from, to)) {
         GpiSetLineWidth(ps, LINEWIDTH_THICK);
         GpiMove(ps, &from);
         GpiLine(ps, &to);
@@ -316,7 +318,7 @@ XYData* WellWindow::bestLine() const {
     if (const XYBas* d = w.linePoints >= 2 ? w.dataset : nullptr) {
         // A point at every read the well's line went through.
         const PointRange points = regressionPoints(*d, model.regressionStart, model.regressionStop);
-        const XWindow ends = XWindow::between(model.regressionStart, model.regressionStop);
+        const XWindow ends = regressionEnds(model.regressionStart, model.regressionStop);
         DoubleArray xs(points.count()), ys(points.count());
         int n = 0;
         for (int i = points.first; i <= points.last; ++i) {

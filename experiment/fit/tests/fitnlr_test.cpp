@@ -99,9 +99,8 @@ TEST_F(FitCycleTest, StartValuesThatCannotBeEvaluatedQuit) {
     EXPECT_TRUE(f.publishedDone());
 }
 
-// A window with fewer points than the fit needs (its free parameters, and at least two), or over
-// x out of order, which the fit's one run of points cannot take: the first cycle says why, naming
-// the dataset and the window, and no step runs.
+// A window with fewer points than the fit needs (its free parameters, and at least two): the first
+// cycle says why, naming the dataset and the window, and no step runs.
 TEST_F(FitCycleTest, AWindowTheFitCannotTakeSaysWhyAndRunsNoCycle) {
     struct Case {
         std::vector<double> xs;
@@ -119,11 +118,6 @@ TEST_F(FitCycleTest, AWindowTheFitCannotTakeSaysWhyAndRunsNoCycle) {
          3.5,
          "the window 3 to 3.5 of run holds 1 point, fewer than the 2 "
          "the fit needs"},
-        {{1, 3, 5, 2, 4},
-         2,
-         4,
-         "the x values of run are out of order in the window 2 to 4:  "
-         "sort run by x first"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -142,6 +136,25 @@ TEST_F(FitCycleTest, AWindowTheFitCannotTakeSaysWhyAndRunsNoCycle) {
         EXPECT_EQ(fit->cycles(), 0);
         (void)f;
     }
+}
+
+// A window over x out of order is fitted over exactly the reads whose x it holds, as Statistics
+// takes them: nothing in the program sorts a dataset's points, so a refusal could not be followed.
+TEST_F(FitCycleTest, AWindowOverXOutOfOrderFitsExactlyItsReads) {
+    FitNLR& f = make("b1*x", {1, 2, 3, 4, 5}, 1.0);
+    const double xs[] = {1, 3, 5, 2, 4};
+    data->xArray = DoubleArray(5, xs);
+    Equation& model = *data->currentModel();
+    model.xFrom = 2;
+    model.xTo = 4;
+    fit = std::make_unique<FitNLR>(&model, 0.95, &epsilon, 100, &log);
+    run();
+    EXPECT_FALSE(fit->publishedFailed()) << fit->failure();
+    EXPECT_TRUE(fit->converged());
+    EXPECT_EQ(fit->windowTaken(), 3);
+    // The reads at x 3, 2 and 4 (y 2, 4, 5): b1 = sum(xy) / sum(xx).
+    EXPECT_NEAR(fit->a()[0], 34.0 / 29.0, 1e-9);
+    (void)f;
 }
 
 TEST_F(FitCycleTest, SuccessfulCycleResetsTheFailureCount) {

@@ -1,6 +1,7 @@
 // The fit dialog as a user drives it on an experiment window, headless: Go, Stop, 1 Cycle, Done,
 // Cancel and Close, with the fit's numbers compared with the analysis core's own fit.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -25,6 +26,8 @@
 #include "experiment/fitui/nlrdlg.h"
 #include "experiment/tests/dialogtestsupport.h"
 #include "experiment/tests/experimenttestsupport.h"
+#include "platform/drawtext.h"
+#include "platform/uistyle.h"
 #include "pmframe/tests/testsupport.h"
 #include "pmframe/thread.h"
 #include "resources/experimentres.h"
@@ -64,6 +67,34 @@ public:
     HeldThreadStarts(const HeldThreadStarts&) = delete;
     HeldThreadStarts& operator=(const HeldThreadStarts&) = delete;
 };
+
+// Whether a text control of the dialog shows its text whole: the lines its paint breaks it into
+// (at spaces, where its style breaks words; otherwise one line), each no wider than the control,
+// and no more of them than its height holds.
+testing::AssertionResult showsWhole(HWND dialog, ULONG id) {
+    const HWND control = WinWindowFromID(dialog, id);
+    RECTL r{};
+    WinQueryWindowRect(control, &r);
+    const std::string text = itemText(dialog, id);
+    const HPS hps = WinGetPS(control);
+    const kvui::Font font = kvui::prepare(hps, control);
+    const bool breaks = (kvui::styleOf(control) & DT_WORDBREAK) != 0;
+    int lines = 0;
+    LONG widest = 0;
+    for (size_t start = 0; start < text.size(); ++lines) {
+        const size_t end =
+            breaks ? kvwin::breakLine(hps, text, start, r.xRight - r.xLeft) : text.size();
+        widest = std::max(widest, kvui::textWidth(hps, text.substr(start, end - start)));
+        start = end;
+        while (start < text.size() && text[start] == ' ') ++start;
+    }
+    WinReleasePS(hps);
+    if (widest <= r.xRight - r.xLeft && lines * font.height <= r.yTop - r.yBottom)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "\"" << text << "\" takes " << lines << " lines, the widest " << widest
+           << " pixels, in " << r.xRight - r.xLeft << " by " << r.yTop - r.yBottom;
+}
 
 class FitDialog : public dialogtest::DialogTest {
 protected:
@@ -269,6 +300,29 @@ TEST_F(FitDialog, NistFitsThroughTheDialogGiveTheCoresNumbersAndKeepThem) {
 // Stop inside a run, then Go: the same item goes on, and the result is the uninterrupted one.
 // Stop and Go pressed before the thread has woken (held at its start here) leave no extra release
 // behind.
+// A fit the window refuses says why in the dialog's two status lines, each readable whole: the
+// refusal names the dataset and the window, and ran past the dialog's edge on one line.
+TEST_F(FitDialog, ARefusalIsReadableWholeInBothStatusLines) {
+    DataObject* d = decay("kinetics 2026-12-15 plate 3 well B12", 20, 5.0, 0.05);
+    d->currentModel()->xFrom = 3.0f;
+    d->currentModel()->xTo = 3.5f;
+    Experiment* e = exptest::experimentOf("/d/refused.expm", {d});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    send(h, DID_NLR_GO);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return itemText(h, DID_NLR_STATUS).rfind("Fitting of kinetics", 0) == 0; }));
+    ASSERT_TRUE(waitReady(*dlg));
+    EXPECT_NE(itemText(h, DID_NLR_STATUS).find("holds 1 point"), std::string::npos);
+    EXPECT_NE(itemText(h, DID_NLR_ITEMSTATUS).find("holds 1 point"), std::string::npos);
+    EXPECT_TRUE(showsWhole(h, DID_NLR_STATUS));
+    EXPECT_TRUE(showsWhole(h, DID_NLR_ITEMSTATUS));
+    send(h, DID_CANCEL);
+    pumpWaiting();
+}
+
 TEST_F(FitDialog, StopThenGoGoesOnWithTheSameItemAndEndsWithTheSameFit) {
     DataObject* reference = decay("ref", 400, 5.0, 0.05);
     std::unique_ptr<Experiment> refExp(exptest::experimentOf("/d/ref.expm", {reference}));

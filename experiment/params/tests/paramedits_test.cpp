@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "core/dataobject.h"
 #include "core/eqnparam.h"
 #include "core/equation.h"
+#include "core/tests/coretestsupport.h"
 #include "experiment/params/paramedits.h"
 
 namespace {
@@ -63,6 +66,23 @@ TEST(ParamEdits, StoringTellsWhetherAnythingChanged) {
     EXPECT_FALSE(storeWindowEdits(m, 0.1, 5.0));
     EXPECT_TRUE(storeWindowEdits(m, 0.1, 6.0));
     EXPECT_EQ(m.xTo, 6.0f);
+}
+
+// A window typed 0 to 0 is the window not set that a file storing 0 and 0 opens with: it becomes
+// the ends that hold every read (the smallest and largest x, x listed out of order here), and
+// shows them, rather than stand for the reads at x 0 until a save and an open.
+TEST(ParamEdits, AWindowTyped0To0HoldsEveryRead) {
+    ensureCoreStartup();
+    std::unique_ptr<DataObject> d(makeDataset("d", {1, 0, 5, 0, 2}, {1, 2, 3, 4, 5}));
+    Equation& m = *d->currentModel();
+    m.xFrom = 1.0f;
+    m.xTo = 2.0f;
+    EXPECT_TRUE(storeWindowEdits(m, 0.0, 0.0));
+    EXPECT_EQ(m.xFrom, 0.0f);
+    EXPECT_EQ(m.xTo, 5.0f);
+    EXPECT_EQ(m.windowPoints().count(), 5);
+    // Typing it again changes nothing.
+    EXPECT_FALSE(storeWindowEdits(m, 0.0, 0.0));
 }
 
 TEST(ParamEdits, ListLinesMarkFixedBeforeConstrained) {
