@@ -608,10 +608,11 @@ bool FileReplacement::writeIntoFile() {
                       errno == EOPNOTSUPP || errno == ENOSYS;
     bool marked = false;
     bool written = false;
-    if (room) {
-        syncDirectory(directoryOf(copy));
+    // The copy's name is forced to the disk before the marker that names it: after a power cut
+    // a marker without its copy would leave the file damaged, the new version lost. A sync that
+    // fails fails the save, the file as it was.
+    if (room && syncDirectory(directoryOf(copy)))
         written = writeThroughMarker(fd, lock_, named, &marked, {}, copyDigest_);
-    }
     const int error = errno;
     sign.withdraw();
     // Kept while the file names it: then it holds the only whole new version.
