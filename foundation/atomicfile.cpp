@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <new>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -454,8 +455,14 @@ bool FileReplacement::syncToDisk() {
         // the copy goes to the disk, which leaves the processor idle meanwhile.
         struct stat copy {};
         if (::fstat(lock_, &copy) != 0) return false;
-        const auto digest = [this, size = copy.st_size] {
-            copyDigest_ = contentDigestOf(lock_, size);
+        // Nothing it throws leaves the thread, which would end the program: memory it cannot
+        // have (its buffer) leaves the digest empty, to be taken again below.
+        const auto digest = [this, size = copy.st_size]() noexcept {
+            try {
+                copyDigest_ = contentDigestOf(lock_, size);
+            } catch (...) {
+                copyDigest_.clear();
+            }
         };
         std::thread digester;
         try {
@@ -465,6 +472,17 @@ bool FileReplacement::syncToDisk() {
         }
         synced_ = ::fsync(lock_) == 0;
         if (digester.joinable()) digester.join();
+        if (synced_ && copyDigest_.empty()) {
+            // Taken again on this thread; failing here too, the save fails before the file is
+            // touched, the temporary removed.
+            errno = EIO;
+            try {
+                copyDigest_ = contentDigestOf(lock_, copy.st_size);
+            } catch (const std::bad_alloc&) {
+                errno = ENOMEM;
+            }
+            synced_ = !copyDigest_.empty();
+        }
         return synced_;
     }
     synced_ = synced_ || ::fsync(lock_) == 0;

@@ -18,6 +18,7 @@
 #include "foundation/objstream.h"
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/disksyncs.h"
+#include "foundation/tests/systemedge.h"
 #include "foundation/tests/tempdir.h"
 #include "foundation/tests/writefailure.h"
 #include "foundation/unfinishednote.h"
@@ -119,5 +120,23 @@ TEST(FailedSave, ASaveWhoseCopyIsNotOnTheDiskBeforeItsMarkerFails) {
     EXPECT_FALSE(saved);
     EXPECT_EQ(error, EIO);
     EXPECT_TRUE(contentOf(file) == oldText);
+    EXPECT_EQ(namesIn(place.path()), (std::vector<std::string>{"run.expm", "second.expm"}));
+}
+
+// A save into a file of two names whose digest's thread gets no memory for its buffer (an
+// allocator that fails off the main thread, tools/systemedge): the save takes the digest on its
+// own thread and lands, the program alive, nothing left beside the file.
+TEST(FailedSave, ASaveWhoseDigestThreadGetsNoMemoryLands) {
+    using namespace failedsavetest;
+    if (const char* why = systemedge::unavailable()) GTEST_SKIP() << why;
+    const TempDir place("kv_failedsave");
+    const std::string file = place.file("run.expm", std::string(3000, 'o'));
+    ASSERT_EQ(::link(file.c_str(), place.path("second.expm").c_str()), 0);
+    const systemedge::Run run =
+        systemedge::probe(::geteuid(), ::getegid(), {}, {"save", file, "3000000"},
+                          {{"KALVOR_FAIL_ALLOCATIONS_FROM", "1048576"}});
+    EXPECT_EQ(run.ending.signal, 0) << run.said;
+    EXPECT_EQ(run.ending.status, 0) << run.said;
+    EXPECT_TRUE(contentOf(file) == std::string(3000000, 'n'));
     EXPECT_EQ(namesIn(place.path()), (std::vector<std::string>{"run.expm", "second.expm"}));
 }
