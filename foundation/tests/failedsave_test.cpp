@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -124,19 +125,31 @@ TEST(FailedSave, ASaveWhoseCopyIsNotOnTheDiskBeforeItsMarkerFails) {
 }
 
 // A save into a file of two names whose digest's thread gets no memory for its buffer (an
-// allocator that fails off the main thread, tools/systemedge): the save takes the digest on its
-// own thread and lands, the program alive, nothing left beside the file.
-TEST(FailedSave, ASaveWhoseDigestThreadGetsNoMemoryLands) {
+// allocator that fails, tools/systemedge): the program lives on, nothing is left beside the file.
+// Where only that thread's memory fails, the save takes the digest on its own thread and lands;
+// where the save's own thread gets none either, it fails saying why, the file as it was.
+TEST(FailedSave, ASaveWhoseDigestThreadGetsNoMemoryLandsOrFailsWhole) {
     using namespace failedsavetest;
     if (const char* why = systemedge::unavailable()) GTEST_SKIP() << why;
-    const TempDir place("kv_failedsave");
-    const std::string file = place.file("run.expm", std::string(3000, 'o'));
-    ASSERT_EQ(::link(file.c_str(), place.path("second.expm").c_str()), 0);
-    const systemedge::Run run =
-        systemedge::probe(::geteuid(), ::getegid(), {}, {"save", file, "3000000"},
-                          {{"KALVOR_FAIL_ALLOCATIONS_FROM", "1048576"}});
-    EXPECT_EQ(run.ending.signal, 0) << run.said;
-    EXPECT_EQ(run.ending.status, 0) << run.said;
-    EXPECT_TRUE(contentOf(file) == std::string(3000000, 'n'));
-    EXPECT_EQ(namesIn(place.path()), (std::vector<std::string>{"run.expm", "second.expm"}));
+    const std::string oldText(3000, 'o');
+    for (const bool everywhere : {false, true}) {
+        SCOPED_TRACE(everywhere ? "no thread gets memory" : "only the digest's thread gets none");
+        const TempDir place("kv_failedsave");
+        const std::string file = place.file("run.expm", oldText);
+        ASSERT_EQ(::link(file.c_str(), place.path("second.expm").c_str()), 0);
+        const systemedge::Run run =
+            systemedge::probe(::geteuid(), ::getegid(), {}, {"save", file, "3000000"},
+                              {{"KALVOR_FAIL_ALLOCATIONS_FROM", "1048576"},
+                               {"KALVOR_FAIL_ALLOCATIONS_EVERYWHERE", everywhere ? "1" : "0"}});
+        EXPECT_EQ(run.ending.signal, 0) << run.said;
+        if (everywhere) {
+            EXPECT_EQ(run.ending.status, 1);
+            EXPECT_NE(run.said.find(std::strerror(ENOMEM)), std::string::npos) << run.said;
+            EXPECT_TRUE(contentOf(file) == oldText);
+        } else {
+            EXPECT_EQ(run.ending.status, 0) << run.said;
+            EXPECT_TRUE(contentOf(file) == std::string(3000000, 'n'));
+        }
+        EXPECT_EQ(namesIn(place.path()), (std::vector<std::string>{"run.expm", "second.expm"}));
+    }
 }

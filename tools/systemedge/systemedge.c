@@ -6,7 +6,8 @@
    - KALVOR_LOOKUP_MILLISECONDS=n: each such question takes n ms longer, as of a slow network
      directory;
    - KALVOR_FAIL_ALLOCATIONS_FROM=bytes: an allocation (malloc) of that many bytes or more fails
-     (ENOMEM) on any thread but the main one, as an allocator that runs out there would. */
+     (ENOMEM) on any thread but the main one, as an allocator that runs out there would; with
+     KALVOR_FAIL_ALLOCATIONS_EVERYWHERE=1, on the main thread as well. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -113,11 +114,14 @@ int initgroups(const char* user, gid_t group) {
 void* malloc(size_t size) {
     /* Read once; the environment is in place before the program's first allocation. -1: unset. */
     static long from = -2;
+    static int everywhere = 0;
     if (from == -2) {
         const char* given = getenv("KALVOR_FAIL_ALLOCATIONS_FROM");
+        const char* all = getenv("KALVOR_FAIL_ALLOCATIONS_EVERYWHERE");
+        everywhere = all && strcmp(all, "1") == 0;
         from = given && *given ? atol(given) : -1;
     }
-    if (from > 0 && size >= (size_t)from && syscall(SYS_gettid) != getpid()) {
+    if (from > 0 && size >= (size_t)from && (everywhere || syscall(SYS_gettid) != getpid())) {
         errno = ENOMEM;
         return NULL;
     }
