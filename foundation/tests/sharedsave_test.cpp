@@ -606,9 +606,9 @@ TEST(SharedFiles, ASaveCutShortByAMemberWhoHasSinceLeftIsFinishedWithTheirVersio
 
 // The account database's questions, as the system sees them (tools/systemedge notes each, whatever
 // code asks it): a member's save beside a stranger's file at the name of a save's copy, held
-// locked; and the owner's open that finishes a member's save cut short, in a 2775 and a 3777
-// directory. Each asks about each user at most once: a slow database (a network directory) makes
-// every question seconds long.
+// locked; the owner's open that finishes a member's save cut short, in a 2775 and a 3777
+// directory, and the owner's save that finishes it. Each asks about each user at most once: a slow
+// database (a network directory) makes every question seconds long.
 TEST(SharedFiles, ASaveAndAnOpenLookEachUserUpOnce) {
     using namespace sharedsave;
     if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
@@ -631,6 +631,8 @@ TEST(SharedFiles, ASaveAndAnOpenLookEachUserUpOnce) {
         {"a member's save beside a stranger's locked file", 01777, true, false, member, "save"},
         {"the owner's open of a member's save cut short, 2775", 02775, false, true, owner, "open"},
         {"the owner's open of a member's save cut short, 3777", 03777, false, true, owner, "open"},
+        {"the owner's save over a member's save cut short, 3777", 03777, false, true, owner,
+         "save"},
     };
     const std::string saved(5000, 'n');
     for (const Case& c : cases) {
