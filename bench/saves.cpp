@@ -1,6 +1,7 @@
 // A save of 20 MB into a file of two names (written into the file through an unfinished copy, so
 // that a save cut short loses no version) beside a save of the same bytes into a file of one name
-// (a temporary renamed over it): goal within 2.2 times. Both are timed in turn, pair by pair, so
+// (a temporary renamed over it): goal within 2.2 times; the same of 100 MB, where the copy no
+// longer fits the disk's cache as well. Both are timed in turn, pair by pair, so
 // that the machine's load meets both sides. The memory a save into two names takes beyond the
 // bytes it writes is measured in a child of its own, by the growth of its peak resident size
 // (goal at most 16 MB), sampled while it runs.
@@ -27,6 +28,7 @@
 namespace {
 
 constexpr std::size_t SaveBytes = 20u << 20;
+constexpr std::size_t LargeSaveBytes = 100u << 20;
 
 std::filesystem::path benchDirectory() {
     return std::filesystem::temp_directory_path() /
@@ -40,19 +42,27 @@ struct RemoveAtExit {
     }
 } removeAtExit;
 
-const std::string& content() {
-    static const std::string bytes = [] {
-        std::string b(SaveBytes, '\0');
+// The bytes of a save of the size (one of the two above), made once.
+const std::string& content(std::size_t size = SaveBytes) {
+    const auto made = [](std::size_t bytes) {
+        std::string b(bytes, '\0');
         for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>(i * 2654435761u >> 24);
         return b;
-    }();
-    return bytes;
+    };
+    if (size == SaveBytes) {
+        static const std::string bytes = made(SaveBytes);
+        return bytes;
+    }
+    static const std::string large = made(LargeSaveBytes);
+    return large;
 }
 
-// The file saved, of one name or of two (a second name beside it), made once.
-std::string fileOf(bool twoNames) {
+// The file saved, of one name or of two (a second name beside it), made once; one for each size.
+std::string fileOf(bool twoNames, std::size_t size = SaveBytes) {
     std::filesystem::create_directories(benchDirectory());
-    const std::string path = (benchDirectory() / (twoNames ? "two.expm" : "one.expm")).string();
+    const std::string name =
+        std::string(twoNames ? "two" : "one") + (size == SaveBytes ? "" : "-large") + ".expm";
+    const std::string path = (benchDirectory() / name).string();
     if (!std::filesystem::exists(path)) {
         writeFileAtomically(path.c_str(), [](ObjFStream&) { return true; });
         if (twoNames) std::filesystem::create_hard_link(path, path + ".second");
@@ -60,28 +70,40 @@ std::string fileOf(bool twoNames) {
     return path;
 }
 
-bool save(const std::string& path) {
-    return writeFileAtomically(path.c_str(), [](ObjFStream& file) {
-        file.stream().write(content().data(), static_cast<std::streamsize>(content().size()));
+bool save(const std::string& path, std::size_t size = SaveBytes) {
+    return writeFileAtomically(path.c_str(), [size](ObjFStream& file) {
+        file.stream().write(content(size).data(), static_cast<std::streamsize>(size));
         return true;
     });
 }
 
-void BM_SaveOneName(benchmark::State& state) {
-    const std::string path = fileOf(false);
+void saveRepeatedly(benchmark::State& state, bool twoNames, std::size_t size) {
+    const std::string path = fileOf(twoNames, size);
+    (void)content(size); // made before the clock runs
     for (auto _ : state)
-        if (!save(path)) state.SkipWithError("the save failed");
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(SaveBytes));
+        if (!save(path, size)) state.SkipWithError("the save failed");
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+}
+
+void BM_SaveOneName(benchmark::State& state) {
+    saveRepeatedly(state, false, SaveBytes);
 }
 BENCHMARK(BM_SaveOneName)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_SaveTwoNames(benchmark::State& state) {
-    const std::string path = fileOf(true);
-    for (auto _ : state)
-        if (!save(path)) state.SkipWithError("the save failed");
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(SaveBytes));
+    saveRepeatedly(state, true, SaveBytes);
 }
 BENCHMARK(BM_SaveTwoNames)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+void BM_SaveOneName100MB(benchmark::State& state) {
+    saveRepeatedly(state, false, LargeSaveBytes);
+}
+BENCHMARK(BM_SaveOneName100MB)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_SaveTwoNames100MB(benchmark::State& state) {
+    saveRepeatedly(state, true, LargeSaveBytes);
+}
+BENCHMARK(BM_SaveTwoNames100MB)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 std::vector<double> pairRatios;
 
@@ -153,6 +175,8 @@ int main(int argc, char** argv) {
     if (!reporter.run(argc, argv)) return 1;
     reporter.printRatio("save of 20 MB into a file of two names / of one name", "BM_SaveTwoNames",
                         "BM_SaveOneName", "at most 2.2");
+    reporter.printRatio("save of 100 MB into a file of two names / of one name",
+                        "BM_SaveTwoNames100MB", "BM_SaveOneName100MB", "at most 2.2");
     printPairRatio("save into two names / one name", pairRatios, "at most 2.2");
     std::printf("peak memory growth of a save of 20 MB into a file of one name: %.1f MB\n",
                 peakGrowthOfASave(false));

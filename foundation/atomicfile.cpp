@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <new>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -455,8 +456,14 @@ bool FileReplacement::syncToDisk() {
         // the copy goes to the disk, which leaves the processor idle meanwhile.
         struct stat copy {};
         if (::fstat(lock_, &copy) != 0) return false;
-        const auto digest = [this, size = copy.st_size] {
-            copyDigest_ = contentDigestOf(lock_, size);
+        // Nothing it throws leaves the thread, which would end the program: memory it cannot
+        // have (its buffer) leaves the digest empty, to be taken again below.
+        const auto digest = [this, size = copy.st_size]() noexcept {
+            try {
+                copyDigest_ = contentDigestOf(lock_, size);
+            } catch (...) {
+                copyDigest_.clear();
+            }
         };
         std::thread digester;
         try {
@@ -466,6 +473,17 @@ bool FileReplacement::syncToDisk() {
         }
         synced_ = ::fsync(lock_) == 0;
         if (digester.joinable()) digester.join();
+        if (synced_ && copyDigest_.empty()) {
+            // Taken again on this thread; failing here too, the save fails before the file is
+            // touched, the temporary removed.
+            errno = EIO;
+            try {
+                copyDigest_ = contentDigestOf(lock_, copy.st_size);
+            } catch (const std::bad_alloc&) {
+                errno = ENOMEM;
+            }
+            synced_ = !copyDigest_.empty();
+        }
         return synced_;
     }
     synced_ = synced_ || ::fsync(lock_) == 0;
@@ -609,10 +627,11 @@ bool FileReplacement::writeIntoFile() {
                       errno == EOPNOTSUPP || errno == ENOSYS;
     bool marked = false;
     bool written = false;
-    if (room) {
-        syncDirectory(directoryOf(copy));
+    // The copy's name is forced to the disk before the marker that names it: after a power cut
+    // a marker without its copy would leave the file damaged, the new version lost. A sync that
+    // fails fails the save, the file as it was.
+    if (room && syncDirectory(directoryOf(copy)))
         written = writeThroughMarker(fd, lock_, named, &marked, {}, copyDigest_);
-    }
     const int error = errno;
     sign.withdraw();
     // Kept while the file names it: then it holds the only whole new version.

@@ -128,8 +128,11 @@ public:
     // shows there).
     bool write(const std::function<bool(ObjFStream&)>& writer);
     // Gives the temporary its permissions (givePermissions) and forces its data to the disk, so
-    // that a power cut after the commit cannot leave an empty or torn file. False when either
-    // fails.
+    // that a power cut after the commit cannot leave an empty or torn file; for a write into the
+    // file, takes the digest its marker names the new version by, in a thread of its own while the
+    // data goes to the disk (on this thread again when that thread failed: nothing it throws ends
+    // the program). False when any of that fails (errno ENOMEM when memory for the digest could
+    // not be had).
     bool syncToDisk();
     // Syncs the temporary (unless syncToDisk succeeded already), then renames it over the file
     // behind target's links, or writes its bytes into that file (see above). True when all that

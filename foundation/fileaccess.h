@@ -104,11 +104,11 @@ void giveCopyAccess(int fd, uid_t owner, gid_t group, mode_t mode, const std::st
 // lives on the calling thread, each user is asked of the database once and then answered from it.
 bool accountGroupsOf(uid_t user, std::vector<gid_t>* groups);
 
-// The answers of the account database kept through one save or finish on this thread: the
-// database may be slow (a network directory), and a save asks of the same users at each of its
-// looks. The first one made on a thread keeps them until it ends; one made meanwhile (a save within
-// a save) adds nothing. Users and groups may change while the program runs, so no answer outlives
-// the save.
+// The answers of the account database kept through one save, finish or open of a saved file on
+// this thread: the database may be slow (a network directory), and a save asks of the same users
+// at each of its looks. The first one made on a thread keeps them until it ends; one made
+// meanwhile (a save within a save, the finish within an open) adds nothing. Users and groups may
+// change while the program runs, so no answer outlives the save or open.
 class AccountLookups {
 public:
     AccountLookups();

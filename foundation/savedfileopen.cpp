@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "foundation/atomicfile.h"
+#include "foundation/fileaccess.h"
 #include "foundation/saveio.h"
 #include "foundation/savetesting.h"
 #include "foundation/str.h"
@@ -196,6 +197,10 @@ SavedFileOpen readVerified(const std::string& path, const Reader& read,
         opened.error = ENOENT;
         return opened;
     }
+    // Each user is asked of the account database once through the whole open: the look for a
+    // save writing now, the finish and the cleaners all ask of the file's owner, and a slow
+    // database (a network directory) makes each question seconds long.
+    const AccountLookups accounts;
     const Clock::time_point deadline =
         Clock::now() + std::chrono::milliseconds(savetesting::lockWaitMilliseconds.load());
     std::chrono::milliseconds pause{1};

@@ -1,17 +1,25 @@
-// Saves that fail on a write error: the caller learns whether the file was left marked, with its
-// new version kept in the unfinished copy for the next open to finish, or left as it was.
+// Saves that fail on a write or sync error, or want memory: the caller learns whether the file was
+// left marked, with its new version kept in the unfinished copy for the next open to finish, or
+// left as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "foundation/atomicfile.h"
 #include "foundation/objstream.h"
 #include "foundation/tests/childprocess.h"
+#include "foundation/tests/disksyncs.h"
+#include "foundation/tests/systemedge.h"
 #include "foundation/tests/tempdir.h"
 #include "foundation/tests/writefailure.h"
 #include "foundation/unfinishednote.h"
@@ -30,6 +38,15 @@ std::string copyNamedIn(const std::string& path) {
     const std::string copy = unfinishedCopyNamedIn(fd);
     ::close(fd);
     return copy;
+}
+
+// The names in the directory, in order.
+std::vector<std::string> namesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // A save into a file of two names (which writes into the file) whose writes start failing, as
@@ -80,3 +97,59 @@ TEST(FailedSave, TellsWhetherTheNewVersionIsKeptForTheNextOpen) {
 }
 
 } // namespace failedsavetest
+
+// A save into a file of two names (which writes into the file) whose copy's name cannot be forced
+// to the disk before the marker that names it goes in: after a power cut the marker could name a
+// copy the disk never kept. The save fails, saying why, and the file stays as it was, with no
+// copy or temporary beside it.
+TEST(FailedSave, ASaveWhoseCopyIsNotOnTheDiskBeforeItsMarkerFails) {
+    using namespace failedsavetest;
+    const TempDir place("kv_failedsave");
+    const std::string oldText(3000, 'o');
+    const std::string file = place.file("run.expm", oldText);
+    ASSERT_EQ(::link(file.c_str(), place.path("second.expm").c_str()), 0);
+    bool saved = true;
+    int error = 0;
+    {
+        const disksyncs::FailingSyncs failing(place.path());
+        saved = writeFileAtomically(file.c_str(), [](ObjFStream& out) {
+            out.stream() << std::string(5000, 'n');
+            return true;
+        });
+        error = errno;
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, EIO);
+    EXPECT_TRUE(contentOf(file) == oldText);
+    EXPECT_EQ(namesIn(place.path()), (std::vector<std::string>{"run.expm", "second.expm"}));
+}
+
+// A save into a file of two names whose digest's thread gets no memory for its buffer (an
+// allocator that fails, tools/systemedge): the program lives on, nothing is left beside the file.
+// Where only that thread's memory fails, the save takes the digest on its own thread and lands;
+// where the save's own thread gets none either, it fails saying why, the file as it was.
+TEST(FailedSave, ASaveWhoseDigestThreadGetsNoMemoryLandsOrFailsWhole) {
+    using namespace failedsavetest;
+    if (const char* why = systemedge::unavailable()) GTEST_SKIP() << why;
+    const std::string oldText(3000, 'o');
+    for (const bool everywhere : {false, true}) {
+        SCOPED_TRACE(everywhere ? "no thread gets memory" : "only the digest's thread gets none");
+        const TempDir place("kv_failedsave");
+        const std::string file = place.file("run.expm", oldText);
+        ASSERT_EQ(::link(file.c_str(), place.path("second.expm").c_str()), 0);
+        const systemedge::Run run =
+            systemedge::probe(::geteuid(), ::getegid(), {}, {"save", file, "3000000"},
+                              {{"KALVOR_FAIL_ALLOCATIONS_FROM", "1048576"},
+                               {"KALVOR_FAIL_ALLOCATIONS_EVERYWHERE", everywhere ? "1" : "0"}});
+        EXPECT_EQ(run.ending.signal, 0) << run.said;
+        if (everywhere) {
+            EXPECT_EQ(run.ending.status, 1);
+            EXPECT_NE(run.said.find(std::strerror(ENOMEM)), std::string::npos) << run.said;
+            EXPECT_TRUE(contentOf(file) == oldText);
+        } else {
+            EXPECT_EQ(run.ending.status, 0) << run.said;
+            EXPECT_TRUE(contentOf(file) == std::string(3000000, 'n'));
+        }
+        EXPECT_EQ(namesIn(place.path()), (std::vector<std::string>{"run.expm", "second.expm"}));
+    }
+}

@@ -25,6 +25,7 @@
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/childsignal.h"
 #include "foundation/tests/labusers.h"
+#include "foundation/tests/systemedge.h"
 #include "foundation/tests/tempdir.h"
 #include "foundation/unfinishedsave.h"
 
@@ -498,46 +499,69 @@ TEST(SharedFiles, ASaveCutShortByAMemberWhoHasSinceLeftIsFinishedWithTheirVersio
             }
 }
 
-// A member's save beside another user's file at the name of a save's copy, held locked, with an
-// account database that is slow to answer: the save asks it of each user at most once.
-TEST(SharedFiles, ASaveLooksEachUserUpOnce) {
+// The account database's questions, as the system sees them (tools/systemedge notes each, whatever
+// code asks it): a member's save beside a stranger's file at the name of a save's copy, held
+// locked; the owner's open that finishes a member's save cut short, in a 2775 and a 3777
+// directory, and the owner's save that finishes it. Each asks about each user at most once: a slow
+// database (a network directory) makes every question seconds long.
+TEST(SharedFiles, ASaveAndAnOpenLookEachUserUpOnce) {
     using namespace sharedsave;
     if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+    if (const char* why = systemedge::unavailable()) GTEST_SKIP() << why;
     if (!strangerKnown())
         GTEST_SKIP() << "no account of user " << childprocess::OtherUser << " in group "
                      << childprocess::OtherGroup;
     const User stranger{childprocess::OtherUser, childprocess::OtherGroup, {}};
+    const User owner{MemberA, Lab, {Lab}};
     const User member{MemberB, MemberB, {Lab}};
-    const TempDir place("kv_shared", TempDir::ReachedByOthers);
-    if (!place.made()) GTEST_SKIP() << "no directory others can reach";
-    ASSERT_EQ(::chown(place.path().c_str(), 0, Lab), 0);
-    ASSERT_EQ(::chmod(place.path().c_str(), 01777), 0);
-    const std::string file = place.file("run.expm", std::string(3000, 'o'));
-    ASSERT_EQ(::chown(file.c_str(), MemberA, Lab), 0);
-    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
-    const std::string copy = unfinishedNameFor(temporaryNameFor(file, 0, false));
-    const ChildSignal held, letGo;
-    const pid_t holder = startHoldingCopy(stranger, file, copy, held, letGo);
-    ASSERT_TRUE(held.take());
-    // 1 when the save landed, asking of no user twice; 2 when it asked twice; 3 when it failed.
-    EXPECT_EQ(as(member,
-                 [&] {
-                     std::vector<long> asked;
-                     bool twice = false;
-                     savetesting::hook = [&](savetesting::Point point, long user) {
-                         if (point != savetesting::Point::AccountLookedUp) return;
-                         if (std::find(asked.begin(), asked.end(), user) != asked.end())
-                             twice = true;
-                         asked.push_back(user);
-                         ::usleep(100000); // a slow database
-                     };
-                     const bool saved = writeFileAtomically(file.c_str(), [](ObjFStream& out) {
-                         out.stream() << std::string(5000, 'n');
-                         return true;
-                     });
-                     return !saved ? 3 : twice ? 2 : 1;
-                 }),
-              1);
-    letGo.give();
-    EXPECT_EQ(childprocess::wait(holder).status, 0);
+    struct Case {
+        const char* what;
+        mode_t directoryMode;
+        bool strangerHolds; // a copy's name beside the file, held locked
+        bool cutShort;      // the member's save of the file cut short before
+        User prober;
+        const char* verb;
+    };
+    const Case cases[] = {
+        {"a member's save beside a stranger's locked file", 01777, true, false, member, "save"},
+        {"the owner's open of a member's save cut short, 2775", 02775, false, true, owner, "open"},
+        {"the owner's open of a member's save cut short, 3777", 03777, false, true, owner, "open"},
+        {"the owner's save over a member's save cut short, 3777", 03777, false, true, owner,
+         "save"},
+    };
+    const std::string saved(5000, 'n');
+    for (const Case& c : cases) {
+        const TempDir place("kv_shared", TempDir::ReachedByOthers);
+        const TempDir logs("kv_lookups", TempDir::ReachedByOthers);
+        if (!place.made() || !logs.made()) GTEST_SKIP() << "no directory others can reach";
+        ASSERT_EQ(::chown(place.path().c_str(), 0, Lab), 0);
+        ASSERT_EQ(::chmod(place.path().c_str(), c.directoryMode), 0);
+        ASSERT_EQ(::chmod(logs.path().c_str(), 0755), 0);
+        const std::string log = logs.path("lookups");
+        ASSERT_TRUE(systemedge::makeLookupLog(log));
+        const std::string file = place.file("run.expm", std::string(3000, 'o'));
+        ASSERT_EQ(::chown(file.c_str(), MemberA, Lab), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+        const ChildSignal held, letGo;
+        pid_t holder = -1;
+        if (c.strangerHolds) {
+            const std::string copy = unfinishedNameFor(temporaryNameFor(file, 0, false));
+            holder = startHoldingCopy(stranger, file, copy, held, letGo);
+            ASSERT_TRUE(held.take()) << c.what;
+        }
+        if (c.cutShort) {
+            ASSERT_TRUE(cutShortAs(member, file, saved)) << c.what;
+        }
+        std::vector<std::string> arguments{c.verb, file};
+        if (std::string(c.verb) == "save") arguments.push_back(std::to_string(saved.size()));
+        const systemedge::Run run = systemedge::probe(c.prober.uid, c.prober.gid, c.prober.groups,
+                                                      arguments, {{"KALVOR_LOOKUP_LOG", log}});
+        EXPECT_EQ(run.ending.status, 0) << c.what << ": " << run.said;
+        EXPECT_EQ(systemedge::askedAgain(log), "") << c.what;
+        EXPECT_TRUE(readText(file) == saved) << c.what;
+        if (holder > 0) {
+            letGo.give();
+            EXPECT_EQ(childprocess::wait(holder).status, 0) << c.what;
+        }
+    }
 }

@@ -1,0 +1,129 @@
+/* Preloaded into a program a test starts (LD_PRELOAD), stands between it and the system where the
+   test cannot reach otherwise:
+   - KALVOR_LOOKUP_LOG=path (a file made beforehand): every question to the account database (a user
+   or group by id or name, a user's groups) appends a line to the file at path, "<call> <id or
+   name>", so that a test can tell which were asked more than once, whatever code path asked them;
+   - KALVOR_LOOKUP_MILLISECONDS=n: each such question takes n ms longer, as of a slow network
+     directory;
+   - KALVOR_FAIL_ALLOCATIONS_FROM=bytes: an allocation (malloc) of that many bytes or more fails
+     (ENOMEM) on any thread but the main one, as an allocator that runs out there would; with
+     KALVOR_FAIL_ALLOCATIONS_EVERYWHERE=1, on the main thread as well. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+extern void* __libc_malloc(size_t size);
+
+/* Notes one question: the call and what it asked of. Keeps the caller's errno. */
+static void asked(const char* call, const char* key) {
+    const int error = errno;
+    const char* log = getenv("KALVOR_LOOKUP_LOG");
+    if (log && *log) {
+        char line[512];
+        const int size = snprintf(line, sizeof line, "%s %s\n", call, key);
+        const int fd = open(log, O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd >= 0) {
+            if (size > 0)
+                (void)!write(fd, line, (size_t)size < sizeof line ? (size_t)size : sizeof line - 1);
+            close(fd);
+        }
+    }
+    const char* slow = getenv("KALVOR_LOOKUP_MILLISECONDS");
+    if (slow && *slow) usleep((useconds_t)(atol(slow) * 1000));
+    errno = error;
+}
+
+static void askedId(const char* call, unsigned long id) {
+    char key[32];
+    snprintf(key, sizeof key, "%lu", id);
+    asked(call, key);
+}
+
+/* A question asked again with a larger buffer or array, when the first was too small, is the same
+   one: of the calls that take one, only an answer that fits is noted. */
+
+/* The call as the system answers it, past this library. */
+#define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
+
+struct passwd* getpwuid(uid_t user) {
+    askedId("user", user);
+    return REAL(getpwuid)(user);
+}
+
+int getpwuid_r(uid_t user, struct passwd* entry, char* buffer, size_t size, struct passwd** found) {
+    const int answer = REAL(getpwuid_r)(user, entry, buffer, size, found);
+    if (answer != ERANGE) askedId("user", user);
+    return answer;
+}
+
+struct passwd* getpwnam(const char* name) {
+    asked("user", name);
+    return REAL(getpwnam)(name);
+}
+
+int getpwnam_r(const char* name, struct passwd* entry, char* buffer, size_t size,
+               struct passwd** found) {
+    const int answer = REAL(getpwnam_r)(name, entry, buffer, size, found);
+    if (answer != ERANGE) asked("user", name);
+    return answer;
+}
+
+struct group* getgrgid(gid_t group) {
+    askedId("group", group);
+    return REAL(getgrgid)(group);
+}
+
+int getgrgid_r(gid_t group, struct group* entry, char* buffer, size_t size, struct group** found) {
+    const int answer = REAL(getgrgid_r)(group, entry, buffer, size, found);
+    if (answer != ERANGE) askedId("group", group);
+    return answer;
+}
+
+struct group* getgrnam(const char* name) {
+    asked("group", name);
+    return REAL(getgrnam)(name);
+}
+
+int getgrnam_r(const char* name, struct group* entry, char* buffer, size_t size,
+               struct group** found) {
+    const int answer = REAL(getgrnam_r)(name, entry, buffer, size, found);
+    if (answer != ERANGE) asked("group", name);
+    return answer;
+}
+
+int getgrouplist(const char* user, gid_t group, gid_t* groups, int* count) {
+    const int wanted = *count;
+    const int answer = REAL(getgrouplist)(user, group, groups, count);
+    if (answer >= 0 || *count <= wanted) asked("groups-of", user);
+    return answer;
+}
+
+int initgroups(const char* user, gid_t group) {
+    asked("groups-of", user);
+    return REAL(initgroups)(user, group);
+}
+
+void* malloc(size_t size) {
+    /* Read once; the environment is in place before the program's first allocation. -1: unset. */
+    static long from = -2;
+    static int everywhere = 0;
+    if (from == -2) {
+        const char* given = getenv("KALVOR_FAIL_ALLOCATIONS_FROM");
+        const char* all = getenv("KALVOR_FAIL_ALLOCATIONS_EVERYWHERE");
+        everywhere = all && strcmp(all, "1") == 0;
+        from = given && *given ? atol(given) : -1;
+    }
+    if (from > 0 && size >= (size_t)from && (everywhere || syscall(SYS_gettid) != getpid())) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    return __libc_malloc(size);
+}
