@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/datasetserial.h"
@@ -231,7 +232,24 @@ protected:
     bool isValidIndex(int i) const { return i >= 0 && i < count(); }
 
 private:
+    // The order of the stored x (bits: 1 rising, 2 falling) as pointsWithin last found it, kept
+    // with the stamp of the x array it was found at: every use of a window over stored x asks it,
+    // and a pass over a million x costs a third of Statistics over them, while the x seldom change
+    // between two uses. A copy of the dataset finds it again.
+    struct XOrderMemo {
+        XOrderMemo() = default;
+        XOrderMemo(const XOrderMemo&) {}
+        XOrderMemo& operator=(const XOrderMemo&) = delete;
+        // (stamp + 1) * 4 + bits, 0 while nothing is known: one word, so that two threads that
+        // read the dataset at once (a paint and a worker) each see a whole answer.
+        mutable std::atomic<uint64_t> known{0};
+    };
+    // The order bits of the stored x xs[0..n) when they are this dataset's own x array, taken
+    // from the memo while the array's stamp is the one it was found at.
+    unsigned storedXOrder(const double* xs, int n) const;
+
     DatasetSerial serial_;
+    XOrderMemo xOrder_;
 };
 
 // The plain dataset (class id 2101, not registered).

@@ -357,6 +357,50 @@ TEST_F(DatasetRecordTest, HeaderLinesOldRecordAndFactory) {
 
 // --- accessors and the index search
 
+// A window over stored x is found again after the x change, whichever way they change: what a
+// window took before is kept only while the x stay as they were.
+TEST(Dataset, AWindowFollowsTheXThroughEveryChange) {
+    const std::vector<double> rising{1, 2, 3, 4, 5, 6};
+    using Change = void (*)(XYData&);
+    const std::vector<std::pair<const char*, Change>> changes{
+        {"an x set", [](XYData& d) { d.xArray[4] = 0.5; }},
+        {"x written through data()", [](XYData& d) { d.xArray.data()[1] = 7; }},
+        {"x reversed", [](XYData& d) { d.xArray.reverse(); }},
+        {"x given anew",
+         [](XYData& d) {
+             const std::vector<double> xs{6, 1, 5, 2, 4, 3};
+             DoubleArray a(6, xs.data());
+             d.xArray = a;
+         }},
+        {"a point removed",
+         [](XYData& d) {
+             d.xArray.remove(0, 1);
+             d.yArray.remove(0, 1);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        XYData d;
+        d.xArray = DoubleArray(6, rising.data());
+        d.yArray = DoubleArray(6);
+        EXPECT_EQ(d.pointsWithin(2, 4).count(), 3) << name;
+        change(d);
+        // The plain filter over the x as they are now.
+        int first = -1, last = -1;
+        for (int i = 0; i < d.count(); ++i) {
+            if (d.x(i) < 2 || d.x(i) > 4) continue;
+            if (first < 0) first = i;
+            last = i;
+        }
+        const PointRange r = d.pointsWithin(2, 4);
+        EXPECT_EQ(r.first, first) << name;
+        EXPECT_EQ(r.last, last) << name;
+        // A copy of the dataset finds the same.
+        const XYData copy(d);
+        EXPECT_EQ(copy.pointsWithin(2, 4).first, first) << name;
+        EXPECT_EQ(copy.pointsWithin(2, 4).last, last) << name;
+    }
+}
+
 TEST(Dataset, NewDatasetDefaults) {
     XYData d;
     EXPECT_STREQ(d.xUnit.text(), "X");

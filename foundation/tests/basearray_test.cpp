@@ -348,3 +348,74 @@ TEST(ArrayStatistics, SortWithIndexIsStableAndReorders) {
 }
 
 } // namespace
+
+namespace {
+
+// Every call that can write an array's elements moves its stamp on (whoever keeps what they found
+// in the elements relies on it), and a call that only reads leaves it.
+TEST(ArrayStamp, MovesOnWithEveryCallThatCanWrite) {
+    using Change = void (*)(DoubleArray&);
+    const std::vector<std::pair<const char*, Change>> writes{
+        {"data", [](DoubleArray& a) { a.data()[0] = 9; }},
+        {"at", [](DoubleArray& a) { a.at(1) = 9; }},
+        {"[]", [](DoubleArray& a) { a[2] = 9; }},
+        {"begin", [](DoubleArray& a) { *a.begin() = 9; }},
+        {"end", [](DoubleArray& a) { *(a.end() - 1) = 9; }},
+        {"setSize", [](DoubleArray& a) { a.setSize(2); }},
+        {"resize", [](DoubleArray& a) { a.resize(5); }},
+        {"resizeUnset", [](DoubleArray& a) { a.resizeUnset(5); }},
+        {"appendValue", [](DoubleArray& a) { a.appendValue(1); }},
+        {"append", [](DoubleArray& a) { a.append(a); }},
+        {"copy",
+         [](DoubleArray& a) {
+             a.copy(make<DoubleArray>({7, 8, 9, 10}));
+         }},
+        {"=",
+         [](DoubleArray& a) {
+             a = make<DoubleArray>({7, 8, 9, 10});
+         }},
+        {"= moved",
+         [](DoubleArray& a) {
+             a = DoubleArray(make<DoubleArray>({7, 8, 9, 10}));
+         }},
+        {"assign",
+         [](DoubleArray& a) {
+             const double v[] = {5, 6};
+             a.assign(v, 2);
+         }},
+        {"fill", [](DoubleArray& a) { a.fill(3); }},
+        {"linearFill", [](DoubleArray& a) { a.linearFill(0, 1, 0); }},
+        {"stepFill", [](DoubleArray& a) { a.stepFill(0, 1, 0.5); }},
+        {"spread", [](DoubleArray& a) { a.spread(); }},
+        {"decimate", [](DoubleArray& a) { a.decimate(2); }},
+        {"reverse", [](DoubleArray& a) { a.reverse(); }},
+        {"remove", [](DoubleArray& a) { a.remove(0, 1); }},
+        {"removeFlagged", [](DoubleArray& a) { a.removeFlagged(Flags(4, {1})); }},
+        {"insertZeros", [](DoubleArray& a) { a.insertZeros(Flags(4, {1})); }},
+        {"add", [](DoubleArray& a) { a.add(a); }},
+        {"subtract",
+         [](DoubleArray& a) {
+             a.subtract(make<DoubleArray>({1, 1, 1, 1}));
+         }},
+        {"multiply", [](DoubleArray& a) { a.multiply(a); }},
+    };
+    for (const auto& [name, write] : writes) {
+        DoubleArray a = make<DoubleArray>({1, 2, 3, 4});
+        const uint64_t before = a.stamp();
+        write(a);
+        EXPECT_NE(a.stamp(), before) << name;
+    }
+    // A moved-from array changes too: it is empty now.
+    DoubleArray from = make<DoubleArray>({1, 2});
+    const uint64_t before = from.stamp();
+    DoubleArray to(std::move(from));
+    EXPECT_NE(from.stamp(), before);
+
+    const DoubleArray& read = to;
+    const uint64_t kept = read.stamp();
+    double sum = read[0] + read.at(1) + *read.begin() + *read.data();
+    for (double v : read) sum += v;
+    EXPECT_EQ(read.stamp(), kept) << sum;
+}
+
+} // namespace
