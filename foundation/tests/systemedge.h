@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -34,22 +35,56 @@ struct Run {
     std::string said;
 };
 
+// Copies of the probe and the library in a directory of their own that every user may enter,
+// removed with this object: the build tree may lie where only its owner may go (root's home, a
+// private checkout), and the probe runs as another user.
+class ReachableCopies {
+public:
+    ReachableCopies() {
+        char made[] = "/tmp/kv-saveprobe-XXXXXX";
+        if (!::mkdtemp(made)) return;
+        directory_ = made;
+        std::error_code failed;
+        std::filesystem::permissions(directory_, std::filesystem::perms(0755), failed);
+        const auto copy = [&](const char* from, std::string& to) {
+            to = directory_ + "/" + std::filesystem::path(from).filename().string();
+            std::filesystem::copy_file(from, to, failed);
+            std::filesystem::permissions(to, std::filesystem::perms(0755), failed);
+        };
+        copy(KALVOR_SAVE_PROBE, probe_);
+        copy(KALVOR_SYSTEM_EDGE, library_);
+    }
+    ~ReachableCopies() {
+        std::error_code failed;
+        if (!directory_.empty()) std::filesystem::remove_all(directory_, failed);
+    }
+    ReachableCopies(const ReachableCopies&) = delete;
+    ReachableCopies& operator=(const ReachableCopies&) = delete;
+
+    const std::string& probe() const { return probe_; }
+    const std::string& library() const { return library_; }
+
+private:
+    std::string directory_, probe_, library_;
+};
+
 // Runs kv_saveprobe with the arguments as the user (uid, in gid and groups), the library
 // preloaded and the settings (environment variables, systemedge.c) given.
 inline Run probe(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
                  const std::vector<std::string>& arguments,
                  const std::map<std::string, std::string>& settings) {
+    const ReachableCopies copies;
     int said[2];
     if (::pipe(said) != 0) return {};
     const pid_t child = childprocess::startAs(uid, gid, groups, [&] {
         ::close(said[0]);
         ::dup2(said[1], 2);
-        std::string preload = KALVOR_SYSTEM_EDGE;
+        std::string preload = copies.library();
         if (const char* more = std::getenv("LD_PRELOAD"); more && *more)
             preload += std::string(":") + more;
         ::setenv("LD_PRELOAD", preload.c_str(), 1);
         for (const auto& [name, value] : settings) ::setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(KALVOR_SAVE_PROBE)};
+        std::vector<char*> argv{const_cast<char*>(copies.probe().c_str())};
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
