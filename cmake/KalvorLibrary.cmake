@@ -24,7 +24,7 @@ endfunction()
 # A program the tests run: built by the target kalvor_tests (which builds what CTest runs, and no
 # benchmark or demonstration), its own code compiled with -O1 in the optimised builds: test code
 # needs no more, and compiles in two thirds of the time (the libraries it tests keep -O2). Each of
-# its cases has a time limit (tools/casewatch).
+# its cases is watched (tools/casewatch): a case that waits for something that never comes ends it.
 function(kalvor_test_program target)
     set_property(GLOBAL APPEND PROPERTY KALVOR_TEST_PROGRAMS ${target})
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
