@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 #include "foundation/objstream.h"
@@ -27,6 +29,7 @@
 #include "foundation/savenames.h"
 #include "foundation/savetesting.h"
 #include "foundation/tests/childprocess.h"
+#include "foundation/tests/childsignal.h"
 #include "foundation/tests/dirnames.h"
 #include "foundation/tests/disksyncs.h"
 #include "foundation/tests/tempdir.h"
@@ -90,14 +93,10 @@ struct Signal {
         ::close(fds[1]);
     }
     void give() const { (void)!::write(fds[1], "!", 1); }
-    bool take() const {
-        char c = 0;
-        return ::read(fds[0], &c, 1) == 1;
-    }
+    bool take() const { return readOneByte(fds[0]); }
     // take, waiting no longer than the milliseconds.
     bool takeWithin(int milliseconds) const {
-        pollfd ready{fds[0], POLLIN, 0};
-        return ::poll(&ready, 1, milliseconds) == 1 && take();
+        return readableWithin(fds[0], milliseconds) && take();
     }
 };
 
@@ -907,7 +906,7 @@ TEST_F(AtomicFileTest, ASaveIntoAFileReplacedMeanwhileFails) {
         if (paused == savetesting::Point::FileOpened)
             ownerSaved = childprocess::wait(owner).status;
         else
-            ::usleep(300000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
         release.give();
         const int memberSaved = childprocess::wait(member).status;
         if (ownerSaved < 0) ownerSaved = childprocess::wait(owner).status;

@@ -202,7 +202,7 @@ TEST(FileLock, ALockFileThatIsNotTheProgramsOwnIsNotReliedOn) {
                                                 range.l_type = F_RDLCK;
                                                 if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &range) != 0)
                                                     return 2;
-                                                ::sleep(2);
+                                                std::this_thread::sleep_for(2s);
                                                 return 1;
                                             });
             if (reader > 0) std::this_thread::sleep_for(300ms);

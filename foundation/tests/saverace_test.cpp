@@ -57,9 +57,7 @@ auto writing(const std::string& bytes) {
 // false once one of them ended without it.
 bool takenWhileRunning(const ChildSignal& signal, const std::vector<pid_t>& children) {
     for (int waited = 0; waited < 300; ++waited) {
-        pollfd ready{signal.fds[0], POLLIN, 0};
-        char c = 0;
-        if (::poll(&ready, 1, 100) == 1) return ::read(signal.fds[0], &c, 1) == 1;
+        if (readableWithin(signal.fds[0], 100)) return readOneByte(signal.fds[0]);
         for (const pid_t child : children)
             if (!childprocess::running(child)) return false;
     }

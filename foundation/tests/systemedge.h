@@ -37,13 +37,19 @@ struct Run {
 
 // Copies of the probe and the library in a directory of their own that every user may enter,
 // removed with this object: the build tree may lie where only its owner may go (root's home, a
-// private checkout), and the probe runs as another user.
+// private checkout), and the probe runs as another user. The directory lies in the test program's
+// scratch directory where it has one (KALVOR_TEST_SCRATCH, open to every user), which goes with
+// the program even when its watch ends it.
 class ReachableCopies {
 public:
     ReachableCopies() {
-        char made[] = "/tmp/kv-saveprobe-XXXXXX";
-        if (!::mkdtemp(made)) return;
-        directory_ = made;
+        const char* scratch = std::getenv("KALVOR_TEST_SCRATCH");
+        std::string pattern = std::string(scratch && *scratch ? scratch : "/tmp") +
+                              "/kv-saveprobe-XXXXXX";
+        std::vector<char> made(pattern.begin(), pattern.end());
+        made.push_back('\0');
+        if (!::mkdtemp(made.data())) return;
+        directory_ = made.data();
         std::error_code failed;
         std::filesystem::permissions(directory_, std::filesystem::perms(0755), failed);
         const auto copy = [&](const char* from, std::string& to) {

@@ -287,7 +287,8 @@ TEST_F(SettingsStore, ANextSaveRemovesWhatKilledSavesLeft) {
                 store.save();
             }
         }
-        ::usleep(std::uniform_int_distribution<useconds_t>(200, 3000)(random));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(200, 3000)(random)));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
     }
