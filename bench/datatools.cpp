@@ -170,7 +170,6 @@ DataObject* dataset(int k) {
     d->xArray = xs;
     d->yArray = ys;
     d->updateRange();
-    d->models.resetWindows();
     return d;
 }
 

@@ -81,7 +81,6 @@ void typedCycle(benchmark::State& state, int threads) {
     auto d = std::make_unique<DataObject>();
     fillData(d->xArray, d->yArray);
     d->updateRange();
-    d->models.resetWindows();
     d->models.selectOrAdd("Two exponentials", modelText);
     Equation& model = *d->currentModel();
     if (!model.isValid(true, nullptr) || model.windowCount() != pointCount)

@@ -63,7 +63,6 @@ DataObject* dataset(int points) {
     d->xArray = xs;
     d->yArray = ys;
     d->updateRange();
-    d->models.resetWindows();
     return d;
 }
 

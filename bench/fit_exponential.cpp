@@ -177,7 +177,6 @@ std::unique_ptr<DataObject> makeDataset() {
     auto d = std::make_unique<DataObject>();
     fillData(d->xArray, d->yArray);
     d->updateRange();
-    d->models.resetWindows();
     d->models.selectOrAdd("Exponential and line", modelText);
     return d;
 }

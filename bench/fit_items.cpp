@@ -53,7 +53,6 @@ std::unique_ptr<DataObject> exponentials() {
                        trueValues[2] * std::exp(-trueValues[3] * x) + 1e-3 * std::sin(0.37 * i);
     }
     d->updateRange();
-    d->models.resetWindows();
     d->models.selectOrAdd("Two exponentials", modelText);
     return d;
 }

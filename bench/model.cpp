@@ -48,7 +48,6 @@ void BM_EquationWindow(benchmark::State& state) {
     model.findParam("k")->value = 0.37;
     model.findParam("m")->value = 0.01;
     model.findParam("b")->value = 0.5;
-    model.defaultWindow();
     DoubleArray out;
     int first = 0;
     int last = 0;

@@ -1,8 +1,9 @@
 // Statistics, a straight line and a loop of isValid over an experiment dataset whose model has
-// the window nobody narrowed (its default window), the users of the window that run per click
+// the window nobody narrowed (the window not set), the users of the window that run per click
 // and per paint: mean and SD of a million points, the line through the window's points found
 // by firstIndex and lastIndex of the window, and isValid asked of each of 20,000 points. The
-// plain loop over the same y values is the floor; the ratios to it are printed after the runs
+// plain loop over the same y values is the floor; the ratios to it are printed after the runs,
+// with that of a loop writing an array's elements to the same loop through a pointer
 // (pin the program to one CPU with taskset, and run it alternated with the older build to compare).
 #include <benchmark/benchmark.h>
 
@@ -30,10 +31,9 @@ std::unique_ptr<DataObject> dataset(int n) {
         d->yArray[i] = 2.0 + 0.5 * d->xArray[i] + std::sin(3.0 * i);
     }
     d->updateRange();
-    // A model with a text: without one nothing confines the points.
+    // A model with a text: without one nothing confines the points. Its window is not set.
     d->models.selectOrAdd("Linear Regression", "m*x + b");
     d->currentModel()->xFrom = d->currentModel()->xTo = 0.0f;
-    d->currentModel()->defaultWindow();
     return d;
 }
 
@@ -78,6 +78,34 @@ void BM_LineOverUntouchedWindow(benchmark::State& state) {
     }
 }
 
+// A loop writing every x of a dataset of 100,000 points through the array's operator[], and the
+// same loop through a plain pointer, its floor: an array's element access costs nothing beyond
+// the pointer's.
+constexpr int WritePoints = 100000;
+
+void BM_WriteXArrayLoop(benchmark::State& state) {
+    DataObject d;
+    d.xArray.setSize(WritePoints);
+    d.xArray.fill(1.0);
+    for (auto _ : state) {
+        for (int i = 0; i < WritePoints; ++i) d.xArray[i] = d.xArray[i] * 0.5 + i;
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(d.xArray[WritePoints / 2]);
+}
+
+void BM_WritePlainLoop(benchmark::State& state) {
+    std::unique_ptr<double[]> xs(new double[WritePoints]);
+    for (int i = 0; i < WritePoints; ++i) xs[i] = 1.0;
+    double* x = xs.get();
+    benchmark::DoNotOptimize(x);
+    for (auto _ : state) {
+        for (int i = 0; i < WritePoints; ++i) x[i] = x[i] * 0.5 + i;
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(x[WritePoints / 2]);
+}
+
 void BM_IsValidLoop20000(benchmark::State& state) {
     const DataObject& d = small();
     for (auto _ : state) {
@@ -91,6 +119,8 @@ BENCHMARK(BM_PlainMeanLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_MeanAndSDUntouchedWindow)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_LineOverUntouchedWindow)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_IsValidLoop20000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_WriteXArrayLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_WritePlainLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
 } // namespace
 
@@ -102,5 +132,7 @@ int main(int argc, char** argv) {
                         "BM_MeanAndSDUntouchedWindow", "BM_PlainMeanLoop");
     reporter.printRatio("line over 1e6 points, untouched window / plain loop",
                         "BM_LineOverUntouchedWindow", "BM_PlainMeanLoop");
+    reporter.printRatio("writing 1e5 x through operator[] / through a pointer",
+                        "BM_WriteXArrayLoop", "BM_WritePlainLoop");
     return 0;
 }

@@ -31,8 +31,10 @@ ObjStream& DataObject::read(ObjStream& s) {
     // The two reserved references: nothing uses what a file holds there.
     for (int i = 0; i < 2; ++i) delete s.readObject();
     // A record that failed part way may hold arrays that do not match: the models are bound
-    // (which reads the data for their windows) only to a dataset read whole.
+    // only to a dataset read whole (a window stored at the ends holding every read is then found
+    // to be the window nobody narrowed, which reads the x).
     models.setOwner(s.status == ObjStream::Good ? this : nullptr);
+    models.unsetWholeWindows();
     return s;
 }
 
@@ -119,7 +121,7 @@ XYBas::ValidBounds DataObject::validBounds() const {
     const PointRange window = modelWindow();
     if (window.whole) return {window.first, window.last, omitted.empty()};
     // Points between the window's first and last that it leaves out are asked one by one.
-    return {window.first, window.last, false, true, currentModel()->windowEnds()};
+    return {window.first, window.last, false, true, currentModel()->windowEnds(), omitted.empty()};
 }
 
 bool DataObject::isValidWithin(int i, const ValidBounds& b) const {
@@ -129,11 +131,12 @@ bool DataObject::isValidWithin(int i, const ValidBounds& b) const {
 }
 
 bool DataObject::shiftOrigin(unsigned axes, float newX0, float newY0) {
-    bool moved = XYData::shiftOrigin(axes, newX0, newY0);
-    if (axes & SHIFT_X) {
-        omitted.freeAll();
-        models.resetWindows();
-    }
+    if (!(axes & SHIFT_X)) return XYData::shiftOrigin(axes, newX0, newY0);
+    // Every x moves by the first x's distance from the new origin; the windows move with them.
+    const double offset = count() > 0 ? x(0) - newX0 : 0.0;
+    bool moved = false;
+    models.shiftWindows(offset, [&] { moved = XYData::shiftOrigin(axes, newX0, newY0); });
+    omitted.freeAll();
     return moved;
 }
 
@@ -205,6 +208,7 @@ bool DataObject::readOld(ObjStream& s) {
     readOldWord(s);
     updateRange();
     models.setOwner(s.status == ObjStream::Good ? this : nullptr);
+    models.unsetWholeWindows();
     return s.status == ObjStream::Good;
 }
 
@@ -215,8 +219,10 @@ void DataObject::regressionSummary(Str& out) const {
     XWindow ends;
     int index = -1;
     if (const Equation* line = models.findByName("Linear Regression", index)) {
-        x1 = line->xFrom;
-        x2 = line->xTo;
+        float from = 0.0f, to = 0.0f;
+        line->shownWindow(from, to);
+        x1 = from;
+        x2 = to;
         window = line->windowPointsIn(*this);
         ends = line->windowEnds();
     }

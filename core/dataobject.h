@@ -56,7 +56,8 @@ public:
     ValidBounds validBounds() const override;
     bool isValidWithin(int i, const ValidBounds& b) const override;
     XYBas* newEmpty() const override { return new DataObject(); }
-    // An x move also drops the omitted ranges and gives every model its default window again.
+    // An x move also drops the omitted ranges, and moves every narrowed model window with the x
+    // (EqnCollection::shiftWindows); a window nobody narrowed stays so.
     bool shiftOrigin(unsigned axes, float newX0, float newY0) override;
 
     // The current model (see EqnCollection::current).

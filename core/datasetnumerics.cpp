@@ -173,13 +173,32 @@ bool XYBas::meanAndSD(double& mean, double& sd, bool useX) const {
     int to = lastIndex(RANGE_NOT_OMITTED);
     const ValidBounds bounds = validBounds();
     SpreadSums sums;
+    const auto number = [](int, double v) { return !std::isnan(v); };
     if (bounds.everyPoint) {
         // Nothing excludes a point inside the bounds: no question per point.
         from = std::max({from, bounds.first, 0});
         to = std::min({to, bounds.last, count() - 1});
-        const auto number = [](int, double v) { return !std::isnan(v); };
         withPoints(*this, from, to, [&](const auto& xAt, const auto& yAt) {
             sums = useX ? spreadOf(from, to, xAt, number) : spreadOf(from, to, yAt, number);
+        });
+    } else if (bounds.checkX && bounds.onlyX) {
+        // Only the window's question, asked of each x in the same walk: the window nobody
+        // narrowed costs no walk of its own over the x.
+        from = std::max({from, bounds.first, 0});
+        to = std::min({to, bounds.last, count() - 1});
+        const XWindow w = bounds.window;
+        withPoints(*this, from, to, [&](const auto& xAt, const auto& yAt) {
+            if (w.holdsEveryNumber()) {
+                // A value counts where neither it nor its x is missing: one unordered comparison.
+                const auto taken = [xAt](int i, double v) { return !std::isunordered(v, xAt(i)); };
+                sums = useX ? spreadOf(from, to, xAt, number) : spreadOf(from, to, yAt, taken);
+                return;
+            }
+            // Copies of the window and the x: the sums written in the walk cannot be them.
+            const auto taken = [w, xAt](int i, double v) {
+                return !std::isnan(v) && w.holds(xAt(i));
+            };
+            sums = useX ? spreadOf(from, to, xAt, taken) : spreadOf(from, to, yAt, taken);
         });
     } else {
         const auto counts = [&](int i, double v) {

@@ -13,6 +13,7 @@
 #include "core/eqnparser.h"
 #include "core/equation.h"
 #include "core/spreadsums.h"
+#include "core/xybas.h"
 #include "foundation/basearray.h"
 #include "foundation/filetests.h"
 #include "foundation/objstream.h"
@@ -136,7 +137,13 @@ void EqnCollection::setOwner(XYBas* dataset) {
     for (int i = 0; i < count(); ++i) {
         Equation* m = model(i);
         m->dataset = dataset;
-        m->defaultWindow();
+    }
+}
+
+void EqnCollection::unsetWholeWindows() {
+    for (int i = 0; i < count(); ++i) {
+        Equation* m = model(i);
+        if (m->dataset && m->hasWholeWindow()) m->xFrom = m->xTo = 0.0f;
     }
 }
 
@@ -313,8 +320,21 @@ void EqnCollection::setFitted(bool fitted, bool all) {
     for (int i = 0; i < count(); ++i) model(i)->setFitted(fitted);
 }
 
-void EqnCollection::resetWindows() {
-    for (int i = 0; i < count(); ++i) model(i)->defaultWindow();
+void EqnCollection::shiftWindows(double offset, const std::function<void()>& moveX) {
+    // Which reads each narrowed window holds, before the x move.
+    std::vector<std::vector<char>> held(static_cast<size_t>(count()));
+    for (int k = 0; k < count(); ++k) {
+        const Equation& m = *model(k);
+        if (m.isWindowUnset() || !owner_) continue;
+        const XWindow w = m.windowEnds();
+        auto& h = held[static_cast<size_t>(k)];
+        h.resize(static_cast<size_t>(owner_->count()));
+        for (int i = 0; i < owner_->count(); ++i)
+            h[static_cast<size_t>(i)] = w.holds(owner_->x(i)) ? 1 : 0;
+    }
+    moveX();
+    for (int k = 0; k < count(); ++k)
+        if (!model(k)->isWindowUnset()) model(k)->followShift(offset, held[static_cast<size_t>(k)]);
 }
 
 int EqnCollection::averageModels(const Collection& others) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/sortedcollection.h"
 #include "foundation/str.h"
@@ -46,15 +47,19 @@ public:
 
     // The model is bound to the owner (Equation::bindTo: a model that covered the whole x range
     // of another dataset covers the owner's whole range; a window narrowed by hand is kept; an
-    // unset window becomes the owner's range) and re-parsed, then inserted in order. A model
-    // with the name and text of a stored one is refused and stays the caller's.
+    // unset window stays so, every read of the owner) and re-parsed, then inserted in order. A
+    // model with the name and text of a stored one is refused and stays the caller's.
     void insert(BaseObj* item) override;
     // Name, then text.
     int compare(const void* key1, const void* key2) const override;
 
     XYBas* owner() const { return owner_; }
-    // Binds every model to the dataset and gives it its default x window.
+    // Binds every model to the dataset; their windows are kept as they are.
     void setOwner(XYBas* dataset);
+    // After a read: a window stored at the ends that hold every read of the owner (as earlier
+    // versions stored the window nobody narrowed) becomes the window not set, which goes on
+    // holding every read when the x change.
+    void unsetWholeWindows();
 
     int currentIndex() const { return current_; }
     void setCurrentIndex(int index) { current_ = index; }
@@ -103,8 +108,10 @@ public:
     // relative chi-square change below 1.0).
     bool isFitted(bool fully) const;
     void setFitted(bool fitted, bool all);
-    // Every model's default x window.
-    void resetWindows();
+    // Moves the owner's x by one offset through moveX (each x' = x - offset): every narrowed
+    // window moves with them and keeps the reads it held (Equation::followShift); a window not
+    // set stays so.
+    void shiftWindows(double offset, const std::function<void()>& moveX);
     // Pools the partially fitted models here with the same models (by name and text) of the other
     // EqnCollections in others: mean values, sample standard deviations (SpreadSums: equal values
     // give 0 at any level) and confidence limits 0. Answers the number of models pooled.

@@ -385,23 +385,60 @@ bool wholeEnds(const XYBas& d, float& from, float& to) {
 
 } // namespace
 
-void Equation::defaultWindow() {
-    if (!dataset || !isWindowUnset()) return;
-    wholeEnds(*dataset, xFrom, xTo);
+bool Equation::wholeWindow(float& from, float& to) const {
+    return dataset && wholeEnds(*dataset, from, to);
+}
+
+void Equation::shownWindow(float& from, float& to) const {
+    from = xFrom;
+    to = xTo;
+    if (isWindowUnset()) wholeWindow(from, to);
 }
 
 bool Equation::hasWholeWindow() const {
     if (isWindowUnset()) return true;
-    if (!dataset) return false;
     float from = 0.0f;
     float to = 0.0f;
-    return wholeEnds(*dataset, from, to) && from == xFrom && to == xTo;
+    return wholeWindow(from, to) && from == xFrom && to == xTo;
 }
 
 void Equation::bindTo(XYBas* target) {
     if (target && dataset && dataset != target && hasWholeWindow()) xFrom = xTo = 0.0f;
     dataset = target;
-    defaultWindow();
+}
+
+void Equation::followShift(double offset, const std::vector<char>& held) {
+    if (isWindowUnset() || !dataset || !std::isfinite(offset)) return;
+    const int n = std::min(dataset->count(), static_cast<int>(held.size()));
+    const auto takesHeld = [&] {
+        const XWindow w = windowEnds();
+        for (int i = 0; i < n; ++i)
+            if (w.holds(dataset->x(i)) != (held[static_cast<size_t>(i)] != 0)) return false;
+        return true;
+    };
+    const auto place = [this](double from, double to) {
+        xFrom = static_cast<float>(from);
+        xTo = static_cast<float>(to);
+        // Ends that land on 0 and 0 would read as the window not set: the least values about 0
+        // hold the reads at 0 alone.
+        if (isWindowUnset()) {
+            xFrom = -std::numeric_limits<float>::denorm_min();
+            xTo = std::numeric_limits<float>::denorm_min();
+        }
+    };
+    const bool rising = xFrom <= xTo;
+    place(xFrom - offset, xTo - offset);
+    if (takesHeld()) return;
+    // Single precision near the new x may not part reads the old ends parted (or may part reads
+    // the old ends rounded together): the ends go to the reads held.
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (int i = 0; i < n; ++i) {
+        if (!held[static_cast<size_t>(i)]) continue;
+        lo = std::min(lo, dataset->x(i));
+        hi = std::max(hi, dataset->x(i));
+    }
+    if (lo > hi) return;
+    place(rising ? lo : hi, rising ? hi : lo);
 }
 
 PointRange Equation::windowPoints() const {
@@ -410,7 +447,7 @@ PointRange Equation::windowPoints() const {
 
 PointRange Equation::windowPointsIn(const XYBas& d) const {
     // The ends are the window whatever they equal; a window not set holds every x that is a
-    // number, as the whole range defaultWindow gives it would.
+    // number, whatever the x are now.
     return d.pointsOfWindow(xFrom, xTo);
 }
 
@@ -456,7 +493,7 @@ double Equation::residualNorm() {
 
 bool Equation::endRates(double& slope1, double& intercept1, double& slope2,
                         double& intercept2) const {
-    if (!dataset || xFrom == xTo) return false;
+    if (!dataset || (xFrom == xTo && !isWindowUnset())) return false;
     double sdSlope = 0.0;
     double sdIntercept = 0.0;
     // Lines through runs of points need x in order: a window over x out of order has none.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <vector>
 
 #include "core/pointrange.h"
 #include "foundation/collection.h"
@@ -143,20 +144,29 @@ public:
 
     // --- x window and evaluation
 
-    // With a bound dataset and the window not set: the window becomes the ends that hold every
-    // read of the dataset whose x is a number, its smallest and largest x, given from the end its
-    // points start at (for x in order its first and last x). Without such a read it stays not set.
-    void defaultWindow();
-    // Whether the window is 0 and 0, which means "not set" wherever it is met (typed, or read
-    // from a file): every read whose x is a number, as the ends defaultWindow gives.
+    // Whether the window is 0 and 0, "not set": the window nobody narrowed, which holds every read
+    // of the dataset whose x is a number, whatever the x are now. It stays so whatever changes the
+    // x (no ends are found for it until they are shown), and is stored so.
     bool isWindowUnset() const { return XWindow::unset(xFrom, xTo); }
-    // True when the window is not set, or has the ends defaultWindow gives the bound dataset: a
-    // window nobody narrowed (which takes every read, as any window holding them all does).
+    // The ends that hold every read of the bound dataset whose x is a number: its smallest and
+    // largest x, given from the end its points start at (for x in order its first and last x).
+    // False, from and to untouched, without a dataset or without such a read.
+    bool wholeWindow(float& from, float& to) const;
+    // The ends shown for the window: its own, or for a window not set those of wholeWindow (0 and
+    // 0 when there are none).
+    void shownWindow(float& from, float& to) const;
+    // True when the window is not set, or has the ends wholeWindow gives: a window that holds
+    // every read, as a file of earlier versions stored the window nobody narrowed.
     bool hasWholeWindow() const;
-    // Binds the model to another dataset (null unbinds). A window that was the whole x range of the
-    // dataset it was bound to becomes the whole range of the new one, so that a model handed from
-    // one dataset to the next covers each one's own points; a narrowed window is kept as it is.
+    // Binds the model to another dataset (null unbinds). A window that held every read of the
+    // dataset it was bound to becomes the window not set, so that a model handed from one dataset
+    // to the next covers each one's own points; a narrowed window is kept as it is.
     void bindTo(XYBas* target);
+    // After the bound dataset's x moved by one offset (each x' = x - offset), given which reads
+    // the window held before (held[i] for read i): a narrowed window's ends move with the x, and
+    // where their single precision would take another set of reads, they become the smallest
+    // and largest x of the reads held. A window not set stays so.
+    void followShift(double offset, const std::vector<char>& held);
     // The points of the window in the dataset: exactly those whose x lies between its ends
     // (XYBas::pointsWithin), whatever the ends equal; for a window not set every point whose x is
     // a number. Empty without a dataset.

@@ -48,17 +48,22 @@ struct XWindow {
     // Both tests always made (no branch between them), so that a walk over many x can be
     // vectorised.
     bool holds(double x) const { return (lo <= x) & (x <= hi); }
+    // Whether every x that is a number is held (the window not set).
+    bool holdsEveryNumber() const { return lo == -HUGE_VAL && hi == HUGE_VAL; }
 
 private:
     // Half the distance from |e| rounded to single precision to the next single-precision value
-    // away from 0; 0 for an end that is not finite.
+    // away from 0 (at the largest value, where the next is infinite, the unit of that value's own
+    // binade: what it rounds from reaches that far); 0 for an end that is not finite.
     static double halfUnit(double e) {
         if (!std::isfinite(e)) return 0.0;
         const float f = std::fabs(static_cast<float>(e));
         if (!std::isfinite(f)) return 0.0;
         // The next value up is the next bit pattern of a finite non-negative float: no library
         // call, since isValid makes a window for every point it is asked about.
-        const float next = std::bit_cast<float>(std::bit_cast<std::uint32_t>(f) + 1u);
-        return std::isfinite(next) ? (static_cast<double>(next) - f) / 2.0 : 0.0;
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+        const float next = std::bit_cast<float>(bits + 1u);
+        if (std::isfinite(next)) return (static_cast<double>(next) - f) / 2.0;
+        return (static_cast<double>(f) - std::bit_cast<float>(bits - 1u)) / 2.0;
     }
 };

@@ -219,7 +219,9 @@ struct LineFit {
     // (see refined).
     explicit LineFit(LineSums s) {
         const double cxx = s.x.centred();
-        if (s.x.n < 2 || cxx == 0) return;
+        // Points all at one x have no spread of x (0), and neither have points whose x is
+        // infinite, whose deviations are no numbers: no line goes through either.
+        if (s.x.n < 2 || !(cxx > 0)) return;
         const double n = s.x.n;
         scaledSlope = (s.products - s.x.sum * s.y.sum / n) / cxx;
         sx_ = s.x.scale;
@@ -237,8 +239,8 @@ struct LineFit {
         n_ = n;
         cxx_ = cxx;
     }
-    // Whether the line has a slope: two points or more, and not all at one x (a line through
-    // points of one x is none, though its four figures read 0).
+    // Whether the line has a slope: two points or more, not all at one x and none at an infinite
+    // x (a line through points of one x is none, though its four figures read 0).
     bool hasSlope() const { return n_ >= 2; }
     // Whether the SDs need residuals: a line through more than two points.
     bool wantsResiduals() const { return n_ > 2; }

@@ -294,27 +294,13 @@ PointRange scanWithin(int n, const XWindow& w, const XAt& xAt) {
 
 } // namespace
 
-unsigned XYBas::storedXOrder(const double* xs, int n) const {
-    const auto bitsOf = [](XOrder order) {
-        return (order.rising ? 1u : 0u) | (order.falling ? 2u : 0u);
-    };
-    if (xs != xArray.data() || n != xArray.count()) return bitsOf(orderOf(xs, n));
-    const uint64_t key = (xArray.stamp() + 1) * 4;
-    const uint64_t known = xOrder_.known.load(std::memory_order_acquire);
-    if (known != 0 && (known & ~uint64_t{3}) == key) return static_cast<unsigned>(known & 3);
-    const unsigned bits = bitsOf(orderOf(xs, n));
-    xOrder_.known.store(key | bits, std::memory_order_release);
-    return bits;
-}
-
 PointRange XYBas::pointsWithin(double from, double to) const {
     const int n = count();
     const XWindow w = XWindow::between(from, to);
     if (n <= 0 || !(w.lo <= w.hi)) return {};
     if (const double* xs = storedX(0, n)) {
         // x in order (the usual case, checked in one plain pass): each end found by halving.
-        const unsigned bits = storedXOrder(xs, n);
-        const XOrder order{(bits & 1) != 0, (bits & 2) != 0};
+        const XOrder order = orderOf(xs, n);
         if (order.rising) {
             const int first = firstWhere(0, n, [&](int i) { return xs[i] >= w.lo; });
             const int end = firstWhere(first, n, [&](int i) { return xs[i] > w.hi; });
@@ -341,6 +327,20 @@ PointRange XYBas::pointsWithin(double from, double to) const {
     const int first = firstWhere(0, n, [&](int i) { return xAt(i) >= w.lo; });
     const int end = firstWhere(first, n, [&](int i) { return xAt(i) > w.hi; });
     return {first, end - 1};
+}
+
+PointRange XYBas::pointsOfEveryX() const {
+    const int n = count();
+    const double* xs = n > 0 ? storedX(0, n) : nullptr;
+    if (!xs) return pointsWithin(-HUGE_VAL, HUGE_VAL);
+    int first = 0;
+    while (first < n && std::isnan(xs[first])) ++first;
+    if (first == n) return {};
+    int last = n - 1;
+    while (std::isnan(xs[last])) --last;
+    PointRange r{first, last};
+    r.whole = first == last;
+    return r;
 }
 
 int XYBas::firstIndex(int) const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "core/datasetserial.h"
@@ -123,11 +122,18 @@ public:
     // goes through this.
     virtual PointRange pointsWithin(double from, double to) const;
     // The points of a window as a model or a plate keeps its ends (XWindow::ofEnds): for 0 and 0,
-    // a window not set, every point whose x is a number; otherwise pointsWithin.
+    // a window not set, every point whose x is a number (pointsOfEveryX); otherwise pointsWithin.
     PointRange pointsOfWindow(double from, double to) const {
-        if (XWindow::unset(from, to)) return pointsWithin(-HUGE_VAL, HUGE_VAL);
+        if (XWindow::unset(from, to)) return pointsOfEveryX();
         return pointsWithin(from, to);
     }
+    // Every point whose x is a number, as the run from the first of them to the last (inOrder:
+    // only a missing x lies outside). Over stored x the run is found from its two ends, without a
+    // look at the x in between, and is not known whole (whole false unless it is one point): a
+    // walk over it asks XWindow::holds of each x, which passes over a missing one. The window
+    // nobody narrowed is this at every use, so that it costs no walk over the x and follows
+    // whatever writes them.
+    PointRange pointsOfEveryX() const;
     // The first and last point of a range mode (RANGE_*); a plain dataset answers 0 and count - 1
     // for every mode.
     virtual int firstIndex(int mode) const;
@@ -145,6 +151,9 @@ public:
         // is not whole: PointRange::whole).
         bool checkX = false;
         XWindow window = {};
+        // With checkX: nothing but the window's test of the x leaves a point out, so that a walk
+        // can ask it of the stored x beside the values it sums.
+        bool onlyX = false;
     };
     virtual ValidBounds validBounds() const { return {0, count() - 1, true}; }
     virtual bool isValidWithin(int i, const ValidBounds& b) const {
@@ -232,24 +241,7 @@ protected:
     bool isValidIndex(int i) const { return i >= 0 && i < count(); }
 
 private:
-    // The order of the stored x (bits: 1 rising, 2 falling) as pointsWithin last found it, kept
-    // with the stamp of the x array it was found at: every use of a window over stored x asks it,
-    // and a pass over a million x costs a third of Statistics over them, while the x seldom change
-    // between two uses. A copy of the dataset finds it again.
-    struct XOrderMemo {
-        XOrderMemo() = default;
-        XOrderMemo(const XOrderMemo&) {}
-        XOrderMemo& operator=(const XOrderMemo&) = delete;
-        // (stamp + 1) * 4 + bits, 0 while nothing is known: one word, so that two threads that
-        // read the dataset at once (a paint and a worker) each see a whole answer.
-        mutable std::atomic<uint64_t> known{0};
-    };
-    // The order bits of the stored x xs[0..n) when they are this dataset's own x array, taken
-    // from the memo while the array's stamp is the one it was found at.
-    unsigned storedXOrder(const double* xs, int n) const;
-
     DatasetSerial serial_;
-    XOrderMemo xOrder_;
 };
 
 // The plain dataset (class id 2101, not registered).

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -129,7 +128,6 @@ public:
     BaseArray(BaseArray&& other) noexcept
         : BaseObj(other), count_(other.count_), data_(std::move(other.data_)) {
         other.count_ = 0;
-        other.moveStampOn();
     }
     // setSize(other's count), then all of other's elements copied.
     BaseArray& operator=(const BaseArray& other) {
@@ -141,8 +139,6 @@ public:
             count_ = other.count_;
             data_ = std::move(other.data_);
             other.count_ = 0;
-            moveStampOn();
-            other.moveStampOn();
         }
         return *this;
     }
@@ -150,22 +146,17 @@ public:
 
     // The number of elements, and the block (null when empty).
     int count() const { return count_; }
-    T* data() { return writable(); }
+    T* data() { return data_.get(); }
     const T* data() const { return data_.get(); }
     bool empty() const { return count_ == 0; }
-    // A number that changes whenever the elements may have changed: every call that can write
-    // them (the elements handed out for writing included) moves it on, so that whoever keeps what
-    // it found in the elements knows it still holds while the stamp is the same. Never the same
-    // twice for one array.
-    uint64_t stamp() const { return stamp_.load(std::memory_order_relaxed); }
 
     // Element i, unchecked.
-    T& at(int i) { return writable()[i]; }
+    T& at(int i) { return data_[i]; }
     const T& at(int i) const { return data_[i]; }
-    T& operator[](int i) { return writable()[i]; }
+    T& operator[](int i) { return data_[i]; }
     const T& operator[](int i) const { return data_[i]; }
-    T* begin() { return writable(); }
-    T* end() { return writable() + count_; }
+    T* begin() { return data_.get(); }
+    T* end() { return data_.get() + count_; }
     const T* begin() const { return data_.get(); }
     const T* end() const { return data_.get() + count_; }
 
@@ -291,34 +282,19 @@ protected:
     }
     // Takes over a block of n elements (null when n is 0).
     void adopt(Block block, int n) {
-        moveStampOn();
         data_ = std::move(block);
         count_ = data_ ? n : 0;
     }
 
 private:
-    // A relaxed load and store rather than one atomic step: threads that only read through
-    // non-constant references may move it on at the same moment without a lock (it moves either
-    // way), and a locked step at every element would slow every loop that writes.
-    void moveStampOn() {
-        stamp_.store(stamp_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    }
-    // The elements, to be written: the stamp moves on.
-    T* writable() {
-        moveStampOn();
-        return data_.get();
-    }
-
     int32_t count_ = 0;
     Block data_;
-    std::atomic<uint64_t> stamp_{0};
 };
 
 // --- Implementation ---
 
 template <class T>
 bool BaseArray<T>::setSize(int n) {
-    moveStampOn();
     if (n == count_) return true;
     adopt(nullptr, 0);
     if (n == 0) return true;
@@ -330,7 +306,6 @@ bool BaseArray<T>::setSize(int n) {
 
 template <class T>
 bool BaseArray<T>::resize(int n) {
-    moveStampOn();
     const int old = count_;
     if (!resizeUnset(n)) return false;
     if (n > old) std::memset(data_.get() + old, 0, bytesOf(n - old));
@@ -339,7 +314,6 @@ bool BaseArray<T>::resize(int n) {
 
 template <class T>
 bool BaseArray<T>::resizeUnset(int n) {
-    moveStampOn();
     const int old = count_;
     if (n == old) return true;
     if (n < 0) return false;
@@ -366,7 +340,6 @@ bool BaseArray<T>::resizeUnset(int n) {
 
 template <class T>
 void BaseArray<T>::appendValue(T value, int n) {
-    moveStampOn();
     if (n <= 0 || n > std::numeric_limits<int>::max() - count_) return;
     int old = count_;
     if (!resize(count_ + n)) return;
@@ -375,7 +348,6 @@ void BaseArray<T>::appendValue(T value, int n) {
 
 template <class T>
 void BaseArray<T>::append(const BaseArray& other) {
-    moveStampOn();
     int extra = other.count_;
     if (extra <= 0 || !other.data_ || extra > std::numeric_limits<int>::max() - count_) return;
     int old = count_;
@@ -390,7 +362,6 @@ void BaseArray<T>::append(const BaseArray& other) {
 
 template <class T>
 void BaseArray<T>::copy(const BaseArray& other) {
-    moveStampOn();
     if (&other == this) return;
     if (!setSize(other.count_)) return;
     if (count_ > 0) std::memcpy(data_.get(), other.data_.get(), bytesOf(count_));
@@ -398,7 +369,6 @@ void BaseArray<T>::copy(const BaseArray& other) {
 
 template <class T>
 void BaseArray<T>::assign(const T* data, int n) {
-    moveStampOn();
     std::less<const T*> before;
     if (n > 0 && data && data_ && !before(data, data_.get()) &&
         before(data, data_.get() + count_)) {
@@ -414,7 +384,6 @@ void BaseArray<T>::assign(const T* data, int n) {
 
 template <class T>
 void BaseArray<T>::fill(T value) {
-    moveStampOn();
     if (count_ <= 0) return;
     if (value == T(0))
         std::memset(data_.get(), 0, bytesOf(count_));
@@ -424,7 +393,6 @@ void BaseArray<T>::fill(T value) {
 
 template <class T>
 void BaseArray<T>::linearFill(T from, T to, int intervals) {
-    moveStampOn();
     if (intervals < 0) return;
     if (intervals != 0) {
         if (intervals == std::numeric_limits<int>::max() || !setSize(intervals + 1)) return;
@@ -446,7 +414,6 @@ void BaseArray<T>::linearFill(T from, T to, int intervals) {
 
 template <class T>
 void BaseArray<T>::stepFill(T from, T to, T step) {
-    moveStampOn();
     if (!(step > T(0))) return;
     // A negative or oversized count fails in setSize and leaves the array empty.
     double wide;
@@ -464,7 +431,6 @@ void BaseArray<T>::stepFill(T from, T to, T step) {
 
 template <class T>
 void BaseArray<T>::spread() {
-    moveStampOn();
     if (count_ < 2) return;
     T lo, hi;
     minMax(lo, hi);
@@ -473,7 +439,6 @@ void BaseArray<T>::spread() {
 
 template <class T>
 void BaseArray<T>::decimate(int n) {
-    moveStampOn();
     if (!(n > 1 && n < count_)) return;
     int kept = count_ / n;
     auto block = newBlock(kept);
@@ -484,14 +449,12 @@ void BaseArray<T>::decimate(int n) {
 
 template <class T>
 void BaseArray<T>::reverse() {
-    moveStampOn();
     if (count_ < 2) return;
     std::reverse(data_.get(), data_.get() + count_);
 }
 
 template <class T>
 bool BaseArray<T>::remove(int start, int n) {
-    moveStampOn();
     if (n == 0 || start < 0) return false;
     if (n > 0) {
         if (start >= count_) return false;
@@ -523,7 +486,6 @@ bool BaseArray<T>::remove(int start, int n) {
 template <class T>
 template <BitFlags Flags>
 bool BaseArray<T>::removeFlagged(const Flags& flags) {
-    moveStampOn();
     int flagged = 0;
     for (int i = 0; i < count_; ++i)
         if (flags.test(static_cast<unsigned>(i))) ++flagged;
@@ -540,7 +502,6 @@ bool BaseArray<T>::removeFlagged(const Flags& flags) {
 template <class T>
 template <BitFlags Flags>
 bool BaseArray<T>::insertZeros(const Flags& flags) {
-    moveStampOn();
     int flagged = static_cast<int>(flags.count());
     if (flagged <= 0 || flagged > std::numeric_limits<int>::max() - count_) return false;
     int total = count_ + flagged;
@@ -556,21 +517,18 @@ bool BaseArray<T>::insertZeros(const Flags& flags) {
 
 template <class T>
 void BaseArray<T>::add(const BaseArray& other) {
-    moveStampOn();
     int n = std::min(count_, other.count_);
     for (int i = 0; i < n; ++i) data_[i] = elementmath::add<T>(data_[i], other.data_[i]);
 }
 
 template <class T>
 void BaseArray<T>::subtract(const BaseArray& other) {
-    moveStampOn();
     int n = std::min(count_, other.count_);
     for (int i = 0; i < n; ++i) data_[i] = elementmath::sub<T>(data_[i], other.data_[i]);
 }
 
 template <class T>
 void BaseArray<T>::multiply(const BaseArray& other) {
-    moveStampOn();
     int n = std::min(count_, other.count_);
     for (int i = 0; i < n; ++i) data_[i] = elementmath::mul<T>(data_[i], other.data_[i]);
 }
@@ -667,7 +625,6 @@ bool BaseArray<T>::isRegular(T& first, T& step) const {
 
 template <class T>
 ObjStream& BaseArray<T>::read(ObjStream& s) {
-    moveStampOn();
     setSize(0);
     if (s.status != ObjStream::Good) return s;
     int32_t n = 0;
@@ -695,7 +652,6 @@ ObjStream& BaseArray<T>::write(ObjStream& s) const {
 
 template <class T>
 bool BaseArray<T>::readRaw(std::istream& in) {
-    moveStampOn();
     if (count_ <= 0) return true;
     in.read(reinterpret_cast<char*>(data_.get()), static_cast<std::streamsize>(bytesOf(count_)));
     return in.good();

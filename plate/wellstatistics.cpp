@@ -50,7 +50,9 @@ void plainStatistics(const XYBas& d, int first, int last, const PointRange& line
     // one walk gives all three, plainly, without a question per point. A missing value (not a
     // number) makes its sums NaN: only then are the means and the line taken each leaving out
     // its own missing values, as the dataset numerics do (the usual dataset has none).
-    if (regress && whole && a == first && b == last) {
+    // The window not set holds every point whose x is a number: where the sums show none
+    // missing, its run is whole as well.
+    if (regress && (whole || ends.holdsEveryNumber()) && a == first && b == last) {
         LineSums sums;
         sums.start(xAt(first), yAt(first));
         sumsAbout(sums, [&](auto& s) {

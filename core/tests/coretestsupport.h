@@ -65,7 +65,6 @@ inline DataObject* makeDataset(const char* name, std::initializer_list<double> x
     d->xArray = x;
     d->yArray = y;
     d->updateRange();
-    d->models.resetWindows();
     return d;
 }
 

@@ -304,7 +304,6 @@ TEST(DataObjectTest, RegressionSummaryCountsThePointsUsed) {
         std::unique_ptr<DataObject> d(makeDataset("run.td", {}, {}));
         d->xArray = DoubleArray(10, xs.data());
         d->yArray = DoubleArray(10, ys.data());
-        d->models.resetWindows();
         Str row;
         d->regressionSummary(row);
         std::vector<std::string> fields;
@@ -494,4 +493,57 @@ TEST(DataObjectTest, AWindowTakesThePointsWithinIt) {
         EXPECT_EQ(row[6], std::to_string(c.points));
         EXPECT_NEAR(std::atof(row[1].c_str()), c.slope, 5e-4);
     }
+}
+
+// Reads at the edges of the numbers: a read at the largest single-precision value as printed
+// (3.4028235e38, a little above it) is held by the window nobody narrowed and by a window typed
+// at it, and reads all at an infinite x are all at one x: the Linear Regressions row leaves its
+// line's cells empty rather than show "nan".
+TEST(DataObjectTest, ReadsAtTheLargestAndAnInfiniteXAreTakenAsAnyOther) {
+    const double largest = 3.4028235e38, inf = HUGE_VAL;
+    std::unique_ptr<DataObject> d(makeDataset("d.dat", {1, 2, 3, largest}, {1, 2, 3, 4}));
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed 1 to 3.4028235e38" : "nobody narrowed");
+        if (typed) {
+            d->currentModel()->xFrom = 1.0f;
+            d->currentModel()->xTo = static_cast<float>(largest);
+        }
+        int valid = 0;
+        for (int i = 0; i < d->count(); ++i) valid += d->isValid(i) ? 1 : 0;
+        EXPECT_EQ(valid, 4);
+        double mean = 0, sd = 0;
+        ASSERT_TRUE(d->meanAndSD(mean, sd, false));
+        EXPECT_EQ(mean, 2.5);
+        EXPECT_EQ(rowFields(*d)[6], "4");
+        EXPECT_EQ(d->currentModel()->windowCount(), 4);
+    }
+
+    std::unique_ptr<DataObject> atInf(makeDataset("d.dat", {inf, inf, inf}, {1, 2, 3}));
+    Str row;
+    atInf->regressionSummary(row);
+    EXPECT_STREQ(row.text(), "d.dat\t\t\t\t\t0.0\t3\t3.403E38\tinf");
+    // Some reads at a finite x and one at an infinite x draw no line either.
+    std::unique_ptr<DataObject> oneInf(makeDataset("e.dat", {1, 2, inf}, {1, 2, 3}));
+    oneInf->regressionSummary(row);
+    EXPECT_EQ(rowFields(*oneInf)[1], "") << row.text();
+}
+
+// The order of the x that a window over stored x goes by is never stale, whatever writes the x:
+// a write through a pointer taken before the window was first found is seen at the next use.
+TEST(DataObjectTest, AWindowSeesAWriteThroughAPointerTakenBefore) {
+    std::unique_ptr<DataObject> d(makeDataset("d", {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}));
+    d->currentModel()->xFrom = 3.5f;
+    d->currentModel()->xTo = 4.5f;
+    double* xs = d->xArray.data();
+    double mean = 0, sd = 0;
+    ASSERT_TRUE(d->meanAndSD(mean, sd, false));
+    EXPECT_EQ(mean, 4.0);
+    EXPECT_EQ(d->currentModel()->windowPoints().count(), 1);
+    xs[1] = 4;
+    const PointRange r = d->currentModel()->windowPoints();
+    EXPECT_EQ(r.first, 1);
+    EXPECT_EQ(r.last, 3);
+    ASSERT_TRUE(d->meanAndSD(mean, sd, false));
+    EXPECT_EQ(mean, 3.0) << "the reads at x 4, y 2 and 4";
+    EXPECT_EQ(rowFields(*d)[6], "2");
 }

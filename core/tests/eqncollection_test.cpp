@@ -143,8 +143,9 @@ TEST_F(EqnCollectionTest, AModelHandedOnCoversTheNewDatasetUnlessNarrowed) {
         EqnCollection source(modelWith("M", "a*x", {1.0}), shortData.get());
         source.current()->xFrom = c.from;
         source.current()->xTo = c.to;
-        source.current()->defaultWindow();
-        ASSERT_EQ(source.current()->xTo, c.to == 0 ? 3.0f : c.to);
+        float shownFrom = 0.0f, shownTo = 0.0f;
+        source.current()->shownWindow(shownFrom, shownTo);
+        ASSERT_EQ(shownTo, c.to == 0 ? 3.0f : c.to);
 
         EqnCollection cloned(modelWith("other", "b*x", {1.0}), longData.get());
         ASSERT_TRUE(cloned.addClone(*source.current()));
@@ -157,8 +158,10 @@ TEST_F(EqnCollectionTest, AModelHandedOnCoversTheNewDatasetUnlessNarrowed) {
             const Equation* m = models->findByName("M", index);
             ASSERT_TRUE(m);
             EXPECT_EQ(m->dataset, longData.get());
-            EXPECT_EQ(m->xFrom, c.wantFrom);
-            EXPECT_EQ(m->xTo, c.wantTo);
+            float from = -1.0f, to = -1.0f;
+            m->shownWindow(from, to);
+            EXPECT_EQ(from, c.wantFrom);
+            EXPECT_EQ(to, c.wantTo);
         }
     }
 
@@ -168,7 +171,9 @@ TEST_F(EqnCollectionTest, AModelHandedOnCoversTheNewDatasetUnlessNarrowed) {
     e.datasetAt(0)->models.selectModel(std::unique_ptr<Equation>(modelWith("M", "a*x", {1})).get());
     e.insert(makeDataset("l", {0, 2, 4, 6, 8, 10}, {1, 1, 1, 1, 1, 1}));
     ASSERT_STREQ(e.modelOf(1)->name.text(), "M");
-    EXPECT_EQ(e.modelOf(1)->xTo, 10.0f);
+    float from = -1.0f, to = -1.0f;
+    e.modelOf(1)->shownWindow(from, to);
+    EXPECT_EQ(to, 10.0f);
     EXPECT_EQ(e.modelOf(1)->windowCount(), 6);
 }
 

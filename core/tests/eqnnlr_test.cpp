@@ -49,7 +49,6 @@ DataObject* datasetWithModel(int n, const std::function<double(double)>& f, cons
     d->xArray = xs;
     d->yArray = ys;
     d->updateRange();
-    d->models.resetWindows();
     d->models.selectOrAdd("Model", text);
     return d;
 }
@@ -314,7 +313,6 @@ TEST(EqnNLRTest, APointThatIsNotANumberStopsTheFitBeforeItStarts) {
         withX->yArray[c.point] = 1e6; // a point the line would miss by far
         Equation& m = *withX->currentModel();
         m.xFrom = m.xTo = 0.0f;
-        m.defaultWindow();
         EqnNLR xFit(withX->currentModel(), 0.95);
         EXPECT_EQ(xFit.windowTaken(), c.fits ? 9 : 10);
         EXPECT_EQ(xFit.fit(1e-12, 1000), c.fits);

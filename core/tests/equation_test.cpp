@@ -36,7 +36,6 @@ protected:
         Equation model("Test", "");
         model.dataset = &data;
         model.parse(text, nullptr);
-        model.defaultWindow();
         return model;
     }
 };
@@ -170,9 +169,11 @@ TEST_F(EquationTest, WindowIndicesAndEvaluation) {
     Equation model = bound("a*x + b");
     model.findParam("a")->value = 2.0;
     model.findParam("b")->value = 1.0;
-    model.defaultWindow();
-    EXPECT_EQ(model.xFrom, 0.0f);
-    EXPECT_EQ(model.xTo, 9.0f);
+    // The window nobody narrowed shows the ends that hold every read.
+    float from = -1.0f, to = -1.0f;
+    model.shownWindow(from, to);
+    EXPECT_EQ(from, 0.0f);
+    EXPECT_EQ(to, 9.0f);
     EXPECT_EQ(model.windowCount(), 10);
     EXPECT_DOUBLE_EQ(model.residualNorm(), 0.0);
 

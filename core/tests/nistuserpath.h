@@ -46,7 +46,6 @@ inline std::unique_ptr<DataObject> userDataset(const Problem& problem, const cha
     d->xArray = xs;
     d->yArray = ys;
     d->updateRange();
-    d->models.resetWindows();
     d->models.selectOrAdd(problem.name.c_str(), text);
     return d;
 }

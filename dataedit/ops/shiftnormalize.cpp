@@ -13,10 +13,18 @@
 bool shiftDataset(XYBas& d, unsigned axes, double x0, double y0) {
     bool movedX = false, movedY = false;
     if ((axes & SHIFT_X) && d.count() > 0 && d.x(0) != x0) {
-        if (d.xArray.empty())
-            d.x0 = x0;
+        const auto moveX = [&] {
+            if (d.xArray.empty())
+                d.x0 = x0;
+            else
+                shiftArray(d.xArray, x0);
+        };
+        // A narrowed window moves with the x and keeps its reads; the window nobody narrowed
+        // holds every read wherever they lie.
+        if (auto* o = dynamic_cast<DataObject*>(&d))
+            o->models.shiftWindows(d.x(0) - x0, moveX);
         else
-            shiftArray(d.xArray, x0);
+            moveX();
         movedX = true;
     }
     if ((axes & SHIFT_Y) && d.count() > 0 && d.y(0) != y0) {
@@ -27,10 +35,7 @@ bool shiftDataset(XYBas& d, unsigned axes, double x0, double y0) {
     d.updateRange();
     d.changed = 1;
     if (movedX)
-        if (auto* o = dynamic_cast<DataObject*>(&d)) {
-            o->omitted.freeAll();
-            o->models.resetWindows();
-        }
+        if (auto* o = dynamic_cast<DataObject*>(&d)) o->omitted.freeAll();
     return true;
 }
 

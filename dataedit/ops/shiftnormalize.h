@@ -7,8 +7,9 @@ class XYBas;
 // Moves the dataset's origin in double precision: SHIFT_X (2) so that its first x becomes x0
 // (implicit x: x0 itself), SHIFT_Y (1) so that its first y becomes y0. An axis already at its
 // origin is not moved, so an origin taken from the data and left alone changes nothing. An x move
-// of an experiment dataset drops its omitted ranges and gives its models their default windows.
-// True when anything moved.
+// of an experiment dataset drops its omitted ranges and moves each narrowed model window with the
+// x, keeping its reads; a window nobody narrowed goes on holding every read. True when anything
+// moved.
 bool shiftDataset(XYBas& dataset, unsigned axes, double x0, double y0);
 
 // The factor r that scales the rise of d over the x range it shares with base (each one's y above

@@ -90,7 +90,6 @@ inline DataObject* datasetOf(const char* name, std::vector<double> xs, std::vect
     d->yArray = y;
     d->variable = variable;
     d->updateRange();
-    d->models.resetWindows();
     return d;
 }
 

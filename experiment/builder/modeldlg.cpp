@@ -50,6 +50,14 @@ bool numberIn(PmInputline& field, double& value) {
     return errno == 0 && end && *end == '\0';
 }
 
+// One end of the model's window as shown (Equation::shownWindow): the window nobody narrowed
+// shows the ends that hold every read of its dataset.
+float shownEnd(const Equation& m, bool upper) {
+    float from = 0.0f, to = 0.0f;
+    m.shownWindow(from, to);
+    return upper ? to : from;
+}
+
 } // namespace
 
 ModelDlg::ModelDlg(Equation& model, HWND owner)
@@ -57,8 +65,8 @@ ModelDlg::ModelDlg(Equation& model, HWND owner)
       name_(DID_MB_NAME, model.name.text(), 128),
       function_(DID_MB_FUNCTION, model.text.text(), ListLimit), inits_(DID_MB_INITS, ListLimit),
       constraints_(DID_MB_CONSTRAINTS, ListLimit), rules_(DID_MB_RULES, ListLimit),
-      output_(DID_MB_OUTPUT, OutputLimit), xStart_(DID_MB_XSTART, model.xFrom),
-      xStop_(DID_MB_XSTOP, model.xTo), addToLibrary_(DID_MB_ADDLIBRARY, 0) {
+      output_(DID_MB_OUTPUT, OutputLimit), xStart_(DID_MB_XSTART, shownEnd(model, false)),
+      xStop_(DID_MB_XSTOP, shownEnd(model, true)), addToLibrary_(DID_MB_ADDLIBRARY, 0) {
     model_.assign(model);
     setChildrenNotOwned(true);
     for (PmWinBase* child :

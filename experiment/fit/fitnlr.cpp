@@ -112,7 +112,9 @@ std::string FitNLR::windowFailure() const {
     const XYBas* d = dataset();
     if (!m || !d) return {};
     const std::string name = d->displayName(false).text();
-    const std::string window = "the window " + logNumber(m->xFrom) + " to " + logNumber(m->xTo);
+    float from = 0.0f, to = 0.0f;
+    m->shownWindow(from, to);
+    const std::string window = "the window " + logNumber(from) + " to " + logNumber(to);
     const int needed = std::max(nParams(), 2);
     const int taken = windowTaken();
     if (taken >= needed) return {};

@@ -176,8 +176,10 @@ bool EqnParamsDlg::selectModel(Equation* m) {
     busy_ = wasBusy;
     modelName_.setText(m->name.text());
     modelText_.setText(m->text.text());
-    xFrom_.showNumber(m->xFrom);
-    xTo_.showNumber(m->xTo);
+    float from = 0.0f, to = 0.0f;
+    m->shownWindow(from, to);
+    xFrom_.showNumber(from);
+    xTo_.showNumber(to);
     const bool rules = hasEstimationRule(*m);
     enableItem(DID_EP_ESTIMATE, rules);
     enableItem(DID_EP_ESTIMATEALL, rules);

@@ -50,13 +50,16 @@ bool storeParamEdits(EqnParam& p, double value, bool fixed) {
 }
 
 bool storeWindowEdits(Equation& m, double xFrom, double xTo) {
+    const float from = static_cast<float>(xFrom);
+    const float to = static_cast<float>(xTo);
+    float shownFrom = 0.0f, shownTo = 0.0f;
+    m.shownWindow(shownFrom, shownTo);
+    // The ends as shown: a window nobody narrowed is not narrowed to the reads' x of today.
+    if (from == shownFrom && to == shownTo) return false;
     const float oldFrom = m.xFrom;
     const float oldTo = m.xTo;
-    m.xFrom = static_cast<float>(xFrom);
-    m.xTo = static_cast<float>(xTo);
-    // 0 to 0 is a window not set, as a file that stores it is read: it becomes the window that
-    // holds every read, and shows those ends.
-    m.defaultWindow();
+    m.xFrom = from;
+    m.xTo = to;
     return m.xFrom != oldFrom || m.xTo != oldTo;
 }
 

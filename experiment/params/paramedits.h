@@ -45,7 +45,8 @@ private:
 // Stores a parameter's shown value and fixed flag; true when either differed.
 bool storeParamEdits(EqnParam& p, double value, bool fixed);
 // Stores a model's x window (narrowed to float as the model keeps it); true when it changed.
-// 0 to 0, a window not set, becomes the window holding every read (Equation::defaultWindow).
+// The ends shown for it (Equation::shownWindow) change nothing, so that a window nobody narrowed
+// stays so; 0 to 0 is the window not set, which holds every read.
 bool storeWindowEdits(Equation& m, double xFrom, double xTo);
 
 // Whether some parameter of the model has an estimation rule.

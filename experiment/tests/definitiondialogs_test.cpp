@@ -153,8 +153,10 @@ TEST_F(DefinitionDialogs, ANewModelCoversEachDatasetsOwnRange) {
         const DataObject* d = e->datasetAt(i);
         const Equation* m = e->modelOf(i);
         EXPECT_STREQ(m->name.text(), "line") << i;
-        EXPECT_EQ(m->xFrom, 0.0f) << i;
-        EXPECT_EQ(m->xTo, static_cast<float>(d->x(d->count() - 1))) << i;
+        float from = -1.0f, to = -1.0f;
+        m->shownWindow(from, to);
+        EXPECT_EQ(from, 0.0f) << i;
+        EXPECT_EQ(to, static_cast<float>(d->x(d->count() - 1))) << i;
         EXPECT_EQ(m->windowCount(), d->count()) << i;
     }
 }

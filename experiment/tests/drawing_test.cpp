@@ -326,7 +326,6 @@ public:
         xArray = points->xArray;
         yArray = points->yArray;
         updateRange();
-        models.resetWindows();
     }
     const double* storedY(int, int) const override { return nullptr; }
     double y(int i) const override {

@@ -38,7 +38,6 @@ inline DataObject* generated(const char* name, int n, const std::function<double
     d->xArray = xs;
     d->yArray = ys;
     d->updateRange();
-    d->models.resetWindows();
     return d;
 }
 

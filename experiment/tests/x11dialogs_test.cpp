@@ -39,7 +39,6 @@ DataObject* decay(const char* name, double start, double rate) {
     d->xArray = xs;
     d->yArray = ys;
     d->updateRange();
-    d->models.resetWindows();
     return d;
 }
 

@@ -43,7 +43,6 @@ DataObject* rise(const char* name, double plateau, double rate, unsigned seed) {
     d->xArray = xs;
     d->yArray = ys;
     d->updateRange();
-    d->models.resetWindows();
     return d;
 }
 

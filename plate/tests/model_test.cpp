@@ -300,7 +300,6 @@ TEST(WellStatistics, SameAsTheDatasetNumerics) {
         farOut->xArray.appendValue(5.0 * i);
         farOut->yArray.appendValue(i == 0 ? 1e6 : 1.0 + 0.01 * ((i * 7) % 11));
     }
-    farOut->models.resetWindows();
     implicitX->xArray = DoubleArray();
     implicitX->x0 = 0;
     implicitX->dx = 30;
@@ -352,7 +351,6 @@ TEST(WellStatistics, EqualXGiveNoLineAndALevelKeepsItsSpread) {
             equalX->dx = 0;
         }
         for (DataObject* d : {equalX.get(), level.get()}) {
-            d->models.resetWindows();
             if (kind == 2) {
                 d->currentModel()->text = "y = a*x";
                 d->currentModel()->xFrom = -1;
@@ -404,7 +402,6 @@ TEST(WellStatistics, ValuesAtTheEndsOfTheNumberRange) {
         std::unique_ptr<DataObject> d(makeDataset("e", {}, {}));
         d->xArray = DoubleArray(3, c.xs.data());
         d->yArray = DoubleArray(3, c.ys.data());
-        d->models.resetWindows();
         PlateWell w;
         computeWellStatistics(d.get(), -1, 1e300, w);
         EXPECT_PRED2(near, w.meanX, c.meanX) << c.what;
@@ -448,8 +445,6 @@ TEST(WellStatistics, LeaveMissingValuesOut) {
                 d->x0 = 0;
                 d->dx = 30;
             }
-            d->models.resetWindows();
-            kept->models.resetWindows();
             if (kind == 2) {
                 // A model text sends the well through the dataset's own numerics.
                 for (DataObject* o : {d.get(), kept.get()}) {

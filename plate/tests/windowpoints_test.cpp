@@ -542,7 +542,7 @@ TEST(WindowPoints, TheWindowShownIsTheWindowEveryUserTakesBeforeAndAfterASave) {
          6,
          {0, 3, 4, 6}},
         {"x out of order, typed 6 to 3", outOfOrder, true, 6, 3, 6, 3, {0, 3, 4, 6}},
-        {"typed 0 to 0", {1, 0, 5, 0, 2}, true, 0, 0, 0, 0, {0, 1, 2, 3, 4}},
+        {"typed 0 to 0", {1, 0, 5, 0, 2}, true, 0, 0, 0, 5, {0, 1, 2, 3, 4}},
         {"x falling, nobody narrowed", {9, 7, 5, 3, 1}, false, 0, 0, 9, 1, {0, 1, 2, 3, 4}},
         {"missing x, nobody narrowed", {missing, 2, 6, missing, 4}, false, 0, 0, 2, 6, {1, 2, 4}},
     };
@@ -561,11 +561,11 @@ TEST(WindowPoints, TheWindowShownIsTheWindowEveryUserTakesBeforeAndAfterASave) {
         if (c.typed) {
             model.xFrom = c.from;
             model.xTo = c.to;
-        } else {
-            model.defaultWindow();
         }
-        EXPECT_EQ(model.xFrom, c.shownFrom);
-        EXPECT_EQ(model.xTo, c.shownTo);
+        float shownFrom = -1.0f, shownTo = -1.0f;
+        model.shownWindow(shownFrom, shownTo);
+        EXPECT_EQ(shownFrom, c.shownFrom);
+        EXPECT_EQ(shownTo, c.shownTo);
         {
             SCOPED_TRACE("before the save");
             expectEveryUserTakes(*d, c.points);
@@ -581,14 +581,9 @@ TEST(WindowPoints, TheWindowShownIsTheWindowEveryUserTakesBeforeAndAfterASave) {
         ASSERT_EQ(in.status, 0);
         const Equation& opened = *back.currentModel();
         SCOPED_TRACE("after the open");
-        if (c.typed && c.from == 0 && c.to == 0) {
-            // Stored as not set, it opens as the window holding every read.
-            EXPECT_EQ(opened.xFrom, 0.0f);
-            EXPECT_EQ(opened.xTo, 5.0f);
-        } else {
-            EXPECT_EQ(opened.xFrom, c.shownFrom);
-            EXPECT_EQ(opened.xTo, c.shownTo);
-        }
+        opened.shownWindow(shownFrom, shownTo);
+        EXPECT_EQ(shownFrom, c.shownFrom);
+        EXPECT_EQ(shownTo, c.shownTo);
         expectEveryUserTakes(back, c.points);
     }
 }

@@ -23,7 +23,6 @@ inline DataObject* rampDataset(const char* name, int n, double slope = 1.0, doub
     d->xArray = x;
     d->yArray = y;
     d->updateRange();
-    d->models.resetWindows();
     return d;
 }
 

@@ -156,7 +156,6 @@ TEST_F(UndoSessionTest, RestoredModelsAreBoundToTheRestoredDataset) {
     d->currentModel()->xFrom = 1.0f;
     d->currentModel()->xTo = 3.0f;
     UndoSession s(e, nullptr);
-    d->models.resetWindows();
     d->currentModel()->xFrom = 0.0f;
     s.markChanged(d);
     s.undo(false);

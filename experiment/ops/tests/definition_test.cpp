@@ -153,8 +153,11 @@ TEST(Definition, AModelGivenToEveryDatasetCoversEachOnesOwnRange) {
             const Equation* m = e.modelOf(i);
             SCOPED_TRACE(d->name.text());
             EXPECT_EQ(m->name.text(), name);
-            EXPECT_EQ(m->xFrom, 0.0f);
-            EXPECT_EQ(m->xTo, static_cast<float>(d->x(d->count() - 1)));
+            // The window nobody narrowed, showing each dataset's own ends.
+            float from = -1.0f, to = -1.0f;
+            m->shownWindow(from, to);
+            EXPECT_EQ(from, 0.0f);
+            EXPECT_EQ(to, static_cast<float>(d->x(d->count() - 1)));
             EXPECT_EQ(m->windowCount(), d->count());
         }
     }
@@ -181,5 +184,7 @@ TEST(Definition, AModelGivenToEveryDatasetCoversEachOnesOwnRange) {
     const Equation* own =
         e.datasetAt(1)->models.findByName(EqnCollection::defaultModel().name.text(), index);
     ASSERT_TRUE(own);
-    EXPECT_EQ(own->xTo, static_cast<float>(e.datasetAt(1)->x(999)));
+    float from = -1.0f, to = -1.0f;
+    own->shownWindow(from, to);
+    EXPECT_EQ(to, static_cast<float>(e.datasetAt(1)->x(999)));
 }

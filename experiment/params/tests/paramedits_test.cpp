@@ -68,9 +68,9 @@ TEST(ParamEdits, StoringTellsWhetherAnythingChanged) {
     EXPECT_EQ(m.xTo, 6.0f);
 }
 
-// A window typed 0 to 0 is the window not set that a file storing 0 and 0 opens with: it becomes
-// the ends that hold every read (the smallest and largest x, x listed out of order here), and
-// shows them, rather than stand for the reads at x 0 until a save and an open.
+// A window typed 0 to 0 is the window not set that a file storing 0 and 0 opens with: it holds
+// every read and shows the ends that hold them (the smallest and largest x, x listed out of order
+// here), rather than stand for the reads at x 0 until a save and an open.
 TEST(ParamEdits, AWindowTyped0To0HoldsEveryRead) {
     ensureCoreStartup();
     std::unique_ptr<DataObject> d(makeDataset("d", {1, 0, 5, 0, 2}, {1, 2, 3, 4, 5}));
@@ -78,8 +78,11 @@ TEST(ParamEdits, AWindowTyped0To0HoldsEveryRead) {
     m.xFrom = 1.0f;
     m.xTo = 2.0f;
     EXPECT_TRUE(storeWindowEdits(m, 0.0, 0.0));
-    EXPECT_EQ(m.xFrom, 0.0f);
-    EXPECT_EQ(m.xTo, 5.0f);
+    EXPECT_TRUE(m.isWindowUnset());
+    float from = -1.0f, to = -1.0f;
+    m.shownWindow(from, to);
+    EXPECT_EQ(from, 0.0f);
+    EXPECT_EQ(to, 5.0f);
     EXPECT_EQ(m.windowPoints().count(), 5);
     // Typing it again changes nothing.
     EXPECT_FALSE(storeWindowEdits(m, 0.0, 0.0));
