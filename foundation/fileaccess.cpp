@@ -217,7 +217,11 @@ bool sameAccess(const FileAccess& a, const FileAccess& b) {
            sorted(a.groups) == sorted(b.groups);
 }
 
-FileAccess accessForCopyOf(const FileAccess& file, uid_t owner, gid_t group) {
+namespace {
+
+// accessForCopyOf; without ownGroupsEntry, as saves made before the named entry of the file's own
+// group was carried over (olderAccessForCopyOf).
+FileAccess copyAccess(const FileAccess& file, uid_t owner, gid_t group, bool ownGroupsEntry) {
     constexpr unsigned ReadWrite = 6;
     const auto masked = [&file](unsigned bits) { return bits & file.mask & ReadWrite; };
     FileAccess copy;
@@ -234,15 +238,24 @@ FileAccess accessForCopyOf(const FileAccess& file, uid_t owner, gid_t group) {
     // they get from those of the file, and the copy's own group, when it is one of them, its
     // entry too. A group the file names nowhere holds users of every kind the file tells apart by
     // group, on top of which its entry counts: it may give no more than the least of them.
+    // The file's own group may have an entry by name as well, which adds to its owning group's
+    // for its members: the copy gives them both in one.
+    unsigned ownGroupsBits = masked(file.groupBits);
+    if (ownGroupsEntry)
+        for (const auto& [id, bits] : file.groups)
+            if (id == file.group) ownGroupsBits |= masked(bits);
     bool ownGroupNamed = group == file.group;
-    unsigned least = file.otherBits & masked(file.groupBits);
+    unsigned least = file.otherBits & ownGroupsBits;
     if (group == file.group)
-        copy.groupBits = masked(file.groupBits);
+        copy.groupBits = ownGroupsBits;
     else
-        copy.groups.emplace_back(file.group, masked(file.groupBits));
+        copy.groups.emplace_back(file.group, ownGroupsBits);
     for (const auto& [id, bits] : file.groups) {
+        if (id == file.group) {
+            if (!ownGroupsEntry) least &= masked(bits);
+            continue;
+        }
         least &= masked(bits);
-        if (id == file.group) continue;
         if (id == group) {
             ownGroupNamed = true;
             copy.groupBits = masked(bits);
@@ -255,6 +268,16 @@ FileAccess accessForCopyOf(const FileAccess& file, uid_t owner, gid_t group) {
     for (const auto& entry : copy.users) copy.mask |= entry.second;
     for (const auto& entry : copy.groups) copy.mask |= entry.second;
     return copy;
+}
+
+} // namespace
+
+FileAccess accessForCopyOf(const FileAccess& file, uid_t owner, gid_t group) {
+    return copyAccess(file, owner, group, true);
+}
+
+FileAccess olderAccessForCopyOf(const FileAccess& file, uid_t owner, gid_t group) {
+    return copyAccess(file, owner, group, false);
 }
 
 mode_t modeForCopyOf(mode_t file) {

@@ -78,13 +78,18 @@ bool sameAccess(const FileAccess& a, const FileAccess& b);
 
 // The access of a copy of a file (access) made by another user (owner, in group), which nobody but
 // its maker may read or write beyond what the file lets them, and which lets in as many of the
-// file's readers as that allows: the file's owner and group by name, the file's named users and
-// groups with what its mask leaves them, others what the file lets others, its maker read and
-// write. The copy's own group, where it is not the file's, gets what the file lets others and each
-// of its groups alike (its members may be in any of them), so that a member of a group the file
-// shuts out gets nothing; those of its members the file lets in as others then cannot read the
+// file's readers as that allows: the file's owner and group by name (the group with what its
+// owning entry and its named entry, where the file has one, give it together), the file's named
+// users and groups with what its mask leaves them, others what the file lets others, its maker
+// read and write. The copy's own group, where it is not the file's, gets what the file lets others
+// and each of its groups alike (its members may be in any of them), so that a member of a group the
+// file shuts out gets nothing; those of its members the file lets in as others then cannot read the
 // copy. Nothing is run.
 FileAccess accessForCopyOf(const FileAccess& file, uid_t owner, gid_t group);
+// The access that saves made before the named entry of the file's own group was carried over gave
+// such a copy: as accessForCopyOf, but the file's own group only what its owning group's entry
+// gives it. Its members whom the named entry lets in cannot read such a copy.
+FileAccess olderAccessForCopyOf(const FileAccess& file, uid_t owner, gid_t group);
 // The read and write bits of such a copy where no access list can be given: the group's and the
 // others' are those that the file lets its group and others both (the copy's others take in the
 // file's group, and its group may be anyone).

@@ -63,9 +63,12 @@ bool readableByEveryReader(const FileAccess& copy, const FileAccess& file) {
 // file (accessForCopyOf): one that lets in fewer than the file does, because the file's
 // permissions could not be given to it as they are. Only its owner (or root) can have given it
 // that list, naming the file's owner and groups: it was made for this file, and what is in it
-// was meant for the file's readers, so its save is finished from it.
+// was meant for the file's readers, so its save is finished from it. So is the copy of a save
+// made before the named entry of the file's own group was carried over (olderAccessForCopyOf).
 bool madeForTheFile(const FileAccess& copy, const FileAccess& file) {
-    return copy.owner != 0 && sameAccess(copy, accessForCopyOf(file, copy.owner, copy.group));
+    return copy.owner != 0 &&
+           (sameAccess(copy, accessForCopyOf(file, copy.owner, copy.group)) ||
+            sameAccess(copy, olderAccessForCopyOf(file, copy.owner, copy.group)));
 }
 
 // The access of the entry name of the directory (open as directory; status info), its access list
