@@ -39,6 +39,11 @@ namespace {
 // The links a path may pass through before the system answers ELOOP (its MAXSYMLINKS).
 constexpr int MostLinksFollowed = 40;
 
+// Why a save whose new version is in place failed: its directory could not be forced to the disk.
+constexpr const char* UnsyncedRenameText =
+    "The disk did not confirm that the new version replaced the old one: after a power failure "
+    "the file may hold the old version.";
+
 // Whether the system would follow the link at path (info: its lstat), by its rule for links in
 // a sticky directory that anyone may write, like /tmp (fs.protected_symlinks): only the user
 // who follows it owning the link, or the directory's owner owning it, lets it lead on. Links
@@ -519,8 +524,14 @@ bool FileReplacement::renameIntoPlace() {
         bool settled = true;
         const bool placed = exists ? exchangeWith(&settled) : placeNew(&settled);
         if (!settled) continue;
-        // A power cut after the answer keeps the new name.
-        if (placed) syncDirectory(directoryOf(target_));
+        // A power cut after the answer keeps the new name. Until the directory is on the disk it
+        // may bring the old file back (or none): a sync that fails fails the save, though the new
+        // version is in place, and says so.
+        if (placed && !syncDirectory(directoryOf(target_))) {
+            refusal_ = UnsyncedRenameText;
+            errno = EIO;
+            return false;
+        }
         return placed;
     }
     errno = EBUSY;

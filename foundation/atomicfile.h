@@ -136,15 +136,18 @@ public:
     bool syncToDisk();
     // Syncs the temporary (unless syncToDisk succeeded already), then renames it over the file
     // behind target's links, or writes its bytes into that file (see above). True when all that
-    // succeeded and what is at the file's name is the new content.
+    // succeeded and what is at the file's name is the new content. False (EIO) as well when the
+    // directory could not be forced to the disk after the rename: the new content is in place,
+    // but a power failure may bring the old file back (refusal() says so).
     bool commit();
     // When commit failed after the file was marked (a save into the file cut short by a write
     // error): the path of the unfinished copy that keeps the new version, from which the next
     // open, save or start-up clean finishes the file; empty otherwise, the file as it was.
     const std::string& unfinishedCopy() const { return unfinishedCopy_; }
     // When the replacement is not ready because the file was left unfinished by a save that
-    // cannot be finished now: why, in the program's words (unfinishedSaveRefusal); empty
-    // otherwise.
+    // cannot be finished now: why, in the program's words (unfinishedSaveRefusal); when a commit
+    // failed because its rename was not forced to the disk: that the file may hold the old version
+    // after a power failure; empty otherwise.
     const std::string& refusal() const { return refusal_; }
 
 private:
@@ -204,19 +207,23 @@ private:
     std::string keptCopyOf_;
     // The copy that a failed write into the file left the file marked with; empty otherwise.
     std::string unfinishedCopy_;
-    // Why a file left unfinished refused the save; empty otherwise.
+    // Why a file left unfinished refused the save, or why a rename failed though it landed;
+    // empty otherwise.
     std::string refusal_;
 };
 
 // Writes a file through a FileReplacement: true when the writer answered true, the stream stayed
-// good, the data reached the disk and the rename succeeded; otherwise the temporary is removed and
-// the old file is left whole (a save into the file cut short after its marker leaves it for the
-// next open to finish), and errno tells why as the failing call left it (0 when no call failed,
-// as for a writer that answered false; EWOULDBLOCK when another program kept the file busy). The
-// temporaries that killed saves of the file left are removed first, and their unfinished copies
-// settled (removeLeftTemporaries). unfinishedCopy, when given, gets the replacement's
-// unfinishedCopy(): where a failed save left the new version for the next open to finish; refusal,
-// when given, gets its refusal(): why a file left unfinished by another save refused this one.
+// good, the data reached the disk and the rename succeeded, its directory forced to the disk;
+// otherwise the temporary is removed and the old file is left whole (a save into the file cut
+// short after its marker leaves it for the next open to finish; one whose directory could not be
+// forced to the disk after the rename leaves the new version in place, which a power failure may
+// take back, EIO and its refusal saying so), and errno tells why as the failing call left it (0
+// when no call failed, as for a writer that answered false; EWOULDBLOCK when another program kept
+// the file busy). The temporaries that killed saves of the file left are removed first, and their
+// unfinished copies settled (removeLeftTemporaries). unfinishedCopy, when given, gets the
+// replacement's unfinishedCopy(): where a failed save left the new version for the next open to
+// finish; refusal, when given, gets its refusal(): why a file left unfinished by another save
+// refused this one, or that the disk did not confirm the rename.
 bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer,
                          std::string* unfinishedCopy = nullptr, std::string* refusal = nullptr);
 

@@ -155,14 +155,15 @@ WriteRight writeRightOf(const FileAccess& access, uid_t user, gid_t group) {
     constexpr unsigned Write = 2;
     if (user == 0 || user == access.owner) return WriteRight::Yes;
     std::vector<gid_t> in;
-    const bool known = accountGroupsOf(user, &in);
+    const Account account = accountOf(user, &in);
     if (group != NoGroup) in.push_back(group);
     if (allowedTo(access, user, in) & Write) return WriteRight::Yes;
-    if (known) return WriteRight::No;
+    if (account == Account::Known) return WriteRight::No;
     // In every group the file names, the user gets whatever any of them gives.
     in.push_back(access.group);
     for (const auto& entry : access.groups) in.push_back(entry.first);
-    return allowedTo(access, user, in) & Write ? WriteRight::Unknown : WriteRight::No;
+    if (!(allowedTo(access, user, in) & Write)) return WriteRight::No;
+    return account == Account::Missing ? WriteRight::Unknown : WriteRight::Unanswered;
 }
 
 gid_t groupChosenFor(const struct stat& entry, const struct stat& directory) {
@@ -217,7 +218,11 @@ bool sameAccess(const FileAccess& a, const FileAccess& b) {
            sorted(a.groups) == sorted(b.groups);
 }
 
-FileAccess accessForCopyOf(const FileAccess& file, uid_t owner, gid_t group) {
+namespace {
+
+// accessForCopyOf; without ownGroupsEntry, as saves made before the named entry of the file's own
+// group was carried over (olderAccessForCopyOf).
+FileAccess copyAccess(const FileAccess& file, uid_t owner, gid_t group, bool ownGroupsEntry) {
     constexpr unsigned ReadWrite = 6;
     const auto masked = [&file](unsigned bits) { return bits & file.mask & ReadWrite; };
     FileAccess copy;
@@ -234,15 +239,24 @@ FileAccess accessForCopyOf(const FileAccess& file, uid_t owner, gid_t group) {
     // they get from those of the file, and the copy's own group, when it is one of them, its
     // entry too. A group the file names nowhere holds users of every kind the file tells apart by
     // group, on top of which its entry counts: it may give no more than the least of them.
+    // The file's own group may have an entry by name as well, which adds to its owning group's
+    // for its members: the copy gives them both in one.
+    unsigned ownGroupsBits = masked(file.groupBits);
+    if (ownGroupsEntry)
+        for (const auto& [id, bits] : file.groups)
+            if (id == file.group) ownGroupsBits |= masked(bits);
     bool ownGroupNamed = group == file.group;
-    unsigned least = file.otherBits & masked(file.groupBits);
+    unsigned least = file.otherBits & ownGroupsBits;
     if (group == file.group)
-        copy.groupBits = masked(file.groupBits);
+        copy.groupBits = ownGroupsBits;
     else
-        copy.groups.emplace_back(file.group, masked(file.groupBits));
+        copy.groups.emplace_back(file.group, ownGroupsBits);
     for (const auto& [id, bits] : file.groups) {
+        if (id == file.group) {
+            if (!ownGroupsEntry) least &= masked(bits);
+            continue;
+        }
         least &= masked(bits);
-        if (id == file.group) continue;
         if (id == group) {
             ownGroupNamed = true;
             copy.groupBits = masked(bits);
@@ -257,6 +271,16 @@ FileAccess accessForCopyOf(const FileAccess& file, uid_t owner, gid_t group) {
     return copy;
 }
 
+} // namespace
+
+FileAccess accessForCopyOf(const FileAccess& file, uid_t owner, gid_t group) {
+    return copyAccess(file, owner, group, true);
+}
+
+FileAccess olderAccessForCopyOf(const FileAccess& file, uid_t owner, gid_t group) {
+    return copyAccess(file, owner, group, false);
+}
+
 mode_t modeForCopyOf(mode_t file) {
     const mode_t both = (file >> 3) & file & 06;
     return S_IRUSR | S_IWUSR | (both << 3) | both;
@@ -266,54 +290,60 @@ namespace {
 
 // An answer of the account database: whether it knows the user, and their groups.
 struct AccountAnswer {
-    bool known = false;
+    Account account = Account::Missing;
     std::vector<gid_t> groups;
 };
 
 // The answers kept by the first AccountLookups alive on this thread; null when none is.
 thread_local std::map<uid_t, AccountAnswer>* keptAnswers = nullptr;
 
-bool askAccountDatabase(uid_t user, std::vector<gid_t>* groups) {
+Account askAccountDatabase(uid_t user, std::vector<gid_t>* groups) {
     savetesting::reach(savetesting::Point::AccountLookedUp, static_cast<long>(user));
     groups->clear();
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::string buffer(static_cast<std::size_t>(size > 0 ? size : 16384), '\0');
     passwd entry{};
     passwd* found = nullptr;
-    while (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+    int error = 0;
+    while ((error = ::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
            buffer.size() < (1u << 20))
         buffer.resize(buffer.size() * 2);
-    if (!found) return false;
+    // Only an answer without an error says that there is no such user.
+    if (!found) return error == 0 ? Account::Missing : Account::Unanswered;
     int count = 16;
     for (int attempt = 0; attempt < 8; ++attempt) {
         groups->resize(static_cast<std::size_t>(count));
         int wanted = count;
         if (::getgrouplist(found->pw_name, found->pw_gid, groups->data(), &wanted) >= 0) {
             groups->resize(static_cast<std::size_t>(wanted));
-            return true;
+            return Account::Known;
         }
         count = std::max(wanted, count * 2);
     }
-    // More groups than can be counted: as unknown as a user of no account.
+    // More groups than can be counted: their groups as unknown as those of a user of no account.
     groups->clear();
-    return false;
+    return Account::Unanswered;
 }
 
 } // namespace
 
-bool accountGroupsOf(uid_t user, std::vector<gid_t>* groups) {
+Account accountOf(uid_t user, std::vector<gid_t>* groups) {
     if (!keptAnswers) return askAccountDatabase(user, groups);
     const auto kept = keptAnswers->find(user);
     if (kept != keptAnswers->end()) {
         *groups = kept->second.groups;
-        return kept->second.known;
+        return kept->second.account;
     }
     AccountAnswer answer;
-    answer.known = askAccountDatabase(user, &answer.groups);
+    answer.account = askAccountDatabase(user, &answer.groups);
     *groups = answer.groups;
-    const bool known = answer.known;
+    const Account account = answer.account;
     keptAnswers->emplace(user, std::move(answer));
-    return known;
+    return account;
+}
+
+bool accountGroupsOf(uid_t user, std::vector<gid_t>* groups) {
+    return accountOf(user, groups) == Account::Known;
 }
 
 AccountLookups::AccountLookups() {

@@ -47,7 +47,8 @@ unsigned allowedTo(const FileAccess& access, uid_t user, const std::vector<gid_t
 enum class WriteRight {
     Yes,
     No,
-    Unknown, // a user the account database does not know, whose groups may be any
+    Unknown,    // a user the account database does not know, whose groups may be any
+    Unanswered, // a user the database could not answer about (an error), whose groups may be any
 };
 
 // No group: one that tells nothing of a user (writeRightOf).
@@ -58,7 +59,7 @@ inline constexpr gid_t NoGroup = static_cast<gid_t>(-1);
 // account database gives them and in group, which the user gave something of theirs (a user who
 // is not root gives a file only a group of their own; NoGroup where nothing tells which the user
 // chose). Unknown for a user the database does not know, to whom only a group the file names
-// would give the right.
+// would give the right; Unanswered for such a user whom the database could not answer about.
 WriteRight writeRightOf(const FileAccess& access, uid_t user, gid_t group);
 
 // The group that the maker of an entry (status entry) chose for it, as its directory (status
@@ -78,13 +79,18 @@ bool sameAccess(const FileAccess& a, const FileAccess& b);
 
 // The access of a copy of a file (access) made by another user (owner, in group), which nobody but
 // its maker may read or write beyond what the file lets them, and which lets in as many of the
-// file's readers as that allows: the file's owner and group by name, the file's named users and
-// groups with what its mask leaves them, others what the file lets others, its maker read and
-// write. The copy's own group, where it is not the file's, gets what the file lets others and each
-// of its groups alike (its members may be in any of them), so that a member of a group the file
-// shuts out gets nothing; those of its members the file lets in as others then cannot read the
+// file's readers as that allows: the file's owner and group by name (the group with what its
+// owning entry and its named entry, where the file has one, give it together), the file's named
+// users and groups with what its mask leaves them, others what the file lets others, its maker
+// read and write. The copy's own group, where it is not the file's, gets what the file lets others
+// and each of its groups alike (its members may be in any of them), so that a member of a group the
+// file shuts out gets nothing; those of its members the file lets in as others then cannot read the
 // copy. Nothing is run.
 FileAccess accessForCopyOf(const FileAccess& file, uid_t owner, gid_t group);
+// The access that saves made before the named entry of the file's own group was carried over gave
+// such a copy: as accessForCopyOf, but the file's own group only what its owning group's entry
+// gives it. Its members whom the named entry lets in cannot read such a copy.
+FileAccess olderAccessForCopyOf(const FileAccess& file, uid_t owner, gid_t group);
 // The read and write bits of such a copy where no access list can be given: the group's and the
 // others' are those that the file lets its group and others both (the copy's others take in the
 // file's group, and its group may be anyone).
@@ -99,9 +105,19 @@ mode_t modeForCopyOf(mode_t file);
 // given it stays as it was made, private: never more readable than the file.
 void giveCopyAccess(int fd, uid_t owner, gid_t group, mode_t mode, const std::string& list);
 
+// What the system's account database answers about a user.
+enum class Account {
+    Known,
+    Missing,    // it says there is no such user (an account deleted)
+    Unanswered, // it could not answer (an error, such as a network directory that is down), or
+                // the user is in more groups than can be counted
+};
 // The groups of the user as the system's account database has them (the user's own group and
-// those that list the user); false when the database knows no such user. While an AccountLookups
-// lives on the calling thread, each user is asked of the database once and then answered from it.
+// those that list the user), and what it answered (no groups unless Known). While an
+// AccountLookups lives on the calling thread, each user is asked of the database once and then
+// answered from it.
+Account accountOf(uid_t user, std::vector<gid_t>* groups);
+// accountOf: false unless the database knows the user.
 bool accountGroupsOf(uid_t user, std::vector<gid_t>* groups);
 
 // The answers of the account database kept through one save, finish or open of a saved file on

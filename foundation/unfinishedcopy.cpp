@@ -63,9 +63,12 @@ bool readableByEveryReader(const FileAccess& copy, const FileAccess& file) {
 // file (accessForCopyOf): one that lets in fewer than the file does, because the file's
 // permissions could not be given to it as they are. Only its owner (or root) can have given it
 // that list, naming the file's owner and groups: it was made for this file, and what is in it
-// was meant for the file's readers, so its save is finished from it.
+// was meant for the file's readers, so its save is finished from it. So is the copy of a save
+// made before the named entry of the file's own group was carried over (olderAccessForCopyOf).
 bool madeForTheFile(const FileAccess& copy, const FileAccess& file) {
-    return copy.owner != 0 && sameAccess(copy, accessForCopyOf(file, copy.owner, copy.group));
+    return copy.owner != 0 &&
+           (sameAccess(copy, accessForCopyOf(file, copy.owner, copy.group)) ||
+            sameAccess(copy, olderAccessForCopyOf(file, copy.owner, copy.group)));
 }
 
 // The access of the entry name of the directory (open as directory; status info), its access list
@@ -171,18 +174,22 @@ bool UnfinishedCopy::open(int directory, const std::string& where, const std::st
     struct stat copied {};
     FileAccess copy;
     // The length first: a file of another size is refused before a byte of it is read (a huge
-    // sparse file at the copy's name would hold every open and save up while it was digested).
+    // sparse file at the copy's name would hold every open and save up while it was digested or
+    // copied in), and so is one larger than a copy of a marker without a length may be.
     if (::fstat(fd, &copied) != 0 || !S_ISREG(copied.st_mode) || copied.st_nlink != 1 ||
-        same(copied, info) || (length_ >= 0 && copied.st_size != length_) ||
+        same(copied, info) ||
+        (length_ >= 0 ? copied.st_size != length_
+                      : copied.st_size > LargestCopyOfAMarkerWithoutLength) ||
         !accessOf(fd, copied, &copy)) {
         ::close(fd);
         return false;
     }
     // A user the account database does not know (a member whose account was deleted) counts
-    // where a group may write the file, as for a save under way; only a user it knows to have no
-    // right to the file has their file left alone.
+    // where a group may write the file, as for a save under way; a user it knows to have no
+    // right to the file, or could not answer about (a lookup that failed), has their file left
+    // alone.
     const WriteRight right = ownersRight(copy, copied, into, place);
-    ownersMayWrite_ = right != WriteRight::No;
+    ownersMayWrite_ = right == WriteRight::Yes || right == WriteRight::Unknown;
     // Only a copy of a user known to write the file is left to its reader's digest: a changed one
     // is found once part of it went into the file, which its owner could have written as well.
     const bool digestNow =

@@ -16,7 +16,9 @@
 //   without following a link;
 // - it is a regular file of one name (a hard link to another file is not a copy), not the file;
 // - where the marker gives the version's length, the copy has that length, looked at before a byte
-//   of it is read: a file of any other size at its name is refused at once;
+//   of it is read: a file of any other size at its name is refused at once; where it gives none (an
+//   older save's marker, one cut short), a copy larger than LargestCopyOfAMarkerWithoutLength
+//   (unfinishedsave.h) is refused so;
 // - it holds the version that a user who may write the file saved: where the marker gives the
 //   copy's digest (unfinishedsave.h), which only such a user can have written there, its bytes
 //   have that digest, whoever's it is by now (checked when it is made, or left to its reader:
@@ -77,8 +79,9 @@ public:
     // deferred; true for a marker without a digest).
     bool holdsDigest();
     // Whether the copy's owner may write the file (fileaccess.h: writeRightOf), or is one the
-    // account database does not know, who counts where a group may write it: only such a copy is
-    // ever removed; another user's, used for the marked bytes it holds, is not.
+    // account database says does not exist, who counts where a group may write it: only such a
+    // copy is ever removed; another user's, used for the marked bytes it holds, is not, and
+    // neither is that of a user the database could not answer about.
     bool ownersMayWrite() const { return ownersMayWrite_; }
     // Removes the copy from its directory while its name there still leads to it, and forces the
     // directory to the disk; false when it did not go, or when its owner may not write the file

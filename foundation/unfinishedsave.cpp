@@ -301,7 +301,7 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
     // Another user's copy is digested first, so that a changed one leaves the file as it is; one
     // who may only read the file is told of the copy only once it is found to hold the version. A
     // marker of an older save, without a length, has the copy digested first: a file of any size
-    // may be at its name.
+    // up to LargestCopyOfAMarkerWithoutLength may be at its name.
     const auto check = writable && marker.length >= 0 ? UnfinishedCopy::Digest::ByWriters
                                                       : UnfinishedCopy::Digest::Now;
     UnfinishedCopy copy =

@@ -26,6 +26,11 @@
 // after the digest; older programs read no further than the digest, so they finish from a marker
 // with a length as from one without): a copy of another length than the marker's is refused
 // without a byte of it read, whatever its size.
+//
+// A marker without a length (one cut short, or an older save's) may name a file of any size,
+// which would be read whole for its digest, or copied in: a copy larger than this is refused
+// unread, so that an open answers within seconds whatever a marker holds.
+constexpr off_t LargestCopyOfAMarkerWithoutLength = off_t{1} << 30;
 
 // The bytes a file left unfinished starts with; no file of the program starts with them (no
 // text does: the first is no character's first byte in UTF-8, and no stored class has the id).

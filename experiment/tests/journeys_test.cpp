@@ -404,6 +404,31 @@ TEST_F(JourneyTest, AFailedSaveIsReadyBeforeItsErrorShows) {
     EXPECT_EQ(std::string(w.title().text()).back(), '*');
 }
 
+// A save whose directory cannot be forced to the disk after its rename (a disk failing, EIO): the
+// box says that the save did not land for sure, why, and how to keep the work; the title keeps
+// its mark, and the file holds the new version.
+TEST_F(JourneyTest, ASaveWhoseRenameIsNotOnTheDiskSaysSo) {
+    auto* e = experimentOf(dir.file("unsynced.expm").c_str(),
+                           {generated("a", 6, [](int i) { return i; })});
+    e->modified = 1;
+    ExpWindow w(e, 0);
+    ASSERT_TRUE(settle(w));
+    {
+        const disksyncs::FailingSyncs failing(dir.path().string());
+        kvwin::scriptMessageBoxAnswer(MBID_OK);
+        command(w, IDM_FILE_SAVE);
+        ASSERT_TRUE(settle(w));
+    }
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{
+                  "Unable to save file " + dir.file("unsynced.expm") +
+                  ".  The disk did not confirm that the new version replaced the old one: after a "
+                  "power failure the file may hold the old version.  To keep the work in memory, "
+                  "give the experiment another file with Experiment > Name/Model, then Save."});
+    EXPECT_EQ(std::string(w.title().text()).back(), '*');
+    EXPECT_FALSE(readWholeFile(dir.file("unsynced.expm")).empty());
+}
+
 // A Yes at the save question writes the file; whatever comes next (a cancelled Open or Define, a
 // close that the program then does not carry out), the title shows a saved experiment, and a
 // later close asks nothing.

@@ -89,6 +89,33 @@ TEST(CopyAccess, LetsNobodyInWhomTheFileShutsOut) {
         }
 }
 
+// The file's own group named in its list as well (a 0600 file whose list lets the lab's group read
+// and write, as setfacl -m g:lab:rw or a set-group-id directory's default list gives it): every
+// member the file lets read and write may read and write the copy, whether the saver gave it the
+// lab's group or kept their own, and nobody gets more than the file lets them. The list of a copy
+// that saves made before (without the named entry) still tells the file's owner and root that it
+// was made for the file.
+TEST(CopyAccess, TheFilesOwnGroupNamedInItsListReadsAndWritesTheCopy) {
+    constexpr uid_t Member = 3003;
+    for (const unsigned named : {6u, 4u})
+        for (const gid_t saversGroup : {Lab, SaversOwn}) {
+            const std::string at =
+                "the lab named with " + std::to_string(named) +
+                (saversGroup == Lab ? ", copy of the lab's group" : ", copy of the saver's group");
+            FileAccess file = fileOf(0600, false);
+            file.groups.emplace_back(Lab, named);
+            file.mask = named;
+            const FileAccess copy = accessForCopyOf(file, Saver, saversGroup);
+            EXPECT_EQ(whoGetsMore(copy, file), "") << at;
+            EXPECT_TRUE(everyReaderReads(copy, file)) << at;
+            EXPECT_EQ(allowedTo(copy, Member, {Lab}), named) << at;
+            EXPECT_EQ(allowedTo(copy, Member, {SaversOwn}), 0u) << at;
+            const FileAccess older = olderAccessForCopyOf(file, Saver, saversGroup);
+            EXPECT_EQ(allowedTo(older, Member, {Lab}), 0u) << at;
+            EXPECT_FALSE(sameAccess(older, copy)) << at;
+        }
+}
+
 // Without an access list the copy has only its mode: its group and others get what the file lets
 // both its group and others, since its others take in the file's group and its group may hold
 // anyone.

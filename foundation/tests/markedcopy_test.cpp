@@ -22,6 +22,7 @@
 #include "foundation/tests/hugefile.h"
 #include "foundation/tests/labusers.h"
 #include "foundation/tests/markedfile.h"
+#include "foundation/tests/systemedge.h"
 #include "foundation/tests/tempdir.h"
 #include "foundation/unfinishedsave.h"
 #include "platform/pmdos.h"
@@ -141,13 +142,13 @@ TEST(MarkedCopies, ACopyOfAnotherLengthIsRefusedUnread) {
     }
 }
 
-// An open of a file whose marker (of an older program: no length) names a terabyte's sparse copy
-// digests it; asked to stop (a quit), its thread gives the read up at once.
+// An open of a file whose marker (of an older program: no length) names a sparse copy as large as
+// such a copy may be digests it; asked to stop (a quit), its thread gives the read up at once.
 TEST(MarkedCopies, ACopysDigestIsGivenUpWhenItsThreadIsAskedToStop) {
     using namespace markedcopy;
     const TempDir place;
     const std::string copy = unfinishedNameFor(temporaryNameFor(place.path("run.expm"), 0, false));
-    ASSERT_TRUE(hugefile::make(copy, Terabyte));
+    ASSERT_TRUE(hugefile::make(copy, LargestCopyOfAMarkerWithoutLength));
     const std::string file =
         place.file("run.expm", markerNaming(copy, "no such bytes", -1) + std::string(3000, 'o'));
     // In a child: a thread still digesting when the test gives up on it ends with the child.
@@ -165,7 +166,7 @@ TEST(MarkedCopies, ACopysDigestIsGivenUpWhenItsThreadIsAskedToStop) {
             nullptr, 0x32000, &work);
         if (thread <= 0) return 2;
         DosSleep(200);
-        if (work.done.load()) return 3; // the digest of a terabyte took no time
+        if (work.done.load()) return 3; // the digest of the copy took no time
         if (DosKillThread(static_cast<TID>(thread)) != NO_ERROR) return 2;
         // A wait for the end, not a measure of it: without the give-up it takes many minutes.
         for (int waited = 0; waited < 10000 && !work.done.load(); ++waited) DosSleep(1);
@@ -320,4 +321,84 @@ TEST(MarkedCopies, AnOpenThatFinishesASaveReadsTheCopyOnce) {
     });
     EXPECT_EQ(told.ending.status, 1) << "bytes read: " << told.text << " for a copy of " << Size;
     EXPECT_EQ(readText(lab.file).size(), static_cast<std::size_t>(Size));
+}
+
+// A marker without a length (as an older program writes it, or anyone who may write the file)
+// names a sparse copy of a terabyte, with and without a digest: the opens of root and of a user
+// who may only read the file answer at once that the file is damaged, the copy refused unread;
+// read whole for its digest, or copied in, it would hold the open up for hours.
+TEST(MarkedCopies, AHugeCopyOfAMarkerWithoutALengthIsRefusedUnread) {
+    using namespace markedcopy;
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+    for (const bool digest : {true, false})
+        for (const User& opener : {User{0, 0, {}}, User{MemberB, MemberB, {}}}) {
+            SCOPED_TRACE(std::string(digest ? "a marker with a digest" : "a marker without") +
+                         ", opened by " + std::to_string(opener.uid));
+            const LabFile lab(02775);
+            ASSERT_FALSE(lab.file.empty());
+            ASSERT_EQ(::chmod(lab.file.c_str(), 0644), 0);
+            const std::string copy = unfinishedNameFor(temporaryNameFor(lab.file, 0, false));
+            ASSERT_TRUE(hugefile::make(copy, Terabyte));
+            ASSERT_EQ(::chown(copy.c_str(), MemberA, Lab), 0);
+            ASSERT_EQ(::chmod(copy.c_str(), 0644), 0);
+            std::string marker = markerNaming(copy, "no such bytes", -1);
+            if (!digest) {
+                // The length of the path without the bit that says a digest follows, and no digest.
+                marker[sizeof UnfinishedMagic + 2] = static_cast<char>(
+                    static_cast<unsigned char>(marker[sizeof UnfinishedMagic + 2]) & 0x7f);
+                marker.resize(marker.size() - ContentDigestSize);
+            }
+            markedfile::writeBytes(lab.file, marker + std::string(3000, 'o'));
+            const std::string marked = readText(lab.file);
+            // 5 seconds: the digest of a terabyte takes many minutes.
+            EXPECT_EQ(openAs(opener, lab.file, 5), Damaged);
+            EXPECT_TRUE(readText(lab.file) == marked);
+        }
+}
+
+// A member marks the experiment naming a stranger's file (the stranger's account in no group of the
+// lab) with the digest and length of its bytes; the owner's open, in a program whose account
+// database fails to answer about the stranger (a network directory down, tools/systemedge),
+// finishes the experiment with them and leaves the stranger's file as it was: only an account the
+// database says does not exist counts as a deleted member's.
+TEST(MarkedCopies, AStrangersFileIsKeptWhenTheAccountDatabaseFailsToAnswer) {
+    using namespace markedcopy;
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+    if (const char* why = systemedge::unavailable()) GTEST_SKIP() << why;
+    if (!strangerKnown())
+        GTEST_SKIP() << "no account of user " << childprocess::OtherUser << " in group "
+                     << childprocess::OtherGroup;
+    const User member{MemberB, MemberB, {Lab}};
+    for (const mode_t directoryMode : {02775, 03777}) {
+        SCOPED_TRACE(directoryMode == 02775 ? "directory 2775" : "directory 3777");
+        const LabFile lab(directoryMode);
+        ASSERT_FALSE(lab.file.empty());
+        const std::string copy = unfinishedNameFor(temporaryNameFor(lab.file, 0, false));
+        const std::string strangers(4000, 's');
+        markedfile::writeBytes(copy, strangers);
+        ASSERT_EQ(::chown(copy.c_str(), childprocess::OtherUser, childprocess::OtherGroup), 0);
+        ASSERT_EQ(::chmod(copy.c_str(), 0644), 0);
+        struct stat before {};
+        ASSERT_EQ(::lstat(copy.c_str(), &before), 0);
+        ASSERT_EQ(as(member,
+                     [&] {
+                         const int fd = ::open(lab.file.c_str(), O_WRONLY | O_CLOEXEC);
+                         const std::string marker =
+                             markerNaming(copy, strangers, static_cast<off_t>(strangers.size()));
+                         return fd >= 0 && ::pwrite(fd, marker.data(), marker.size(), 0) ==
+                                               static_cast<ssize_t>(marker.size())
+                                    ? 1
+                                    : 2;
+                     }),
+                  1);
+        const systemedge::Run run =
+            systemedge::probe(MemberA, Lab, {Lab}, {"open", lab.file},
+                              {{"KALVOR_LOOKUP_FAILS", std::to_string(childprocess::OtherUser)}});
+        EXPECT_EQ(run.ending.status, 0) << run.said;
+        EXPECT_TRUE(readText(lab.file) == strangers);
+        struct stat after {};
+        ASSERT_EQ(::lstat(copy.c_str(), &after), 0) << "the stranger's file went";
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_TRUE(readText(copy) == strangers);
+    }
 }

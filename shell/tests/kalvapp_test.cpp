@@ -191,7 +191,8 @@ TEST_F(AppTest, BackgroundLoadingHandsTheReadableExperimentsOverInOneMessage) {
 }
 
 // An experiment that a save cut short left marked, by an older program (no length in its
-// marker), whose copy's name holds a sparse file of a terabyte: its load digests that file. Quit
+// marker), whose copy's name holds a sparse file as large as such a copy may be: its load digests
+// that file. Quit
 // meanwhile ends the load at once: the window may close, nothing of the load is opened or
 // reported, and the file is left as it was.
 TEST_F(AppTest, QuitDuringABackgroundLoadEndsItAtOnce) {
@@ -199,7 +200,7 @@ TEST_F(AppTest, QuitDuringABackgroundLoadEndsItAtOnce) {
     const std::string copy = unfinishedNameFor(temporaryNameFor(file, 0, false));
     {
         std::ofstream(copy, std::ios::binary).close();
-        std::filesystem::resize_file(copy, std::uintmax_t{1} << 40);
+        std::filesystem::resize_file(copy, LargestCopyOfAMarkerWithoutLength);
         std::string marker(UnfinishedMagic, sizeof UnfinishedMagic - 1);
         const std::uint32_t length = static_cast<std::uint32_t>(copy.size()) | MarkerDigestFollows;
         for (int i = 0; i < 4; ++i) marker.push_back(static_cast<char>((length >> (8 * i)) & 0xff));

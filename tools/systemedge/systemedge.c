@@ -5,6 +5,8 @@
    name>", so that a test can tell which were asked more than once, whatever code path asked them;
    - KALVOR_LOOKUP_MILLISECONDS=n: each such question takes n ms longer, as of a slow network
      directory;
+   - KALVOR_LOOKUP_FAILS=uid: a question about the user of that id by id fails with an error (EIO),
+     as when a network directory is down;
    - KALVOR_FAIL_ALLOCATIONS_FROM=bytes: an allocation (malloc) of that many bytes or more fails
      (ENOMEM) on any thread but the main one, as an allocator that runs out there would; with
      KALVOR_FAIL_ALLOCATIONS_EVERYWHERE=1, on the main thread as well. */
@@ -53,12 +55,27 @@ static void askedId(const char* call, unsigned long id) {
 /* The call as the system answers it, past this library. */
 #define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
 
+/* Whether a question about the user by id fails (KALVOR_LOOKUP_FAILS). */
+static int lookupFails(uid_t user) {
+    const char* failing = getenv("KALVOR_LOOKUP_FAILS");
+    return failing && *failing && strtoul(failing, NULL, 10) == (unsigned long)user;
+}
+
 struct passwd* getpwuid(uid_t user) {
     askedId("user", user);
+    if (lookupFails(user)) {
+        errno = EIO;
+        return NULL;
+    }
     return REAL(getpwuid)(user);
 }
 
 int getpwuid_r(uid_t user, struct passwd* entry, char* buffer, size_t size, struct passwd** found) {
+    if (lookupFails(user)) {
+        askedId("user", user);
+        *found = NULL;
+        return EIO;
+    }
     const int answer = REAL(getpwuid_r)(user, entry, buffer, size, found);
     if (answer != ERANGE) askedId("user", user);
     return answer;
