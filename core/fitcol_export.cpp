@@ -35,72 +35,172 @@ void appendCell(std::string& line, const std::string& text, char separator) {
 // curve indexed like its source starts at the window's first point, not at 0.
 struct Column {
     const XYBas* data;
-    bool curve;
+    // The curve's points know the reads they stand at; null for a dataset.
+    const FitData* curve;
     int first = 0;
     int count = 0;
-    // A curve's lowest and highest x, and whether its x never fall: found once.
-    double lowX = 0, highX = 0;
-    bool rising = true;
+    // With one x column: the source column, when this curve's dataset is written too; its
+    // points, x missing left out, in the order of the rows; and the next of them to write.
+    const Column* source = nullptr;
+    std::vector<int> order;
+    std::size_t next = 0;
 
-    Column(const XYBas* d, bool isCurve) : data(d), curve(isCurve) {
+    Column(const XYBas* d, const FitData* c) : data(d), curve(c) {
         if (!curve) {
             count = d->count();
             return;
         }
         first = d->firstIndex(RANGE_ALL);
         count = std::max(d->lastIndex(RANGE_ALL) - first + 1, 0);
-        if (count > 0) lowX = highX = x(0);
-        for (int k = 1; k < count; ++k) {
-            const double v = x(k);
-            lowX = std::min(lowX, v);
-            highX = std::max(highX, v);
-            rising = rising && x(k - 1) <= v;
-        }
     }
     double x(int row) const { return data->x(first + row); }
     double y(int row) const { return data->y(first + row); }
     double lastX() const { return data->x(data->lastIndex(RANGE_ALL)); }
-    // The cell of the row whose single x is xr: the y of the first point whose x is not clearly
-    // below xr, or empty where the column has no value. A dataset has one up to its last x (its
-    // indexOf finds the point). A curve has one only within the x of its own points, looked up
-    // among them: outside its window it has none, where an index of the source would read 0.
-    std::string cellAt(double xr) const {
-        if (!curve) return lastX() < xr ? "" : numberCell(data->y(data->indexOf(xr, false)));
-        if (count == 0 || isClearlyLess(xr, lowX) || highX < xr) return "";
-        const auto below = [&](int k) { return isClearlyLess(x(k), xr); };
-        int k = 0;
-        if (rising) {
-            // Halving: the rows of a long curve each ask.
-            for (int hi = count; k < hi;) {
-                const int mid = k + (hi - k) / 2;
-                if (below(mid))
-                    k = mid + 1;
-                else
-                    hi = mid;
-            }
-        } else {
-            while (k < count && below(k)) ++k;
-        }
-        return k < count ? numberCell(y(k)) : "";
-    }
 };
 
-// Writes the columns' header, dash line and rows (what 0x1: one x column, that of the column
-// reaching the largest x).
-void writeColumns(std::ostream& file, const std::vector<Column>& columns, char separator,
-                  unsigned what) {
+// The rows of the single x column run with the x (falling when every column's x fall, rising
+// otherwise); an x is compared as its key, the x itself or its negation, so that rows always
+// take rising keys.
+struct RowOrder {
+    bool falling = false;
+    double key(double x) const { return falling ? -x : x; }
+};
+
+// Whether the key k belongs to the row group that starts at the key g (g <= k): equal within
+// the lookups' tolerance (isClearlyLess); an infinite key only with itself.
+bool sameRow(double g, double k) {
+    if (g == k) return true;
+    return std::isfinite(g) && !isClearlyLess(g, k);
+}
+
+// How a column's x run, the missing ones passed over.
+struct Run {
+    bool rises = true;
+    bool falls = true;
+};
+
+Run runOf(const Column& c) {
+    Run run;
+    bool seen = false;
+    double previous = 0;
+    for (int r = 0; r < c.count && (run.rises || run.falls); ++r) {
+        const double v = c.x(r);
+        if (std::isnan(v)) continue;
+        if (seen) {
+            run.rises = run.rises && previous <= v;
+            run.falls = run.falls && v <= previous;
+        }
+        previous = v;
+        seen = true;
+    }
+    return run;
+}
+
+// Orders every column's points for the single x column: rows fall only when every column's x
+// fall (and some do); a column whose x run the rows' way is taken as it stands, any other is
+// sorted by key once, equal keys in the order of the points (so that a curve's points keep the
+// order of its reads).
+RowOrder orderColumns(std::vector<Column>& columns) {
+    std::vector<Run> runs;
+    runs.reserve(columns.size());
+    bool everyFalls = true, someStrictlyFalls = false;
+    for (const Column& c : columns) {
+        runs.push_back(runOf(c));
+        everyFalls = everyFalls && runs.back().falls;
+        someStrictlyFalls = someStrictlyFalls || !runs.back().rises;
+    }
+    RowOrder rows;
+    rows.falling = everyFalls && someStrictlyFalls;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        Column& c = columns[i];
+        c.order.clear();
+        c.order.reserve(static_cast<std::size_t>(c.count));
+        c.next = 0;
+        for (int r = 0; r < c.count; ++r)
+            if (!std::isnan(c.x(r))) c.order.push_back(r);
+        if (rows.falling ? runs[i].falls : runs[i].rises) continue;
+        std::vector<std::pair<double, int>> keyed;
+        keyed.reserve(c.order.size());
+        for (int r : c.order) keyed.emplace_back(rows.key(c.x(r)), r);
+        std::sort(keyed.begin(), keyed.end());
+        for (std::size_t k = 0; k < keyed.size(); ++k) c.order[k] = keyed[k].second;
+    }
+    return rows;
+}
+
+// Writes the rows of the single x column: one group of rows for each x the columns hold (x equal
+// within the lookups' tolerance), with as many rows as the column with the most points there
+// has. A column writes its points at that x, one a row in the order of the points, and empty
+// cells below them; a curve whose dataset is written too writes each point on the row of its
+// read. The row's x is that of the reference column's point on it, else of the first column
+// with a point on it. Every point whose x is a number is written once; a point whose x is
+// missing has no row.
+void writeSingleXRows(std::ostream& file, std::vector<Column>& columns, const Column* ref,
+                      char separator) {
+    const RowOrder rows = orderColumns(columns);
+    const bool quoted = separator == '"';
+    const std::size_t n = columns.size();
+    const auto indexOf = [&](const Column* c) {
+        return static_cast<std::size_t>(c - columns.data());
+    };
+    // Per column: its points in the group, and for a curve beside its dataset how many of them
+    // are written.
+    std::vector<std::size_t> taken(n), curveAt(n);
+    for (;;) {
+        bool any = false;
+        double g = 0;
+        for (const Column& c : columns)
+            if (c.next < c.order.size()) {
+                const double k = rows.key(c.x(c.order[c.next]));
+                if (!any || k < g) g = k;
+                any = true;
+            }
+        if (!any) break;
+        std::size_t height = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Column& c = columns[i];
+            std::size_t t = 0;
+            while (c.next + t < c.order.size() && sameRow(g, rows.key(c.x(c.order[c.next + t]))))
+                ++t;
+            taken[i] = t;
+            if (!c.source) height = std::max(height, t);
+        }
+        std::fill(curveAt.begin(), curveAt.end(), 0);
+        for (std::size_t j = 0; j < height; ++j) {
+            const Column* rowRef = nullptr;
+            if (j < taken[indexOf(ref)]) rowRef = ref;
+            for (std::size_t i = 0; i < n && !rowRef; ++i)
+                if (!columns[i].source && j < taken[i]) rowRef = &columns[i];
+            std::string line;
+            appendCell(line, numberCell(rowRef->x(rowRef->order[rowRef->next + j])), separator);
+            for (std::size_t i = 0; i < n; ++i) {
+                const Column& c = columns[i];
+                std::string cell;
+                if (c.source) {
+                    // The curve's points in the group, walked beside its source's reads there.
+                    const Column& s = *c.source;
+                    const std::size_t si = indexOf(&s);
+                    std::size_t& k = curveAt[i];
+                    if (j < taken[si] && k < taken[i] &&
+                        c.curve->sourceIndex(c.first + c.order[c.next + k]) ==
+                            s.first + s.order[s.next + j])
+                        cell = numberCell(c.y(c.order[c.next + k++]));
+                } else if (j < taken[i]) {
+                    cell = numberCell(c.y(c.order[c.next + j]));
+                }
+                appendCell(line, cell, separator);
+            }
+            if (!quoted && !line.empty()) line.pop_back();
+            file << line << '\n';
+        }
+        for (std::size_t i = 0; i < n; ++i) columns[i].next += taken[i];
+    }
+}
+
+// Writes the columns' header, dash line and rows (what 0x1: one x column).
+void writeColumns(std::ostream& file, std::vector<Column>& columns, char separator, unsigned what) {
     const bool singleX = (what & 0x1) != 0;
     const bool quoted = separator == '"';
-    int rows = 0;
-    for (const Column& c : columns) rows = std::max(rows, c.count);
-    const Column* ref = &columns[0];
-    double largest = ref->lastX();
-    for (const Column& c : columns)
-        if (c.lastX() > largest) {
-            largest = c.lastX();
-            ref = &c;
-        }
-
     std::string header;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         if (c == 0 || !singleX) appendCell(header, "X" + std::to_string(c), separator);
@@ -110,21 +210,27 @@ void writeColumns(std::ostream& file, const std::vector<Column>& columns, char s
     Str dashes(header.c_str());
     file << FitCol::dashLine(dashes, separator).text() << '\n';
 
+    if (singleX) {
+        // The reference column, whose x the rows show where it has a point: the first reaching
+        // the largest last x.
+        const Column* ref = &columns[0];
+        for (const Column& c : columns)
+            if (c.lastX() > ref->lastX()) ref = &c;
+        if (ref->source) ref = ref->source;
+        writeSingleXRows(file, columns, ref, separator);
+        return;
+    }
+    int rows = 0;
+    for (const Column& c : columns) rows = std::max(rows, c.count);
     for (int r = 0; r < rows; ++r) {
         std::string line;
-        if (singleX) {
-            const double xr = ref->x(r);
-            appendCell(line, numberCell(xr), separator);
-            for (const Column& c : columns) appendCell(line, c.cellAt(xr), separator);
-        } else {
-            for (const Column& c : columns) {
-                if (r < c.count) {
-                    appendCell(line, numberCell(c.x(r)), separator);
-                    appendCell(line, numberCell(c.y(r)), separator);
-                } else {
-                    appendCell(line, "", separator);
-                    appendCell(line, "", separator);
-                }
+        for (const Column& c : columns) {
+            if (r < c.count) {
+                appendCell(line, numberCell(c.x(r)), separator);
+                appendCell(line, numberCell(c.y(r)), separator);
+            } else {
+                appendCell(line, "", separator);
+                appendCell(line, "", separator);
             }
         }
         if (!quoted && !line.empty()) line.pop_back();
@@ -138,13 +244,16 @@ bool FitCol::exportData(const char* path, char separator, unsigned what) {
     std::vector<Column> columns;
     std::vector<std::unique_ptr<FitData>> curves;
     for (int i = 0; i < count(); ++i) {
-        if (what & 0x2) columns.emplace_back(datasetAt(i), false);
+        if (what & 0x2) columns.emplace_back(datasetAt(i), nullptr);
         if (what & 0x4) {
             curves.emplace_back(datasetAt(i)->fitData());
-            columns.emplace_back(curves.back().get(), true);
+            columns.emplace_back(curves.back().get(), curves.back().get());
         }
     }
     if (columns.empty() || !path) return false;
+    // A curve beside its dataset writes its points on the rows of their reads.
+    if ((what & 0x6) == 0x6)
+        for (std::size_t c = 1; c < columns.size(); c += 2) columns[c].source = &columns[c - 1];
     return writeFileAtomically(path, [&](ObjFStream& file) {
         writeColumns(file.stream(), columns, separator, what);
         return true;
