@@ -73,6 +73,7 @@ struct UnfinishedSave {
         Damaged,    // the file starts with a marker whose copy may not be used, is gone, or no
                     // longer holds the marked version
         Busy,       // another program is saving the file right now
+        NoMemory,   // memory ran out while it was finished: the file is as it was (errno ENOMEM)
     };
     // The file is whole now: it carried no marker, or its save was finished. Also true for a
     // file that is missing or cannot be opened, which its reader reports as it would.
@@ -107,6 +108,12 @@ UnfinishedSave finishUnfinishedSave(const std::string& path);
 // the program's words: where the saved version is kept, that the file is damaged, or that another
 // program is saving it.
 std::string unfinishedSaveMessage(const std::string& path, const UnfinishedSave& found);
+
+// What a save or an open that ran out of memory says of it, in the program's words: the reason
+// added after "Unable to save file <path>.", and the message of an open of the file at path.
+inline constexpr const char* NotEnoughMemory =
+    "There is not enough memory.  Close other experiments or programs, then try again.";
+std::string notEnoughMemoryToRead(const std::string& path);
 
 // What the report of a save that such a file refused (FileReplacement, atomicfile.h) adds after
 // "Unable to save file <path>.": why (a save cut short whose whole version is missing or changed,
