@@ -726,11 +726,10 @@ bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)
     bool written = false;
     int why = 0;
     // Memory that runs out anywhere fails the save (ENOMEM), never the program: the replacement's
-    // end removes its temporary, and a copy that a marker names is told. The answers' room is had
-    // first, so that telling them needs none.
+    // end removes its temporary, and a copy that a marker names is told (its room is had first,
+    // so that telling it needs none).
     try {
         if (unfinishedCopy) unfinishedCopy->reserve(PATH_MAX);
-        if (refusal) refusal->reserve(2 * PATH_MAX);
         const AccountLookups accounts;
         removeLeftTemporaries(file);
         errno = 0;
@@ -744,16 +743,19 @@ bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)
         }
         if (unfinishedCopy && replacement.unfinishedCopy().size() < PATH_MAX)
             *unfinishedCopy = replacement.unfinishedCopy();
-        if (refusal && replacement.refusal().size() < 2 * PATH_MAX)
-            *refusal = replacement.refusal();
+        if (refusal) *refusal = replacement.refusal();
     } catch (const std::bad_alloc&) {
         written = false;
         why = ENOMEM;
     }
-    // A save that ran out of memory says so, in the program's words.
-    if (!written && why == ENOMEM && refusal && refusal->empty() &&
-        refusal->capacity() >= std::strlen(NotEnoughMemory))
-        *refusal = NotEnoughMemory;
+    // A save that ran out of memory says so, in the program's words, once its own memory is
+    // given back; left out when even that cannot be had.
+    if (!written && why == ENOMEM && refusal && refusal->empty()) {
+        try {
+            *refusal = NotEnoughMemory;
+        } catch (const std::bad_alloc&) {
+        }
+    }
     // Removing the temporary of a failed save does not change the reason it failed.
     errno = why;
     return written;

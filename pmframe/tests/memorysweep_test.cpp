@@ -23,6 +23,7 @@
 #include "foundation/tests/markedfile.h"
 #include "foundation/tests/systemedge.h"
 #include "foundation/tests/tempdir.h"
+#include "foundation/unfinishedsave.h"
 
 namespace {
 
@@ -190,6 +191,7 @@ TEST(MemorySweep, ASaveNeverEndsTheProgramAndLeavesTheFileWhole) {
                 ASSERT_TRUE(run.ending.status == 0 || run.ending.status == 1) << run.said;
                 if (run.ending.status == 1) {
                     EXPECT_NE(run.said.find(NoMemory), std::string::npos) << run.said;
+                    EXPECT_NE(run.said.find(NotEnoughMemory), std::string::npos) << run.said;
                 }
                 const std::size_t kept = run.said.find("kept in ");
                 if (kept != std::string::npos) {

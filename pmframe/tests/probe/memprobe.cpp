@@ -5,8 +5,9 @@
 //   kv_memprobe open <file>           opens the experiment on a framework thread of its own, as the
 //                                     program's loader opens it
 // Ends 0 when the save landed or the experiment was opened, 1 when it failed or was refused
-// (saying why on its standard error: the save's reason and the copy it names, the open's box),
-// 3 when the open's thread reported its work failed, 2 for arguments it does not take.
+// (saying why on its standard error: the save's reason, its refusal and the copy it names, the
+// open's box), 3 when the open's thread reported its work failed, 2 for arguments it does not
+// take.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "save") == 0) {
         const std::size_t bytes = std::strtoul(argv[3], nullptr, 10);
         std::string copy;
+        std::string refusal;
         countAllocations();
         const bool saved = writeFileAtomically(
             argv[2],
@@ -64,9 +66,10 @@ int main(int argc, char** argv) {
                                                          std::min(block.size(), bytes - done)));
                 return true;
             },
-            &copy);
+            &copy, &refusal);
         if (saved) return 0;
         std::fprintf(stderr, "The file %s could not be saved: %s\n", argv[2], std::strerror(errno));
+        if (!refusal.empty()) std::fprintf(stderr, "%s\n", refusal.c_str());
         if (!copy.empty()) std::fprintf(stderr, "kept in %s\n", copy.c_str());
         return 1;
     }
