@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "core/dataobject.h"
 #include "foundation/atomicfile.h"
@@ -15,6 +16,7 @@
 #include "foundation/stringcol.h"
 #include "foundation/tabletext.h"
 #include "foundation/unfinishednote.h"
+#include "foundation/unfinishedsave.h"
 #include "platform/pmdos.h"
 
 namespace {
@@ -57,7 +59,10 @@ BaseObj* Experiment::newFromStream(ObjStream& s) {
     return streamFactory<Experiment>(s);
 }
 
-Experiment* Experiment::open(const char* path, bool readOnly) {
+// Memory that runs out anywhere in the open (the file's buffers, the finish of a save cut short,
+// the experiment's arrays) refuses the file saying so: nothing is thrown out to the loader's
+// thread.
+Experiment* Experiment::open(const char* path, bool readOnly) try {
     // A save cut short while it wrote into the file is finished before anything reads it; one
     // that cannot be finished here is refused, saying why. What saves of this file killed before
     // their rename left beside it goes before it is read. An experiment (it may be large) is
@@ -65,6 +70,9 @@ Experiment* Experiment::open(const char* path, bool readOnly) {
     const bool oldFormat = path && isOldExperimentFile(Str(path));
     std::unique_ptr<BaseObj> object;
     bool whole = false;
+    // The streams take an allocation that fails inside them for a failed read: the allocator's
+    // ENOMEM tells it from a file that is not an experiment's.
+    bool memoryRanOut = false;
     if (path && *path) {
         const SavedFileOpen opened = readSavedFile(path, [&](int fd) {
             object.reset();
@@ -72,9 +80,11 @@ Experiment* Experiment::open(const char* path, bool readOnly) {
             if (oldFormat) return true;
             ObjFStream file;
             if (!file.open(fd, std::ios::in)) return false;
+            errno = 0;
             readFileHeader(file);
             object.reset(file.readObject());
             whole = object && file.status == ObjStream::Good;
+            memoryRanOut = !whole && errno == ENOMEM;
             file.close();
             return true;
         });
@@ -98,12 +108,24 @@ Experiment* Experiment::open(const char* path, bool readOnly) {
         experiment.reset(static_cast<Experiment*>(object.release()));
         if (std::strcmp(experiment->name.text(), path) != 0) experiment->name = where;
     }
+    if (!experiment && memoryRanOut) {
+        coreUi().showError(notEnoughMemoryToRead(Str::fullPath(path).text()).c_str());
+        return nullptr;
+    }
     if (!experiment) {
         showReadError(path);
         return nullptr;
     }
     experiment->readOnly = readOnly ? 1 : 0;
     return experiment.release();
+} catch (const std::bad_alloc&) {
+    // What the open held is freed by now; a box that cannot be had either is left out.
+    try {
+        const Str full = path && *path ? Str::fullPath(path) : Str("");
+        coreUi().showError(notEnoughMemoryToRead(full.text()).c_str());
+    } catch (const std::bad_alloc&) {
+    }
+    return nullptr;
 }
 
 Experiment* Experiment::openDialog() {
@@ -152,6 +174,8 @@ Str Experiment::saveFailedText(const Str& path, bool busy, const std::string& un
     text.append(".");
     if (busy) {
         text.append("  Another program is using the file.");
+    } else if (refusal == NotEnoughMemory) {
+        text.append(("  " + refusal).c_str());
     } else if (!refusal.empty()) {
         // Nothing saves over such a file until it is finished or removed by hand: the work in
         // memory is kept by a save to another file (the damaged one is left as it is).

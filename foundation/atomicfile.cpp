@@ -36,6 +36,16 @@
 
 namespace {
 
+// Closes a descriptor as its scope ends, errno kept.
+struct DescriptorClosing {
+    int fd;
+    ~DescriptorClosing() {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+};
+
 // The links a path may pass through before the system answers ELOOP (its MAXSYMLINKS).
 constexpr int MostLinksFollowed = 40;
 
@@ -329,7 +339,7 @@ FileReplacement::FileReplacement(std::string target, std::string keptCopyOf)
         const UnfinishedSave left = finishUnfinishedSave(target_);
         if (!left.whole) {
             refusal_ = unfinishedSaveRefusal(left);
-            if (errno != EWOULDBLOCK) errno = EIO;
+            if (errno != EWOULDBLOCK && errno != ENOMEM) errno = EIO;
             return;
         }
         if (!mayReplace(target_, &old, &hadTarget, false)) return;
@@ -461,6 +471,9 @@ bool FileReplacement::syncToDisk() {
         // the copy goes to the disk, which leaves the processor idle meanwhile.
         struct stat copy {};
         if (::fstat(lock_, &copy) != 0) return false;
+        // The cryptographic library is set up here, not first on the digest's thread: a setup
+        // that fails for want of memory fails the save (ENOMEM), the file untouched.
+        if (!contentDigestsReady()) return false;
         // Nothing it throws leaves the thread, which would end the program: memory it cannot
         // have (its buffer) leaves the digest empty, to be taken again below.
         const auto digest = [this, size = copy.st_size]() noexcept {
@@ -473,7 +486,8 @@ bool FileReplacement::syncToDisk() {
         std::thread digester;
         try {
             digester = std::thread(digest);
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {
+            // std::system_error, or std::bad_alloc for the thread's state.
             digest(); // no thread to be had: the digest first, then the sync
         }
         synced_ = ::fsync(lock_) == 0;
@@ -508,6 +522,8 @@ bool FileReplacement::renameIntoPlace() {
         errno = EEXIST;
         return false;
     }
+    // Had before the rename: memory that runs out after it would fail a save that landed.
+    const std::string directory = directoryOf(target_);
     // The name may be filled or emptied by other programs meanwhile: the way in is chosen again
     // for what is there, a few times.
     // No lock: the exchange is atomic, and of two saves the later one wins, whole. A save
@@ -526,8 +542,9 @@ bool FileReplacement::renameIntoPlace() {
         if (!settled) continue;
         // A power cut after the answer keeps the new name. Until the directory is on the disk it
         // may bring the old file back (or none): a sync that fails fails the save, though the new
-        // version is in place, and says so.
-        if (placed && !syncDirectory(directoryOf(target_))) {
+        // version is in place, and says so. The directory's name was worked out before the rename,
+        // so that no memory is needed once the new version is in place.
+        if (placed && !syncDirectory(directory)) {
             refusal_ = UnsyncedRenameText;
             errno = EIO;
             return false;
@@ -606,8 +623,9 @@ bool FileReplacement::writeIntoFile() {
     int fd = ::open(target_.c_str(), O_RDWR | flags);
     if (fd < 0 && errno == EACCES) fd = ::open(target_.c_str(), O_WRONLY | flags);
     if (fd < 0) return false;
-    const auto failed = [fd](int error) {
-        ::close(fd);
+    // Closed however the write ends (memory that runs out throws): it holds the file's save lock.
+    const DescriptorClosing closing{fd};
+    const auto failed = [](int error) {
         errno = error;
         return false;
     };
@@ -624,32 +642,39 @@ bool FileReplacement::writeIntoFile() {
     // The whole temporary becomes the unfinished copy, which keeps the new version until it is
     // whole in the file, for whoever opens the file should this save be cut short.
     const std::string copy = unfinishedNameFor(temporary_);
-    const std::string named = absolutePath(copy);
+    std::string named = absolutePath(copy);
     if (named.empty() || named.size() >= PATH_MAX) return failed(ENAMETOOLONG);
-    // Shown on the file until the write is over, unless the save lock shows this save.
-    TurnSign sign(!held);
-    if (!takeTurn(fd, file, copy, sign)) return failed(errno);
-    // The room next, once the turn is this save's (a reservation stamps the file's write time,
-    // which a save that finds the file busy must leave as it was): a full disk then fails the
-    // save before a byte of the file changed. A file system that cannot reserve it is written
-    // all the same. Refused, the save steps back as one that failed before its marker.
-    const bool room = ours.st_size == 0 ||
-                      ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, ours.st_size) == 0 ||
-                      errno == EOPNOTSUPP || errno == ENOSYS;
+    const std::string copyDirectory = directoryOf(copy);
     bool marked = false;
     bool written = false;
-    // The copy's name is forced to the disk before the marker that names it: after a power cut
-    // a marker without its copy would leave the file damaged, the new version lost. A sync that
-    // fails fails the save, the file as it was.
-    if (room && syncDirectory(directoryOf(copy)))
-        written = writeThroughMarker(fd, lock_, named, &marked, {}, copyDigest_);
+    // Shown on the file until the write is over, unless the save lock shows this save.
+    TurnSign sign(!held);
+    // Memory that runs out from the copy's rename on fails the save as any error does: the copy
+    // kept when the marker went in, removed otherwise.
+    try {
+        if (!takeTurn(fd, file, copy, sign)) return failed(errno);
+        // The room next, once the turn is this save's (a reservation stamps the file's write time,
+        // which a save that finds the file busy must leave as it was): a full disk then fails the
+        // save before a byte of the file changed. A file system that cannot reserve it is written
+        // all the same. Refused, the save steps back as one that failed before its marker.
+        const bool room = ours.st_size == 0 ||
+                          ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, ours.st_size) == 0 ||
+                          errno == EOPNOTSUPP || errno == ENOSYS;
+        // The copy's name is forced to the disk before the marker that names it: after a power cut
+        // a marker without its copy would leave the file damaged, the new version lost. A sync that
+        // fails fails the save, the file as it was.
+        if (room && syncDirectory(copyDirectory))
+            written = writeThroughMarker(fd, lock_, named, &marked, {}, copyDigest_);
+    } catch (const std::bad_alloc&) {
+        written = false;
+        errno = ENOMEM;
+    }
     const int error = errno;
     sign.withdraw();
     // Kept while the file names it: then it holds the only whole new version.
     if ((written || !marked) && isOurs(copy) && ::unlink(copy.c_str()) == 0)
-        syncDirectory(directoryOf(copy));
-    if (!written && marked) unfinishedCopy_ = named;
-    ::close(fd);
+        syncDirectory(copyDirectory);
+    if (!written && marked) unfinishedCopy_ = std::move(named);
     errno = error;
     return written;
 }
@@ -710,17 +735,38 @@ bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)
     if (unfinishedCopy) unfinishedCopy->clear();
     if (refusal) refusal->clear();
     if (!file || !*file) return false;
-    const AccountLookups accounts;
-    removeLeftTemporaries(file);
     bool written = false;
     int why = 0;
-    {
+    // Memory that runs out anywhere fails the save (ENOMEM), never the program: the replacement's
+    // end removes its temporary, and a copy that a marker names is told (its room is had first,
+    // so that telling it needs none).
+    try {
+        if (unfinishedCopy) unfinishedCopy->reserve(PATH_MAX);
+        const AccountLookups accounts;
+        removeLeftTemporaries(file);
         errno = 0;
         FileReplacement replacement(file);
-        written = replacement.write(writer) && replacement.commit();
-        why = errno;
-        if (unfinishedCopy) *unfinishedCopy = replacement.unfinishedCopy();
+        try {
+            written = replacement.write(writer) && replacement.commit();
+            why = errno;
+        } catch (const std::bad_alloc&) {
+            written = false;
+            why = ENOMEM;
+        }
+        if (unfinishedCopy && replacement.unfinishedCopy().size() < PATH_MAX)
+            *unfinishedCopy = replacement.unfinishedCopy();
         if (refusal) *refusal = replacement.refusal();
+    } catch (const std::bad_alloc&) {
+        written = false;
+        why = ENOMEM;
+    }
+    // A save that ran out of memory says so, in the program's words, once its own memory is
+    // given back; left out when even that cannot be had.
+    if (!written && why == ENOMEM && refusal && refusal->empty()) {
+        try {
+            *refusal = NotEnoughMemory;
+        } catch (const std::bad_alloc&) {
+        }
     }
     // Removing the temporary of a failed save does not change the reason it failed.
     errno = why;

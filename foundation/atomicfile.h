@@ -224,6 +224,8 @@ private:
 // replacement's unfinishedCopy(): where a failed save left the new version for the next open to
 // finish; refusal, when given, gets its refusal(): why a file left unfinished by another save
 // refused this one, or that the disk did not confirm the rename.
+// Memory that runs out (std::bad_alloc, on this thread or the digest's) fails the save with errno
+// ENOMEM, refusal then NotEnoughMemory (unfinishedsave.h): nothing is thrown out of it.
 bool writeFileAtomically(const char* file, const std::function<bool(ObjFStream&)>& writer,
                          std::string* unfinishedCopy = nullptr, std::string* refusal = nullptr);
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -153,7 +154,7 @@ bool writeThroughMarker(int file, int copy, const std::string& copyPath, bool* m
                                : copyDigest.empty() ? contentDigestOf(copy, size)
                                                     : copyDigest;
     if (digest.empty()) {
-        if (errno != ECANCELED) errno = EIO;
+        if (errno != ECANCELED && errno != ENOMEM) errno = EIO;
         return false;
     }
     const auto mismatch = [changedCopy] {
@@ -222,7 +223,10 @@ bool writeThroughMarker(int file, int copy, const std::string& copyPath, bool* m
             at += got;
         }
         if (::ftruncate(file, size) != 0 || !changed() || ::fsync(file) != 0) return false;
-        if (written.finish() != mustMatch) return mismatch();
+        // A digest the library could not take (its memory) tells nothing of the copy.
+        const std::string found = written.finish();
+        if (found.empty()) return false;
+        if (found != mustMatch) return mismatch();
         return writeAt(file, first.data(), first.size(), 0) && changed() && ::fsync(file) == 0;
     }
     // A version shorter than its marker: the file is cut to its length while what is left of the
@@ -235,7 +239,9 @@ bool writeThroughMarker(int file, int copy, const std::string& copyPath, bool* m
     if (!mustMatch.empty()) {
         ContentDigest read;
         read.add(bytes.data(), bytes.size());
-        if (read.finish() != mustMatch) return mismatch();
+        const std::string found = read.finish();
+        if (found.empty()) return false;
+        if (found != mustMatch) return mismatch();
     }
     return ::ftruncate(file, size) == 0 && changed() && ::fsync(file) == 0 &&
            writeAt(file, bytes.data(), bytes.size(), 0) && changed() && ::fsync(file) == 0;
@@ -261,7 +267,9 @@ bool anotherSaveWritesInto(int fd, const struct stat& info) {
            (copy.ownersMayWrite() || copy.holdsDigest());
 }
 
-UnfinishedSave finishUnfinishedSave(const std::string& path) {
+// Memory that runs out anywhere in the finish leaves the file as it is, marked, for the next open;
+// the open says why (NoMemory), never that the file is damaged.
+UnfinishedSave finishUnfinishedSave(const std::string& path) try {
     const AccountLookups accounts;
     UnfinishedSave result;
     const std::string file = fileBehindLinks(path);
@@ -274,12 +282,20 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
         fd = ::open(file.c_str(), O_RDONLY | flags);
     }
     if (fd < 0) return result;
-    const auto answer = [fd, &result](bool whole, UnfinishedSave::Left left, std::string copy) {
+    // Closed however the finish ends (its save lock with it).
+    const struct Closing {
+        int fd;
+        ~Closing() {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+        }
+    } closing{fd};
+    const auto answer = [&result](bool whole, UnfinishedSave::Left left, std::string copy) {
         const int error = errno;
         result.whole = whole;
         result.left = left;
         result.copy = whole ? std::string() : std::move(copy);
-        ::close(fd);
         errno = error;
         return result;
     };
@@ -304,10 +320,13 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
     // up to LargestCopyOfAMarkerWithoutLength may be at its name.
     const auto check = writable && marker.length >= 0 ? UnfinishedCopy::Digest::ByWriters
                                                       : UnfinishedCopy::Digest::Now;
+    errno = 0;
     UnfinishedCopy copy =
         marker.kind == MarkerFound::Whole
             ? UnfinishedCopy(marker.path, fd, info, marker.digest, marker.length, check)
             : UnfinishedCopy::besideCutMarker(file, marker.head, fd, info);
+    // A copy whose digest could not be taken for want of memory is no damage.
+    if (!copy.usable() && errno == ENOMEM) return answer(false, UnfinishedSave::Left::NoMemory, {});
     if (!copy.usable()) {
         // The save that marked the file may have put its whole version in and removed its copy
         // since the marker was read (it takes the marker out first), or another save marked the
@@ -373,10 +392,13 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
                     // meanwhile (or never that version) leaves the file damaged. Another failure
                     // (a full disk) names it once it is found whole; a finish given up names none.
                     const int error = errno;
+                    if (error == ENOMEM) return answer(false, UnfinishedSave::Left::NoMemory, {});
                     const bool holds =
                         !changed && error != ECANCELED &&
                         (marker.digest.empty() ||
                          contentDigestOf(copy.fd(), ownCopy.st_size) == marker.digest);
+                    if (!holds && errno == ENOMEM)
+                        return answer(false, UnfinishedSave::Left::NoMemory, {});
                     errno = error;
                     return holds ? answer(false, UnfinishedSave::Left::Unfinished, copy.path())
                                  : answer(false, UnfinishedSave::Left::Damaged, {});
@@ -391,11 +413,18 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) {
             return answer(false, UnfinishedSave::Left::Busy, {});
         }
     }
+} catch (const std::bad_alloc&) {
+    UnfinishedSave outOfMemory;
+    outOfMemory.whole = false;
+    outOfMemory.left = UnfinishedSave::Left::NoMemory;
+    errno = ENOMEM;
+    return outOfMemory;
 }
 
 std::string unfinishedSaveMessage(const std::string& path, const UnfinishedSave& found) {
     if (found.left == UnfinishedSave::Left::Busy)
         return "The file " + path + " is being saved by another program.  Try again in a moment.";
+    if (found.left == UnfinishedSave::Left::NoMemory) return notEnoughMemoryToRead(path);
     if (found.left == UnfinishedSave::Left::Damaged || found.copy.empty())
         return "The file " + path + " is damaged: a save of it was cut short, and no whole " +
                "copy of its saved version can be used.";
@@ -403,9 +432,15 @@ std::string unfinishedSaveMessage(const std::string& path, const UnfinishedSave&
            "The whole saved version is kept in " + found.copy + ".";
 }
 
+std::string notEnoughMemoryToRead(const std::string& path) {
+    return "Unable to read file " + path + ": there is not enough memory.  Close other " +
+           "experiments or programs, then open it again.";
+}
+
 std::string unfinishedSaveRefusal(const UnfinishedSave& found) {
     if (found.whole) return {};
     if (found.left == UnfinishedSave::Left::Busy) return "Another program is using the file.";
+    if (found.left == UnfinishedSave::Left::NoMemory) return NotEnoughMemory;
     if (found.left == UnfinishedSave::Left::Damaged || found.copy.empty())
         return "The file is damaged: a save of it was cut short, and the whole version it saved "
                "is missing or changed.";

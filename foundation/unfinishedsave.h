@@ -78,6 +78,7 @@ struct UnfinishedSave {
         Damaged,    // the file starts with a marker whose copy may not be used, is gone, or no
                     // longer holds the marked version
         Busy,       // another program is saving the file right now
+        NoMemory,   // memory ran out while it was finished: the file is as it was (errno ENOMEM)
     };
     // The file is whole now: it carried no marker, or its save was finished. Also true for a
     // file that is missing or cannot be opened, which its reader reports as it would.
@@ -105,15 +106,24 @@ struct UnfinishedSave {
 // read the file learns the copy's path, when the copy may be used. The copy is removed only when
 // its owner may write the file: another user's file at its name, finished from because it holds
 // the marked bytes, stays as it is. A copy found changed while it was copied in leaves the file
-// Damaged: it no longer holds the saved version.
+// Damaged: it no longer holds the saved version. Memory that runs out (an allocation, or the
+// digest the cryptographic library cannot take) leaves the file as it is, NoMemory (errno
+// ENOMEM): nothing is thrown, and the copy is never called unusable for it.
 UnfinishedSave finishUnfinishedSave(const std::string& path);
 
 // The message that an open of a file that is not whole (found by finishUnfinishedSave) shows, in
-// the program's words: where the saved version is kept, that the file is damaged, or that another
-// program is saving it.
+// the program's words: where the saved version is kept, that the file is damaged, that another
+// program is saving it, or that memory ran out (notEnoughMemoryToRead).
 std::string unfinishedSaveMessage(const std::string& path, const UnfinishedSave& found);
+
+// What a save or an open that ran out of memory says of it, in the program's words: the reason
+// added after "Unable to save file <path>.", and the message of an open of the file at path.
+inline constexpr const char* NotEnoughMemory =
+    "There is not enough memory.  Close other experiments or programs, then try again.";
+std::string notEnoughMemoryToRead(const std::string& path);
 
 // What the report of a save that such a file refused (FileReplacement, atomicfile.h) adds after
 // "Unable to save file <path>.": why (a save cut short whose whole version is missing or changed,
-// where the whole version is kept, or another program saving it). Empty for a whole file.
+// where the whole version is kept, another program saving it, or NotEnoughMemory). Empty for a
+// whole file.
 std::string unfinishedSaveRefusal(const UnfinishedSave& found);

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -54,9 +55,11 @@ Registry& registry() {
     return r;
 }
 
-// The calling thread's id and, for threads started here, its record.
+// The calling thread's id and, for threads started here, its record (held by threadMain). Both
+// trivially destroyed: a thread_local that needs a destructor makes the system register one at its
+// first use in each thread, and a failed allocation there ends the process.
 thread_local TID ownId = 0;
-thread_local std::shared_ptr<ThreadRecord> ownRecord;
+thread_local ThreadRecord* ownRecord = nullptr;
 
 std::size_t stackBytes(unsigned requested) {
     std::size_t size = std::max<std::size_t>(requested, MinimumStack) * SanitizerStackFactor;
@@ -69,21 +72,28 @@ std::size_t stackBytes(unsigned requested) {
 // Marks the thread ended however it leaves threadMain: by returning, or by _endthread's unwinding.
 struct EndMark {
     ThreadRecord& record;
-    ~EndMark() { record.ended.store(true, std::memory_order_release); }
+    ~EndMark() {
+        ownRecord = nullptr;
+        record.ended.store(true, std::memory_order_release);
+    }
 };
 
 void* threadMain(void* raw) {
     std::unique_ptr<std::shared_ptr<ThreadRecord>> handed(
         static_cast<std::shared_ptr<ThreadRecord>*>(raw));
-    ownRecord = *handed;
+    const std::shared_ptr<ThreadRecord> own = std::move(*handed);
     handed.reset();
-    ThreadRecord& record = *ownRecord;
+    ownRecord = own.get();
+    ThreadRecord& record = *own;
     ownId = record.id;
     record.kernelId.store(gettid(), std::memory_order_release);
     EndMark mark{record};
     record.entry(record.argument);
     return nullptr;
 }
+
+// _beginthread's work, which may throw std::bad_alloc.
+int startThread(PFNTHREAD entry, unsigned stackSize, void* argument);
 
 std::shared_ptr<ThreadRecord> findRunning(TID id) {
     Registry& r = registry();
@@ -97,6 +107,17 @@ std::shared_ptr<ThreadRecord> findRunning(TID id) {
 
 int _beginthread(PFNTHREAD entry, void*, unsigned stackSize, void* argument) {
     if (!entry) return -1;
+    // Memory that cannot be had for the thread's record is a thread that could not start.
+    try {
+        return startThread(entry, stackSize, argument);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+namespace {
+
+int startThread(PFNTHREAD entry, unsigned stackSize, void* argument) {
     auto record = std::make_shared<ThreadRecord>();
     record->entry = entry;
     record->argument = argument;
@@ -113,18 +134,22 @@ int _beginthread(PFNTHREAD entry, void*, unsigned stackSize, void* argument) {
     {
         // Registered before the thread runs, so that every call about it finds it.
         std::lock_guard guard(r.lock);
+        // Everything allocated before the thread starts: once it runs, the start has succeeded.
         record->id = r.nextId.fetch_add(1);
-        auto* handed = new std::shared_ptr<ThreadRecord>(record);
-        if (pthread_create(&record->handle, &attributes, threadMain, handed) == 0) {
-            r.threads.emplace(record->id, record);
+        auto handed = std::make_unique<std::shared_ptr<ThreadRecord>>(record);
+        const auto listed = r.threads.emplace(record->id, record).first;
+        if (pthread_create(&record->handle, &attributes, threadMain, handed.get()) == 0) {
+            handed.release();
             answer = static_cast<int>(record->id);
         } else {
-            delete handed;
+            r.threads.erase(listed);
         }
     }
     pthread_attr_destroy(&attributes);
     return answer;
 }
+
+} // namespace
 
 void _endthread() {
     if (!ownRecord) return;

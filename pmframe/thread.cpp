@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <mutex>
 
 #include "platform/pmdos.h"
@@ -121,7 +122,13 @@ void Thread::threadEntry(void* argument) {
         std::unique_lock<std::mutex> g(startsMutex);
         startsReleased.wait(g, [] { return !startsHeld; });
     }
-    thread->result_ = thread->run();
+    // Nothing the work throws leaves the thread, which would end the program with every window:
+    // memory that ran out (std::bad_alloc) fails the work, and the owner hears of it as of any end.
+    try {
+        thread->result_ = thread->run();
+    } catch (const std::exception&) {
+        thread->failed_.store(true, std::memory_order_release);
+    }
     // The owner may delete the object as soon as finish has set the done flag: nothing of it is
     // touched afterwards.
     thread->finish();

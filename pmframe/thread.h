@@ -73,10 +73,15 @@ public:
     bool killed() const { return killed_.load(); }
     const Str& name() const { return name_; }
     void* userData() const { return userData_; }
+    // Whether the work ended by an exception (std::bad_alloc: memory ran out) that the thread's
+    // entry caught: the work failed, and finish ran as after any end.
+    bool failed() const { return failed_.load(std::memory_order_acquire); }
     // The done flag without the PmThread question (for the owner's wait).
     bool doneFlag() const { return done_.load(std::memory_order_acquire); }
 
-    // The start routine of every framework thread (argument: the Thread).
+    // The start routine of every framework thread (argument: the Thread). An exception the work
+    // lets out (never a thread's end by _endthread, which is no exception) is caught here:
+    // failed().
     static void threadEntry(void* thread);
     // For tests: while held, a thread that has waited its start delay waits on before its work,
     // as a loaded machine may keep it; a release lets every held thread go on.
@@ -91,6 +96,7 @@ protected:
     HWND owner_ = 0;
     std::atomic<bool> killed_{false};
     std::atomic<bool> done_{false};
+    std::atomic<bool> failed_{false};
     int32_t threadId_ = -1;
     int32_t code_ = 0;
     int32_t result_ = 0;

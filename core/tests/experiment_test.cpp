@@ -24,6 +24,7 @@
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/dirnames.h"
 #include "foundation/tests/writefailure.h"
+#include "foundation/unfinishedsave.h"
 
 namespace {
 
@@ -526,6 +527,15 @@ TEST(FailedSaveMessage, NamesTheCopyTheNextOpenFinishesFrom) {
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->count(), 5);
     EXPECT_FALSE(std::filesystem::exists(copy)) << copy;
+}
+
+// A save that ran out of memory says so, without the advice for a damaged file (another name):
+// the same save may land once memory is free.
+TEST(FailedSaveMessage, ASaveOutOfMemorySaysSo) {
+    EXPECT_EQ(
+        std::string(
+            Experiment::saveFailedText(Str("/lab/run.expm"), false, "", NotEnoughMemory).text()),
+        std::string("Unable to save file /lab/run.expm.  ") + NotEnoughMemory);
 }
 
 } // namespace failedsavemessagetest

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <thread>
 
 #include "pmframe/pmthread.h"
@@ -92,6 +93,26 @@ TEST_F(ThreadTest, CompletionRunsInTheWindowThreadAfterTheWorkAndTheObjectGoes) 
     EXPECT_EQ(trace.completionThread.load(), currentThreadId());
     EXPECT_EQ(window_->threads().count(), 0);
     EXPECT_TRUE(window_->canClose(WM_CLOSE));
+}
+
+// Work that runs out of memory (std::bad_alloc out of run) fails: the program lives on, and the
+// owner hears of the end as of any other, told that the work failed.
+TEST_F(ThreadTest, WorkThatRunsOutOfMemoryFailsAndItsOwnerHearsOfIt) {
+    struct FailingThread : Thread {
+        std::atomic<bool>& failedSeen;
+        explicit FailingThread(std::atomic<bool>& seen)
+            : Thread("Failing", 0, 0, nullptr, nullptr), failedSeen(seen) {}
+        int32_t run() override { throw std::bad_alloc(); }
+        int32_t onFinished() override {
+            failedSeen = failed();
+            return 0;
+        }
+    };
+    std::atomic<bool> failedSeen{false};
+    auto* t = new FailingThread(failedSeen);
+    window_->startThread(t);
+    ASSERT_TRUE(pumpUntil([&] { return window_->threads().count() == 0; }));
+    EXPECT_TRUE(failedSeen);
 }
 
 TEST_F(ThreadTest, NoticeBeforeTheDoneFlagIsHeldAndAStaleNoticeIsIgnored) {

@@ -11,6 +11,7 @@
 #include "experiment/expwindow.h"
 #include "experiment/fitui/fitui.h"
 #include "experiment/params/paramstools.h"
+#include "foundation/contentdigest.h"
 #include "graphics/rect.h"
 #include "import/ui/importcommands.h"
 #include "import/ui/importwindows.h"
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
                                          : "DISPLAY is not set");
         return 1;
     }
+    // The cryptographic library that saves and opens digest with is set up here, before any thread
+    // needs it: its setup on a worker's thread could fail there for want of memory.
+    (void)contentDigestsReady();
     addPmClassRegistration(registerRectClass);
     // The Data menu's dataset tools live above the experiment windows: their makers go in here.
     installDataTools();

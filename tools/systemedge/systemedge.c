@@ -9,13 +9,20 @@
      as when a network directory is down;
    - KALVOR_FAIL_ALLOCATIONS_FROM=bytes: an allocation (malloc) of that many bytes or more fails
      (ENOMEM) on any thread but the main one, as an allocator that runs out there would; with
-     KALVOR_FAIL_ALLOCATIONS_EVERYWHERE=1, on the main thread as well. */
+     KALVOR_FAIL_ALLOCATIONS_EVERYWHERE=1, on the main thread as well;
+   - KALVOR_FAIL_ALLOCATION=n: the n-th allocation (malloc, calloc, realloc, an aligned one) that
+   the program asks for after it called systemedgeCountAllocations (found with dlsym, so that a
+     program runs without this library too) fails (ENOMEM), whatever its size, on whichever thread
+     asks for it; with KALVOR_FAIL_ALLOCATION_OFF_MAIN=1, only the allocations of threads other
+     than the main one count. KALVOR_ALLOCATION_COUNT=path (a file made beforehand) gets, as the
+     program ends, how many allocations counted: a sweep learns from it how far to go. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -23,6 +30,9 @@
 #include <unistd.h>
 
 extern void* __libc_malloc(size_t size);
+extern void* __libc_calloc(size_t count, size_t size);
+extern void* __libc_realloc(void* block, size_t size);
+extern void* __libc_memalign(size_t alignment, size_t size);
 
 /* Notes one question: the call and what it asked of. Keeps the caller's errno. */
 static void asked(const char* call, const char* key) {
@@ -128,6 +138,42 @@ int initgroups(const char* user, gid_t group) {
     return REAL(initgroups)(user, group);
 }
 
+/* The allocations counted since systemedgeCountAllocations (0 before it), and the one to fail. */
+static long counted = 0;
+static int counting = 0;
+static long failAt = 0;
+static int offMainOnly = 0;
+
+/* Whether the allocation asked for now is the one KALVOR_FAIL_ALLOCATION names. */
+static int failsByNumber(void) {
+    if (!__atomic_load_n(&counting, __ATOMIC_ACQUIRE)) return 0;
+    if (offMainOnly && syscall(SYS_gettid) == getpid()) return 0;
+    const long number = __atomic_add_fetch(&counted, 1, __ATOMIC_RELAXED);
+    return failAt > 0 && number == failAt;
+}
+
+/* Called by the program where its work starts: allocations count from here. */
+void systemedgeCountAllocations(void) {
+    const char* at = getenv("KALVOR_FAIL_ALLOCATION");
+    const char* off = getenv("KALVOR_FAIL_ALLOCATION_OFF_MAIN");
+    failAt = at && *at ? atol(at) : 0;
+    offMainOnly = off && strcmp(off, "1") == 0;
+    __atomic_store_n(&counting, 1, __ATOMIC_RELEASE);
+}
+
+/* Writes the count where KALVOR_ALLOCATION_COUNT says, as the program ends. */
+__attribute__((destructor)) static void tellCount(void) {
+    const char* path = getenv("KALVOR_ALLOCATION_COUNT");
+    if (!path || !*path || !__atomic_load_n(&counting, __ATOMIC_ACQUIRE)) return;
+    char line[32];
+    const int size =
+        snprintf(line, sizeof line, "%ld\n", __atomic_load_n(&counted, __ATOMIC_RELAXED));
+    const int fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return;
+    if (size > 0) (void)!write(fd, line, (size_t)size);
+    close(fd);
+}
+
 void* malloc(size_t size) {
     /* Read once; the environment is in place before the program's first allocation. -1: unset. */
     static long from = -2;
@@ -142,5 +188,50 @@ void* malloc(size_t size) {
         errno = ENOMEM;
         return NULL;
     }
+    if (failsByNumber()) {
+        errno = ENOMEM;
+        return NULL;
+    }
     return __libc_malloc(size);
+}
+
+void* calloc(size_t count, size_t size) {
+    if (failsByNumber()) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* block, size_t size) {
+    /* A release (size 0) is no allocation. */
+    if (size > 0 && failsByNumber()) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    return __libc_realloc(block, size);
+}
+
+int posix_memalign(void** block, size_t alignment, size_t size) {
+    if (failsByNumber()) return ENOMEM;
+    void* made = __libc_memalign(alignment, size);
+    if (!made) return ENOMEM;
+    *block = made;
+    return 0;
+}
+
+void* aligned_alloc(size_t alignment, size_t size) {
+    if (failsByNumber()) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    return __libc_memalign(alignment, size);
+}
+
+void* memalign(size_t alignment, size_t size) {
+    if (failsByNumber()) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    return __libc_memalign(alignment, size);
 }
