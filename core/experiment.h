@@ -39,7 +39,9 @@ public:
     // "Unable to read file <path>." and answers null. The caller owns the result. The file is
     // readied first (openSavedFile): a save cut short is finished, or the open shows why it
     // cannot be (unfinished and where the whole saved version is kept, damaged, being saved) and
-    // answers null; the temporaries that killed saves of the file left beside it go.
+    // answers null; the temporaries that killed saves of the file left beside it go. On a thread
+    // asked to stop (threadStopRequested: the program quits during a load) the read gives up
+    // between its blocks and the open answers null without a word.
     static Experiment* open(const char* path, bool readOnly);
     // The "Open an Experiment" dialog for one file, then open; null when cancelled or unreadable.
     static Experiment* openDialog();
