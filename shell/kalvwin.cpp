@@ -18,6 +18,7 @@
 #include "pmframe/messageboxes.h"
 #include "pmframe/os2app.h"
 #include "pmframe/pmapp.h"
+#include "pmframe/screenfit.h"
 #include "pmframe/statusbar.h"
 #include "resources/kalvormsgs.h"
 #include "resources/kalvorres.h"
@@ -209,7 +210,8 @@ void KalvWin::bindSubmenus() {
 
 void KalvWin::onPlace() {
     if (!frame_ || !settings_) return;
-    const WindowRect& r = settings_->mainRect;
+    // Saved on another screen, the rectangle may lie off this one, title bar and menus with it.
+    const WindowRect r = fitToScreen(settings_->mainRect);
     WinSetWindowPos(frame_, HWND_TOP, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom,
                     SWP_ACTIVATE | SWP_SHOW | SWP_ZORDER | SWP_MOVE | SWP_SIZE);
     placed_ = RECTL{r.xLeft, r.yBottom, r.xRight, r.yTop};

@@ -69,7 +69,8 @@ public:
     MRESULT onCommand(USHORT commandId, USHORT source) override;
     // Enter (or a double click) in the list gives the first selected window the focus.
     MRESULT onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) override;
-    // Places the frame at the settings record's rectangle, shown, active and on top.
+    // Places the frame at the settings record's rectangle, shown, active and on top; moved and
+    // made smaller where it must be to lie on the screen (fitToScreen).
     void onPlace() override;
     // The text when given, else the help string of the id, else "Datapath: " and the data path.
     bool showStatusHelp(int helpId, const char* text) override;

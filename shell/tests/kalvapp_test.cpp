@@ -112,6 +112,23 @@ TEST_F(AppTest, AMovedWindowComesBackWhereItWasAndTheDataDirectoryToo) {
     });
 }
 
+// The main window saved on a large screen (1600 x 1200, near its top) comes back on a smaller
+// one moved, and made smaller where it must be, to lie on it.
+TEST_F(AppTest, AMainWindowSavedOnALargerScreenComesBackOnTheScreen) {
+    kvwin::headlessDriver()->setDesktopSize(SIZEL{1600, 1200});
+    runApp([&](KalvWin& main) {
+        WinSetWindowPos(main.frame(), 0, 133, 100, 1333, 1000, SWP_MOVE | SWP_SIZE);
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    kvwin::headlessDriver()->setDesktopSize(SIZEL{1366, 768});
+    runApp([&](KalvWin& main) {
+        const SWP swp = framePos(main.frame());
+        EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}),
+                  (std::vector<LONG>{33, 0, 1333, 768}));
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+}
+
 TEST_F(AppTest, AnUnchangedRunLeavesTheSettingsFileAndTheColourToolsColoursAlone) {
     runApp([](KalvWin& main) { WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr); });
     // The colour tool saves its colours meanwhile (another writer of the same key).
