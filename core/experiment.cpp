@@ -113,7 +113,8 @@ Experiment* Experiment::open(const char* path, bool readOnly) try {
         return nullptr;
     }
     if (!experiment) {
-        showReadError(path);
+        // A read given up between its blocks as the program quits: nothing is wrong with the file.
+        if (!threadStopRequested()) showReadError(path);
         return nullptr;
     }
     experiment->readOnly = readOnly ? 1 : 0;

@@ -41,7 +41,9 @@ public:
     // cannot be (unfinished and where the whole saved version is kept, damaged, being saved) and
     // answers null; the temporaries that killed saves of the file left beside it go. An open
     // that runs out of memory shows notEnoughMemoryToRead (unfinishedsave.h) and answers null:
-    // nothing is thrown out of it.
+    // nothing is thrown out of it. On a thread asked to stop (threadStopRequested: the program
+    // quits during a load) the read gives up between its blocks and the open answers null without
+    // a word.
     static Experiment* open(const char* path, bool readOnly);
     // The "Open an Experiment" dialog for one file, then open; null when cancelled or unreadable.
     static Experiment* openDialog();

@@ -19,6 +19,7 @@
 #include "platform/resource.h"
 #include "pmframe/pmmessages.h"
 #include "pmframe/pmthread.h"
+#include "pmframe/screenfit.h"
 #include "resources/experimentres.h"
 #include "resources/kalvormsgs.h"
 #include "resources/kalvorres.h"
@@ -99,11 +100,12 @@ ExpWindow* ExpWindow::fromHandle(HWND hwnd) {
 }
 
 void ExpWindow::onPlace() {
-    const WindowRect r = experiment_ ? experiment_->windowRect : WindowRect{};
-    const LONG cx = r.xRight - r.xLeft;
-    const LONG cy = r.yTop - r.yBottom;
-    if (cx > MinPlacedSize && cy > MinPlacedSize) {
-        WinSetWindowPos(frame_, HWND_TOP, r.xLeft, r.yBottom, cx, cy,
+    const WindowRect saved = experiment_ ? experiment_->windowRect : WindowRect{};
+    if (saved.xRight - saved.xLeft > MinPlacedSize && saved.yTop - saved.yBottom > MinPlacedSize) {
+        // Saved on another screen, the rectangle may lie off this one, title bar and menus with it.
+        const WindowRect r = fitToScreen(saved);
+        WinSetWindowPos(frame_, HWND_TOP, r.xLeft, r.yBottom, r.xRight - r.xLeft,
+                        r.yTop - r.yBottom,
                         SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
     } else {
         GraphWindow::onPlace();

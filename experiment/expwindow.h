@@ -79,7 +79,8 @@ public:
     MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
     // The command table (expwincommands.cpp).
     MRESULT onCommand(USHORT commandId, USHORT source) override;
-    // At the experiment's saved rectangle when it is larger than 100 x 100 pixels.
+    // At the experiment's saved rectangle when it is larger than 100 x 100 pixels, moved and made
+    // smaller where it must be to lie on the screen (fitToScreen).
     void onPlace() override;
     // A help id without text shows its string resource; no text at all shows "Ready".
     bool showStatusHelp(int helpId, const char* text) override;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "foundation/classregistry.h"
+#include "platform/pmdos.h"
 
 void ObjStream::writeBytes(const void* bytes, std::size_t count) {
     if (status != Good || count == 0) return;
@@ -21,13 +22,29 @@ std::size_t ObjStream::readSome(void* bytes, std::size_t count) {
     if (status != Good || count == 0) return 0;
     auto& s = stream();
     if (s.fail()) return 0;
-    auto n = s.rdbuf()->sgetn(static_cast<char*>(bytes), static_cast<std::streamsize>(count));
-    if (n != static_cast<std::streamsize>(count)) {
-        // The data end inside a record: what follows could only be misread.
-        s.setstate(std::ios::eofbit | std::ios::failbit);
-        status = ReadFailed;
+    std::size_t got = 0;
+    while (got < count) {
+        // A read whose thread is asked to stop (the program quits during a load) gives up here,
+        // before each block that the reader's own buffer does not hold, and between the pieces of
+        // a large array: a file of hundreds of megabytes would otherwise keep the quit waiting
+        // until it was read whole. What was read is refused as data that end inside a record.
+        if (threadStopRequested()) {
+            s.setstate(std::ios::failbit);
+            status = ReadFailed;
+            break;
+        }
+        const std::size_t piece = std::min(count - got, StopCheckBytes);
+        const auto n =
+            s.rdbuf()->sgetn(static_cast<char*>(bytes) + got, static_cast<std::streamsize>(piece));
+        if (n > 0) got += static_cast<std::size_t>(n);
+        if (n != static_cast<std::streamsize>(piece)) {
+            // The data end inside a record: what follows could only be misread.
+            s.setstate(std::ios::eofbit | std::ios::failbit);
+            status = ReadFailed;
+            break;
+        }
     }
-    return n > 0 ? static_cast<std::size_t>(n) : 0;
+    return got;
 }
 
 int64_t ObjStream::bytesLeft() {

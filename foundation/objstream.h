@@ -33,6 +33,8 @@ public:
     static constexpr int16_t Good = 0;
     static constexpr int16_t WriteUnregistered = -1;
     static constexpr int16_t ReadFailed = -2;
+    // The most bytes read between two looks at the thread's stop request.
+    static constexpr std::size_t StopCheckBytes = std::size_t{1} << 20;
 
     int16_t status = Good;
     int32_t version = 0;
@@ -51,7 +53,9 @@ public:
     // The underlying byte stream.
     virtual std::iostream& stream() = 0;
 
-    // Raw bytes. A short read fills what it can, and sets status -2.
+    // Raw bytes. A short read fills what it can, and sets status -2. So does a read on a thread
+    // asked to stop (threadStopRequested), looked at before each block that the stream's own
+    // buffer does not hold and before each StopCheckBytes of a large read.
     void writeBytes(const void* bytes, std::size_t count);
     void readBytes(void* bytes, std::size_t count);
 

@@ -37,17 +37,30 @@ Str ExpLoadWork::statusText() const {
     return statusText(names_->count());
 }
 
+WindowRect ExpLoadWork::rectAt(int i) const {
+    return i >= 0 && static_cast<size_t>(i) < rects_.size() ? rects_[i] : WindowRect{};
+}
+
+bool ExpLoadWork::unreadable(int i) const {
+    return i >= 0 && static_cast<size_t>(i) < unreadable_.size() && unreadable_[i];
+}
+
 std::unique_ptr<Collection> ExpLoadWork::run() {
     const int count = names_->count();
+    unreadable_.assign(static_cast<size_t>(count), false);
     auto result = std::make_unique<Collection>(count, 0);
     // A load asked to stop (the program quits) reads no further file.
     for (int i = 0; i < count && !threadStopRequested(); ++i) {
         const char* name = names_->textAt(i);
         if (!name) continue;
         Experiment* experiment = Experiment::open(name, readOnly_);
-        if (!experiment) continue;
+        if (!experiment) {
+            unreadable_[i] = !threadStopRequested();
+            continue;
+        }
         // The rectangle stays with its own file even when an earlier file was skipped.
-        if (static_cast<size_t>(i) < rects_.size()) experiment->windowRect = rects_[i];
+        const WindowRect r = rectAt(i);
+        if (r.xRight > r.xLeft && r.yTop > r.yBottom) experiment->windowRect = r;
         result->insert(experiment);
     }
     if (result->empty()) return nullptr;

@@ -38,15 +38,24 @@ public:
     Str statusText() const;
 
     // Opens every file in order (an unreadable one has its error box asked for and is skipped).
-    // Answers a new owning collection of the experiments that opened, or null when none did.
+    // An experiment is given the rectangle paired with its file when that one is not empty (an
+    // empty one leaves it the rectangle saved in the file). Answers a new owning collection of
+    // the experiments that opened, or null when none did. On a thread asked to stop it gives up
+    // (within the file it reads) and answers what it has.
     std::unique_ptr<Collection> run();
 
     const Stringcol& names() const { return *names_; }
     bool readOnly() const { return readOnly_; }
     const std::vector<WindowRect>& rects() const { return rects_; }
+    // The rectangle paired with file i; empty when none is.
+    WindowRect rectAt(int i) const;
+    // Whether run found file i unreadable (and asked for its error box); a file it did not reach,
+    // or gave up reading when asked to stop, is not. Read once run has ended.
+    bool unreadable(int i) const;
 
 private:
     bool readOnly_;
     std::unique_ptr<Stringcol> names_;
     std::vector<WindowRect> rects_;
+    std::vector<bool> unreadable_;
 };

@@ -1,5 +1,7 @@
 #include "shell/kalvinis.h"
 
+#include <strings.h>
+
 #include "core/experiment.h"
 #include "foundation/classregistry.h"
 #include "foundation/objstream.h"
@@ -50,6 +52,12 @@ void KalvInis::rememberWindows(const std::vector<const Experiment*>& experiments
     freeAll();
     for (const Experiment* experiment : experiments)
         if (experiment) insert(new ExpWinIniRec(*experiment));
+}
+
+void KalvInis::rememberFile(const ExpWinIniRec& record) {
+    for (const ExpWinIniRec* held : windowRecords())
+        if (strcasecmp(held->fileName.text(), record.fileName.text()) == 0) return;
+    insert(new ExpWinIniRec(record));
 }
 
 std::vector<const ExpWinIniRec*> KalvInis::windowRecords() const {

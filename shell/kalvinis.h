@@ -49,6 +49,9 @@ public:
     void defaultRect(const WindowRect& desktop, bool keep = false);
     // Forgets the remembered windows, then remembers one record per experiment, in order.
     void rememberWindows(const std::vector<const Experiment*>& experiments);
+    // Remembers a copy of the record after those there (a file still loading at the quit), unless
+    // a record of its file (compared without regard to case) is there already.
+    void rememberFile(const ExpWinIniRec& record);
     // The remembered window records (class 2122), in order.
     std::vector<const ExpWinIniRec*> windowRecords() const;
     // A new list (limit the record count, step 10) of the remembered files, in order; null when

@@ -18,6 +18,7 @@
 #include "pmframe/messageboxes.h"
 #include "pmframe/os2app.h"
 #include "pmframe/pmapp.h"
+#include "pmframe/screenfit.h"
 #include "pmframe/statusbar.h"
 #include "resources/kalvormsgs.h"
 #include "resources/kalvorres.h"
@@ -209,7 +210,8 @@ void KalvWin::bindSubmenus() {
 
 void KalvWin::onPlace() {
     if (!frame_ || !settings_) return;
-    const WindowRect& r = settings_->mainRect;
+    // Saved on another screen, the rectangle may lie off this one, title bar and menus with it.
+    const WindowRect r = fitToScreen(settings_->mainRect);
     WinSetWindowPos(frame_, HWND_TOP, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom,
                     SWP_ACTIVATE | SWP_SHOW | SWP_ZORDER | SWP_MOVE | SWP_SIZE);
     placed_ = RECTL{r.xLeft, r.yBottom, r.xRight, r.yTop};
@@ -338,6 +340,12 @@ MRESULT KalvWin::openExperiment(BaseObj* object, bool define) {
 
 MRESULT KalvWin::openExperiments(Collection* experiments) {
     if (!experiments) return MRFROMLONG(0);
+    // A load that ended as the program quits opens nothing: its files are remembered for the next
+    // start (canClose), and a window made now would only hold the end up.
+    if (closing_) {
+        delete experiments;
+        return MRFROMLONG(1);
+    }
     for (int i = 0; i < experiments->count(); ++i) {
         BaseObj* item = experiments->at(i);
         if (!item || item->classId() != Experiment::ClassId) {
@@ -595,10 +603,12 @@ void KalvWin::openShell(const char* directory) {
 // ---- Closing ----
 
 bool KalvWin::canClose(int reason) {
-    // A quit never waits for a load: its reads (a large copy's digest among them) give up between
-    // blocks once asked to stop, and a finish it was making stays unfinished for the next open,
-    // nothing half-written. Other jobs (a save) are still waited for.
-    if (reason == static_cast<int>(WM_CLOSE)) stopLoads();
+    // A quit never waits for a load: its reads (a large copy's digest, a large experiment's
+    // records) give up between blocks once asked to stop, and a finish it was making stays
+    // unfinished for the next open, nothing half-written. Other jobs (a save) are still waited
+    // for.
+    std::vector<ExpWinIniRec> loading;
+    if (reason == static_cast<int>(WM_CLOSE)) loading = stopLoads();
     if (!threads_.allDone()) return false;
     if (!dialogs_.canCloseAll()) {
         showStatusHelp(0, "Cannot close window while background processes are active.");
@@ -613,22 +623,37 @@ bool KalvWin::canClose(int reason) {
         for (const Experiment* e : experimentsInPlace())
             if (fileExists(e->name.text())) kept.push_back(e);
         settings_->rememberWindows(kept);
+        // The files still loading come after the windows, in the order they would have opened
+        // in: the next start loads them again (the windows reopened at a start among them).
+        for (const ExpWinIniRec& file : loading)
+            if (!windows_.isOpen(file.fileName.text()) && fileExists(file.fileName.text()))
+                settings_->rememberFile(file);
         rememberFramePlace();
     }
     closing_ = true;
     return true;
 }
 
-void KalvWin::stopLoads() {
-    for (int i = threads_.count() - 1; i >= 0; --i) {
-        Thread* job = threads_.at(i);
-        if (!job || job->doneFlag() ||
-            std::strcmp(job->name().text(), ExpLoadWork::ThreadName) != 0)
-            continue;
-        job->kill();
+std::vector<ExpWinIniRec> KalvWin::stopLoads() {
+    std::vector<ExpWinIniRec> loading;
+    std::vector<Thread*> ended;
+    for (int i = 0; i < threads_.count(); ++i) {
+        auto* job = dynamic_cast<ExpLoadThread*>(threads_.at(i));
+        if (!job) continue;
+        // A load that has ended may have its experiments still on their way here: they are not
+        // opened either (openExperiments), so its files count as loading too.
+        if (!job->doneFlag()) job->kill();
         job->joinServingSends();
-        threads_.remove(job);
+        const ExpLoadWork& work = job->work();
+        for (int k = 0; k < work.names().count(); ++k) {
+            const char* name = work.names().textAt(k);
+            if (name && !work.unreadable(k))
+                loading.emplace_back(name, work.rectAt(k), work.readOnly());
+        }
+        ended.push_back(job);
     }
+    for (Thread* job : ended) threads_.remove(job);
+    return loading;
 }
 
 void KalvWin::rememberFramePlace() {

@@ -8,6 +8,7 @@
 #include "pmframe/framewindow.h"
 #include "pmframe/owneddialogs.h"
 #include "pmframe/pmwindow.h"
+#include "shell/expwininirec.h"
 #include "shell/expwinlist.h"
 #include "shell/filehistory.h"
 #include "shell/openexpmenulist.h"
@@ -68,12 +69,15 @@ public:
     MRESULT onCommand(USHORT commandId, USHORT source) override;
     // Enter (or a double click) in the list gives the first selected window the focus.
     MRESULT onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) override;
-    // Places the frame at the settings record's rectangle, shown, active and on top.
+    // Places the frame at the settings record's rectangle, shown, active and on top; moved and
+    // made smaller where it must be to lie on the screen (fitToScreen).
     void onPlace() override;
     // The text when given, else the help string of the id, else "Datapath: " and the data path.
     bool showStatusHelp(int helpId, const char* text) override;
-    // False while a job of the main window runs or an experiment window refuses; on WM_CLOSE the
-    // open windows and the frame's place are remembered in the settings record.
+    // False while a job of the main window runs or an experiment window refuses. WM_CLOSE first
+    // stops the experiment loads under way (a quit does not wait for them); when the window may
+    // close, the open windows, then the files those loads were to open, and the frame's place are
+    // remembered in the settings record.
     bool canClose(int reason) override;
     // Enables the items of the File, Plot and Window pull-downs by the open windows.
     void onInitMenu(USHORT menuId, HWND menu) override;
@@ -131,8 +135,10 @@ private:
     void focusWindow(ExpWindowLink* window);
     void rememberFramePlace();
     // Asks the experiment loads still running to stop, waits for each to end (they give up
-    // between blocks) and forgets them: nothing of what they loaded is opened.
-    void stopLoads();
+    // between blocks) and forgets them, with those that ended but were not reported yet: nothing
+    // of what they loaded is opened. Answers the files they were to open, in order, each with
+    // the rectangle it was to open at (empty for none), without those found unreadable.
+    std::vector<ExpWinIniRec> stopLoads();
     // The experiments of the windows in list order, each given its window's present place.
     std::vector<const Experiment*> experimentsInPlace();
     Str dataDirectory() const;

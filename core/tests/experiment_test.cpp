@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "foundation/tests/dirnames.h"
 #include "foundation/tests/writefailure.h"
 #include "foundation/unfinishedsave.h"
+#include "platform/pmdos.h"
 
 namespace {
 
@@ -329,6 +331,44 @@ TEST_F(ExperimentTest, ASaveFailedOrKilledMidwayLeavesTheOldFileWhole) {
     std::unique_ptr<Experiment> opened(Experiment::open(path.c_str(), false));
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"kept.expm"});
+}
+
+// An open on a thread asked to stop (a load the program's quit stops) gives up reading the file
+// and answers null without a word: the file is not unreadable, and it is left as it was.
+TEST_F(ExperimentTest, AnOpenOnAThreadAskedToStopAnswersNullWithoutAWord) {
+    const std::string path = dir.file("stopped.expm");
+    {
+        // Large enough that the read does not come from the stream's first block alone.
+        auto e = sample(path);
+        auto* large = new DataObject();
+        large->xArray = DoubleArray(250000);
+        large->yArray = DoubleArray(250000);
+        large->updateRange();
+        e->insert(large);
+        ASSERT_TRUE(e->save());
+    }
+    const std::string before = readWholeFile(path);
+    struct Job {
+        std::string path;
+        std::unique_ptr<Experiment> opened;
+        std::atomic<bool> done{false};
+    } job{path, nullptr};
+    const int tid = _beginthread(
+        [](void* argument) {
+            auto* j = static_cast<Job*>(argument);
+            DosKillThread(currentThreadId());
+            j->opened.reset(Experiment::open(j->path.c_str(), false));
+            j->done = true;
+        },
+        nullptr, 0x32000, &job);
+    ASSERT_GT(tid, 0);
+    // Waited for by its flag first: a thread being joined can no longer be asked to stop.
+    while (!job.done.load()) DosSleep(1);
+    TID id = static_cast<TID>(tid);
+    DosWaitThread(&id, DCWW_WAIT);
+    EXPECT_EQ(job.opened, nullptr);
+    EXPECT_TRUE(ui.log.empty()) << ui.log.front();
+    EXPECT_EQ(readWholeFile(path), before);
 }
 
 // An experiment opened through a symbolic link keeps the link's name and saves into the file the

@@ -110,6 +110,38 @@ TEST_F(ExpWindowTest, OpensTitledAndPlotsTheShownDatasets) {
               (std::vector<LONG>{40, 50, 500, 400}));
 }
 
+// A window saved on a large screen (1600 x 1200, near its top) opens on a smaller one moved, and
+// made smaller where it must be, to lie on it: its title bar and menus were above the screen.
+TEST_F(ExpWindowTest, AWindowSavedOnALargerScreenOpensOnTheScreen) {
+    kvwin::HeadlessDriver& driver = *kvwin::headlessDriver();
+    struct Restore {
+        kvwin::HeadlessDriver& driver;
+        SIZEL size;
+        ~Restore() { driver.setDesktopSize(size); }
+    } restore{driver, driver.desktopSize()};
+    const WindowRect saved{133, 100, 1466, 1100};
+    const struct {
+        SIZEL screen;
+        std::vector<LONG> placed; // x, y, cx, cy
+    } cases[] = {
+        {{1366, 768}, {33, 0, 1333, 768}},
+        {{1600, 1000}, {133, 0, 1333, 1000}},
+        {{1600, 1200}, {133, 100, 1333, 1000}},
+    };
+    for (const auto& c : cases) {
+        driver.setDesktopSize(c.screen);
+        auto* e = experimentOf("/data/run.expm", {generated("a", 20, [](int i) { return i; })});
+        e->windowRect = saved;
+        ExpWindow w(e, 0);
+        ASSERT_TRUE(w.frame());
+        SWP swp{};
+        WinQueryWindowPos(w.frame(), &swp);
+        EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), c.placed)
+            << c.screen.cx << " x " << c.screen.cy;
+        ASSERT_TRUE(settle(w));
+    }
+}
+
 TEST_F(ExpWindowTest, ANewWindowColoursItsDatasetsFromItsTableBeforeAnyPaint) {
     auto* e = experimentOf("/data/colours.expm", {generated("a", 5, [](int i) { return i; }),
                                                   generated("b", 5, [](int i) { return i; }),

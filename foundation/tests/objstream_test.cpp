@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "foundation/str.h"
 #include "foundation/tests/tempdir.h"
 #include "foundation/typedarrays.h"
+#include "platform/pmdos.h"
 
 namespace {
 
@@ -394,6 +397,101 @@ TEST_F(ObjStreamTest, FieldsReadTogetherAsOneByOne) {
         EXPECT_EQ(untouched.image(), Fields().image());
         EXPECT_EQ(s->status, ObjStream::Good);
     }
+}
+
+// Bytes that ask the thread reading them to stop (as the program's quit asks a load) once they
+// have handed out stopAfter of them, and count how many were handed out in all.
+class StoppingSource : public std::streambuf {
+public:
+    StoppingSource(std::size_t size, std::size_t stopAfter) : size_(size), stopAfter_(stopAfter) {}
+    std::size_t handedOut = 0;
+
+protected:
+    int_type underflow() override {
+        if (handedOut >= size_) return traits_type::eof();
+        if (handedOut >= stopAfter_ && !asked_) asked_ = DosKillThread(currentThreadId()) == 0;
+        const std::size_t n = std::min(block_.size(), size_ - handedOut);
+        setg(block_.data(), block_.data(), block_.data() + n);
+        handedOut += n;
+        return traits_type::to_int_type(block_[0]);
+    }
+
+private:
+    std::size_t size_, stopAfter_;
+    bool asked_ = false;
+    std::vector<char> block_ = std::vector<char>(64 * 1024, 'k');
+};
+
+class StoppingStream : public ObjStream {
+public:
+    StoppingStream(std::size_t size, std::size_t stopAfter) : source(size, stopAfter) {}
+    std::iostream& stream() override { return stream_; }
+    StoppingSource source;
+
+private:
+    std::iostream stream_{&source};
+};
+
+// Runs the work on a thread of the platform's (which can be asked to stop) and waits for it.
+template <class Work>
+void onAThreadOfItsOwn(Work& work) {
+    struct Job {
+        Work* work;
+        std::atomic<bool> done{false};
+    } job{&work};
+    const int tid = _beginthread(
+        [](void* argument) {
+            auto* j = static_cast<Job*>(argument);
+            (*j->work)();
+            j->done.store(true);
+        },
+        nullptr, 0x32000, &job);
+    ASSERT_GT(tid, 0);
+    // Waited for by its flag first: a thread being joined is no longer one that can be asked.
+    while (!job.done.load()) DosSleep(1);
+    TID id = static_cast<TID>(tid);
+    DosWaitThread(&id, DCWW_WAIT);
+}
+
+// A record read on a thread asked to stop midway (a load the program's quit stops) gives up
+// within a block or two of the request: a large array is read in pieces with a look at the
+// request between them, and small fields look at it whenever the stream reads further. The read
+// is refused (status -2), as a record cut short is.
+TEST_F(ObjStreamTest, AReadOnAThreadAskedToStopGivesUpBetweenBlocks) {
+    constexpr std::size_t Size = std::size_t{64} << 20;
+    constexpr std::size_t StopAfter = std::size_t{2} << 20;
+    for (const bool oneArray : {true, false}) {
+        SCOPED_TRACE(oneArray ? "one large array" : "many small fields");
+        StoppingStream s(Size, StopAfter);
+        auto read = [&] {
+            if (oneArray) {
+                std::vector<double> values(Size / sizeof(double));
+                s.getArray(values.data(), values.size());
+            } else {
+                for (std::size_t i = 0; i < Size / 8 && s.status == ObjStream::Good; ++i)
+                    (void)s.get<int64_t>();
+            }
+        };
+        onAThreadOfItsOwn(read);
+        EXPECT_EQ(s.status, ObjStream::ReadFailed);
+        EXPECT_LE(s.source.handedOut, StopAfter + ObjStream::StopCheckBytes + (64 << 10))
+            << "of " << Size;
+    }
+}
+
+// A file stream on a thread already asked to stop reads nothing.
+TEST_F(ObjStreamTest, AFileReadOnAThreadAskedToStopReadsNoFurther) {
+    TempDir dir("kv_objstream");
+    const std::string path = dir.file("large.bin", std::string(std::size_t{8} << 20, 'f'));
+    ObjFStream f(path.c_str(), std::ios::in);
+    auto read = [&] {
+        DosKillThread(currentThreadId());
+        std::vector<char> all(std::size_t{8} << 20);
+        f.readBytes(all.data(), all.size());
+    };
+    onAThreadOfItsOwn(read);
+    EXPECT_EQ(f.status, ObjStream::ReadFailed);
+    EXPECT_EQ(f.bytesLeft(), 0); // failed: nothing more is read
 }
 
 // Bytes that another program adds while the file is open count before a length is refused; a

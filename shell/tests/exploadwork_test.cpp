@@ -57,8 +57,12 @@ TEST_F(ExpLoadWorkTest, LoadsSavedFilesInOrderSkippingBadOnesWithTheirRectangles
     EXPECT_EQ(a->readOnly, 1);
     EXPECT_EQ(a->count(), 1);
     EXPECT_EQ(ui.logged("showError: Unable to read file ").size(), 2u);
+    // What a quit during the load remembers leaves the unreadable files out.
+    for (int i : {0, 1, 2, 3}) EXPECT_EQ(work->unreadable(i), i == 1 || i == 3) << i;
 }
 
+// Without rectangles, or with an empty one (a file a quit remembered while it was loading from
+// File > Open), the files keep their own.
 TEST_F(ExpLoadWorkTest, WithoutRectanglesTheFilesKeepTheirOwn) {
     const std::string file = dir.file("own.expm");
     ASSERT_NE(makeExperiment(file, true), nullptr);
@@ -67,6 +71,10 @@ TEST_F(ExpLoadWorkTest, WithoutRectanglesTheFilesKeepTheirOwn) {
     EXPECT_EQ(static_cast<const Experiment*>(loaded->at(0))->windowRect,
               (WindowRect{1, 2, 301, 202}));
     EXPECT_EQ(static_cast<const Experiment*>(loaded->at(0))->readOnly, 0);
+    loaded = ExpLoadWork::make(names({file}), false, {WindowRect{}})->run();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(static_cast<const Experiment*>(loaded->at(0))->windowRect,
+              (WindowRect{1, 2, 301, 202}));
 }
 
 TEST_F(ExpLoadWorkTest, NothingLoadedAnswersNullAfterOneErrorPerFile) {

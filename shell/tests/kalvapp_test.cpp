@@ -112,6 +112,23 @@ TEST_F(AppTest, AMovedWindowComesBackWhereItWasAndTheDataDirectoryToo) {
     });
 }
 
+// The main window saved on a large screen (1600 x 1200, near its top) comes back on a smaller
+// one moved, and made smaller where it must be, to lie on it.
+TEST_F(AppTest, AMainWindowSavedOnALargerScreenComesBackOnTheScreen) {
+    kvwin::headlessDriver()->setDesktopSize(SIZEL{1600, 1200});
+    runApp([&](KalvWin& main) {
+        WinSetWindowPos(main.frame(), 0, 133, 100, 1333, 1000, SWP_MOVE | SWP_SIZE);
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    kvwin::headlessDriver()->setDesktopSize(SIZEL{1366, 768});
+    runApp([&](KalvWin& main) {
+        const SWP swp = framePos(main.frame());
+        EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}),
+                  (std::vector<LONG>{33, 0, 1333, 768}));
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+}
+
 TEST_F(AppTest, AnUnchangedRunLeavesTheSettingsFileAndTheColourToolsColoursAlone) {
     runApp([](KalvWin& main) { WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr); });
     // The colour tool saves its colours meanwhile (another writer of the same key).
@@ -228,6 +245,101 @@ TEST_F(AppTest, QuitDuringABackgroundLoadEndsItAtOnce) {
     });
     EXPECT_EQ(delivered, 0);
     EXPECT_TRUE(readWholeFile(file) == marked);
+}
+
+// Quit while the windows of the last run are being reopened, and while a file chosen with File >
+// Open loads: nothing of the loads opens, and the settings keep their files, the reopened ones
+// with their rectangles and the chosen one with none, after any open window, so that the next
+// start opens them all (the chosen one where its file says).
+TEST_F(AppTest, FilesStillLoadingAtQuitAreReopenedAtTheNextStart) {
+    const std::string a = dir.file("a.expm");
+    const std::string b = dir.file("b.expm");
+    const std::string c = dir.file("c.expm");
+    for (const auto& f : {a, b, c}) ASSERT_NE(makeExperiment(f, true), nullptr);
+    runApp([&](KalvWin& main) {
+        auto* loaded = new Collection(2, 0);
+        for (const auto& f : {a, b}) loaded->insert(Experiment::open(f.c_str(), false));
+        WinSendMsg(main.window(), UM_OPEN_EXPERIMENTS, loaded, nullptr);
+        ASSERT_EQ(main.windows().count(), 2);
+        WinSetWindowPos(main.windows().at(0)->frame(), 0, 100, 110, 400, 300, SWP_MOVE | SWP_SIZE);
+        WinSetWindowPos(main.windows().at(1)->frame(), 0, 300, 200, 420, 320, SWP_MOVE | SWP_SIZE);
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    int made = 0;
+    KalvWin::setWindowMaker([&](Experiment* e, HWND mainClient) {
+        ++made;
+        plainWindows(e, mainClient);
+    });
+    kvwin::clearMessageBoxes();
+    runApp([&](KalvWin& main) {
+        EXPECT_STREQ(main.statusText().text(), "Loading data...");
+        main.startThread(openExperimentFile(main.window(), c.c_str(), false));
+        EXPECT_EQ(main.threads().count(), 2);
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    EXPECT_EQ(made, 0);
+    EXPECT_TRUE(kvwin::messageBoxesShown().empty());
+    {
+        registerAppClasses();
+        SystemObj store(settingsFile().c_str());
+        auto record = store.get(KalvInis::SettingsKey);
+        ASSERT_NE(record, nullptr);
+        std::vector<std::string> files;
+        std::vector<WindowRect> rects;
+        for (const ExpWinIniRec* r : static_cast<KalvInis*>(record.get())->windowRecords()) {
+            files.emplace_back(r->fileName.text());
+            rects.push_back(r->rect);
+        }
+        ASSERT_EQ(files, (std::vector<std::string>{a, b, c}));
+        EXPECT_EQ(rects, (std::vector<WindowRect>{
+                             {100, 110, 500, 410}, {300, 200, 720, 520}, WindowRect{}}));
+    }
+    runApp([&](KalvWin& main) {
+        ASSERT_TRUE(
+            pumpUntil([&] { return main.windows().count() == 3 && main.threads().count() == 0; }));
+        const std::vector<std::pair<std::string, WindowRect>> expected{
+            {a, {100, 110, 500, 410}},
+            {b, {300, 200, 720, 520}},
+            {c, {1, 2, 301, 202}}}; // c's own rectangle, saved in its file
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_STREQ(main.windows().at(i)->experimentName().text(), expected[i].first.c_str());
+            const SWP swp = framePos(main.windows().at(i)->frame());
+            EXPECT_EQ((WindowRect{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy}),
+                      expected[i].second)
+                << i;
+        }
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    EXPECT_EQ(made, 3);
+}
+
+// A load that has ended but whose experiments have not reached the main window when Quit comes
+// (its message still queued): they open no window, and the file is remembered for the next start.
+TEST_F(AppTest, ALoadEndedButNotYetReportedAtQuitOpensNothingAndIsRemembered) {
+    const std::string c = dir.file("c.expm");
+    ASSERT_NE(makeExperiment(c, true), nullptr);
+    int made = 0;
+    KalvWin::setWindowMaker([&](Experiment* e, HWND mainClient) {
+        ++made;
+        plainWindows(e, mainClient);
+    });
+    runApp([&](KalvWin& main) {
+        main.startThread(openExperimentFile(main.window(), c.c_str(), false));
+        ASSERT_EQ(main.threads().count(), 1);
+        // Ended, its messages queued (nothing is dispatched meanwhile): the quit comes first.
+        Thread* job = main.threads().at(0);
+        while (!job->doneFlag()) DosSleep(1);
+        EXPECT_TRUE(main.canClose(static_cast<int>(WM_CLOSE)));
+        EXPECT_EQ(main.threads().count(), 0);
+    });
+    EXPECT_EQ(made, 0);
+    registerAppClasses();
+    SystemObj store(settingsFile().c_str());
+    auto record = store.get(KalvInis::SettingsKey);
+    ASSERT_NE(record, nullptr);
+    const auto records = static_cast<KalvInis*>(record.get())->windowRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_STREQ(records[0]->fileName.text(), c.c_str());
 }
 
 TEST_F(AppTest, WindowsOpenAtQuitAreReopenedAtTheNextStart) {
