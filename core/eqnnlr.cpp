@@ -196,10 +196,15 @@ void EqnNLR::evaluateRuns(double* out) {
 
 namespace {
 
-// The central (or one-sided) differences of a share: (high - low) / width at each point. Answers
-// the largest change |high - low| (NaN counts as none).
-double differenceQuotients(const double* __restrict high, const double* __restrict low,
-                           double width, double* __restrict out, int n) {
+// The central (or one-sided) differences of a share: (high - low) / width at each point.
+void differenceQuotients(const double* __restrict high, const double* __restrict low, double width,
+                         double* __restrict out, int n) {
+    for (int k = 0; k < n; ++k) out[k] = (high[k] - low[k]) / width;
+}
+
+// As differenceQuotients, answering the largest change |high - low| (NaN counts as none).
+double measuredQuotients(const double* __restrict high, const double* __restrict low, double width,
+                         double* __restrict out, int n) {
     double largest = 0.0;
 #pragma omp simd reduction(max : largest)
     for (int k = 0; k < n; ++k) {
@@ -246,7 +251,8 @@ bool EqnNLR::widen(Difference& d, const EqnParam& p, double scale) {
     return true;
 }
 
-double EqnNLR::differencesOf(int j, const Difference& d, const double* values, int begin, int end) {
+double EqnNLR::differencesOf(int j, const Difference& d, const double* values, int begin, int end,
+                             bool measure) {
     EqnParam& p = *freeParam(j);
     if (d.useUp) {
         p.value = d.up;
@@ -261,9 +267,12 @@ double EqnNLR::differencesOf(int j, const Difference& d, const double* values, i
     const int count = std::min(end, failAt_) - begin;
     const double* plus = plus_.data();
     const double* minus = minus_.data();
-    if (d.useUp && d.useDown) return differenceQuotients(plus, minus, d.up - d.down, slope, count);
-    if (d.useUp) return differenceQuotients(plus, values, d.up - d.at, slope, count);
-    return differenceQuotients(values, minus, d.at - d.down, slope, count);
+    const double* high = d.useUp ? plus : values;
+    const double* low = d.useDown ? minus : values;
+    const double width = (d.useUp ? d.up : d.at) - (d.useDown ? d.down : d.at);
+    if (measure) return measuredQuotients(high, low, width, slope, count);
+    differenceQuotients(high, low, width, slope, count);
+    return 0.0;
 }
 
 void EqnNLR::evaluateShare(int i) {
@@ -287,6 +296,7 @@ void EqnNLR::evaluateShare(int i) {
             const double at = params()[j];
             differences_.push_back(differenceAt(*freeParam(j), at, stepFor(at)));
         }
+        stepsDecided_ = false;
         // A small fit holds no more than its points.
         shareRoom_ = std::min(n, sharePoints);
         plus_.resize(shareRoom_);
@@ -297,23 +307,25 @@ void EqnNLR::evaluateShare(int i) {
     slopesEnd_ = end;
     if (runsBegin_ != begin || runsEnd_ != end) findRuns(begin, end);
     const double* values = ymod().data() + begin;
-    const double scale = largestMagnitude(values, std::min(end, failAt_) - begin);
+    // The first share a pass asks derivatives of decides the steps; the later ones take them.
+    const bool decide = !stepsDecided_;
+    stepsDecided_ = true;
+    const double scale = decide ? largestMagnitude(values, std::min(end, failAt_) - begin) : 0.0;
     for (int j = 0; j < m; ++j) {
         Difference& d = differences_[j];
-        double change = differencesOf(j, d, values, begin, end);
+        double change = differencesOf(j, d, values, begin, end, decide);
         // A step the model's rounding swallows (that of an intercept of 1e-12 beside values of
-        // 5) gives a derivative of 0 or of a few ulps: the step grows until the model moves,
-        // and keeps its size for the pass's later shares.
-        while (!resolves(change, scale)) {
+        // 5) gives a derivative of 0 or of a few ulps: the step grows until the model moves.
+        while (decide && !resolves(change, scale)) {
             Difference wider = d;
             if (!widen(wider, *freeParam(j), scale)) break;
             const int failedBefore = failAt_;
-            const double widerChange = differencesOf(j, wider, values, begin, end);
+            const double widerChange = differencesOf(j, wider, values, begin, end, true);
             if (failAt_ < failedBefore) {
                 // The wider step leaves the model's domain: the derivative of the step that
                 // evaluated stays.
                 failAt_ = failedBefore;
-                differencesOf(j, d, values, begin, end);
+                differencesOf(j, d, values, begin, end, false);
                 break;
             }
             d = wider;

@@ -28,7 +28,8 @@ public:
     // The relative step of the central differences: the step of parameter a is this times |a|,
     // or this itself when a is 0. Where that step does not move the model (see Resolution) it
     // grows Widening times at a time, up to this times the larger of |a| and the largest |value|
-    // of the model over the share of points.
+    // of the model over the first share of points a pass takes derivatives of, which decides
+    // the steps for the pass.
     static constexpr double RelativeStep = 6e-6;
     // A difference moves the model when its largest change over a share of points is above this
     // times the largest |value| there: below it, rounding of the values is more than some 1e-6
@@ -123,8 +124,10 @@ private:
     // scale; false (d unchanged) when it is there already or the wider points are the same.
     static bool widen(Difference& d, const EqnParam& p, double scale);
     // Evaluates the share begin..end at d's points and writes parameter j's derivatives (values:
-    // the model at a); answers the largest change of the model between the two points.
-    double differencesOf(int j, const Difference& d, const double* values, int begin, int end);
+    // the model at a); with measure, answers the largest change of the model between the two
+    // points (0 without).
+    double differencesOf(int j, const Difference& d, const double* values, int begin, int end,
+                         bool measure);
 
     Equation* model_;
     XYBas* dataset_;
@@ -144,6 +147,7 @@ private:
     std::vector<double> slopes_;       // [j * shareRoom_ + k]: by parameter j at slopesBegin_ + k
     std::vector<double> plus_, minus_; // scratch: the share's model at a perturbed parameter
     std::vector<Difference> differences_; // of the free parameters (empty until a pass wants them)
+    bool stepsDecided_ = false;           // a share has measured the steps of differences_
     int runsBegin_ = 0, runsEnd_ = 0;     // the points of the runs below
     std::vector<int> runs_;               // first and end (after the last) point of each run
     int failAt_ = 0;                      // the first point whose evaluation failed (n: none)
