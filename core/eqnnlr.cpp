@@ -134,6 +134,10 @@ bool EqnNLR::evaluatedAtParams() const {
 
 bool EqnNLR::holdsParameter(int j) const {
     if (j < 0 || j >= nParams()) return false;
+    // A derivative of 0 at every weighted point (the rate of A*exp(-k*x) at A = 0) leaves a zero
+    // row in the curvature, which no damping can make solvable: the parameter stays for this
+    // step and the others move, after which it may count again.
+    if (alpha().at(j, j) == 0.0) return true;
     const EqnParam& p = *freeParam(j);
     if (!p.hasConstraint()) return false;
     const double aj = a()[j];
@@ -198,7 +202,78 @@ void differenceQuotients(const double* __restrict high, const double* __restrict
     for (int k = 0; k < n; ++k) out[k] = (high[k] - low[k]) / width;
 }
 
+// As differenceQuotients, answering the largest change |high - low| (NaN counts as none).
+double measuredQuotients(const double* __restrict high, const double* __restrict low, double width,
+                         double* __restrict out, int n) {
+    double largest = 0.0;
+#pragma omp simd reduction(max : largest)
+    for (int k = 0; k < n; ++k) {
+        const double change = high[k] - low[k];
+        out[k] = change / width;
+        largest = std::max(largest, std::fabs(change));
+    }
+    return largest;
+}
+
+// The largest |value| of a share's model values.
+double largestMagnitude(const double* values, int n) {
+    double largest = 0.0;
+#pragma omp simd reduction(max : largest)
+    for (int k = 0; k < n; ++k) largest = std::max(largest, std::fabs(values[k]));
+    return largest;
+}
+
 } // namespace
+
+EqnNLR::Difference EqnNLR::differenceAt(const EqnParam& p, double at, double h) {
+    Difference d;
+    d.at = at;
+    d.up = at + h;
+    d.down = at - h;
+    d.useUp = allowedValue(p, d.up);
+    d.useDown = allowedValue(p, d.down);
+    if (!d.useUp && !d.useDown) d.useUp = d.useDown = true;
+    d.step = h;
+    return d;
+}
+
+bool EqnNLR::resolves(double change, double scale) {
+    return change > Resolution * scale;
+}
+
+bool EqnNLR::widen(Difference& d, const EqnParam& p, double scale) {
+    const double cap = RelativeStep * std::max(std::fabs(d.at), scale);
+    if (!(d.step < cap)) return false;
+    const Difference wider = differenceAt(p, d.at, std::min(d.step * Widening, cap));
+    // A step that rounding swallows in the parameter itself moves nothing.
+    if (wider.up == d.up && wider.down == d.down) return false;
+    d = wider;
+    return true;
+}
+
+double EqnNLR::differencesOf(int j, const Difference& d, const double* values, int begin, int end,
+                             bool measure) {
+    EqnParam& p = *freeParam(j);
+    if (d.useUp) {
+        p.value = d.up;
+        evaluateRuns(plus_.data());
+    }
+    if (d.useDown) {
+        p.value = d.down;
+        evaluateRuns(minus_.data());
+    }
+    p.value = d.at;
+    double* slope = slopes_.data() + static_cast<std::size_t>(j) * shareRoom_;
+    const int count = std::min(end, failAt_) - begin;
+    const double* plus = plus_.data();
+    const double* minus = minus_.data();
+    const double* high = d.useUp ? plus : values;
+    const double* low = d.useDown ? minus : values;
+    const double width = (d.useUp ? d.up : d.at) - (d.useDown ? d.down : d.at);
+    if (measure) return measuredQuotients(high, low, width, slope, count);
+    differenceQuotients(high, low, width, slope, count);
+    return 0.0;
+}
 
 void EqnNLR::evaluateShare(int i) {
     const int n = nPoints();
@@ -218,17 +293,10 @@ void EqnNLR::evaluateShare(int i) {
     if (static_cast<int>(differences_.size()) != m) {
         differences_.clear();
         for (int j = 0; j < m; ++j) {
-            const EqnParam& p = *freeParam(j);
-            Difference d;
-            d.at = params()[j];
-            const double h = stepFor(d.at);
-            d.up = d.at + h;
-            d.down = d.at - h;
-            d.useUp = allowedValue(p, d.up);
-            d.useDown = allowedValue(p, d.down);
-            if (!d.useUp && !d.useDown) d.useUp = d.useDown = true;
-            differences_.push_back(d);
+            const double at = params()[j];
+            differences_.push_back(differenceAt(*freeParam(j), at, stepFor(at)));
         }
+        stepsDecided_ = false;
         // A small fit holds no more than its points.
         shareRoom_ = std::min(n, sharePoints);
         plus_.resize(shareRoom_);
@@ -239,28 +307,30 @@ void EqnNLR::evaluateShare(int i) {
     slopesEnd_ = end;
     if (runsBegin_ != begin || runsEnd_ != end) findRuns(begin, end);
     const double* values = ymod().data() + begin;
+    // The first share a pass asks derivatives of decides the steps; the later ones take them.
+    const bool decide = !stepsDecided_;
+    stepsDecided_ = true;
+    const double scale = decide ? largestMagnitude(values, std::min(end, failAt_) - begin) : 0.0;
     for (int j = 0; j < m; ++j) {
-        const Difference& d = differences_[j];
-        EqnParam& p = *freeParam(j);
-        if (d.useUp) {
-            p.value = d.up;
-            evaluateRuns(plus_.data());
+        Difference& d = differences_[j];
+        double change = differencesOf(j, d, values, begin, end, decide);
+        // A step the model's rounding swallows (that of an intercept of 1e-12 beside values of
+        // 5) gives a derivative of 0 or of a few ulps: the step grows until the model moves.
+        while (decide && !resolves(change, scale)) {
+            Difference wider = d;
+            if (!widen(wider, *freeParam(j), scale)) break;
+            const int failedBefore = failAt_;
+            const double widerChange = differencesOf(j, wider, values, begin, end, true);
+            if (failAt_ < failedBefore) {
+                // The wider step leaves the model's domain: the derivative of the step that
+                // evaluated stays.
+                failAt_ = failedBefore;
+                differencesOf(j, d, values, begin, end, false);
+                break;
+            }
+            d = wider;
+            change = widerChange;
         }
-        if (d.useDown) {
-            p.value = d.down;
-            evaluateRuns(minus_.data());
-        }
-        p.value = d.at;
-        double* slope = slopes_.data() + static_cast<std::size_t>(j) * shareRoom_;
-        const int count = std::min(end, failAt_) - begin;
-        const double* plus = plus_.data();
-        const double* minus = minus_.data();
-        if (d.useUp && d.useDown)
-            differenceQuotients(plus, minus, d.up - d.down, slope, count);
-        else if (d.useUp)
-            differenceQuotients(plus, values, d.up - d.at, slope, count);
-        else
-            differenceQuotients(values, minus, d.at - d.down, slope, count);
     }
 }
 

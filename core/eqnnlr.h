@@ -14,18 +14,28 @@ class XYBas;
 // named by its text) are fitted to the points of its x window, unweighted, with every point in an
 // omitted x range left out (sigma 0). Model values come from the model's expression tree,
 // evaluated a share of points at a time for each parameter vector; partial derivatives from
-// central differences with a step relative to each parameter's size. The fit holds nothing per
-// point beyond the engine's arrays. A parameter with a
-// constraint is held inside it in the parameter vector itself, and at the edge of its range is
-// differenced on the allowed side only, so the fitted and stored values obey the constraint.
+// central differences with a step relative to each parameter's size, wider where that step would
+// not move the model's values beyond their rounding. A parameter whose derivative is 0 at every
+// weighted point stays where it is for the step. The fit holds nothing per point beyond the
+// engine's arrays. A parameter with a constraint is held inside it in the parameter vector
+// itself, and at the edge of its range is differenced on the allowed side only, so the fitted and
+// stored values obey the constraint.
 //
 // Engine point i is dataset point first + i, first being the start of the model's x window. The
 // model and its dataset must outlive the adapter; fixed parameters are never touched.
 class EqnNLR : public NLRBase {
 public:
     // The relative step of the central differences: the step of parameter a is this times |a|,
-    // or this itself when a is 0.
+    // or this itself when a is 0. Where that step does not move the model (see Resolution) it
+    // grows Widening times at a time, up to this times the larger of |a| and the largest |value|
+    // of the model over the first share of points a pass takes derivatives of, which decides
+    // the steps for the pass.
     static constexpr double RelativeStep = 6e-6;
+    // A difference moves the model when its largest change over a share of points is above this
+    // times the largest |value| there: below it, rounding of the values is more than some 1e-6
+    // of the change.
+    static constexpr double Resolution = 1e-10;
+    static constexpr double Widening = 1000.0;
 
     // Parses the model's text when needed, then sizes the engine to the model's window (n, 0
     // when the window is not valid) and its free parameters (m). pValue is the probability of
@@ -101,11 +111,23 @@ private:
     // before failAt_), 0.0 for a point left out; lowers failAt_ to the first point that failed.
     void evaluateRuns(double* out);
     // The central difference of one parameter: its value, the two points, and which of them its
-    // constraint allows (both when it allows neither).
+    // constraint allows (both when it allows neither); step is the half width asked for.
     struct Difference {
-        double at = 0.0, up = 0.0, down = 0.0;
+        double at = 0.0, up = 0.0, down = 0.0, step = 0.0;
         bool useUp = true, useDown = true;
     };
+    // The difference of parameter p at value at with the half width h.
+    static Difference differenceAt(const EqnParam& p, double at, double h);
+    // Whether the largest change of a difference over a share moves values of that scale.
+    static bool resolves(double change, double scale);
+    // Makes d's step Widening times larger, at most RelativeStep times the larger of |at| and
+    // scale; false (d unchanged) when it is there already or the wider points are the same.
+    static bool widen(Difference& d, const EqnParam& p, double scale);
+    // Evaluates the share begin..end at d's points and writes parameter j's derivatives (values:
+    // the model at a); with measure, answers the largest change of the model between the two
+    // points (0 without).
+    double differencesOf(int j, const Difference& d, const double* values, int begin, int end,
+                         bool measure);
 
     Equation* model_;
     XYBas* dataset_;
@@ -125,6 +147,7 @@ private:
     std::vector<double> slopes_;       // [j * shareRoom_ + k]: by parameter j at slopesBegin_ + k
     std::vector<double> plus_, minus_; // scratch: the share's model at a perturbed parameter
     std::vector<Difference> differences_; // of the free parameters (empty until a pass wants them)
+    bool stepsDecided_ = false;           // a share has measured the steps of differences_
     int runsBegin_ = 0, runsEnd_ = 0;     // the points of the runs below
     std::vector<int> runs_;               // first and end (after the last) point of each run
     int failAt_ = 0;                      // the first point whose evaluation failed (n: none)

@@ -80,6 +80,92 @@ TEST(EqnNLRTest, WindowPointsAndDerivatives) {
     }
 }
 
+// The reads x 3,1,2,5,4,7,6 holding the line m*x + b over every read.
+DataObject* unorderedLine() {
+    DataObject* d = makeDataset("ooo", {3, 1, 2, 5, 4, 7, 6}, {2.9, 1.2, 2.1, 5.3, 3.8, 7.4, 5.9});
+    d->models.selectOrAdd("Linear Regression", "m*x + b");
+    return d;
+}
+
+// The line over every read of unorderedLine is m 28.6/28 and b 0, which rounding leaves as an
+// intercept of a few 1e-12. A step relative to that intercept alone is far below the rounding of
+// m*x, its derivative came out 0 (or a few ulps over the step), and no step could succeed: the
+// fit over the window 3 to 6 (the reads at 3, 5, 4 and 6, whose line is m 1.05, b -0.25,
+// chi-square 0.135) quit after ten failures. Every start from such an intercept reaches the line.
+TEST(EqnNLRTest, ATinyInterceptIsFittedFromAnyStart) {
+    std::unique_ptr<DataObject> d(unorderedLine());
+    Equation& model = *d->currentModel();
+    model.xFrom = 3.0f;
+    model.xTo = 6.0f;
+    const auto fitFrom = [&model](double m, double b) {
+        model.findParam("m")->value = m;
+        model.findParam("b")->value = b;
+        EqnNLR fit(&model, 0.95);
+        const bool converged = fit.fit(1e-6, 1000);
+        fit.storeResults();
+        return converged;
+    };
+    // The start as the parameter list shows it after the fit over every read.
+    ASSERT_TRUE(fitFrom(1.0214, 4.325e-12));
+    EXPECT_NEAR(model.findParam("m")->value, 1.05, 1e-6);
+    EXPECT_NEAR(model.findParam("b")->value, -0.25, 1e-6);
+    EXPECT_NEAR(model.chiSquare, 0.135, 1e-12);
+
+    int failed = 0;
+    std::string first;
+    for (const double m : {28.6 / 28, 1.0214, 1.05})
+        for (const double sign : {1.0, -1.0})
+            for (const double decade : {1e-13, 1e-12})
+                for (int k = 10; k <= 99; ++k) {
+                    const double b = sign * decade * k / 10.0;
+                    if (fitFrom(m, b) && std::fabs(model.findParam("m")->value - 1.05) < 1e-6 &&
+                        std::fabs(model.findParam("b")->value + 0.25) < 1e-6)
+                        continue;
+                    if (failed++ == 0)
+                        first =
+                            "m " + std::to_string(m) + ", b " + std::to_string(b * 1e12) + "e-12";
+                }
+    EXPECT_EQ(failed, 0) << "of 1080 starts, the first " << first;
+}
+
+// A*exp(-k*x) + C from A = 0: the model does not depend on k there, the curvature has a zero row
+// that no damping makes solvable, and every step failed. k stays where it is while A moves, and
+// then is fitted with the others.
+TEST(EqnNLRTest, AParameterTheModelDoesNotDependOnWaitsForTheOthers) {
+    std::unique_ptr<DataObject> d(datasetWithModel(
+        20, [](double x) { return 4 * std::exp(-0.3 * x) + 0.5; }, "A*exp(-k*x) + C"));
+    Equation& model = *d->currentModel();
+    model.findParam("A")->value = 0;
+    model.findParam("k")->value = 0.2;
+    model.findParam("C")->value = 1;
+    EqnNLR fit(&model, 0.95);
+    double chi = 0;
+    EXPECT_TRUE(fit.step(chi)); // the first step moves A and C
+    const int k = fit.freeParam(1) == model.findParam("k") ? 1 : 0;
+    EXPECT_EQ(fit.a()[k], 0.2);
+    EXPECT_TRUE(fit.fit(1e-12, 1000));
+    fit.storeResults();
+    EXPECT_NEAR(model.findParam("A")->value, 4.0, 1e-6);
+    EXPECT_NEAR(model.findParam("k")->value, 0.3, 1e-6);
+    EXPECT_NEAR(model.findParam("C")->value, 0.5, 1e-6);
+}
+
+// A wider step that would leave the model's domain is not taken: sqrt(c) at c = 1e-30 has a
+// derivative its step cannot resolve beside m*x, and twice the step is below 0. The fit is not
+// stopped by an evaluation it never needed.
+TEST(EqnNLRTest, AWiderStepOutsideTheDomainIsNotTaken) {
+    std::unique_ptr<DataObject> d(datasetWithModel(
+        10, [](double x) { return 2 * x; }, "m*x + sqrt(c)"));
+    Equation& model = *d->currentModel();
+    model.findParam("m")->value = 1;
+    model.findParam("c")->value = 1e-30;
+    EqnNLR fit(&model, 0.95);
+    EXPECT_TRUE(fit.fit(1e-12, 1000));
+    EXPECT_FALSE(fit.error());
+    fit.storeResults();
+    EXPECT_NEAR(model.findParam("m")->value, 2.0, 1e-9);
+}
+
 TEST(EqnNLRTest, FitStoresResultsAndLeavesFixedParametersAlone) {
     std::unique_ptr<DataObject> d(datasetWithModel(
         20, [](double x) { return 4 * std::exp(-0.3 * x) + 0.5 + 0.01 * std::sin(7 * x); },

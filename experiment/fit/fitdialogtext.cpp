@@ -40,28 +40,48 @@ const FitNLR* failedFit(const NLRObj& item) {
     return fit && fit->publishedFailed() ? fit : nullptr;
 }
 
+// The fit state of an item whose fit stopped after failed cycles; null for any other item.
+const FitNLR* stoppedFit(const NLRObj& item) {
+    const FitNLR* fit = item.existingFitState();
+    return fit && !fit->publishedFailed() && fit->publishedStopped() ? fit : nullptr;
+}
+
 } // namespace
 
 std::string itemEndLine(const NLRObj& item) {
     if (const FitNLR* fit = failedFit(item))
         return "Fit of " + nameOf(item) + " failed:  " + fit->failure() + ".";
+    if (const FitNLR* fit = stoppedFit(item))
+        return "Fit of " + nameOf(item) + " stopped:  " + fit->stopReason() + ".";
     return "Fit of " + nameOf(item) + " completed.";
 }
 
 std::string runEndStatus(FitList& items) {
     const NLRObj* first = nullptr;
-    int failed = 0;
+    int failed = 0, stopped = 0;
     for (const NLRObj* item = items.nextSelected(nullptr); item; item = items.nextSelected(item)) {
-        if (!failedFit(*item)) continue;
+        const bool fails = failedFit(*item) != nullptr;
+        const bool stops = stoppedFit(*item) != nullptr;
+        if (!fails && !stops) continue;
         if (!first) first = item;
-        ++failed;
+        failed += fails;
+        stopped += stops;
     }
     if (!first) return "Fitting of selected datasets is completed.";
-    if (failed == 1)
-        return "Fitting of " + nameOf(*first) + " failed:  " + failedFit(*first)->failure() + ".";
-    return "Fitting of " + nameOf(*first) + " and " + std::to_string(failed - 1) + " more " +
-           (failed == 2 ? "dataset" : "datasets") + " failed:  see the log.";
+    const std::string head = "Fitting of " + nameOf(*first);
+    if (failed + stopped == 1) {
+        if (const FitNLR* fit = failedFit(*first))
+            return head + " failed:  " + fit->failure() + ".";
+        return head + " stopped:  " + stoppedFit(*first)->stopReason() + ".";
+    }
+    const int more = failed + stopped - 1;
+    const char* how = stopped == 0 ? " failed" : failed == 0 ? " stopped" : " failed or stopped";
+    return head + " and " + std::to_string(more) + " more " + (more == 1 ? "dataset" : "datasets") +
+           how + ":  see the log.";
 }
+
+const char* const nothingKeptText =
+    "No results were kept:  no fit did better than the results stored before.";
 
 std::string keepResultsQuestion(int n) {
     return std::to_string(n) + " fits have been completed.  Keep these results?";

@@ -13,13 +13,18 @@ class NLRObj;
 std::string selectionStatusText(FitList& items, bool full);
 
 // The log line that ends an item's fit in a run: "Fit of " + the dataset's name + " completed.",
-// or, for a fit that failed, " failed:  " and why (FitNLR::failure) with a full stop.
+// or, for a fit that failed, " failed:  " and why (FitNLR::failure) with a full stop, or for one
+// that stopped after failed cycles, " stopped:  " and why (FitNLR::stopReason).
 std::string itemEndLine(const NLRObj& item);
 
-// The status line at the end of a run: "Fitting of selected datasets is completed." when no
-// selected item's fit failed; "Fitting of " + its name + " failed:  " and why for one that did;
-// for more, the first one's name and how many more, pointing to the log.
+// The status line at the end of a run: "Fitting of selected datasets is completed." when every
+// selected item's fit completed; "Fitting of " + its name + " failed:  " (or " stopped:  ") and
+// why for one that did not; for more, the first one's name and how many more, pointing to the
+// log.
 std::string runEndStatus(FitList& items);
+
+// Done's report when it kept no result: no fit lowered the relative change the model had.
+extern const char* const nothingKeptText;
 
 // The close question when n fits have been completed.
 std::string keepResultsQuestion(int n);

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/eqnparam.h"
 #include "core/equation.h"
 #include "core/xybas.h"
 #include "experiment/fit/lognumber.h"
@@ -70,7 +71,10 @@ void FitNLR::cycle() {
             setError(failures_ >= MaxFailures);
             std::string line =
                 "Minimization cycle  failed.   (try " + std::to_string(failures_) + ")";
-            if (error()) line += "  Quitting.";
+            if (error()) {
+                line += "  Quitting.";
+                stopReason_ = std::to_string(failures_) + " minimization cycles in a row failed";
+            }
             writeLine(line.c_str());
         }
     }
@@ -82,6 +86,19 @@ void FitNLR::cycle() {
     }
     previous_ = current_;
     publish();
+}
+
+void FitNLR::resultValues(DoubleArray& values) const {
+    const Equation* working = model();
+    values.setSize(0);
+    if (!working) return;
+    working->paramValues(values, false);
+    // Before the start the vector holds nothing yet.
+    if (lambda() < 0.0) return;
+    for (int j = 0; j < nParams(); ++j) {
+        const int i = working->indexOf(freeParam(j));
+        if (i >= 0 && i < values.count()) values[i] = a()[j];
+    }
 }
 
 bool FitNLR::isDone() const {
@@ -133,4 +150,5 @@ void FitNLR::publish() {
     publishedRelChange_.store(relChange());
     // The text first: a reader that sees the flag finds it written.
     publishedFailed_.store(!failure_.empty(), std::memory_order_release);
+    publishedQuit_.store(!stopReason_.empty(), std::memory_order_release);
 }

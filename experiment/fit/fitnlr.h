@@ -44,9 +44,15 @@ public:
     // that stops on ten failed steps in a row or on the maximum cycles has a result: the best
     // parameters it reached). Fit thread, or while it waits; publishedFailed says when it is set.
     const std::string& failure() const { return failure_; }
+    // Why the fit stopped with the best parameters it reached, but not on its criterion: "10
+    // minimization cycles in a row failed" after that many cycles in a row lowered nothing; empty
+    // otherwise (converged, failed, still going or past the maximum cycles). Fit thread, or while
+    // it waits; publishedStopped says when it is set.
+    const std::string& stopReason() const { return stopReason_; }
 
     // The same tests and numbers as of the end of the last cycle: safe at any moment.
     bool publishedFailed() const { return publishedFailed_.load(std::memory_order_acquire); }
+    bool publishedStopped() const { return publishedQuit_.load(std::memory_order_acquire); }
     bool publishedDone() const;
     int32_t publishedCycles() const { return publishedCycles_.load(); }
     bool publishedWithinEpsilon() const { return publishedRelChange_.load() < epsilon_->load(); }
@@ -54,6 +60,13 @@ public:
     int maxCycles() const { return maxCycles_.load(); }
     // Replaces the maximum cycles; a count already above it makes the fit done.
     void setMaxCycles(int n) { maxCycles_.store(n); }
+
+    // Every parameter of the working model as the fit holds it now, what storeResults writes and
+    // what the dialog lists: the free ones at the accepted vector (the model's own values until
+    // the solver has started), the fixed ones as the model has them. The model itself may hold a
+    // rejected trial: the solver hands the accepted values back only at its next pass. Fit
+    // thread, or while it waits.
+    void resultValues(DoubleArray& values) const;
 
     // -1.0 until the priming step has run; then the chi-square after the previous cycle.
     double previousChiSquare() const { return previous_; }
@@ -91,5 +104,7 @@ private:
     std::atomic<bool> publishedStopped_{false};
     std::string failure_;
     std::atomic<bool> publishedFailed_{false};
+    std::string stopReason_;
+    std::atomic<bool> publishedQuit_{false};
     std::atomic<double> publishedRelChange_;
 };

@@ -42,6 +42,7 @@ std::string NLRObj::statusText() const {
         return text + (working_->relativeChange > list_->epsilon() ? " is ready for fitting."
                                                                    : ":  fitting completed.");
     if (fit_->publishedFailed()) return text + ":  fitting failed, " + fit_->failure() + ".";
+    if (fit_->publishedStopped()) return text + ":  fitting stopped, " + fit_->stopReason() + ".";
     return text +
            (fit_->publishedWithinEpsilon() ? ":  fitting completed." : " is partially fitted.");
 }

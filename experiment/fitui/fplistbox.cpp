@@ -77,14 +77,11 @@ bool FPListBox::itemText(int index, Str& text) {
     return true;
 }
 
-void FPListBox::reload() {
-    if (!model_) return;
-    model_->paramValues(current_, false);
+void FPListBox::showValues(const DoubleArray& values) {
+    if (!model_ || values.count() != count_) return;
+    // Set whole before the redraw, which paints at once (WS_SYNCPAINT).
+    current_ = values;
     if (window_) WinInvalidateRect(window_, nullptr, TRUE);
-}
-
-void FPListBox::setCurrentValue(int index, double x) {
-    if (index >= 0 && index < current_.count()) current_[index] = x;
 }
 
 std::string FPListBox::valueText(double x) {

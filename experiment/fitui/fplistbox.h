@@ -11,7 +11,7 @@ class Equation;
 // The fit dialog's list of the current model's parameters, owner drawn on dark blue: the name in
 // white, the current value in white and, beside it, the value the parameter had when the model
 // was set (its start value) in red. The model is never owned: setting another one leaves the
-// previous one alone. The dialog reloads the current values after each cycle (reload).
+// previous one alone. The dialog shows the fit's values after each cycle (showValues).
 class FPListBox : public PmListBox {
 public:
     // The list of the dialog's item itemId; with a model, its values as start and current values.
@@ -29,10 +29,8 @@ public:
     bool itemText(int index, Str& text) override;
     int itemCount() const override { return count_; }
 
-    // The current values from the model again (after a cycle); the list is redrawn.
-    void reload();
-    // Parameter index shows x as its current value (until the next reload).
-    void setCurrentValue(int index, double x);
+    // values (one per parameter of the model) become the current values; the list is redrawn.
+    void showValues(const DoubleArray& values);
     // The start or current value of parameter index with 3 digits: scientific when |x| > 10000 or
     // |x| < 0.01 (0 too), fixed otherwise.
     std::string valueText(int index, bool start) const;

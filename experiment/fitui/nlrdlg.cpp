@@ -206,12 +206,10 @@ void NLRDlg::showProgress() {
         showText(DID_NLR_CYCLESLABEL, "# Cycles: " + std::to_string(fit->cycles()));
         showText(DID_NLR_CHISQLABEL, "ChiSq: " + shown(fit->chiSquare()));
         showText(DID_NLR_EPSLABEL, Epsilon + " = " + shown(fit->relChange()));
-        params_.reload();
-        // A rejected trial leaves its values in the model: the accepted ones are the solver's.
-        if (fit->valid())
-            for (int j = 0; j < fit->nParams(); ++j)
-                params_.setCurrentValue(current_->workingModel()->indexOf(fit->freeParam(j)),
-                                        fit->a()[j]);
+        // Not the model's values, which hold a rejected trial until the next pass: the fit's.
+        DoubleArray values;
+        fit->resultValues(values);
+        params_.showValues(values);
     } else {
         showText(DID_NLR_CYCLESLABEL, "# Cycles:");
         showText(DID_NLR_CHISQLABEL, "ChiSq:");
@@ -495,6 +493,8 @@ void NLRDlg::keepResults(bool all) {
         kept = items_->keepResults(all);
     }
     if (kept > 0 && expRecord_) expRecord_->changedExperiment(true);
+    // The user asked to keep and nothing changes: said, not left to be found out later.
+    if (kept == 0) showMessage(nothingKeptText, window());
 }
 
 bool NLRDlg::ok(int) {

@@ -95,6 +95,8 @@ private:
     void handleCode(USHORT code);
     void go();
     void saveLog();
+    // Keeps the results of every item (all) or of the selected ones; when none is kept (no fit
+    // did better than its stored result) a message says so.
     void keepResults(bool all);
     void watchChanged();
     void showWatchItem();

@@ -257,6 +257,44 @@ TEST(FitListNotANumber, AFailedFitIsCountedAmongTheErrors) {
     EXPECT_EQ(items.count(2, false), 1);
 }
 
+// A fit that no cycle can improve (the model does not depend on its parameter, which stays where
+// it is at every step): ten failed cycles end it, and it says it stopped and why, in the item, its
+// end line and the run's status line; it is not counted as completed, and there is nothing to
+// keep. With a failed fit beside it the run's status line counts both.
+TEST_F(FitListTest, AFitThatQuitsAfterTenFailedCyclesIsToldAsStopped) {
+    line->currentModel()->text = "b1*(x - x) + 6";
+    FakeSelection selection;
+    selection.chosen.set(0);
+    FitList items(&e, &log, &selection);
+    NLRObj* item = items.item(0);
+    FitNLR* fit = item->fitState();
+    for (int n = 0; n < 100 && !fit->isDone(); ++n) fit->cycle();
+    ASSERT_TRUE(fit->isDone());
+    EXPECT_FALSE(fit->converged());
+    EXPECT_EQ(fittest::lines(log.str()).back(),
+              "Minimization cycle  failed.   (try 10)  Quitting.");
+    const std::string why = "10 minimization cycles in a row failed";
+    EXPECT_EQ(fit->stopReason(), why);
+    EXPECT_EQ(item->statusText(), "line:  fitting stopped, " + why + ".");
+    EXPECT_EQ(itemEndLine(*item), "Fit of line stopped:  " + why + ".");
+    EXPECT_EQ(runEndStatus(items), "Fitting of line stopped:  " + why + ".");
+    EXPECT_FALSE(item->isFittable());
+    EXPECT_EQ(items.keepResults(true), 0);
+    EXPECT_EQ(line->currentModel()->findParam("b1")->value, 1.0);
+
+    // A second dataset whose fit fails: the run names the first and counts the other.
+    broken->currentModel()->text = "b1*x";
+    broken->yArray[1] = std::nan("");
+    FitList both(&e, &log, &selection);
+    selection.chosen.set(1);
+    for (int i : {0, 1}) {
+        FitNLR* f = both.item(i)->fitState();
+        for (int n = 0; n < 100 && !f->isDone(); ++n) f->cycle();
+    }
+    EXPECT_EQ(runEndStatus(both),
+              "Fitting of line and 1 more dataset failed or stopped:  see the log.");
+}
+
 // The fit state is made when the dialog first shows an item it may fit; until a cycle ran the
 // item still reads as ready for fitting.
 TEST_F(FitListTest, AnItemWhoseFitStateIsMadeButNotCycledIsReadyForFitting) {

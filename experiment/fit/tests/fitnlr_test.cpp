@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -184,6 +185,56 @@ TEST_F(FitCycleTest, ModelExtremesFollowTheLastPass) {
     // The last pass evaluated the model at (or beside) the fitted slope.
     EXPECT_NEAR(f.lowestModelValue(), f.a()[0] * 1, 1e-9);
     EXPECT_NEAR(f.highestModelValue(), f.a()[0] * 5, 1e-9);
+}
+
+// Six reads fitted with A*exp(-k*x) + C from A 3, k 0.5, C 3: after every cycle the values the fit
+// holds (what the dialog lists) are its accepted ones, at its chi-square, and at the end what
+// storeResults writes; after a rejected trial the model itself still holds the trial, whose
+// chi-square is worse.
+TEST(FitResultValues, AreTheAcceptedParametersAfterEveryCycle) {
+    ensureCoreStartup();
+    std::unique_ptr<DataObject> data(
+        makeDataset("six", {0, 1, 2, 4, 7, 11}, {100.5, 101.5, 103, 106, 110, 115.5}));
+    data->models.selectOrAdd("M", "A*exp(-k*x) + C");
+    Equation& model = *data->currentModel();
+    ASSERT_TRUE(model.isValid(true, nullptr));
+    const char* names[] = {"A", "k", "C"};
+    const double start[] = {3, 0.5, 3};
+    for (int i = 0; i < 3; ++i) model.findParam(names[i])->value = start[i];
+    std::atomic<double> epsilon{1e-4};
+    FitNLR fit(&model, 0.95, &epsilon, 200, nullptr);
+    // The chi-square of the six reads at the values.
+    const auto chiSquareAt = [&data](const DoubleArray& v) {
+        double sum = 0;
+        for (int i = 0; i < 6; ++i) {
+            const double r = data->yArray[i] - (v[0] * std::exp(-v[1] * data->xArray[i]) + v[2]);
+            sum += r * r;
+        }
+        return sum;
+    };
+    DoubleArray values;
+    fit.resultValues(values);
+    ASSERT_EQ(values.count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(values[i], start[i]); // before the start
+    int rejected = 0;
+    while (!fit.isDone()) {
+        const int failuresBefore = fit.failures();
+        fit.cycle();
+        fit.resultValues(values);
+        for (int j = 0; j < fit.nParams(); ++j)
+            EXPECT_EQ(values[model.indexOf(fit.freeParam(j))], fit.a()[j]);
+        EXPECT_NEAR(chiSquareAt(values), fit.chiSquare(), 1e-9 * fit.chiSquare());
+        if (fit.failures() > failuresBefore) {
+            DoubleArray trial;
+            model.paramValues(trial, false);
+            EXPECT_GT(chiSquareAt(trial), fit.chiSquare());
+            ++rejected;
+        }
+    }
+    EXPECT_GT(rejected, 0);
+    fit.resultValues(values);
+    fit.storeResults();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(model.findParam(names[i])->value, values[i]) << names[i];
 }
 
 TEST(LogNumber, DefaultStreamFormInTheCLocale) {

@@ -1,9 +1,12 @@
 // The fit dialog as a user drives it on an experiment window, headless: Go, Stop, 1 Cycle, Done,
 // Cancel and Close, with the fit's numbers compared with the analysis core's own fit.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -96,6 +99,27 @@ testing::AssertionResult showsWhole(HWND dialog, ULONG id) {
            << " pixels, in " << r.xRight - r.xLeft << " by " << r.yTop - r.yBottom;
 }
 
+// A window as it shows now, as the bytes of a PNG image.
+std::string imageOf(HWND hwnd) {
+    const std::string path =
+        std::string(KALVOR_TEST_OUTPUT_DIR) + "/nlrdlg_list_" + std::to_string(getpid()) + ".png";
+    if (!kvwin::headlessDriver()->savePng(hwnd, path)) return {};
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    return bytes;
+}
+
+// Whether the parameter list shows what it would draw from its values anew: a list painted before
+// its values were all set shows numbers it does not hold.
+testing::AssertionResult listShowsItsValues(HWND list) {
+    const std::string shown = imageOf(list);
+    WinInvalidateRect(list, nullptr, TRUE);
+    WinUpdateWindow(list);
+    if (!shown.empty() && shown == imageOf(list)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the list shows other numbers than its values";
+}
+
 class FitDialog : public dialogtest::DialogTest {
 protected:
     void SetUp() override {
@@ -141,16 +165,18 @@ protected:
     static bool waitReady(NLRDlg& dlg) {
         return pumpUntil([&] { return dlg.state() == NLRDlg::Ready && !dlg.busy(); });
     }
-    // Waits until a run has fitted every selected dataset and the dialog is ready again. A run
-    // of up to a thousand cycles passes the dialog and its thread to and fro twice a cycle: in the
-    // sanitizer builds on a machine at a load of thirty and more, the hard NIST starts took more
-    // than the usual twenty seconds, so a run has two minutes.
+    // Waits until a run has fitted every selected dataset (or they stopped) and the dialog is
+    // ready again. A run of up to a thousand cycles passes the dialog and its thread to and fro
+    // twice a cycle: in the sanitizer builds on a machine at a load of thirty and more, the hard
+    // NIST starts took more than the usual twenty seconds, so a run has two minutes.
     static bool runToTheEnd(NLRDlg& dlg) {
         const HWND h = dlg.window();
         return pumpUntil(
                    [&] {
-                       return itemText(h, DID_NLR_STATUS) ==
-                              "Fitting of selected datasets is completed.";
+                       const std::string status = itemText(h, DID_NLR_STATUS);
+                       return status == "Fitting of selected datasets is completed." ||
+                              (status.rfind("Fitting of ", 0) == 0 &&
+                               status.find(" stopped:  ") != std::string::npos);
                    },
                    std::chrono::minutes(2)) &&
                waitReady(dlg);
@@ -190,8 +216,8 @@ protected:
 // and Target Epsilon 1e-14 typed and used: the kept model is the core's fit of the same model at
 // the same epsilon bit for bit, reaches the certified digits, and its confidence limits are the
 // deviations times the root of the chi-square quantile for its parameter count at P 0.99.
-// Misra1a from start 1 ends on ten failed cycles, the second converges; MGH09 from start 1 needs
-// about 350 cycles.
+// Misra1a from start 1 ends on ten failed cycles (and says it stopped), the second converges;
+// MGH09 from start 1 needs about 350 cycles.
 TEST_F(FitDialog, NistFitsThroughTheDialogGiveTheCoresNumbersAndKeepThem) {
     struct Case {
         const char* name;
@@ -258,7 +284,11 @@ TEST_F(FitDialog, NistFitsThroughTheDialogGiveTheCoresNumbersAndKeepThem) {
         const std::string log = dlg->logText();
         EXPECT_NE(log.find("\nCycle "), std::string::npos);
         EXPECT_EQ(log.find("Last pass @ lambda=0.\n") != std::string::npos, converged);
-        EXPECT_NE(log.find("Fit of " + name + " completed.\n\n"), std::string::npos);
+        // Ten failed cycles in a row end a fit that has not converged: it says it stopped.
+        const std::string stopped = "10 minimization cycles in a row failed";
+        EXPECT_NE(log.find("Fit of " + name +
+                           (converged ? " completed." : " stopped:  " + stopped + ".") + "\n\n"),
+                  std::string::npos);
         const FitNLR* fit = dlg->currentItem()->existingFitState();
         ASSERT_TRUE(fit);
         // The core counts its priming step; the cycles do not.
@@ -266,7 +296,8 @@ TEST_F(FitDialog, NistFitsThroughTheDialogGiveTheCoresNumbersAndKeepThem) {
         // Done: the labels keep the end of the fit.
         EXPECT_EQ(itemText(h, DID_NLR_CYCLESLABEL), "# Cycles: " + std::to_string(fit->cycles()));
         EXPECT_EQ(itemText(h, DID_NLR_ITEMSTATUS),
-                  converged ? name + ":  fitting completed." : name + " is partially fitted.");
+                  converged ? name + ":  fitting completed."
+                            : name + ":  fitting stopped, " + stopped + ".");
         // The parameter list shows the fitted values beside the start values.
         EXPECT_NEAR(dlg->params().currentValues()[0], param(expected, 0)->value,
                     1e-6 * std::fabs(param(expected, 0)->value));
@@ -646,6 +677,92 @@ TEST_F(FitDialog, AFitThatEndsShowsItsFittedValues) {
         ASSERT_TRUE(toolClosed(*w));
         ASSERT_TRUE(settle(*w));
     }
+}
+
+// Six reads fitted with A*exp(-k*x) + C from A 3, k 0.5, C 3: after every cycle, many of them a
+// rejected trial, the parameter list shows the fit's accepted values, the ones Done keeps. It drew
+// the model's values, which after a rejected trial are the trial's (A -193.468 beside ChiSq 0.123
+// where Done kept A -183.55), and only then took the accepted ones without drawing them. The same
+// when a run goes on from the kept values.
+TEST_F(FitDialog, TheListShowsTheValuesDoneKeepsAfterEveryCycle) {
+    DataObject* d = makeDataset("six", {0, 1, 2, 4, 7, 11}, {100.5, 101.5, 103, 106, 110, 115.5});
+    d->models.selectOrAdd("Decay", "A*exp(-k*x) + C");
+    Equation* start = d->currentModel();
+    start->isValid(true, nullptr);
+    start->findParam("A")->value = 3;
+    start->findParam("k")->value = 0.5;
+    start->findParam("C")->value = 3;
+    Experiment* e = exptest::experimentOf("/d/six.expm", {d});
+    e->maxCycles = 200;
+    auto w = openWindow(e);
+    for (const bool run : {false, true}) {
+        SCOPED_TRACE(run ? "Go from the kept values" : "1 Cycle from the start");
+        NLRDlg* dlg = openFit(*w);
+        ASSERT_TRUE(dlg);
+        const HWND h = dlg->window();
+        const HWND list = WinWindowFromID(h, DID_NLR_PARAMS);
+        const FitNLR* fit = dlg->currentItem()->fitState();
+        DoubleArray held;
+        int cycles = 0, rejected = 0;
+        if (run) {
+            send(h, DID_NLR_GO);
+            ASSERT_TRUE(runToTheEnd(*dlg));
+        } else {
+            while (!fit->isDone() && cycles < 300) {
+                const int failures = fit->failures();
+                send(h, DID_NLR_CYCLE);
+                ASSERT_TRUE(waitReady(*dlg));
+                ++cycles;
+                rejected += fit->failures() > failures;
+                fit->resultValues(held);
+                ASSERT_EQ(dlg->params().currentValues(), held) << "cycle " << cycles;
+                ASSERT_TRUE(listShowsItsValues(list)) << "cycle " << cycles;
+            }
+            EXPECT_GT(rejected, 0);
+        }
+        pumpWaiting();
+        fit->resultValues(held);
+        EXPECT_EQ(dlg->params().currentValues(), held);
+        EXPECT_TRUE(listShowsItsValues(list));
+        const DoubleArray listed = dlg->params().currentValues();
+        type(h, DID_NLR_PVALUE, "0.95");
+        send(h, DID_OK);
+        ASSERT_TRUE(toolClosed(*w));
+        ASSERT_TRUE(settle(*w));
+        const Equation& kept = *d->currentModel();
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(kept.param(i)->value, listed[i]) << i;
+    }
+}
+
+// A fit that quits after ten failed cycles says it stopped, in the log, the status line and the
+// item's status, not that it completed; Done, which then has nothing to keep, says so.
+TEST_F(FitDialog, AFitThatQuitsSaysItStoppedAndDoneThatKeepsNothingSaysSo) {
+    DataObject* d = makeDataset("flat", {1, 2, 3, 4}, {2, 4, 6, 8});
+    d->models.selectOrAdd("Flat", "b1*(x - x) + 6");
+    d->currentModel()->isValid(true, nullptr);
+    Experiment* e = exptest::experimentOf("/d/flat.expm", {d});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    send(h, DID_NLR_GO);
+    ASSERT_TRUE(runToTheEnd(*dlg));
+    const std::string why = "10 minimization cycles in a row failed";
+    const std::string log = dlg->logText();
+    EXPECT_NE(log.find("(try 10)  Quitting.\nFit of flat stopped:  " + why + ".\n"),
+              std::string::npos);
+    EXPECT_EQ(log.find("Fit of flat completed."), std::string::npos);
+    EXPECT_EQ(itemText(h, DID_NLR_STATUS), "Fitting of flat stopped:  " + why + ".");
+    EXPECT_EQ(itemText(h, DID_NLR_ITEMSTATUS), "flat:  fitting stopped, " + why + ".");
+    EXPECT_TRUE(showsWhole(h, DID_NLR_STATUS));
+    EXPECT_TRUE(showsWhole(h, DID_NLR_ITEMSTATUS));
+    boxTexts();
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    send(h, DID_OK);
+    ASSERT_TRUE(toolClosed(*w));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{nothingKeptText});
+    EXPECT_FALSE(e->modified);
+    ASSERT_TRUE(settle(*w));
 }
 
 // Go with the current item not fittable and only an earlier selected item fittable takes that
