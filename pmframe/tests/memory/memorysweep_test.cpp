@@ -20,6 +20,7 @@
 #include "core/experiment.h"
 #include "foundation/fileheader.h"
 #include "foundation/foundationclasses.h"
+#include "foundation/tests/dirnames.h"
 #include "foundation/tests/markedfile.h"
 #include "foundation/tests/systemedge.h"
 #include "foundation/tests/tempdir.h"
@@ -57,14 +58,6 @@ systemedge::Run failingAt(long position, bool offMain, const std::vector<std::st
     return systemedge::probe(::geteuid(), ::getegid(), {}, arguments,
                              {{"KALVOR_FAIL_ALLOCATION", std::to_string(position)},
                               {"KALVOR_FAIL_ALLOCATION_OFF_MAIN", offMain ? "1" : "0"}});
-}
-
-std::vector<std::string> namesIn(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // An experiment whose datasets carry the version in their names and values.
