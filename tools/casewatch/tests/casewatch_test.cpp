@@ -177,10 +177,13 @@ ProbeRun runProbes(const std::string& probes, Prepare prepare) {
     ProbeRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::ifstream in(log);
-    std::ostringstream text;
-    text << in.rdbuf();
-    run.output = text.str();
+    {
+        std::ifstream in(log);
+        std::ostringstream text;
+        text << in.rdbuf();
+        run.output = text.str();
+    }
+    std::remove(log.c_str());
     return run;
 }
 
