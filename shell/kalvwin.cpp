@@ -653,6 +653,15 @@ std::vector<ExpWinIniRec> KalvWin::stopLoads() {
         ended.push_back(job);
     }
     for (Thread* job : ended) threads_.remove(job);
+    // A load that ended before it was stopped may have posted its experiments already. They are
+    // not opened (their files are remembered instead), and a message still queued when the window
+    // goes would be dropped with the collection it owns: they are taken from the queue and freed.
+    if (!ended.empty()) {
+        QMSG queued{};
+        while (WinPeekMsg(hab_, &queued, window(), UM_OPEN_EXPERIMENTS, UM_OPEN_EXPERIMENTS,
+                          PM_REMOVE))
+            delete static_cast<Collection*>(PVOIDFROMMP(queued.mp1));
+    }
     return loading;
 }
 

@@ -331,6 +331,10 @@ TEST_F(AppTest, ALoadEndedButNotYetReportedAtQuitOpensNothingAndIsRemembered) {
         while (!job->doneFlag()) DosSleep(1);
         EXPECT_TRUE(main.canClose(static_cast<int>(WM_CLOSE)));
         EXPECT_EQ(main.threads().count(), 0);
+        // The experiments it posted are freed, not left in the queue the window leaves behind.
+        QMSG queued{};
+        EXPECT_FALSE(WinPeekMsg(WinQueryAnchorBlock(HWND_DESKTOP), &queued, main.window(),
+                                UM_OPEN_EXPERIMENTS, UM_OPEN_EXPERIMENTS, PM_NOREMOVE));
     });
     EXPECT_EQ(made, 0);
     registerAppClasses();
