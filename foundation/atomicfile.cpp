@@ -23,6 +23,7 @@
 
 #include "foundation/boundedlock.h"
 #include "foundation/contentdigest.h"
+#include "foundation/descriptorclosing.h"
 #include "foundation/fileaccess.h"
 #include "foundation/filelock.h"
 #include "foundation/keptcopy.h"
@@ -35,16 +36,6 @@
 #include "foundation/unfinishedsave.h"
 
 namespace {
-
-// Closes a descriptor as its scope ends, errno kept.
-struct DescriptorClosing {
-    int fd;
-    ~DescriptorClosing() {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-    }
-};
 
 // The links a path may pass through before the system answers ELOOP (its MAXSYMLINKS).
 constexpr int MostLinksFollowed = 40;

@@ -14,6 +14,7 @@
 #include "foundation/atomicfile.h"
 #include "foundation/boundedlock.h"
 #include "foundation/contentdigest.h"
+#include "foundation/descriptorclosing.h"
 #include "foundation/fileaccess.h"
 #include "foundation/saveio.h"
 #include "foundation/savenames.h"
@@ -283,14 +284,7 @@ UnfinishedSave finishUnfinishedSave(const std::string& path) try {
     }
     if (fd < 0) return result;
     // Closed however the finish ends (its save lock with it).
-    const struct Closing {
-        int fd;
-        ~Closing() {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-        }
-    } closing{fd};
+    const DescriptorClosing closing{fd};
     const auto answer = [&result](bool whole, UnfinishedSave::Left left, std::string copy) {
         const int error = errno;
         result.whole = whole;
