@@ -310,13 +310,25 @@ void EqnNLR::evaluateShare(int i) {
     // The first share a pass asks derivatives of decides the steps; the later ones take them.
     const bool decide = !stepsDecided_;
     stepsDecided_ = true;
-    const double scale = decide ? largestMagnitude(values, std::min(end, failAt_) - begin) : 0.0;
+    double scale = decide ? largestMagnitude(values, std::min(end, failAt_) - begin) : 0.0;
     for (int j = 0; j < m; ++j) {
         Difference& d = differences_[j];
+        const int evaluatedTo = failAt_;
         double change = differencesOf(j, d, values, begin, end, decide);
+        bool choose = decide;
+        if (failAt_ < evaluatedTo && !decide && d.step > stepFor(d.at)) {
+            // The step widened on an earlier share leaves the model's domain at these points
+            // (sqrt(T - x) with T just past the last x), where the values evaluated: this share
+            // chooses again from the relative step, and its choice holds for the later ones.
+            failAt_ = evaluatedTo;
+            d = differenceAt(*freeParam(j), d.at, stepFor(d.at));
+            scale = largestMagnitude(values, std::min(end, failAt_) - begin);
+            change = differencesOf(j, d, values, begin, end, true);
+            choose = true;
+        }
         // A step the model's rounding swallows (that of an intercept of 1e-12 beside values of
         // 5) gives a derivative of 0 or of a few ulps: the step grows until the model moves.
-        while (decide && !resolves(change, scale)) {
+        while (choose && !resolves(change, scale)) {
             Difference wider = d;
             if (!widen(wider, *freeParam(j), scale)) break;
             const int failedBefore = failAt_;

@@ -29,7 +29,9 @@ public:
     // or this itself when a is 0. Where that step does not move the model (see Resolution) it
     // grows Widening times at a time, up to this times the larger of |a| and the largest |value|
     // of the model over the first share of points a pass takes derivatives of, which decides
-    // the steps for the pass.
+    // the steps for the pass. A wider step is taken only where the model evaluates at its
+    // points: a later share where it does not chooses again from the relative step, and its
+    // choice holds for the shares after it.
     static constexpr double RelativeStep = 6e-6;
     // A difference moves the model when its largest change over a share of points is above this
     // times the largest |value| there: below it, rounding of the values is more than some 1e-6

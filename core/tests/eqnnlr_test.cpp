@@ -20,6 +20,7 @@
 #include "core/experiment.h"
 #include "core/exprprogram.h"
 #include "core/tests/coretestsupport.h"
+#include "core/tests/domainedgecases.h"
 #include "foundation/stringcol.h"
 
 namespace {
@@ -164,6 +165,24 @@ TEST(EqnNLRTest, AWiderStepOutsideTheDomainIsNotTaken) {
     EXPECT_FALSE(fit.error());
     fit.storeResults();
     EXPECT_NEAR(model.findParam("m")->value, 2.0, 1e-9);
+}
+
+// A start whose every read evaluates is fitted whatever the number of reads: a step widened on
+// the first share of reads is never taken where it leaves the model's domain at later reads
+// (the fit over 10,000 and 100,000 reads failed at its start, "the model cannot be evaluated").
+TEST(EqnNLRTest, AStartInsideTheDomainIsFittedOverAnyNumberOfReads) {
+    for (const domainedge::Case& c : domainedge::cases) {
+        SCOPED_TRACE(std::string(c.text) + " over " + std::to_string(c.reads) + " reads");
+        std::unique_ptr<DataObject> d(domainedge::dataset(c));
+        Equation& model = *d->currentModel();
+        EqnNLR fit(&model, 0.95);
+        EXPECT_TRUE(fit.fit(1e-9, 1000));
+        EXPECT_FALSE(fit.error());
+        if (!fit.storeResults()) continue; // a fit that never started stores nothing
+        EXPECT_NEAR(model.findParam("T")->value, c.trueT, 1e-6 * std::fabs(c.trueT));
+        EXPECT_NEAR(model.findParam("k")->value, c.trueK, 1e-4 * c.trueK);
+        EXPECT_NEAR(model.findParam("b")->value, c.trueB, 1e-9 * c.trueB);
+    }
 }
 
 TEST(EqnNLRTest, FitStoresResultsAndLeavesFixedParametersAlone) {

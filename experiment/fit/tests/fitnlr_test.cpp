@@ -12,6 +12,7 @@
 #include "core/eqnparam.h"
 #include "core/equation.h"
 #include "core/experiment.h"
+#include "core/tests/domainedgecases.h"
 #include "experiment/fit/lognumber.h"
 #include "experiment/fit/tests/fittestsupport.h"
 
@@ -156,6 +157,27 @@ TEST_F(FitCycleTest, AWindowOverXOutOfOrderFitsExactlyItsReads) {
     // The reads at x 3, 2 and 4 (y 2, 4, 5): b1 = sum(xy) / sum(xx).
     EXPECT_NEAR(fit->a()[0], 34.0 / 29.0, 1e-9);
     (void)f;
+}
+
+// The dialog's solver over the models started just inside their domain: the first cycle is a
+// cycle like any other, never "Error in data.  Quitting." for a difference step's sake, and the
+// fit converges at the curve the reads follow.
+TEST(FitDomainEdge, AStartInsideTheDomainIsFittedOverAnyNumberOfReads) {
+    for (const domainedge::Case& c : domainedge::cases) {
+        SCOPED_TRACE(std::string(c.text) + " over " + std::to_string(c.reads) + " reads");
+        std::unique_ptr<DataObject> data(domainedge::dataset(c));
+        Equation& model = *data->currentModel();
+        std::atomic<double> epsilon{1e-9};
+        std::ostringstream log;
+        FitNLR fit(&model, 0.95, &epsilon, 1000, &log);
+        while (!fit.isDone()) fit.cycle();
+        EXPECT_EQ(fit.failure(), "");
+        EXPECT_TRUE(fit.converged()) << log.str();
+        EXPECT_EQ(lines(log.str()).back(), "Last pass @ lambda=0.");
+        if (!fit.storeResults()) continue; // a fit that never started stores nothing
+        EXPECT_NEAR(model.findParam("T")->value, c.trueT, 1e-6 * std::fabs(c.trueT));
+        EXPECT_TRUE(model.isFitted());
+    }
 }
 
 TEST_F(FitCycleTest, SuccessfulCycleResetsTheFailureCount) {
