@@ -341,7 +341,9 @@ bool EqnNLR::storeResults() {
     if (!model_ || lambda() < 0.0 || chiSquare() < 0.0) return false;
     model_->iterations += cycles();
     model_->chiSquare = chiSquare();
-    model_->relativeChange = relChange();
+    // A fit that stalled measured no convergence: its small last change must not read as one
+    // when the model is fitted again (a model below the epsilon counts as done).
+    model_->relativeChange = stalled_ >= 0 ? 1.0 : relChange();
     DoubleArray sd;
     DoubleArray cl;
     confidenceLimits(sd, cl, pValue_);

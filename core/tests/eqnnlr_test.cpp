@@ -543,6 +543,7 @@ struct HeldFit {
     std::string stalledName;
     double stalledValue = 0;
     bool markedFitted = false;
+    double relativeChange = 0;
 };
 
 HeldFit fitHeldCase(const heldcases::Case& c, const heldcases::Values& at) {
@@ -559,6 +560,7 @@ HeldFit fitHeldCase(const heldcases::Case& c, const heldcases::Values& at) {
     fit.storeResults();
     out.chiSquare = model.chiSquare;
     out.markedFitted = model.isFitted();
+    out.relativeChange = model.relativeChange;
     return out;
 }
 
@@ -584,6 +586,8 @@ TEST(EqnNLRHeld, AFitThatEndsWithAParameterHeldIsNotConverged) {
         }
         if (c.stalled) {
             EXPECT_FALSE(fit.converged) << "chi-square " << fit.chiSquare;
+            // A fit of the model again starts anew: its change is not one of convergence.
+            EXPECT_EQ(fit.relativeChange, 1.0);
             EXPECT_EQ(fit.stalledName, c.stalled);
             if (c.stalledAt != 0) {
                 EXPECT_EQ(fit.stalledValue, c.stalledAt);

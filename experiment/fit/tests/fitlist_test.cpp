@@ -338,6 +338,10 @@ TEST_F(FitListTest, FitsThatEndHeldOrAtTheMaximumAreToldAsStopped) {
     EXPECT_FALSE(slow->currentModel()->isFitted());
     EXPECT_EQ(boxbod->currentModel()->findParam("b2")->value, 50.0);
     EXPECT_NE(boxbod->currentModel()->findParam("b1")->value, 1.0);
+    // Opened again, the kept BoxBOD is to be fitted, not "fitting completed".
+    FitList again(&box, &log, &selection);
+    EXPECT_EQ(again.item(0)->statusText(), "boxbod is ready for fitting.");
+    EXPECT_TRUE(again.item(0)->isFittable());
 }
 
 // The fit state is made when the dialog first shows an item it may fit; until a cycle ran the
