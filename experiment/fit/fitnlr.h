@@ -13,8 +13,9 @@
 // step, the damped steps, the last pass at lambda 0), so a fit through cycles gives fit's numbers.
 // Each cycle writes its line to the log: "Cycle n:  chisq = ...;  deltachi = ...", a failure line,
 // "Error in data.  Quitting.", "Error in data:  " and the point that is not a number with
-// ".  Quitting.", or "Last pass @ lambda=0.", numbers in the stream's default form (6
-// significant digits) in the "C" locale.
+// ".  Quitting.", "Last pass @ lambda=0.", or the stop at a parameter without influence or at the
+// maximum cycles (see cycle), numbers in the stream's default form (6 significant digits) in the
+// "C" locale.
 //
 // cycle runs in the fit thread; the solver's fields, the parameters and the log are then the
 // thread's until it hands over (see FitHandshake). What the user-interface thread may read at any
