@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "core/dataobject.h"
 #include "core/eqnparam.h"
@@ -68,6 +69,7 @@ bool EqnNLR::loadParameters() {
     if (model_) model_->tree(true);
     for (int j = 0; j < nParams(); ++j) params()[j] = freeParam(j)->value;
     paramsKept_ = false;
+    stalled_ = -1; // a new start has not stalled yet
     return true;
 }
 
@@ -351,7 +353,9 @@ bool EqnNLR::storeResults() {
     if (!model_ || lambda() < 0.0 || chiSquare() < 0.0) return false;
     model_->iterations += cycles();
     model_->chiSquare = chiSquare();
-    model_->relativeChange = relChange();
+    // A fit that stalled measured no convergence: its small last change must not read as one
+    // when the model is fitted again (a model below the epsilon counts as done).
+    model_->relativeChange = stalled_ >= 0 ? 1.0 : relChange();
     DoubleArray sd;
     DoubleArray cl;
     confidenceLimits(sd, cl, pValue_);
@@ -368,5 +372,63 @@ bool EqnNLR::storeResults() {
         }
     }
     if (converged()) model_->setFitted(true);
+    return true;
+}
+
+bool EqnNLR::endsConverged() {
+    stalled_ = -1;
+    for (int j = 0; j < nParams(); ++j) {
+        // The zero row of holdsParameter: the step before held the parameter for it.
+        if (alpha().at(j, j) != 0.0) continue;
+        if (dependsOn(j)) {
+            stalled_ = j;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool EqnNLR::dependsOn(int j) {
+    if (!model_ || !model_->tree(false)) return true;
+    // The model may hold a rejected trial: the accepted parameters are handed over first.
+    storeParameters();
+    EqnParam& p = *freeParam(j);
+    const double at = params()[j];
+    std::vector<double> values;
+    std::vector<double> probed;
+    if (!evaluateWindow(values)) return true;
+    const double size = std::max(1.0, std::fabs(at));
+    bool depends = false;
+    for (const double probe :
+         {0.0, 1.0, -1.0, -at, 2.0 * at, 0.5 * at, at + size, at - size, 1e6 * size, -1e6 * size}) {
+        p.value = probe;
+        if (!evaluateWindow(probed) ||
+            !std::equal(probed.begin(), probed.end(), values.begin(),
+                        [](double u, double v) { return u == v || (u != u && v != v); })) {
+            depends = true;
+            break;
+        }
+    }
+    p.value = at;
+    return depends;
+}
+
+bool EqnNLR::evaluateWindow(std::vector<double>& out) {
+    const int n = nPoints();
+    out.assign(static_cast<std::size_t>(n), 0.0);
+    EqnTree* tree = model_->tree(false);
+    int& index = model_->pointIndex;
+    const double* sigma = this->sigma().data();
+    for (int start = 0; start < n;) {
+        while (start < n && !(sigma[start] > 0.0)) ++start;
+        int stop = start;
+        while (stop < n && sigma[stop] > 0.0) ++stop;
+        if (start < stop &&
+            !tree->evaluateRange(&index, first_ + start, first_ + stop - 1, out.data() + start)) {
+            tree->clearEvaluationError();
+            return false;
+        }
+        start = stop;
+    }
     return true;
 }

@@ -46,11 +46,13 @@ public:
     ~EqnNLR() override = default;
 
     // After a fit: adds the cycles to the model's iterations, stores chi-square and the relative
-    // change, and gives every free parameter its fitted value, standard deviation and confidence
-    // limit (NaN when the curvature gives none), every other parameter deviation and limit 0.
-    // Marks the model fitted when the fit converged; otherwise leaves the mark as it was. A fit
-    // that never started (the model cannot be evaluated at its start values) writes nothing and
-    // answers false.
+    // change (1.0 after a fit that stalled, see endsConverged), and gives every free parameter its
+    // fitted value, standard deviation and confidence limit (NaN when the curvature gives none),
+    // every other parameter deviation and limit 0. Marks the model fitted when the fit converged;
+    // otherwise leaves the mark as it was. A parameter the data say nothing of (its derivative 0 at
+    // every point, see confidenceLimits) gets NaN, not determined, and the others' deviations are
+    // as if it were fixed. A fit that never started (the model cannot be evaluated at its start
+    // values) writes nothing and answers false.
     bool storeResults();
 
     Equation* model() const { return model_; }
@@ -77,6 +79,11 @@ public:
     // The step of the central difference for a parameter of value a.
     static double stepFor(double a);
 
+    // After a fit that endsConverged refused: the free parameter that had no influence on the
+    // model (its derivative 0 at every weighted point) where the others converged; -1 otherwise
+    // (and from every start on).
+    int stalledParameter() const { return stalled_; }
+
 protected:
     // x and y of the window's points.
     bool loadData() override;
@@ -95,6 +102,16 @@ protected:
     bool evaluate(int i) override;
     // A parameter at the edge of its constraint whose gradient points out of the range.
     bool holdsParameter(int j) const override;
+    // False when a parameter ends held for a derivative of 0 at every weighted point (not at the
+    // edge of its constraint, where the others' convergence is the constrained minimum): exp(-b*x)
+    // at b = 115 is 0 at every x and b is held there while the others converge, at a point that
+    // is no minimum. Such a parameter is recorded (stalledParameter) unless the model never
+    // depends on it: the model's values at every weighted point are equal (NaN as NaN) at its
+    // present value and at each of a set of values far and near (0, 1 and -1 among them), a value
+    // where the model cannot be evaluated counting as a dependence. The rule is conservative: a
+    // parameter whose influence it cannot see is told as stalled, never hidden. The model of
+    // 0*q is the same for every q: its fit converges with q undetermined (see storeResults).
+    bool endsConverged() override;
 
 private:
     // Points evaluated together: the values, then each parameter's two differences, while the
@@ -153,4 +170,12 @@ private:
     int runsBegin_ = 0, runsEnd_ = 0;     // the points of the runs below
     std::vector<int> runs_;               // first and end (after the last) point of each run
     int failAt_ = 0;                      // the first point whose evaluation failed (n: none)
+
+    // Whether the model's values over the weighted points change when free parameter j leaves
+    // its present value for one of the probes of endsConverged; the parameters as a holds them.
+    bool dependsOn(int j);
+    // The model at the present parameters at every weighted point of the window, 0.0 at the
+    // others, into out (n values); false when a point cannot be evaluated.
+    bool evaluateWindow(std::vector<double>& out);
+    int stalled_ = -1;
 };

@@ -571,8 +571,12 @@ void Equation::parameterRow(Str& out, bool withFit, bool withErrors) const {
         const EqnParam& p = *param(i);
         appendNumberCell(out, p.value);
         if (withErrors) {
-            appendNumberCell(out, p.sd);
-            appendNumberCell(out, p.cl);
+            for (const double deviation : {p.sd, p.cl}) {
+                if (std::isnan(deviation))
+                    out.append("\t---");
+                else
+                    appendNumberCell(out, deviation);
+            }
         }
     }
     if (withFit) {

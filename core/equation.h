@@ -200,7 +200,8 @@ public:
     Stringcol* description() const;
     // The header and dash lines of a tab-separated parameter table.
     void parameterHeader(Str& names, Str& dashes, bool withFit, bool withErrors) const;
-    // This model's row of that table; empty without a dataset.
+    // This model's row of that table; empty without a dataset. A deviation or limit that is not
+    // a number (the fit did not determine it) reads "---".
     void parameterRow(Str& out, bool withFit, bool withErrors) const;
     // Same name, same text and the same parameter names in the same order.
     bool sameAs(const Equation& other) const;

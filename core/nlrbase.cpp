@@ -3,8 +3,10 @@
 #include "core/nlrworkarrays.h"
 #include "core/statistics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -253,17 +255,38 @@ bool NLRBase::confidenceLimits(DoubleArray& sd, DoubleArray& cl, double p) {
     sd.fill(0.0);
     cl.fill(0.0);
     if (m <= 0) return true;
+    // A parameter with a zero row has no variance, and its row would make every other one
+    // singular too: the curvature of the others alone is inverted (fitted lists them).
+    int fitted = 0;
+    for (int j = 0; j < m; ++j)
+        if (alpha_.at(j, j) != 0.0) ++fitted;
+    std::vector<int> kept;
+    DoubleMatrix reduced;
+    if (fitted < m) {
+        for (int j = 0; j < m; ++j)
+            if (alpha_.at(j, j) != 0.0) kept.push_back(j);
+        reduced.setShape(fitted, fitted);
+        for (int r = 0; r < fitted; ++r)
+            for (int c = 0; c < fitted; ++c) reduced.at(r, c) = alpha_.at(kept[r], kept[c]);
+    }
     // No singularity test: a singular curvature shows up as a diagonal element that is not a
     // positive number.
-    const DoubleMatrix C = alpha_.inverse();
+    DoubleMatrix C;
+    if (fitted == m)
+        C = alpha_.inverse();
+    else if (fitted > 0)
+        C = reduced.inverse();
     int weighted = 0;
     for (int i = 0; i < nPoints_; ++i)
         if (sigma_[i] > 0.0) ++weighted;
-    const double varianceScale = weighted > m ? oldChiSquare_ / (weighted - m) : 1.0;
-    const double quantileRoot = std::sqrt(chiSquareCritical(m, p, chiSquareSearchLimit));
+    const double varianceScale = weighted > fitted ? oldChiSquare_ / (weighted - fitted) : 1.0;
+    const double quantileRoot =
+        fitted > 0 ? std::sqrt(chiSquareCritical(fitted, p, chiSquareSearchLimit)) : 0.0;
     bool all = true;
     for (int j = 0; j < m; ++j) {
-        const double variance = C.at(j, j);
+        int r = j;
+        if (fitted < m) r = static_cast<int>(std::find(kept.begin(), kept.end(), j) - kept.begin());
+        const double variance = r < fitted ? C.at(r, r) : std::nan("");
         if (!(variance >= 0.0) || !std::isfinite(variance)) {
             sd[j] = cl[j] = std::numeric_limits<double>::quiet_NaN();
             all = false;
@@ -316,6 +339,7 @@ bool NLRBase::fit(double epsilon, int32_t maxCycles) {
         failures = 0;
         previous = current;
     }
+    if (converged_ && !endsConverged()) converged_ = false;
     if (converged_) {
         lambda_ = 0.0;
         double last = 0.0;

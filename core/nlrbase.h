@@ -65,7 +65,10 @@ public:
     // without a new start). sd[j] = sqrt(C_jj chi2 / (n - m)) when there are more weighted points
     // n than parameters m, else sqrt(C_jj); cl[j] = sd[j] times the square root of the chi-square
     // value for m degrees of freedom at p. A parameter whose C_jj is negative or not a number has
-    // no deviation: its sd and cl are NaN (see hasDeviation) and the answer is false.
+    // no deviation: its sd and cl are NaN (see hasDeviation) and the answer is false. A parameter
+    // whose curvature row is 0 (its derivative 0 at every weighted point: the data say nothing of
+    // it) has none either, and the others' are those of the curvature without it, m counting only
+    // them: as the fit of the model with that parameter fixed would give.
     bool confidenceLimits(DoubleArray& sd, DoubleArray& cl, double p);
     // Whether a value from confidenceLimits is a deviation (not the mark of a missing one).
     static bool hasDeviation(double sd) { return sd >= 0.0; }
@@ -73,7 +76,8 @@ public:
     // Steps until the relative change of chi-square of an improving step is below epsilon (or
     // chi-square falls below 1e-20), until ten steps in a row do not improve, until error is set
     // or until cycles reaches maxCycles; after convergence one more step at lambda 0 (the last
-    // pass, which leaves the curvature for confidenceLimits). True when converged.
+    // pass, which leaves the curvature for confidenceLimits). True when converged; a convergence
+    // that endsConverged refuses ends the fit unconverged, without the last pass.
     //
     // A fit whose chi-square is below the floor is exact: a step from there cannot improve, and
     // one that does not counts as converged (relative change 0) rather than as a failure.
@@ -134,6 +138,10 @@ protected:
     bool wantsDerivatives() const { return wantsDerivatives_; }
     // Called by fit at the start of every cycle.
     virtual void onCycle() {}
+    // Asked by fit when a step converged: whether the parameters reached are a result the fit
+    // may end on as converged. A subclass that holds a parameter (holdsParameter) can answer
+    // false: the fit then ends unconverged there, without its last pass. Here always true.
+    virtual bool endsConverged() { return true; }
     // Whether parameter j stays where it is in the next step: a parameter held at the edge of
     // its allowed range while the gradient (beta[j]) points out of it. The step then solves for
     // the other parameters alone. Here none is held.

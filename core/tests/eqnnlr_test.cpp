@@ -21,6 +21,7 @@
 #include "core/exprprogram.h"
 #include "core/tests/coretestsupport.h"
 #include "core/tests/domainedgecases.h"
+#include "core/tests/heldcases.h"
 #include "foundation/stringcol.h"
 
 namespace {
@@ -549,3 +550,107 @@ TEST(EqnNLRTest, ARepeatedFitReusesItsMemory) {
 }
 
 } // namespace
+
+namespace {
+
+// The library's fit of a case of heldcases from the values; the model's chi-square and whether
+// the fit answered converged.
+struct HeldFit {
+    bool converged = false;
+    double chiSquare = 0;
+    int stalled = -1;
+    std::string stalledName;
+    double stalledValue = 0;
+    bool markedFitted = false;
+    double relativeChange = 0;
+};
+
+HeldFit fitHeldCase(const heldcases::Case& c, const heldcases::Values& at) {
+    std::unique_ptr<DataObject> d(heldcases::datasetAt(c, at));
+    Equation& model = *d->currentModel();
+    EqnNLR fit(&model, 0.95);
+    HeldFit out;
+    out.converged = fit.fit(1e-9, 1000);
+    out.stalled = fit.stalledParameter();
+    if (out.stalled >= 0) {
+        out.stalledName = fit.freeParam(out.stalled)->name.text();
+        out.stalledValue = fit.a()[out.stalled];
+    }
+    fit.storeResults();
+    out.chiSquare = model.chiSquare;
+    out.markedFitted = model.isFitted();
+    out.relativeChange = model.relativeChange;
+    return out;
+}
+
+} // namespace
+
+// A fit whose others converge while a parameter is held for a derivative of 0 at every read ends
+// at a point that is no minimum (BoxBOD from b1 1, b2 50 stayed at b2 50 with chi-square 9771.5,
+// the minimum being 1168.0): it is not converged, the model is not marked fitted, and the
+// parameter and its value are told. A fit that answers converged is at the minimum that a good
+// start reaches.
+TEST(EqnNLRHeld, AFitThatEndsWithAParameterHeldIsNotConverged) {
+    for (const heldcases::Case& c : heldcases::cases()) {
+        SCOPED_TRACE(c.what);
+        const HeldFit best = fitHeldCase(c, c.good);
+        ASSERT_TRUE(best.converged);
+        const HeldFit fit = fitHeldCase(c, c.start);
+        if (fit.converged) {
+            EXPECT_NEAR(fit.chiSquare, best.chiSquare, 1e-6 * best.chiSquare);
+        }
+        EXPECT_EQ(fit.markedFitted, fit.converged);
+        if (fit.stalled >= 0) {
+            EXPECT_FALSE(fit.converged);
+        }
+        if (c.stalled) {
+            EXPECT_FALSE(fit.converged) << "chi-square " << fit.chiSquare;
+            // A fit of the model again starts anew: its change is not one of convergence.
+            EXPECT_EQ(fit.relativeChange, 1.0);
+            EXPECT_EQ(fit.stalledName, c.stalled);
+            if (c.stalledAt != 0) {
+                EXPECT_EQ(fit.stalledValue, c.stalledAt);
+            }
+        }
+    }
+}
+
+// m*x + b + 0*q: the model never depends on q, whose derivative is 0 at every read for every
+// value. The fit converges, and m and b with their deviations and limits are those of m*x + b
+// (n - 2 degrees of freedom, the limits for 2 parameters); q's are not determined (NaN), which
+// the parameter table shows as "---".
+TEST(EqnNLRHeld, AParameterTheModelNeverDependsOnIsLeftUndetermined) {
+    const auto fitLine = [](const char* text, std::unique_ptr<DataObject>& d) {
+        d.reset(makeDataset("line", {1, 2, 3, 4, 5, 6, 7}, {2.9, 5.2, 6.8, 9.1, 11.2, 12.8, 15.1}));
+        d->models.selectOrAdd("M", text);
+        Equation& model = *d->currentModel();
+        EXPECT_TRUE(model.isValid(true, nullptr));
+        for (int i = 0; i < model.paramCount(); ++i) model.param(i)->value = 1;
+        EqnNLR fit(&model, 0.95);
+        EXPECT_TRUE(fit.fit(1e-6, 1000));
+        EXPECT_EQ(fit.stalledParameter(), -1);
+        fit.storeResults();
+        return &model;
+    };
+    std::unique_ptr<DataObject> lineData, idleData;
+    const Equation& line = *fitLine("m*x + b", lineData);
+    const Equation& idle = *fitLine("m*x + b + 0*q", idleData);
+    EXPECT_TRUE(idle.isFitted());
+    // The slope's deviation from its closed form: sqrt(chi2 / (n - 2) / Sxx), Sxx = 28.
+    EXPECT_NEAR(line.findParam("m")->sd, std::sqrt(line.chiSquare / 5 / 28), 1e-9);
+    for (const char* name : {"m", "b"}) {
+        SCOPED_TRACE(name);
+        const EqnParam& want = *line.findParam(name);
+        const EqnParam& got = *idle.findParam(name);
+        EXPECT_NEAR(got.value, want.value, 1e-9);
+        EXPECT_NEAR(got.sd, want.sd, 1e-9 * want.sd);
+        EXPECT_NEAR(got.cl, want.cl, 1e-9 * want.cl);
+        EXPECT_GT(got.sd, 0.0);
+    }
+    EXPECT_TRUE(std::isnan(idle.findParam("q")->sd));
+    EXPECT_TRUE(std::isnan(idle.findParam("q")->cl));
+    Str row;
+    idle.parameterRow(row, true, true);
+    EXPECT_EQ(std::string(row.text()).find("nan"), std::string::npos) << row.text();
+    EXPECT_NE(std::string(row.text()).find("\t---\t---"), std::string::npos) << row.text();
+}

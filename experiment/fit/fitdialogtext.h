@@ -14,7 +14,8 @@ std::string selectionStatusText(FitList& items, bool full);
 
 // The log line that ends an item's fit in a run: "Fit of " + the dataset's name + " completed.",
 // or, for a fit that failed, " failed:  " and why (FitNLR::failure) with a full stop, or for one
-// that stopped after failed cycles, " stopped:  " and why (FitNLR::stopReason).
+// that stopped short of epsilon (failed cycles, a parameter without influence, the maximum
+// cycles), " stopped:  " and why (FitNLR::stopReason).
 std::string itemEndLine(const NLRObj& item);
 
 // The status line at the end of a run: "Fitting of selected datasets is completed." when every

@@ -54,12 +54,22 @@ void FitNLR::cycle() {
     if (improved || (!error() && exactAlready(chiSquare()))) {
         const double change = improved ? relativeChange(previous_, current_) : 0.0;
         setRelChange(change);
-        const bool converged =
-            (0.0 < change && change < epsilon_->load()) || current_ < ChiSquareFloor;
-        setError(converged);
+        bool converged = (0.0 < change && change < epsilon_->load()) || current_ < ChiSquareFloor;
+        // The others converged beside a parameter that had no influence: no result to end on.
+        const bool stalled = converged && !endsConverged();
+        if (stalled) converged = false;
+        setError(converged || stalled);
         writeLine(("Cycle " + std::to_string(cycles()) + ":  chisq = " + logNumber(current_) +
                    ";  deltachi = " + logNumber(change))
                       .c_str());
+        if (stalled) {
+            const int j = stalledParameter();
+            stopReason_ = "the parameter " + std::string(freeParam(j)->name.text()) +
+                          " has no influence on the model at " + logNumber(a()[j]);
+            writeLine(("Parameter " + std::string(freeParam(j)->name.text()) +
+                       " has no influence on the model at " + logNumber(a()[j]) + ".  Quitting.")
+                          .c_str());
+        }
         setConverged(converged);
         failures_ = 0;
     } else {
@@ -82,7 +92,12 @@ void FitNLR::cycle() {
         // The last pass, undamped: its curvature is the one the confidence limits use.
         setLambda(0.0);
         writeLine("Last pass @ lambda=0.");
+        const int32_t counted = cycles();
         step(current_);
+        if (counted >= maxCycles()) setCycles(counted);
+    } else if (atLimit()) {
+        writeLine(
+            ("Maximum of " + std::to_string(maxCycles()) + " cycles reached.  Quitting.").c_str());
     }
     previous_ = current_;
     publish();
@@ -102,7 +117,7 @@ void FitNLR::resultValues(DoubleArray& values) const {
 }
 
 bool FitNLR::isDone() const {
-    return converged() || error() || cycles() > maxCycles();
+    return converged() || error() || cycles() >= maxCycles();
 }
 
 bool FitNLR::isWithinEpsilon() const {
@@ -110,7 +125,13 @@ bool FitNLR::isWithinEpsilon() const {
 }
 
 bool FitNLR::publishedDone() const {
-    return publishedStopped_.load() || publishedCycles_.load() > maxCycles();
+    return publishedStopped_.load() || publishedCycles_.load() >= maxCycles();
+}
+
+std::string FitNLR::stopReason() const {
+    if (!stopReason_.empty()) return stopReason_;
+    if (atLimit()) return "the maximum of " + std::to_string(maxCycles()) + " cycles was reached";
+    return {};
 }
 
 std::string FitNLR::notANumberText() const {

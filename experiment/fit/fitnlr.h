@@ -13,8 +13,9 @@
 // step, the damped steps, the last pass at lambda 0), so a fit through cycles gives fit's numbers.
 // Each cycle writes its line to the log: "Cycle n:  chisq = ...;  deltachi = ...", a failure line,
 // "Error in data.  Quitting.", "Error in data:  " and the point that is not a number with
-// ".  Quitting.", or "Last pass @ lambda=0.", numbers in the stream's default form (6
-// significant digits) in the "C" locale.
+// ".  Quitting.", "Last pass @ lambda=0.", or the stop at a parameter without influence or at the
+// maximum cycles (see cycle), numbers in the stream's default form (6 significant digits) in the
+// "C" locale.
 //
 // cycle runs in the fit thread; the solver's fields, the parameters and the log are then the
 // thread's until it hands over (see FitHandshake). What the user-interface thread may read at any
@@ -28,10 +29,15 @@ public:
            std::ostream* log);
 
     // One cycle: the priming step when the solver has not started yet, one step, and the last
-    // pass at lambda 0 when that step converged. Fit thread.
+    // pass at lambda 0 when that step converged (not counted when the step reached the maximum
+    // cycles: it completes that cycle). A step that converges with a parameter held for a
+    // derivative of 0 ends the fit unconverged (stopReason), with the line "Parameter b2 has no
+    // influence on the model at 114.7.  Quitting."; one that reaches the maximum without
+    // converging writes "Maximum of 2 cycles reached.  Quitting.". Fit thread.
     void cycle() override;
-    // Converged, stopped (an evaluation error or ten failures in a row), or past the maximum
-    // cycles. Fit thread, or while it waits.
+    // Converged, stopped (an evaluation error, ten failures in a row or a parameter without
+    // influence), or at the maximum cycles: the count never passes it. Fit thread, or while it
+    // waits.
     bool isDone() const override;
     // The relative change is below the target epsilon (strictly).
     bool isWithinEpsilon() const;
@@ -45,20 +51,26 @@ public:
     // parameters it reached). Fit thread, or while it waits; publishedFailed says when it is set.
     const std::string& failure() const { return failure_; }
     // Why the fit stopped with the best parameters it reached, but not on its criterion: "10
-    // minimization cycles in a row failed" after that many cycles in a row lowered nothing; empty
-    // otherwise (converged, failed, still going or past the maximum cycles). Fit thread, or while
-    // it waits; publishedStopped says when it is set.
-    const std::string& stopReason() const { return stopReason_; }
+    // minimization cycles in a row failed" after that many cycles in a row lowered nothing; "the
+    // parameter b2 has no influence on the model at 114.7" when the others converged while a
+    // parameter the model depends on elsewhere had a derivative of 0 at every point (see
+    // EqnNLR::endsConverged: the point is no minimum, and a start elsewhere may reach one); "the
+    // maximum of 2 cycles was reached" while the cycles counted reach the maximum without
+    // convergence (a larger maximum lets the fit go on); empty otherwise (converged, failed or
+    // still going). Fit thread, or while it waits; publishedStopped says when it is set.
+    std::string stopReason() const;
 
     // The same tests and numbers as of the end of the last cycle: safe at any moment.
     bool publishedFailed() const { return publishedFailed_.load(std::memory_order_acquire); }
-    bool publishedStopped() const { return publishedQuit_.load(std::memory_order_acquire); }
+    bool publishedStopped() const {
+        return publishedQuit_.load(std::memory_order_acquire) || publishedAtLimit();
+    }
     bool publishedDone() const;
     int32_t publishedCycles() const { return publishedCycles_.load(); }
     bool publishedWithinEpsilon() const { return publishedRelChange_.load() < epsilon_->load(); }
 
     int maxCycles() const { return maxCycles_.load(); }
-    // Replaces the maximum cycles; a count already above it makes the fit done.
+    // Replaces the maximum cycles; a count already at it makes the fit done.
     void setMaxCycles(int n) { maxCycles_.store(n); }
 
     // Every parameter of the working model as the fit holds it now, what storeResults writes and
@@ -91,6 +103,12 @@ private:
     std::string windowFailure() const;
     void writeLine(const char* text);
     void publish();
+    // The published count is at the maximum without convergence or a stop of the fit's own.
+    bool publishedAtLimit() const {
+        return !publishedStopped_.load() && publishedCycles_.load() >= maxCycles();
+    }
+    // At the maximum cycles without convergence, error or stop.
+    bool atLimit() const { return !converged() && !error() && cycles() >= maxCycles(); }
 
     const std::atomic<double>* epsilon_;
     std::atomic<int> maxCycles_;

@@ -1,5 +1,6 @@
 #include "experiment/fit/keytable.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "core/dataobject.h"
@@ -61,7 +62,10 @@ void buildKeyTable(TableText& table, const DColBase& datasets, const Bitlist& in
                 else
                     row.field("", name);
                 if (contents & KeyContents::Limits) {
-                    if (p)
+                    // A limit the fit did not determine (NaN) reads "---".
+                    if (p && std::isnan(p->cl))
+                        row.field("---", "Error");
+                    else if (p)
                         row.number(p->cl, "Error");
                     else
                         row.field("", "Error");

@@ -36,8 +36,9 @@ public:
     // The dataset's name without extension and the item's state: its error, " is ready for
     // fitting." (also with a fit state that has not cycled yet), ":  fitting completed.",
     // " is partially fitted." or, for a fit that failed, ":  fitting failed, " and why
-    // (FitNLR::failure) with a full stop; for one that stopped after failed cycles, ":  fitting
-    // stopped, " and why (FitNLR::stopReason) with a full stop.
+    // (FitNLR::failure) with a full stop; for one that stopped short of epsilon (failed cycles, a
+    // parameter without influence, the maximum cycles), ":  fitting stopped, " and why
+    // (FitNLR::stopReason) with a full stop.
     std::string statusText() const;
     // The fit state, made on first call with the list's maximum cycles. User-interface thread:
     // the dialog makes it before it lets the fit thread cycle it.

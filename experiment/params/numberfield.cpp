@@ -2,7 +2,21 @@
 
 #include "pmframe/fieldnumber.h"
 
+#include <cmath>
+
+namespace {
+
+const char* const undeterminedText = "---";
+
+} // namespace
+
 void NumberField::showNumber(double value) {
+    if (std::isnan(value)) {
+        // Not determined (a deviation the fit could not give): reads back as it was.
+        setText(undeterminedText);
+        shown_.shown(value, undeterminedText);
+        return;
+    }
     setValue(static_cast<float>(value));
     Str text;
     getText(text);

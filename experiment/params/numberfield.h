@@ -12,7 +12,8 @@ class NumberField : public FloatInputline {
 public:
     explicit NumberField(int itemId) : FloatInputline(itemId) {}
 
-    // Shows the value and remembers it with its text.
+    // Shows the value and remembers it with its text; a value that is not a number shows as
+    // "---" (not determined).
     void showNumber(double value);
     // The shown number, or the typed one; false when the typed text is no number.
     bool readNumber(double& out);

@@ -295,6 +295,55 @@ TEST_F(FitListTest, AFitThatQuitsAfterTenFailedCyclesIsToldAsStopped) {
               "Fitting of line and 1 more dataset failed or stopped:  see the log.");
 }
 
+// Two fits that end without reaching epsilon: BoxBOD from b1 1, b2 50 (b2 without influence at
+// every read while b1 converges) and the line under a maximum of 2 cycles. Each said "completed"
+// in its end line and the run's status line; each now says it stopped and why, in the item, its
+// end line and the status line (the pair counted, pointing to the log). Done still keeps the
+// values, and the models are not marked fitted.
+TEST_F(FitListTest, FitsThatEndHeldOrAtTheMaximumAreToldAsStopped) {
+    Experiment box;
+    DataObject* boxbod = addDataset(box, "boxbod.td", {1, 2, 3, 5, 7, 10},
+                                    {109, 149, 149, 191, 213, 224}, "BoxBOD", "b1*(1-exp(-b2*x))");
+    boxbod->currentModel()->findParam("b1")->value = 1;
+    boxbod->currentModel()->findParam("b2")->value = 50;
+    DataObject* slow =
+        addDataset(box, "slow.td", {1, 2, 3, 4, 5}, {5, 3, 2, 1.2, 0.8}, "Slow", "b1*exp(-x/b1)");
+    slow->currentModel()->findParam("b1")->value = 1;
+    box.maxCycles = 2;
+    fittest::selectAll(box);
+    FakeSelection selection;
+    selection.chosen.set(0);
+    selection.chosen.set(1);
+    FitList items(&box, &log, &selection);
+    items.setMaxCycles(1000);
+    items.item(1)->fitState()->setMaxCycles(2);
+    for (int i : {0, 1}) {
+        FitNLR* fit = items.item(i)->fitState();
+        for (int n = 0; n < 1000 && !fit->isDone(); ++n) fit->cycle();
+        EXPECT_FALSE(fit->converged());
+    }
+    const std::string held = "the parameter b2 has no influence on the model at 50";
+    const std::string limit = "the maximum of 2 cycles was reached";
+    EXPECT_EQ(items.item(0)->statusText(), "boxbod:  fitting stopped, " + held + ".");
+    EXPECT_EQ(itemEndLine(*items.item(0)), "Fit of boxbod stopped:  " + held + ".");
+    EXPECT_EQ(items.item(1)->statusText(), "slow:  fitting stopped, " + limit + ".");
+    EXPECT_EQ(itemEndLine(*items.item(1)), "Fit of slow stopped:  " + limit + ".");
+    EXPECT_EQ(items.item(1)->fitState()->cycles(), 2);
+    EXPECT_EQ(runEndStatus(items), "Fitting of boxbod and 1 more dataset stopped:  see the log.");
+    selection.chosen.set(1, false);
+    EXPECT_EQ(runEndStatus(items), "Fitting of boxbod stopped:  " + held + ".");
+    EXPECT_FALSE(items.item(0)->isFittable());
+    EXPECT_EQ(items.keepResults(true), 2);
+    EXPECT_FALSE(boxbod->currentModel()->isFitted());
+    EXPECT_FALSE(slow->currentModel()->isFitted());
+    EXPECT_EQ(boxbod->currentModel()->findParam("b2")->value, 50.0);
+    EXPECT_NE(boxbod->currentModel()->findParam("b1")->value, 1.0);
+    // Opened again, the kept BoxBOD is to be fitted, not "fitting completed".
+    FitList again(&box, &log, &selection);
+    EXPECT_EQ(again.item(0)->statusText(), "boxbod is ready for fitting.");
+    EXPECT_TRUE(again.item(0)->isFittable());
+}
+
 // The fit state is made when the dialog first shows an item it may fit; until a cycle ran the
 // item still reads as ready for fitting.
 TEST_F(FitListTest, AnItemWhoseFitStateIsMadeButNotCycledIsReadyForFitting) {

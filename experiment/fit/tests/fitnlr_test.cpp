@@ -13,6 +13,7 @@
 #include "core/equation.h"
 #include "core/experiment.h"
 #include "core/tests/domainedgecases.h"
+#include "core/tests/heldcases.h"
 #include "experiment/fit/lognumber.h"
 #include "experiment/fit/tests/fittestsupport.h"
 
@@ -189,16 +190,87 @@ TEST_F(FitCycleTest, SuccessfulCycleResetsTheFailureCount) {
     EXPECT_NE(log.str().find("\nCycle "), std::string::npos);
 }
 
-TEST_F(FitCycleTest, MaximumCyclesEndTheFitOneStepPastIt) {
+// The maximum cycles end the fit at them, never past: with a maximum of 3 the count showed 4. The
+// log says it stopped there; a larger maximum lets it go on.
+TEST_F(FitCycleTest, TheMaximumCyclesEndTheFitAtThemAndSaySo) {
     epsilon = 1e-300;
     FitNLR& f = make("b1*exp(-x/b1)", {5, 3, 2, 1.2, 0.8}, 1.0);
     f.setMaxCycles(3);
-    EXPECT_EQ(run(), 4);
-    EXPECT_EQ(f.cycles(), 4);
+    EXPECT_EQ(run(), 3);
+    EXPECT_EQ(f.cycles(), 3);
+    EXPECT_EQ(f.publishedCycles(), 3);
     EXPECT_FALSE(f.converged());
-    // A larger maximum lets it go on.
+    EXPECT_TRUE(f.publishedDone());
+    EXPECT_EQ(lines(log.str()).back(), "Maximum of 3 cycles reached.  Quitting.");
+    EXPECT_EQ(f.stopReason(), "the maximum of 3 cycles was reached");
+    EXPECT_TRUE(f.publishedStopped());
     f.setMaxCycles(10);
     EXPECT_FALSE(f.publishedDone());
+    EXPECT_FALSE(f.publishedStopped());
+    EXPECT_EQ(f.stopReason(), "");
+    run();
+    EXPECT_EQ(f.cycles(), 10);
+}
+
+// A fit whose step at the maximum converges makes its last pass, which completes that cycle: the
+// count stays at the maximum.
+TEST_F(FitCycleTest, AFitThatConvergesOnItsLastAllowedCycleCountsNoMore) {
+    epsilon = 1e-4;
+    make("b1*exp(-x/b1)", {5, 3, 2, 1.2, 0.8}, 1.0);
+    run();
+    ASSERT_TRUE(fit->converged());
+    const int needed = fit->cycles() - 1; // the last pass is the one after
+    log.str("");
+    FitNLR& f = make("b1*exp(-x/b1)", {5, 3, 2, 1.2, 0.8}, 1.0);
+    f.setMaxCycles(needed);
+    run();
+    EXPECT_TRUE(f.converged());
+    EXPECT_EQ(f.cycles(), needed);
+    EXPECT_EQ(lines(log.str()).back(), "Last pass @ lambda=0.");
+    EXPECT_EQ(f.stopReason(), "");
+}
+
+// The models and starts of heldcases through the dialog's cycles: a fit that ends with a parameter
+// held for a derivative of 0 at every read stops (it said "fitting completed" at a point that is
+// no minimum), naming the parameter and its value in the log and its stop reason, and storing its
+// values does not mark the model fitted; a fit that converges is at the minimum.
+TEST(FitNLRHeld, AFitThatEndsWithAParameterHeldStopsAndSaysWhich) {
+    ensureCoreStartup();
+    std::atomic<double> epsilon{1e-9};
+    for (const heldcases::Case& c : heldcases::cases()) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<DataObject> good(heldcases::datasetAt(c, c.good));
+        EqnNLR reference(good->currentModel(), 0.95);
+        ASSERT_TRUE(reference.fit(1e-9, 1000));
+        std::unique_ptr<DataObject> d(heldcases::datasetAt(c, c.start));
+        std::ostringstream log;
+        FitNLR fit(d->currentModel(), 0.95, &epsilon, 1000, &log);
+        while (!fit.isDone()) fit.cycle();
+        if (fit.converged()) {
+            EXPECT_NEAR(fit.chiSquare(), reference.chiSquare(), 1e-6 * reference.chiSquare());
+        }
+        if (c.stalled) {
+            EXPECT_FALSE(fit.converged());
+            EXPECT_FALSE(fit.publishedFailed());
+            EXPECT_TRUE(fit.publishedStopped());
+            if (fit.stalledParameter() < 0) {
+                ADD_FAILURE() << "no parameter told as stalled";
+                continue;
+            }
+            const double at = fit.a()[fit.stalledParameter()];
+            if (c.stalledAt != 0) {
+                EXPECT_EQ(at, c.stalledAt);
+            }
+            const std::string why = std::string("the parameter ") + c.stalled +
+                                    " has no influence on the model at " + logNumber(at);
+            EXPECT_EQ(fit.stopReason(), why);
+            EXPECT_EQ(lines(log.str()).back(), std::string("Parameter ") + c.stalled +
+                                                   " has no influence on the model at " +
+                                                   logNumber(at) + ".  Quitting.");
+        }
+        fit.storeResults();
+        EXPECT_EQ(d->currentModel()->isFitted(), fit.converged());
+    }
 }
 
 TEST_F(FitCycleTest, ModelExtremesFollowTheLastPass) {

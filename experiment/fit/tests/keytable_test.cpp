@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,14 @@ TEST_F(KeyTableTest, HeaderDashesAndRowsWithEmptyFieldsForMissingParameters) {
     EXPECT_NE(r[1].find("-------"), std::string::npos);
     EXPECT_EQ(r[2], "run1\t3.000\t0.250\t0.500\t0.020\t1.000\t0.125\t0.500");
     EXPECT_EQ(r[3], "run2\t2.000\t0.050\t\t\t\t\t1.235E4");
+}
+
+// A limit the fit did not determine (a parameter the model never depends on) reads "---".
+TEST_F(KeyTableTest, AnUndeterminedLimitReadsAsDashes) {
+    using namespace KeyContents;
+    static_cast<DataObject*>(e.dataset(0))->currentModel()->findParam("k")->cl = std::nan("");
+    buildKeyTable(table, e, e.selection, Name | Parameters | Limits, 0x7, false);
+    EXPECT_EQ(rows(table)[0], "run1\t3.000\t0.250\t0.500\t---\t1.000\t0.125");
 }
 
 TEST_F(KeyTableTest, ContentsAndIncludedDatasetsChooseTheFields) {

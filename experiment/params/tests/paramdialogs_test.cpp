@@ -1,6 +1,7 @@
 // The modal dialogs of a parameter, opened from "Model Parameters" as a user does: constraints,
 // grid range and details, with their refusals, and what reaches the model on OK and Cancel.
 
+#include <cmath>
 #include <filesystem>
 
 #include "core/eqnparam.h"
@@ -186,6 +187,23 @@ TEST_F(ParamDialogs, DetailsStoreRuleAndNumbersAndTheValueIsShownAfterwards) {
     EXPECT_EQ(shown().sd, 0.25);
     EXPECT_EQ(shown().cl, 0.5);
     EXPECT_EQ(std::stod(itemText(dlg_->window(), DID_EP_VALUE)), 6.0);
+}
+
+// A deviation and limit the fit did not determine (NaN: a parameter the model never depends on)
+// read "---", not "nan", and stay not determined through OK when left alone.
+TEST_F(ParamDialogs, DetailsShowAnUndeterminedDeviationAsDashes) {
+    shown().sd = std::nan("");
+    shown().cl = std::nan("");
+    {
+        User user(DLG_PDETAILS, [](HWND d) {
+            EXPECT_EQ(itemText(d, DID_PD_SIGMA), "---");
+            EXPECT_EQ(itemText(d, DID_PD_CL), "---");
+            press(d, DID_OK);
+        });
+        send(dlg_->window(), DID_EP_MORE);
+    }
+    EXPECT_TRUE(std::isnan(shown().sd));
+    EXPECT_TRUE(std::isnan(shown().cl));
 }
 
 TEST_F(ParamDialogs, EverySettingIsKeptThroughOkSaveAndReopen) {
