@@ -128,8 +128,7 @@ bool DataLoader::run() {
             if (!(loader.ready() && loader.allFilesSame())) loader.analyse();
             if (!loader.configure()) obj.cancelled = true;
         } catch (const std::bad_alloc&) {
-            if (log_)
-                *log_ << outOfMemoryLine(Str(obj.file ? obj.file->text() : ""), 0).text() << '\n';
+            logOutOfMemory(i);
             continue;
         }
         // A declined file reads nothing but says so in the log.
@@ -191,6 +190,12 @@ bool DataLoader::loadFile(int index) {
         writeLog("Unable to load dataset:  " + datasetName(path, 0).fileName() + ".");
     current_.store(nullptr);
     return added;
+}
+
+void DataLoader::logOutOfMemory(int index) {
+    if (index < 0 || index >= count() || !log_) return;
+    const LoaderObj& obj = *file(index);
+    *log_ << outOfMemoryLine(Str(obj.file ? obj.file->text() : ""), 0).text() << '\n';
 }
 
 bool DataLoader::progress(int32_t& size, int32_t& position, uint16_t& percent) const {

@@ -66,6 +66,10 @@ public:
     // read ends its reading with a line "Unable to load dataset:  <name>." and the program's
     // memory message (NotEnoughMemory) for the dataset it was reading; those added before stay.
     bool loadFile(int index);
+    // Writes the log's line for file index that memory could not hold: "Unable to load dataset:
+    // <name>." and the program's memory message (NotEnoughMemory). Nothing for an index outside
+    // the files.
+    void logOutOfMemory(int index);
     // The current loader's progress; false when no file is being read.
     bool progress(int32_t& size, int32_t& position, uint16_t& percent) const;
     // The number of files not marked cancelled.
