@@ -32,6 +32,12 @@ bool readFiles(const Stringcol& files, Collection& target, std::string& log) {
     } catch (const std::bad_alloc&) {
         lines << NotEnoughMemory << '\n';
     }
+    // A log that memory could not hold stopped taking lines without a word: what it holds is
+    // not the whole run.
+    if (lines.bad()) {
+        lines.clear();
+        lines << '\n' << NotEnoughMemory << '\n';
+    }
     log = lines.str();
     std::istringstream in(log);
     std::string line;

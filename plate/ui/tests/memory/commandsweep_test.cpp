@@ -159,7 +159,8 @@ TEST(CommandMemorySweep, PlateExportAndTemplateSaveWriteWholeOrAnswerMemory) {
 }
 
 // An import of a text file of six rows, read as the program reads a small run: every dataset
-// loaded, or the log's line for the dataset that memory could not hold; the program never ends.
+// loaded whole and told so, or the log's line for the dataset that memory could not hold; the
+// program never ends.
 TEST(CommandMemorySweep, AnImportLoadsOrLogsThatMemoryRanOut) {
     if (const char* why = systemedge::unavailable()) GTEST_SKIP() << why;
     const ::TempDir place("kv_commandsweep");
@@ -179,6 +180,9 @@ TEST(CommandMemorySweep, AnImportLoadsOrLogsThatMemoryRanOut) {
         ASSERT_TRUE(run.ending.status == 0 || run.ending.status == 1) << run.said;
         if (run.ending.status == 1) {
             EXPECT_NE(run.said.find(NotEnoughMemory), std::string::npos) << run.said;
+        } else {
+            // Every dataset whole, each told as loaded with all its pairs.
+            EXPECT_EQ(run.said, clean.said);
         }
         EXPECT_EQ(markedfile::bytesOf(file), pairs);
     }

@@ -94,11 +94,19 @@ int import(const char* file) {
     } catch (const std::bad_alloc&) {
         log << NotEnoughMemory << '\n';
     }
+    if (log.bad()) {
+        log.clear();
+        log << '\n' << NotEnoughMemory << '\n';
+    }
     std::fprintf(stderr, "%s", log.str().c_str());
     for (int i = 0; i < target.count(); ++i) delete target.at(i);
     target.setNotOwner(true);
     target.freeAll();
-    return added && log.str().find("Unable") == std::string::npos ? 0 : 1;
+    const std::string said = log.str();
+    return added && said.find("Unable") == std::string::npos &&
+                   said.find(NotEnoughMemory) == std::string::npos
+               ? 0
+               : 1;
 }
 
 } // namespace
