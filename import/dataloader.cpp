@@ -181,6 +181,9 @@ bool DataLoader::loadFile(int index) {
         } catch (const std::bad_alloc&) {
             offered = true;
             current_.store(nullptr);
+            // The file the reading left open goes now, with the memory its reading held.
+            loader.close();
+            loader.freeAll();
             writeLog(outOfMemoryLine(path, j));
         }
     }
