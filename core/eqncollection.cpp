@@ -445,6 +445,10 @@ void EqnCollection::readLibrary(const char* path) {
     }
     if (!opened.read) return;
     std::istringstream file(std::move(opened.bytes));
+    insertModelsOf(file);
+}
+
+void EqnCollection::insertModelsOf(std::istream& file) {
     while (file) {
         std::streampos before = file.tellg();
         Equation* m = parseModelBlock(file);
@@ -457,20 +461,27 @@ void EqnCollection::readLibrary(const char* path) {
     }
 }
 
-EqnCollection* EqnCollection::loadLibrary(const char* path) {
-    Str where = path ? Str(path) : libraryPath();
-    auto* library = new EqnCollection();
-    BaseObj* taken = library->at(0);
+EqnCollection* EqnCollection::libraryFilledBy(const std::function<void(EqnCollection&)>& fill) {
+    std::unique_ptr<EqnCollection> library(new EqnCollection());
+    std::unique_ptr<BaseObj> taken(library->at(0));
     library->atRemove(0);
     library->current_ = -1;
-    library->readLibrary(where.text());
-    if (library->count() > 0) {
-        delete taken;
-    } else {
-        library->insert(taken);
-    }
+    fill(*library);
+    if (library->count() == 0) library->insert(taken.release());
     library->current_ = 0;
-    return library;
+    return library.release();
+}
+
+EqnCollection* EqnCollection::loadLibrary(const char* path) {
+    Str where = path ? Str(path) : libraryPath();
+    return libraryFilledBy([&where](EqnCollection& library) { library.readLibrary(where.text()); });
+}
+
+EqnCollection* EqnCollection::libraryOf(const std::string& bytes) {
+    return libraryFilledBy([&bytes](EqnCollection& library) {
+        std::istringstream file(bytes);
+        library.insertModelsOf(file);
+    });
 }
 
 Str EqnCollection::libraryNameOf(const char* text) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
+#include <string>
 
 #include "foundation/sortedcollection.h"
 #include "foundation/str.h"
@@ -138,12 +140,20 @@ public:
     // A new collection of the library's models (libraryPath when path is null), never empty: the
     // default model when none was read. The caller owns it.
     static EqnCollection* loadLibrary(const char* path);
+    // The same of the bytes of a library file read already (a caller that holds the library's
+    // lock and writes those bytes back): reads no file and shows nothing. Memory that runs out
+    // throws std::bad_alloc, the collection made so far freed.
+    static EqnCollection* libraryOf(const std::string& bytes);
     // The name of the library model whose equation text is text; empty when none.
     static Str libraryNameOf(const char* text);
 
 private:
     // Keeps current within the models after a read.
     void repairCurrent();
+    // Inserts every model of a library's text.
+    void insertModelsOf(std::istream& file);
+    // A new collection that fill inserts models into; the default model when it inserts none.
+    static EqnCollection* libraryFilledBy(const std::function<void(EqnCollection&)>& fill);
 
     XYBas* owner_ = nullptr;
     int32_t current_ = -1;

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "foundation/baseobj.h"
 
@@ -83,6 +84,12 @@ public:
     Str& operator=(const Str& other);
     // reserve(strlen(text)), copy; null empties the text.
     Str& operator=(const char* text);
+    // Exchanges the two texts with their capacities; allocates nothing (a name made beforehand
+    // is taken once the work it names has succeeded).
+    void swap(Str& other) noexcept {
+        buf_.swap(other.buf_);
+        std::swap(capacity_, other.capacity_);
+    }
     // reserve(n); n copies of c.
     void fill(char c, int n);
     // Ends the text at pos when 0 <= pos < capacity.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 #include "import/numberfield.h"
 #include "import/textlinereader.h"
@@ -26,9 +27,11 @@ void ArrObj::append(double value) {
         if (count_ == std::numeric_limits<int32_t>::max()) return;
         // Doubling: a large block is remapped as it grows, a small one copied now and then.
         const int64_t grown = std::max<int64_t>(1024, int64_t{count_} * 2);
+        // Memory that runs out ends the reading: a value dropped unseen would load a dataset
+        // with rows missing.
         if (!store_.resizeUnset(static_cast<int32_t>(
                 std::min<int64_t>(grown, std::numeric_limits<int32_t>::max()))))
-            return;
+            throw std::bad_alloc();
     }
     store_[count_++] = value;
     ++rows_;
@@ -90,7 +93,8 @@ void ArrObj::finish(bool checkSpacing) {
     first_ = step_ = 0.0;
     // The room left over is given back: the block shrinks where it lies, so the values are not
     // copied again.
-    if (store_.count() != count_) store_.resizeUnset(count_);
+    // A block that cannot be cut would hand its unset room over as values.
+    if (store_.count() != count_ && !store_.resizeUnset(count_)) throw std::bad_alloc();
     if (!checkSpacing || hasGaps() || count_ == 0) return;
     double first = 0.0;
     double step = 0.0;
@@ -106,6 +110,8 @@ void ArrObj::finish(bool checkSpacing) {
 bool ArrObj::takeValues(DoubleArray& target) const {
     if (!finished_ || evenlySpaced_ || handedOver_) return false;
     target.assign(store_.data(), count_);
+    // A copy that memory could not hold is no copy of the values.
+    if (target.count() != count_) throw std::bad_alloc();
     return true;
 }
 

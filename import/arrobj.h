@@ -37,7 +37,8 @@ public:
     // Cuts the next field off the line and appends its value as the next row; an empty field
     // makes the row missing. True when a value was appended.
     bool addValue(std::string_view& line);
-    // Appends a value already read as the next row.
+    // Appends a value already read as the next row. Memory that runs out for the column throws
+    // std::bad_alloc (so do finish, which gives the room left over back, and takeValues).
     void appendValue(double value) {
         if (count_ < store_.count()) {
             // The room ahead is asked for early, so that writing fresh memory does not wait for

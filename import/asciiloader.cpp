@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -411,8 +412,8 @@ bool AsciiLoader::readDataset(XYBas& dataset, int index) {
             const int32_t rows = std::min(xs->rows(), ys.rows());
             DoubleArray& xOut = dataset.xArray;
             DoubleArray& yOut = dataset.yArray;
-            xOut.resizeUnset(rows);
-            yOut.resizeUnset(rows);
+            // Room that cannot be had ends the read: the points would go nowhere.
+            if (!xOut.resizeUnset(rows) || !yOut.resizeUnset(rows)) throw std::bad_alloc();
             int32_t points = 0;
             std::size_t xRun = 0;
             std::size_t yRun = 0;
@@ -433,8 +434,7 @@ bool AsciiLoader::readDataset(XYBas& dataset, int index) {
                 yOut[points] = y;
                 ++points;
             }
-            xOut.resizeUnset(points);
-            yOut.resizeUnset(points);
+            if (!xOut.resizeUnset(points) || !yOut.resizeUnset(points)) throw std::bad_alloc();
             dataset.x0 = 0.0;
             dataset.dx = 0.0;
             xUsable = points > 0;

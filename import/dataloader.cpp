@@ -3,11 +3,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <ostream>
 
 #include "core/dataobject.h"
 #include "foundation/filetests.h"
 #include "foundation/stringcol.h"
+#include "foundation/unfinishedsave.h"
 #include "import/ab2loader.h"
 #include "import/asciiloader.h"
 #include "import/filetypes.h"
@@ -33,6 +35,16 @@ Str datasetName(const Str& path, int j) {
     }
     name.append(path.extension(true).text());
     return name;
+}
+
+// The log's line for a file, or its dataset, that memory could not hold: the dataset's name and
+// the program's memory message.
+Str outOfMemoryLine(const Str& path, int j) {
+    Str line("Unable to load dataset:  ");
+    line.append(datasetName(path, j).fileName().text());
+    line.append(".  ");
+    line.append(NotEnoughMemory);
+    return line;
 }
 
 } // namespace
@@ -73,7 +85,7 @@ DataLoader::DataLoader(const Stringcol& files, Collection& target, std::ostream*
                        const LoadTypes* types)
     : Collection(2, 2), target_(target), files_(files), types_(types), log_(log) {
     const int n = files.count();
-    typeCodes_.setSize(n);
+    if (!typeCodes_.setSize(n)) throw std::bad_alloc();
     if (types_) {
         for (int i = 0; i < n; ++i) typeCodes_[i] = types_->fileTypeOf(files.textAt(i));
         allOfOneType_ = n > 0;
@@ -101,17 +113,24 @@ bool DataLoader::run() {
     const int before = target_.count();
     for (int i = 0; i < count(); ++i) {
         LoaderObj& obj = *file(i);
-        if (!obj.ownsLoader && !obj.loader->allFilesSame()) {
-            XYLoader* own = makeLoader(obj.loader->typeCode());
-            own->setAllFilesSame(false);
-            own->setFileCount(obj.loader->fileCount());
-            obj.loader = own;
-            obj.ownsLoader = true;
+        // A file whose analysis memory cannot hold is not read: the log says so, and the run goes
+        // on with the next file.
+        try {
+            if (!obj.ownsLoader && !obj.loader->allFilesSame()) {
+                std::unique_ptr<XYLoader> own(makeLoader(obj.loader->typeCode()));
+                own->setAllFilesSame(false);
+                own->setFileCount(obj.loader->fileCount());
+                obj.loader = own.release();
+                obj.ownsLoader = true;
+            }
+            XYLoader& loader = *obj.loader;
+            loader.setFile(obj.file ? obj.file->text() : "");
+            if (!(loader.ready() && loader.allFilesSame())) loader.analyse();
+            if (!loader.configure()) obj.cancelled = true;
+        } catch (const std::bad_alloc&) {
+            logOutOfMemory(i);
+            continue;
         }
-        XYLoader& loader = *obj.loader;
-        loader.setFile(obj.file ? obj.file->text() : "");
-        if (!(loader.ready() && loader.allFilesSame())) loader.analyse();
-        if (!loader.configure()) obj.cancelled = true;
         // A declined file reads nothing but says so in the log.
         loadFile(i);
     }
@@ -132,25 +151,40 @@ bool DataLoader::loadFile(int index) {
     bool offered = false;
     if (obj.cancelled) {
         writeLog("Import of " + path.fileName() + " cancelled.");
-    } else if (loader.readFile()) {
-        for (int j = 0; loader.hasDataset(j); ++j) {
-            offered = true;
-            auto dataset = std::make_unique<DataObject>();
-            const Str name = datasetName(path, j);
-            // A dataset of no points (a raw trace that ends at its marker) is no dataset,
-            // whichever reader filled it: it is reported as one that cannot be filled.
-            if (loader.readDataset(*dataset, j) && dataset->count() > 0) {
-                dataset->name = name;
-                Str line = name.fileName();
-                line.append(" loaded (");
-                line.appendInt(dataset->count());
-                line.append(" data pairs).");
-                target_.insert(dataset.release());
-                added = true;
-                writeLog(line);
-            } else {
-                writeLog("Unable to load dataset:  " + name.fileName() + ".");
+    } else {
+        // Memory that runs out while the file is read ends its reading: the datasets read whole
+        // before stay, the one being read is dropped and the log says so.
+        int j = 0;
+        try {
+            if (loader.readFile()) {
+                for (; loader.hasDataset(j); ++j) {
+                    offered = true;
+                    auto dataset = std::make_unique<DataObject>();
+                    const Str name = datasetName(path, j);
+                    // A dataset of no points (a raw trace that ends at its marker) is no dataset,
+                    // whichever reader filled it: it is reported as one that cannot be filled.
+                    if (loader.readDataset(*dataset, j) && dataset->count() > 0) {
+                        dataset->name = name;
+                        Str line = name.fileName();
+                        line.append(" loaded (");
+                        line.appendInt(dataset->count());
+                        line.append(" data pairs).");
+                        target_.insert(dataset.get());
+                        dataset.release();
+                        added = true;
+                        writeLog(line);
+                    } else {
+                        writeLog("Unable to load dataset:  " + name.fileName() + ".");
+                    }
+                }
             }
+        } catch (const std::bad_alloc&) {
+            offered = true;
+            current_.store(nullptr);
+            // The file the reading left open goes now, with the memory its reading held.
+            loader.close();
+            loader.freeAll();
+            writeLog(outOfMemoryLine(path, j));
         }
     }
     // A file its reader refuses, or reads without finding a dataset in it (a lone column), is
@@ -159,6 +193,12 @@ bool DataLoader::loadFile(int index) {
         writeLog("Unable to load dataset:  " + datasetName(path, 0).fileName() + ".");
     current_.store(nullptr);
     return added;
+}
+
+void DataLoader::logOutOfMemory(int index) {
+    if (index < 0 || index >= count() || !log_) return;
+    const LoaderObj& obj = *file(index);
+    *log_ << outOfMemoryLine(Str(obj.file ? obj.file->text() : ""), 0).text() << '\n';
 }
 
 bool DataLoader::progress(int32_t& size, int32_t& position, uint16_t& percent) const {

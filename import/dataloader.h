@@ -46,7 +46,8 @@ public:
 class DataLoader : public Collection {
 public:
     // Gives every file its type code through types (every code 0 without types) and its loader:
-    // the first file of a code makes it, later files of that code share it.
+    // the first file of a code makes it, later files of that code share it. Memory that runs out
+    // throws std::bad_alloc.
     DataLoader(const Stringcol& files, Collection& target, std::ostream* log,
                const LoadTypes* types);
     DataLoader(const DataLoader&) = delete;
@@ -55,13 +56,20 @@ public:
     BaseObj* clone() const override { return nullptr; }
 
     // Analyses, configures and reads every file in the calling thread; true when the target holds
-    // more datasets afterwards.
+    // more datasets afterwards. A file whose analysis memory cannot hold is not read, and its log
+    // line says so (as loadFile's).
     bool run();
     // Reads file index into the target; true when at least one of its datasets was added. Every
     // dataset offered writes a line to the log, a dataset its reader fills with no point being
     // one that cannot be loaded (and is not added); a file that offers none writes one line
-    // saying that its (first) dataset cannot be loaded.
+    // saying that its (first) dataset cannot be loaded. Memory that runs out while the file is
+    // read ends its reading with a line "Unable to load dataset:  <name>." and the program's
+    // memory message (NotEnoughMemory) for the dataset it was reading; those added before stay.
     bool loadFile(int index);
+    // Writes the log's line for file index that memory could not hold: "Unable to load dataset:
+    // <name>." and the program's memory message (NotEnoughMemory). Nothing for an index outside
+    // the files.
+    void logOutOfMemory(int index);
     // The current loader's progress; false when no file is being read.
     bool progress(int32_t& size, int32_t& position, uint16_t& percent) const;
     // The number of files not marked cancelled.

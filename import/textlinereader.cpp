@@ -1,7 +1,9 @@
 #include "import/textlinereader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "foundation/filetests.h"
 
@@ -15,13 +17,16 @@ constexpr std::size_t BlockSize = 1 << 17;
 TextLineReader::TextLineReader(const char* path) {
     // fileExists refuses directories, which an ifstream would open and then fail to read.
     if (!path || !fileExists(path)) return;
+    errno = 0;
     file_.open(path, std::ios::binary);
     open_ = file_.is_open();
+    // A file that memory could not open is no missing one.
+    if (!open_ && errno == ENOMEM) throw std::bad_alloc();
     // Small files get a small buffer: many of them are read in a run.
     const int64_t length = fileLength(path);
-    if (open_)
-        open_ =
-            growBuffer(static_cast<std::size_t>(std::clamp<int64_t>(length + 1, 4096, BlockSize)));
+    if (open_ &&
+        !growBuffer(static_cast<std::size_t>(std::clamp<int64_t>(length + 1, 4096, BlockSize))))
+        throw std::bad_alloc();
 }
 
 bool TextLineReader::growBuffer(std::size_t bytes) {
@@ -58,11 +63,8 @@ bool TextLineReader::fill() {
         // One byte beyond the longest line taken shows that a line is too long: no more room.
         if (lineLimit_ >= 0)
             grown = std::min(grown, std::max(size_, static_cast<std::size_t>(lineLimit_) + 1));
-        if (grown > size_ && !growBuffer(grown)) {
-            // No memory for a longer line: what was read ends the file.
-            eof_ = true;
-            return false;
-        }
+        // No memory for a longer line: the lines left would be lost unseen.
+        if (grown > size_ && !growBuffer(grown)) throw std::bad_alloc();
         want = size_ - end_;
         if (limit_ >= 0)
             want = static_cast<std::size_t>(

@@ -17,6 +17,8 @@
 class TextLineReader {
 public:
     // Opens the file for reading; a file that cannot be opened (or a directory) yields no lines.
+    // Memory that runs out, here or for a longer line later, throws std::bad_alloc: the file is
+    // never taken for missing, nor ended early.
     explicit TextLineReader(const char* path);
     TextLineReader(const TextLineReader&) = delete;
     TextLineReader& operator=(const TextLineReader&) = delete;

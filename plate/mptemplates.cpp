@@ -1,6 +1,7 @@
 #include "plate/mptemplates.h"
 
 #include <filesystem>
+#include <new>
 #include <unistd.h>
 
 #include "core/dataobject.h"
@@ -12,6 +13,7 @@
 #include "foundation/savedfileopen.h"
 #include "foundation/tabletext.h"
 #include "foundation/unfinishednote.h"
+#include "foundation/unfinishedsave.h"
 #include "plate/microtemplate.h"
 #include "plate/platemodel.h"
 #include "plate/plateui.h"
@@ -37,12 +39,15 @@ struct DisplayOptions {
     Str fontFace{""};
 };
 
-// The message of a failed save of path; unfinishedCopy: where it kept the new version, when it
-// left the file marked (unfinishedSaveNote).
-Str unableToSave(const char* path, const std::string& unfinishedCopy = {}) {
+// The message of a failed save of path; refusal: why, when the save says (the program's memory
+// message among them); unfinishedCopy: where it kept the new version, when it left the file marked
+// (unfinishedSaveNote).
+Str unableToSave(const char* path, const std::string& unfinishedCopy = {},
+                 const std::string& refusal = {}) {
     Str text("Unable to save file ");
     text.append(path);
     text.append(".");
+    if (!refusal.empty()) text.append(("  " + refusal).c_str());
     text.append(unfinishedSaveNote(unfinishedCopy).c_str());
     return text;
 }
@@ -143,23 +148,31 @@ bool MPTemplates::saveAs() {
 
 bool MPTemplates::saveTo(const char* path) {
     std::string unfinishedCopy;
-    if (!writeTo(path, &unfinishedCopy)) {
-        plateUi().showError(unableToSave(path, unfinishedCopy).text());
-        return false;
+    std::string refusal;
+    try {
+        // The new name is made before the file is written: once the file is saved, the set takes
+        // it without memory.
+        Str saved(path);
+        if (writeTo(path, &unfinishedCopy, &refusal)) {
+            fileName.swap(saved);
+            modified = 0;
+            return true;
+        }
+    } catch (const std::bad_alloc&) {
+        refusal = NotEnoughMemory;
     }
-    fileName = path;
-    modified = 0;
-    return true;
+    plateUi().showError(unableToSave(path, unfinishedCopy, refusal).text());
+    return false;
 }
 
-bool MPTemplates::writeTo(const char* path, std::string* unfinishedCopy) {
+bool MPTemplates::writeTo(const char* path, std::string* unfinishedCopy, std::string* refusal) {
     return writeFileAtomically(
         path,
         [this](ObjFStream& s) {
             writeFile(s);
             return s.ok();
         },
-        unfinishedCopy);
+        unfinishedCopy, refusal);
 }
 
 void MPTemplates::writeFile(ObjStream& s) const {
@@ -350,18 +363,25 @@ TableText* MPTemplates::resultTable() const {
 }
 
 bool MPTemplates::exportResults(const char* path) const {
-    std::unique_ptr<TableText> table(resultTable());
     bool ok = false;
     std::string unfinishedCopy;
-    if (table)
-        ok = writeFileAtomically(
-            path,
-            [&table](ObjFStream& file) {
-                table->writeLines(file.stream());
-                return true;
-            },
-            &unfinishedCopy);
-    if (!ok) plateUi().showError(unableToSave(path, unfinishedCopy).text());
+    std::string refusal;
+    try {
+        // The table is made whole before the file is touched: one that memory cannot hold
+        // writes nothing.
+        std::unique_ptr<TableText> table(resultTable());
+        if (table)
+            ok = writeFileAtomically(
+                path,
+                [&table](ObjFStream& file) {
+                    table->writeLines(file.stream());
+                    return true;
+                },
+                &unfinishedCopy, &refusal);
+    } catch (const std::bad_alloc&) {
+        refusal = NotEnoughMemory;
+    }
+    if (!ok) plateUi().showError(unableToSave(path, unfinishedCopy, refusal).text());
     return ok;
 }
 

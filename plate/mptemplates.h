@@ -75,7 +75,8 @@ public:
     bool saveAs();
     // Writes the file at path (replacing the old one only when the whole file was written); on
     // success fileName := path and the modified mark is cleared, otherwise the user is told
-    // "Unable to save file <path>." and nothing changes.
+    // "Unable to save file <path>." with why where the save tells it (memory that ran out, a file
+    // another save left unfinished) and nothing changes.
     bool saveTo(const char* path);
     // Reads a template file; only a whole, valid file changes anything: its templates are then
     // added to the set, its options and display options applied, fileName := path. False (set
@@ -106,7 +107,9 @@ public:
     // it); null without templates.
     TableText* resultTable() const;
     // Writes the table as text lines to a new file replacing path whole (writeFileAtomically);
-    // the user is told "Unable to save file <path>." when that fails.
+    // the user is told "Unable to save file <path>." when that fails, with why where the save
+    // tells it. Memory that runs out, making the table or writing it, fails the export with the
+    // program's memory message (NotEnoughMemory): the file as it was, nothing thrown.
     bool exportResults(const char* path) const;
 
     // times copies of template index, one beside the other (direction 1 columns, 2 rows); a copy
@@ -133,8 +136,8 @@ public:
     }
 
 private:
-    // Writes the file at path (writeFileAtomically, which gives unfinishedCopy).
-    bool writeTo(const char* path, std::string* unfinishedCopy);
+    // Writes the file at path (writeFileAtomically, which gives unfinishedCopy and refusal).
+    bool writeTo(const char* path, std::string* unfinishedCopy, std::string* refusal);
     // A name for a generated experiment: false (asked or refused) when it must not be used.
     bool nameUsable(const std::string& name, const Str& path) const;
 

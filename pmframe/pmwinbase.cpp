@@ -1,8 +1,10 @@
 #include "pmframe/pmwinbase.h"
 
+#include <new>
 #include <vector>
 
 #include "platform/pmstyles.h"
+#include "pmframe/memorylastresort.h"
 #include "pmframe/os2app.h"
 #include "pmframe/pmapp.h"
 #include "pmframe/pmwindowcol.h"
@@ -25,6 +27,17 @@ void unbindDestroyed(HWND hwnd, PmMinWindow* obj) {
     if (boundObject(hwnd) != obj) return; // the object was deleted meanwhile
     WinSetWindowPtr(hwnd, QWP_USER, nullptr);
     if (obj->window() == hwnd) obj->setWindow(0);
+}
+
+// The object's procedure for the message, behind the last resort against memory that ran out:
+// the framework's procedures are where messages pass from the platform into the program's work,
+// and an exception let through them would end the program with every unsaved experiment.
+MRESULT guarded(PmMinWindow* obj, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    try {
+        return obj->windowProc(msg, mp1, mp2);
+    } catch (const std::bad_alloc&) {
+        return answerOutOfMemory(hwnd, msg);
+    }
 }
 
 } // namespace
@@ -268,13 +281,17 @@ MRESULT pmClassWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (msg == WM_CREATE || msg == WM_INITDLG) {
             parkedObject = nullptr;
             bind(hwnd, parked);
-            parked->attach();
-            return parked->onCreate();
+            try {
+                parked->attach();
+                return parked->onCreate();
+            } catch (const std::bad_alloc&) {
+                return answerOutOfMemory(hwnd, msg);
+            }
         }
         obj = parked;
     }
     if (!obj) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    MRESULT result = obj->windowProc(msg, mp1, mp2);
+    MRESULT result = guarded(obj, hwnd, msg, mp1, mp2);
     if (msg == WM_DESTROY) unbindDestroyed(hwnd, obj);
     return result;
 }
@@ -282,7 +299,7 @@ MRESULT pmClassWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 MRESULT pmWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     PmMinWindow* obj = boundObject(hwnd);
     if (!obj) return nullptr;
-    MRESULT result = obj->windowProc(msg, mp1, mp2);
+    MRESULT result = guarded(obj, hwnd, msg, mp1, mp2);
     if (msg == WM_DESTROY) unbindDestroyed(hwnd, obj);
     return result;
 }

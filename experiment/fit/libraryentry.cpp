@@ -7,6 +7,7 @@
 #include <iomanip>
 #include <locale>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "foundation/savedfileopen.h"
 #include "foundation/sidename.h"
 #include "foundation/unfinishednote.h"
+#include "foundation/unfinishedsave.h"
 
 namespace {
 
@@ -36,6 +38,9 @@ std::vector<std::string> entryLines(const ModelEntryFields& fields) {
             if (!piece.empty() && piece.back() == '\r') piece.pop_back();
             if (!piece.empty()) lines.push_back(keyword + piece);
         }
+        // A stream takes memory that ran out for the end of its text: the lines left would be
+        // lost unseen.
+        if (in.bad()) throw std::bad_alloc();
     };
     each("ini:    ", fields.initializations);
     each("constrain:    ", fields.constraints);
@@ -90,7 +95,9 @@ std::function<bool(ObjFStream&)> holding(const std::string& bytes) {
 
 // The system's words for errno, as the library's messages append them: two spaces, the words and
 // a full stop; empty when errno holds no reason.
+// Memory that ran out is told in the program's words.
 std::string reasonOfErrno() {
+    if (errno == ENOMEM) return "  " + std::string(NotEnoughMemory);
     return errno == 0 ? "" : "  " + std::string(std::strerror(errno)) + ".";
 }
 
@@ -115,11 +122,13 @@ std::string modelEntryComment(std::time_t when) {
     std::ostringstream s;
     s.imbue(std::locale::classic());
     s << "; Function added by Kalvor " << std::put_time(&local, "%m/%d/%y  %r");
+    // A stream that ran out of memory stops writing without a word: the line would be cut short.
+    if (s.bad()) throw std::bad_alloc();
     return s.str();
 }
 
 LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, std::time_t when,
-                             std::string& message, std::chrono::milliseconds lockWait) {
+                             std::string& message, std::chrono::milliseconds lockWait) try {
     message = modelEntryLineError(fields);
     if (!message.empty()) return LibraryAdd::Refused;
 
@@ -151,7 +160,10 @@ LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, s
                   (reason.empty() ? "" : "  " + reason + ".");
         return LibraryAdd::Failed;
     }
-    std::unique_ptr<EqnCollection> library(EqnCollection::loadLibrary(path));
+    // The models are those of the bytes read, which the new library holds: a second read could
+    // fail where the first did not (memory), and a library taken for empty would let a model
+    // in twice.
+    std::unique_ptr<EqnCollection> library(EqnCollection::libraryOf(bytes));
     int index = 0;
     if (library->find(fields.name.c_str(), fields.function.c_str(), index)) {
         message = "Model " + fields.name + " already found in library.  Cannot overwrite.";
@@ -194,4 +206,10 @@ LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, s
     }
     message.clear();
     return LibraryAdd::Added;
+} catch (const std::bad_alloc&) {
+    // Nothing after the library was replaced allocates: it is the old one, whole, and the
+    // replacement's temporary went with it.
+    message = "Error:  The model was not added to the library " + std::string(path) + ".  " +
+              NotEnoughMemory;
+    return LibraryAdd::Failed;
 }

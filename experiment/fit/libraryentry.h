@@ -28,7 +28,8 @@ void writeModelEntry(std::ostream& out, const ModelEntryFields& fields);
 std::string modelEntryLineError(const ModelEntryFields& fields);
 
 // The comment line that precedes an appended entry: "; Function added by Kalvor " with the local
-// date ("%m/%d/%y") and time ("%r") of when, in the "C" locale.
+// date ("%m/%d/%y") and time ("%r") of when, in the "C" locale. Memory that runs out throws
+// std::bad_alloc (never a line cut short).
 std::string modelEntryComment(std::time_t when);
 
 // The outcome of adding a model to a library file.
@@ -61,7 +62,8 @@ enum class LibraryAdd {
 // for lockWait at most (the add runs on the window thread): a lock that another program, perhaps of
 // another user, keeps for longer refuses the add (InUse) and nothing is written. A library that
 // cannot be locked at all leaves the add unguarded. message gets the text to show for every outcome
-// but Added.
+// but Added. Memory that runs out fails the add (nothing is thrown), the library as it was, with
+// the program's memory message (NotEnoughMemory), or the open's where the read ran out of it.
 LibraryAdd addModelToLibrary(const char* path, const ModelEntryFields& fields, std::time_t when,
                              std::string& message,
                              std::chrono::milliseconds lockWait = FileLock::DefaultWait);

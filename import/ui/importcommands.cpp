@@ -1,6 +1,7 @@
 #include "import/ui/importcommands.h"
 
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "core/experiment.h"
 #include "foundation/filetests.h"
 #include "foundation/stringcol.h"
+#include "foundation/unfinishedsave.h"
 #include "import/dataloader.h"
 #include "import/loadtypes.h"
 #include "import/ui/loaderdlg.h"
@@ -23,9 +25,18 @@ LoadTypes* installedTypes = nullptr;
 // a line tells of a file or dataset that was not loaded.
 bool readFiles(const Stringcol& files, Collection& target, std::string& log) {
     std::ostringstream lines;
-    {
+    // A run that memory cannot hold reads what it can; the datasets read whole stay.
+    try {
         DataLoader run(files, target, &lines, importFileTypes());
         run.run();
+    } catch (const std::bad_alloc&) {
+        lines << NotEnoughMemory << '\n';
+    }
+    // A log that memory could not hold stopped taking lines without a word: what it holds is
+    // not the whole run.
+    if (lines.bad()) {
+        lines.clear();
+        lines << '\n' << NotEnoughMemory << '\n';
     }
     log = lines.str();
     std::istringstream in(log);

@@ -1,5 +1,7 @@
 #include "import/ui/loaderthread.h"
 
+#include <new>
+
 #include "import/dataloader.h"
 #include "import/xyloader.h"
 #include "platform/pmsem.h"
@@ -40,6 +42,22 @@ int32_t LoaderThread::run() {
     DosResetEventSem(semaphore_, &posts);
     index_.store(0);
     const int files = run_.count();
+    // Memory that runs out in the work ends the run with a line of its log, and the dialog ends
+    // the run as any other: left to the thread's end, the dialog would wait for it for ever.
+    try {
+        work(files);
+    } catch (const std::bad_alloc&) {
+        try {
+            run_.logOutOfMemory(index_.load());
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    errorWindow = 0;
+    WinPostMsg(dialog_, WM_COMMAND, MPFROMSHORT(UM_LOADER_DONE), nullptr);
+    return 0;
+}
+
+void LoaderThread::work(int files) {
     // Analysis: the dialog configures each file and advances the index.
     while (index_.load() < files && command_.load() > 0) {
         const LoaderObj& obj = *run_.file(index_.load());
@@ -61,7 +79,4 @@ int32_t LoaderThread::run() {
             if (command_.load() > 0) handOver(UM_LOADER_FILE_DONE);
         }
     }
-    errorWindow = 0;
-    WinPostMsg(dialog_, WM_COMMAND, MPFROMSHORT(UM_LOADER_DONE), nullptr);
-    return 0;
 }

@@ -21,7 +21,9 @@ public:
     LoaderThread(DataLoader& run, HWND dialog, HEV semaphore, std::atomic<int32_t>& command,
                  std::atomic<int32_t>& index);
 
-    // The analysis pass, the load pass, then UM_LOADER_DONE.
+    // The analysis pass, the load pass, then UM_LOADER_DONE. Memory that runs out in either
+    // ends the run there, with the log's line saying so (DataLoader::logOutOfMemory), and
+    // UM_LOADER_DONE all the same.
     int32_t run() override;
 
     // The dialog that shows the error boxes of the readers running on the calling thread: the
@@ -29,6 +31,8 @@ public:
     static HWND errorWindowOfThisThread();
 
 private:
+    // The two passes over the run's files.
+    void work(int files);
     // Posts the code to the dialog, waits for its answer and resets the semaphore.
     void handOver(USHORT code);
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "core/experiment.h"
 #include "core/tests/coretestsupport.h"
 #include "foundation/stringcol.h"
+#include "foundation/unfinishedsave.h"
 #include "import/asciiloader.h"
 #include "import/dataloader.h"
 #include "import/importui.h"
@@ -431,6 +433,61 @@ TEST_F(DataLoaderDialog, ASmallRunShowsAReaderErrorAtOnce) {
               "File " + std::string(files.textAt(1)) + ":  TIMEDR marker not found.");
     EXPECT_NE(log.str().find("Unable to load dataset:  drive."), std::string::npos);
     for (int i = 0; i < target.count(); ++i) delete target.at(i);
+}
+
+} // namespace
+
+namespace {
+
+// While one lives, the files of a type code are read by a loader whose analysis (on the loader's
+// thread) or reading runs out of memory.
+class OutOfMemoryLoader {
+public:
+    OutOfMemoryLoader(int32_t typeCode, bool inAnalysis) : typeCode_(typeCode) {
+        inAnalysis_ = inAnalysis;
+        setLoaderFactory(typeCode_, &Reader::make);
+    }
+    ~OutOfMemoryLoader() { setLoaderFactory(typeCode_, nullptr); }
+    OutOfMemoryLoader(const OutOfMemoryLoader&) = delete;
+    OutOfMemoryLoader& operator=(const OutOfMemoryLoader&) = delete;
+
+private:
+    class Reader : public AsciiLoader {
+    public:
+        using AsciiLoader::AsciiLoader;
+        static XYLoader* make(int32_t typeCode) { return new Reader(typeCode); }
+        void analyse() override {
+            if (inAnalysis_) throw std::bad_alloc();
+            AsciiLoader::analyse();
+        }
+        bool readFile() override { throw std::bad_alloc(); }
+    };
+
+    // Global: the loader factory is a plain function.
+    static inline std::atomic<bool> inAnalysis_{false};
+    int32_t typeCode_;
+};
+
+// A large run whose work runs out of memory on the loader's thread, in the analysis or in the
+// reading: the run ends, its log tells the file that memory could not hold in the program's
+// words, and the dialog stays open on it with nothing delivered.
+TEST_F(DataLoaderDialog, ARunThatRunsOutOfMemoryOnItsThreadEndsAndSaysSo) {
+    for (const bool inAnalysis : {true, false}) {
+        SCOPED_TRACE(inAnalysis ? "analysis" : "reading");
+        owner_.closed = false;
+        const std::string big = columns("big.asc", 20000);
+        const OutOfMemoryLoader failing(types_->fileTypeOf(big.c_str()), inAnalysis);
+        LoaderDialog* dialog = start({big}, true);
+        const HWND d = dialog->window();
+        ASSERT_TRUE(pumpUntil(
+            [&] { return WinIsWindowEnabled(WinWindowFromID(d, DID_LD_CONTINUE)) != FALSE; }));
+        EXPECT_FALSE(dialog->threadRunning());
+        EXPECT_EQ(itemText(d, DID_LD_LOG),
+                  std::string("Unable to load dataset:  big.  ") + NotEnoughMemory + "\n");
+        press(d, DID_LD_CONTINUE);
+        ASSERT_TRUE(waitClosed());
+        EXPECT_EQ(owner_.deliveries, 0);
+    }
 }
 
 } // namespace
