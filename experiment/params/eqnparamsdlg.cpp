@@ -12,6 +12,7 @@
 #include "experiment/params/copyparamsdlg.h"
 #include "experiment/params/eqngriddlg.h"
 #include "experiment/params/eqnpdetailsdlg.h"
+#include "experiment/params/paramedits.h"
 #include "platform/pmdlg.h"
 #include "platform/pmdos.h"
 #include "platform/pmlist.h"
@@ -95,6 +96,7 @@ int EqnParamsDlg::indexOfModel(const Equation* m) const {
 void EqnParamsDlg::markChanged(int i) {
     if (Equation* m = model(i)) {
         m->setFitted(false);
+        forgetFitFigures(*m);
         changed_[static_cast<size_t>(i)] = true;
     }
 }

@@ -96,7 +96,8 @@ private:
     bool storeParam();
     // storeParam and the x window; false when a field holds no number.
     bool storeEdits();
-    // The current model is marked not fitted and to be written back.
+    // The current model is marked not fitted, without the figures of its last fit, and to be
+    // written back.
     void noteModelChanged();
     void markChanged(int i);
     // Next and Previous for the list row shown.

@@ -765,6 +765,38 @@ TEST_F(FitDialog, AFitThatQuitsSaysItStoppedAndDoneThatKeepsNothingSaysSo) {
     ASSERT_TRUE(settle(*w));
 }
 
+// Keep selected fits with no dataset selected: Done keeps nothing and says that no fit was
+// selected, not that no fit did better than the results stored before; the model keeps its values
+// and the figures of its own last fit.
+TEST_F(FitDialog, KeepSelectedWithNoDatasetSelectedSaysNoFitWasSelected) {
+    DataObject* d = decay("a", 50, 5.0, 0.05);
+    Equation& stored = *d->currentModel();
+    stored.chiSquare = 7.25;
+    stored.iterations = 4;
+    Experiment* e = exptest::experimentOf("/d/none.expm", {d});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    send(h, DID_NLR_GO);
+    ASSERT_TRUE(runToTheEnd(*dlg));
+    WinSendMsg(WinWindowFromID(h, DID_NLR_KEEPSELECTED), BM_CLICK, nullptr, nullptr);
+    send(h, DID_NLR_CLEAR);
+    pumpWaiting();
+    boxTexts();
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    send(h, DID_OK);
+    ASSERT_TRUE(toolClosed(*w));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"No results were kept:  no fit was selected."});
+    ASSERT_TRUE(settle(*w));
+    const Equation& kept = *d->currentModel();
+    EXPECT_EQ(kept.findParam("a")->value, 4.5);
+    EXPECT_EQ(kept.findParam("k")->value, 0.06);
+    EXPECT_EQ(kept.chiSquare, 7.25);
+    EXPECT_EQ(kept.iterations, 4);
+    EXPECT_FALSE(e->modified);
+}
+
 // Go with the current item not fittable and only an earlier selected item fittable takes that
 // one (never a run without item); with nothing fittable at all Go is disabled.
 TEST_F(FitDialog, GoWithOnlyAnEarlierFittableItemFitsThatItem) {
