@@ -1,8 +1,10 @@
 #include "import/ui/importcommands.h"
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/dcolbase.h"
 #include "core/experiment.h"
@@ -19,6 +21,13 @@ namespace {
 
 LoadTypes* installedTypes = nullptr;
 
+// Whether a line of the run tells of a dataset loaded.
+bool isLoadedLine(const std::string& line) {
+    const std::string loaded = " data pairs).";
+    return line.size() >= loaded.size() &&
+           line.compare(line.size() - loaded.size(), loaded.size(), loaded) == 0;
+}
+
 // Reads the files in the calling thread into the target; the run's lines go to log. True when
 // a line tells of a file or dataset that was not loaded.
 bool readFiles(const Stringcol& files, Collection& target, std::string& log) {
@@ -30,21 +39,16 @@ bool readFiles(const Stringcol& files, Collection& target, std::string& log) {
     log = lines.str();
     std::istringstream in(log);
     std::string line;
-    const std::string loaded = " data pairs).";
     while (std::getline(in, line))
-        if (line.size() < loaded.size() ||
-            line.compare(line.size() - loaded.size(), loaded.size(), loaded) != 0)
-            return true;
+        if (!isLoadedLine(line)) return true;
     return false;
 }
 
-// The run's lines in one box when something was not loaded: otherwise a Define or Import that
+// The report in one box when something was not loaded: otherwise a Define or Import that
 // loads nothing would do nothing visible.
 void reportFailures(bool failed, const std::string& log, HWND owner) {
     if (!failed) return;
-    std::string text = log;
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    showMessage(text.c_str(), owner);
+    showMessage(importFailureReport(log).c_str(), owner);
 }
 
 // Deletes the datasets a receiver did not take (the target only points at them).
@@ -60,6 +64,25 @@ std::unique_ptr<Stringcol> chosen() {
 }
 
 } // namespace
+
+std::string importFailureReport(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::string text;
+    if (lines.size() <= WholeReportLines) {
+        for (const std::string& line : lines) text += line + '\n';
+    } else {
+        const auto loaded = std::count_if(lines.begin(), lines.end(), isLoadedLine);
+        text = loaded == 0   ? "No dataset loaded.\n"
+               : loaded == 1 ? "1 dataset loaded.\n"
+                             : std::to_string(loaded) + " datasets loaded.\n";
+        for (const std::string& line : lines)
+            if (!isLoadedLine(line)) text += line + '\n';
+    }
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
 
 LoadTypes* setImportFileTypes(LoadTypes* types) {
     LoadTypes* previous = installedTypes;
