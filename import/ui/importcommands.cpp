@@ -1,6 +1,8 @@
 #include "import/ui/importcommands.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -26,6 +28,44 @@ bool isLoadedLine(const std::string& line) {
     const std::string loaded = " data pairs).";
     return line.size() >= loaded.size() &&
            line.compare(line.size() - loaded.size(), loaded.size(), loaded) == 0;
+}
+
+// The dataset a line "Unable to load dataset:  NAME." names; empty for any other line.
+std::string unloadedName(const std::string& line) {
+    const std::string head = "Unable to load dataset:  ";
+    if (line.size() <= head.size() + 1 || line.compare(0, head.size(), head) != 0 ||
+        line.back() != '.')
+        return {};
+    return line.substr(head.size(), line.size() - head.size() - 1);
+}
+
+// Whether name is first or first + "_" + a number: the next dataset of the same file.
+bool sameFile(const std::string& first, const std::string& name) {
+    if (name.size() < first.size() + 2 || name.compare(0, first.size(), first) != 0 ||
+        name[first.size()] != '_')
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(first.size()) + 1, name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The lines of what was not loaded, one per file: a file of several datasets none of which
+// loaded (a plate file gives 96 lines) as "Unable to load 96 datasets:  NAME to NAME_95."; every
+// other line as it is.
+std::string groupedFailures(const std::vector<std::string>& failed) {
+    std::string text;
+    for (size_t i = 0; i < failed.size();) {
+        const std::string first = unloadedName(failed[i]);
+        size_t end = i + 1;
+        while (!first.empty() && end < failed.size() && sameFile(first, unloadedName(failed[end])))
+            ++end;
+        if (end - i == 1)
+            text += failed[i] + '\n';
+        else
+            text += "Unable to load " + std::to_string(end - i) + " datasets:  " + first + " to " +
+                    unloadedName(failed[end - 1]) + ".\n";
+        i = end;
+    }
+    return text;
 }
 
 // Reads the files in the calling thread into the target; the run's lines go to log. True when
@@ -77,8 +117,10 @@ std::string importFailureReport(const std::string& log) {
         text = loaded == 0   ? "No dataset loaded.\n"
                : loaded == 1 ? "1 dataset loaded.\n"
                              : std::to_string(loaded) + " datasets loaded.\n";
-        for (const std::string& line : lines)
-            if (!isLoadedLine(line)) text += line + '\n';
+        std::vector<std::string> failed;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(failed),
+                     [](const std::string& line) { return !isLoadedLine(line); });
+        text += groupedFailures(failed);
     }
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;

@@ -20,7 +20,8 @@ inline constexpr std::size_t WholeReportLines = 20;
 // run's lines: a run of up to WholeReportLines lines as they are; a longer one (one plate file
 // alone gives 96, and a box of them all passed the screen) as how many datasets were loaded
 // ("303 datasets loaded.", "1 dataset loaded.", "No dataset loaded.") and then the lines of what
-// was not loaded, as they are.
+// was not loaded, as they are, but for the datasets of one file none of which loaded, which take
+// one line: "Unable to load 96 datasets:  plate to plate_95.".
 std::string importFailureReport(const std::string& log);
 
 // Installs the application's file-type record (not owned; null: none) and answers the previous.

@@ -243,6 +243,9 @@ TEST(ImportFailureReport, ALongRunIsToldAsTheCountLoadedAndWhatWasNot) {
     const std::string cancelled = "Import of c.txt cancelled.";
     std::string manyBad;
     for (int i = 0; i < 21; ++i) manyBad += bad + (i < 20 ? "\n" : "");
+    std::vector<std::string> plate{"Unable to load dataset:  plate."};
+    for (int i = 1; i < 96; ++i)
+        plate.push_back("Unable to load dataset:  plate_" + std::to_string(i) + ".");
     struct Case {
         std::string log;
         std::string report;
@@ -255,6 +258,11 @@ TEST(ImportFailureReport, ALongRunIsToldAsTheCountLoadedAndWhatWasNot) {
         {lines(1, std::vector<std::string>(20, bad)),
          "1 dataset loaded.\n" + manyBad.substr(0, manyBad.size() - bad.size() - 1)},
         {lines(0, std::vector<std::string>(21, bad)), "No dataset loaded.\n" + manyBad},
+        // The 96 datasets of a plate file none of which loaded take one line; a file whose name
+        // only begins like the plate's is another.
+        {lines(30, plate) + "Unable to load dataset:  plate_b.\n",
+         "30 datasets loaded.\nUnable to load 96 datasets:  plate to plate_95.\n"
+         "Unable to load dataset:  plate_b."},
     };
     for (const Case& c : cases) EXPECT_EQ(importFailureReport(c.log), c.report) << c.log;
 }
