@@ -318,6 +318,17 @@ ULONG runBox(HWND owner, const std::string& text, const std::string& title, ULON
     size_t def = (style & MB_DEFBUTTON3) ? 2 : (style & MB_DEFBUTTON2) ? 1 : 0;
     box->focus = std::min(def, box->buttons.size() - 1);
     box->lines = wrap(text, 420);
+    // No box is taller than the screen, or its buttons would lie beyond the edge with nothing to
+    // bring them back (a report of 304 lines made a box of 4,695 pixels on a screen of 1,200): a
+    // text of more lines than fit beside the title, the margins and the buttons is cut to those
+    // that fit, the last of them "..." for the rest.
+    const LONG room = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) -
+                      WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) - 3 * kMargin - kButtonH;
+    const size_t fitting = static_cast<size_t>(std::max<LONG>(1, room / kvui::lineHeight()));
+    if (box->lines.size() > fitting) {
+        box->lines.resize(fitting);
+        box->lines.back() = "...";
+    }
     LONG textW = 0;
     for (const auto& l : box->lines) textW = std::max(textW, kvui::textWidth(l, false));
     LONG th = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);

@@ -173,7 +173,8 @@ BOOL WinDestroyPointer(HPOINTER hptr);
 // Escape answers MBID_CANCEL when the box has a Cancel button (MBID_OK for MB_OK). Callable from
 // any thread, also one without a queue: the box then runs on the owner's thread (or the active
 // window's), which serves it even while it waits in WinRequestMutexSem or a modal loop, and the
-// caller waits for the answer. MBID_ERROR when it cannot be shown.
+// caller waits for the answer. MBID_ERROR when it cannot be shown. The box is never taller than
+// the screen: a text of more lines than fit shows the first of them and "..." in place of the rest.
 ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
                     ULONG flStyle);
 

@@ -82,6 +82,13 @@ void PmTextView::showLastLines(int n) {
     const LONG first = n <= count ? count - n : 0;
     const LONG at = LONGFROMMR(WinSendMsg(window_, MLM_CHARFROMLINE, MPFROMLONG(first), nullptr));
     WinSendMsg(window_, MLM_SETFIRSTCHAR, MPFROMLONG(at), nullptr);
+    if (count == 0) return;
+    // The field may hold fewer lines than n (a log of four rows, less its horizontal scroll bar,
+    // showed the newest of five below its edge): the cursor put at the start of the last line
+    // scrolls that line whole into view, as the field does for its cursor.
+    const LONG last =
+        LONGFROMMR(WinSendMsg(window_, MLM_CHARFROMLINE, MPFROMLONG(count - 1), nullptr));
+    WinSendMsg(window_, MLM_SETSEL, MPFROMLONG(last), MPFROMLONG(last));
 }
 
 void PmTextView::clearText() {

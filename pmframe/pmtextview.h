@@ -26,7 +26,8 @@ public:
     // it. The count imported.
     LONG insertLine(const char* text, LONG* at);
     void appendLine(const char* text);
-    // The last n lines shown (from line 0 when there are fewer).
+    // The last n lines shown (from line 0 when there are fewer), as many of them as the field
+    // holds: the last line always stands whole in view, the cursor at its start.
     void showLastLines(int n);
     // Everything deleted.
     void clearText();

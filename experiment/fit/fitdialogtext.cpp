@@ -111,3 +111,8 @@ bool saveFitLog(const std::string& path, const std::string& experimentPath, cons
     status = "Log file saved.";
     return true;
 }
+
+const char* nothingKeptReason(FitList& items, bool all) {
+    if (!all && items.selectedCount() == 0) return "No results were kept:  no fit was selected.";
+    return nothingKeptText;
+}

@@ -41,3 +41,7 @@ extern const char* const invalidPValueText;
 // the new log is kept for the next open to finish (unfinishedSaveNote).
 bool saveFitLog(const std::string& path, const std::string& experimentPath, const std::string& log,
                 std::string& status);
+
+// Done's report when it kept no result: with only the selected fits to keep and no dataset
+// selected, "No results were kept:  no fit was selected."; otherwise nothingKeptText.
+const char* nothingKeptReason(FitList& items, bool all);

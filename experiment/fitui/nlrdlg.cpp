@@ -494,7 +494,7 @@ void NLRDlg::keepResults(bool all) {
     }
     if (kept > 0 && expRecord_) expRecord_->changedExperiment(true);
     // The user asked to keep and nothing changes: said, not left to be found out later.
-    if (kept == 0) showMessage(nothingKeptText, window());
+    if (kept == 0) showMessage(nothingKeptReason(*items_, all), window());
 }
 
 bool NLRDlg::ok(int) {

@@ -12,6 +12,7 @@
 #include "experiment/params/copyparamsdlg.h"
 #include "experiment/params/eqngriddlg.h"
 #include "experiment/params/eqnpdetailsdlg.h"
+#include "experiment/params/paramedits.h"
 #include "platform/pmdlg.h"
 #include "platform/pmdos.h"
 #include "platform/pmlist.h"
@@ -99,8 +100,13 @@ void EqnParamsDlg::markChanged(int i) {
     }
 }
 
+void EqnParamsDlg::markEdited(int i) {
+    markChanged(i);
+    if (Equation* m = model(i)) forgetFitFigures(*m);
+}
+
 void EqnParamsDlg::noteModelChanged() {
-    markChanged(indexOfModel(currentModel_));
+    markEdited(indexOfModel(currentModel_));
 }
 
 void EqnParamsDlg::selectRow(PmListBox& list, int row) {
@@ -240,7 +246,8 @@ void EqnParamsDlg::stepDataset(int delta) {
 }
 
 void EqnParamsDlg::reloadModel(bool markUnfitted) {
-    if (markUnfitted) noteModelChanged();
+    // The deviations and limits of More are the user's own: they stay.
+    if (markUnfitted) markChanged(indexOfModel(currentModel_));
     const int row = params_.selection();
     Equation* m = currentModel_;
     currentModel_ = nullptr;
@@ -325,7 +332,7 @@ void EqnParamsDlg::estimate(bool all) {
             // A clone whose dataset has gone (its notice not taken yet) has nothing to read.
             if ((!all && m != currentModel_) || rowOf(m) < 0) continue;
             m->estimate();
-            markChanged(i);
+            markEdited(i);
         }
     }
     reloadModel(false);
@@ -355,7 +362,7 @@ void EqnParamsDlg::copyParameters() {
     for (int i = 0; i < modelCount(); ++i) {
         if (model(i) == currentModel_) continue;
         dialog.copyInto(*model(i));
-        markChanged(i);
+        markEdited(i);
     }
     reloadModel(false);
 }

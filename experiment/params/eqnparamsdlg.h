@@ -96,9 +96,13 @@ private:
     bool storeParam();
     // storeParam and the x window; false when a field holds no number.
     bool storeEdits();
-    // The current model is marked not fitted and to be written back.
+    // markEdited on the current model.
     void noteModelChanged();
+    // Model i is marked not fitted and to be written back.
     void markChanged(int i);
+    // markChanged, and the figures of model i's last fit forgotten (forgetFitFigures): its values,
+    // fixed flags or window were changed.
+    void markEdited(int i);
     // Next and Previous for the list row shown.
     void enableSteps(int row);
     int indexOfModel(const Equation* m) const;

@@ -49,6 +49,15 @@ bool storeParamEdits(EqnParam& p, double value, bool fixed) {
     return changed;
 }
 
+void forgetFitFigures(Equation& m) {
+    m.chiSquare = 0.0;
+    m.iterations = 0;
+    for (int i = 0; i < m.paramCount(); ++i) {
+        m.param(i)->sd = 0.0;
+        m.param(i)->cl = 0.0;
+    }
+}
+
 bool storeWindowEdits(Equation& m, double xFrom, double xTo) {
     const float from = static_cast<float>(xFrom);
     const float to = static_cast<float>(xTo);

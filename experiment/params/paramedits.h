@@ -44,6 +44,10 @@ private:
 
 // Stores a parameter's shown value and fixed flag; true when either differed.
 bool storeParamEdits(EqnParam& p, double value, bool fixed);
+// Forgets the figures of the model's last fit: chi-square and iterations 0, every parameter's
+// standard deviation and confidence limit 0, the values kept. A model whose parameters or window
+// were edited shows no figures of a fit made at other values.
+void forgetFitFigures(Equation& m);
 // Stores a model's x window (narrowed to float as the model keeps it); true when it changed.
 // The ends shown for it (Equation::shownWindow) change nothing, so that a window nobody narrowed
 // stays so; 0 to 0 is the window not set, which holds every read.

@@ -1,9 +1,13 @@
 #include "import/ui/importcommands.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/dcolbase.h"
 #include "core/experiment.h"
@@ -20,6 +24,51 @@
 namespace {
 
 LoadTypes* installedTypes = nullptr;
+
+// Whether a line of the run tells of a dataset loaded.
+bool isLoadedLine(const std::string& line) {
+    const std::string loaded = " data pairs).";
+    return line.size() >= loaded.size() &&
+           line.compare(line.size() - loaded.size(), loaded.size(), loaded) == 0;
+}
+
+// The dataset a line "Unable to load dataset:  NAME." names; empty for any other line.
+std::string unloadedName(const std::string& line) {
+    const std::string head = "Unable to load dataset:  ";
+    if (line.size() <= head.size() + 1 || line.compare(0, head.size(), head) != 0 ||
+        line.back() != '.')
+        return {};
+    return line.substr(head.size(), line.size() - head.size() - 1);
+}
+
+// Whether name is first or first + "_" + a number: the next dataset of the same file.
+bool sameFile(const std::string& first, const std::string& name) {
+    if (name.size() < first.size() + 2 || name.compare(0, first.size(), first) != 0 ||
+        name[first.size()] != '_')
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(first.size()) + 1, name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The lines of what was not loaded, one per file: a file of several datasets none of which
+// loaded (a plate file gives 96 lines) as "Unable to load 96 datasets:  NAME to NAME_95."; every
+// other line as it is.
+std::string groupedFailures(const std::vector<std::string>& failed) {
+    std::string text;
+    for (size_t i = 0; i < failed.size();) {
+        const std::string first = unloadedName(failed[i]);
+        size_t end = i + 1;
+        while (!first.empty() && end < failed.size() && sameFile(first, unloadedName(failed[end])))
+            ++end;
+        if (end - i == 1)
+            text += failed[i] + '\n';
+        else
+            text += "Unable to load " + std::to_string(end - i) + " datasets:  " + first + " to " +
+                    unloadedName(failed[end - 1]) + ".\n";
+        i = end;
+    }
+    return text;
+}
 
 // Reads the files in the calling thread into the target; the run's lines go to log. True when
 // a line tells of a file or dataset that was not loaded.
@@ -41,21 +90,16 @@ bool readFiles(const Stringcol& files, Collection& target, std::string& log) {
     log = lines.str();
     std::istringstream in(log);
     std::string line;
-    const std::string loaded = " data pairs).";
     while (std::getline(in, line))
-        if (line.size() < loaded.size() ||
-            line.compare(line.size() - loaded.size(), loaded.size(), loaded) != 0)
-            return true;
+        if (!isLoadedLine(line)) return true;
     return false;
 }
 
-// The run's lines in one box when something was not loaded: otherwise a Define or Import that
+// The report in one box when something was not loaded: otherwise a Define or Import that
 // loads nothing would do nothing visible.
 void reportFailures(bool failed, const std::string& log, HWND owner) {
     if (!failed) return;
-    std::string text = log;
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    showMessage(text.c_str(), owner);
+    showMessage(importFailureReport(log).c_str(), owner);
 }
 
 // Deletes the datasets a receiver did not take (the target only points at them).
@@ -71,6 +115,27 @@ std::unique_ptr<Stringcol> chosen() {
 }
 
 } // namespace
+
+std::string importFailureReport(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::string text;
+    if (lines.size() <= WholeReportLines) {
+        for (const std::string& line : lines) text += line + '\n';
+    } else {
+        const auto loaded = std::count_if(lines.begin(), lines.end(), isLoadedLine);
+        text = loaded == 0   ? "No dataset loaded.\n"
+               : loaded == 1 ? "1 dataset loaded.\n"
+                             : std::to_string(loaded) + " datasets loaded.\n";
+        std::vector<std::string> failed;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(failed),
+                     [](const std::string& line) { return !isLoadedLine(line); });
+        text += groupedFailures(failed);
+    }
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
 
 LoadTypes* setImportFileTypes(LoadTypes* types) {
     LoadTypes* previous = installedTypes;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "platform/pmframewin.h"
@@ -64,7 +65,7 @@ TEST_F(MessageBoxTest, KeysAnswerTheShownBox) {
 
 // The place of the box shown while it is up: a helper thread finds it, notes where it is, and
 // answers it with Escape.
-SWP shownBoxPlace(HWND owner, kvwin::HeadlessDriver& input) {
+SWP shownBoxPlace(HWND owner, kvwin::HeadlessDriver& input, const char* text = "Text") {
     SWP place{};
     std::thread watcher([&] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -88,7 +89,7 @@ SWP shownBoxPlace(HWND owner, kvwin::HeadlessDriver& input) {
         ADD_FAILURE() << "no message box had the focus within twenty seconds";
         WinPostMsg(owner, WM_QUIT, nullptr, nullptr);
     });
-    WinMessageBox(HWND_DESKTOP, owner, "Text", "Title", 0, MB_OK);
+    WinMessageBox(HWND_DESKTOP, owner, text, "Title", 0, MB_OK);
     watcher.join();
     return place;
 }
@@ -111,6 +112,30 @@ TEST_F(MessageBoxTest, BoxIsCentredOnItsOwnerWhenItShows) {
     box = shownBoxPlace(owner, headless());
     EXPECT_EQ(box.x, (cxs - box.cx) / 2);
     EXPECT_EQ(box.y, (cys - box.cy) / 2);
+}
+
+// A text of more lines than the screen holds (an import report of 304 lines made a box of 4,695
+// pixels on a screen of 1,200, its button far below the edge): the box stays whole on the screen,
+// its button with it, whether the lines are many short ones or one long paragraph that wraps.
+TEST_F(MessageBoxTest, ABoxOfMoreLinesThanTheScreenHoldsStaysOnTheScreen) {
+    const LONG cys = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    std::string lines;
+    for (int i = 0; i < 400; ++i)
+        lines += "plate_" + std::to_string(i) + " loaded (60 data pairs).\n";
+    std::string paragraph;
+    for (int i = 0; i < 3000; ++i) paragraph += "word ";
+    HWND owner = makeWindow(HWND_DESKTOP, WS_VISIBLE, 100, 100, 400, 300);
+    for (const std::string& text : {lines, paragraph}) {
+        const SWP box = shownBoxPlace(owner, headless(), text.c_str());
+        EXPECT_GT(box.cy, cys / 2);
+        EXPECT_LE(box.cy, cys);
+        EXPECT_GE(box.y, 0);
+        EXPECT_LE(box.y + box.cy, cys);
+    }
+    // What the box was asked to show is recorded whole.
+    const auto shown = kvwin::messageBoxesShown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, lines);
 }
 
 TEST_F(MessageBoxTest, NoQueueAndNoOwnerMeansError) {

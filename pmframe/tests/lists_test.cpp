@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/stringcol.h"
+#include "platform/uistyle.h"
 #include "pmframe/pmlistbox.h"
 #include "pmframe/pmtextview.h"
 #include "pmframe/tests/controlsupport.h"
@@ -292,6 +293,36 @@ TEST_F(ListsTest, TheTextViewImportsAppendsAndExportsLines) {
     EXPECT_EQ(view->textLength(), 0);
     view->getText(text);
     EXPECT_STREQ(text.text(), "");
+}
+
+// A log field of two rows asked for its last five lines shows the last two, the last one whole at
+// the bottom (it showed from the fifth line from the end, the newest three below its edge); a
+// field that holds them all still shows from the fifth.
+TEST_F(ListsTest, TheLastLinesShownKeepTheLastLineWholeInAFieldOfFewerRows) {
+    TestDialog dlg(DLG_LISTS);
+    auto* view = new PmTextView(ID_MLE, Str(""), 64);
+    dlg.addChild(view);
+    ASSERT_TRUE(dlg.open());
+    for (int i = 0; i < 9; ++i) view->appendLine(("line " + std::to_string(i)).c_str());
+    auto firstLine = [view] {
+        const LONG at =
+            LONGFROMMR(WinSendMsg(view->window(), MLM_QUERYFIRSTCHAR, nullptr, nullptr));
+        return LONGFROMMR(WinSendMsg(view->window(), MLM_LINEFROMCHAR, MPFROMLONG(at), nullptr));
+    };
+    RECTL r{};
+    WinQueryWindowRect(view->window(), &r);
+    const LONG row = kvui::rowHeight();
+    // Its border takes two pixels at the top and two at the bottom; half a row is left over.
+    const struct {
+        LONG height;
+        LONG first;
+    } cases[] = {{4 + 2 * row + row / 2, 7}, {4 + 7 * row, 4}};
+    for (const auto& c : cases) {
+        WinSetWindowPos(view->window(), 0, 0, 0, r.xRight - r.xLeft, c.height, SWP_SIZE);
+        WinSendMsg(view->window(), MLM_SETFIRSTCHAR, MPFROMLONG(0), nullptr);
+        view->showLastLines(5);
+        EXPECT_EQ(firstLine(), c.first) << "height " << c.height;
+    }
 }
 
 // A colour value set whose item i has the colour i.

@@ -120,6 +120,25 @@ testing::AssertionResult listShowsItsValues(HWND list) {
     return testing::AssertionFailure() << "the list shows other numbers than its values";
 }
 
+// Whether the newest line of the fit log (its last line with text) stands whole in the log's view:
+// the rows the field holds are its height less its border and its horizontal scroll bar, over the
+// row height.
+testing::AssertionResult newestLogLineInView(HWND dialog) {
+    const HWND log = WinWindowFromID(dialog, DID_NLR_LOG);
+    RECTL r{};
+    WinQueryWindowRect(log, &r);
+    const LONG rows = (r.yTop - r.yBottom - 4 - kvui::kScrollWidth) / kvui::rowHeight();
+    auto send = [log](ULONG msg, LONG arg) {
+        return LONGFROMMR(WinSendMsg(log, msg, MPFROMLONG(arg), nullptr));
+    };
+    const LONG first = send(MLM_LINEFROMCHAR, send(MLM_QUERYFIRSTCHAR, 0));
+    LONG newest = send(MLM_QUERYLINECOUNT, 0) - 1;
+    while (newest > 0 && send(MLM_QUERYLINELENGTH, send(MLM_CHARFROMLINE, newest)) <= 1) --newest;
+    if (newest >= first && newest - first < rows) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "line " << newest << " in a view of " << rows << " rows from line " << first;
+}
+
 class FitDialog : public dialogtest::DialogTest {
 protected:
     void SetUp() override {
@@ -763,6 +782,62 @@ TEST_F(FitDialog, AFitThatQuitsSaysItStoppedAndDoneThatKeepsNothingSaysSo) {
     EXPECT_EQ(boxTexts(), std::vector<std::string>{nothingKeptText});
     EXPECT_FALSE(e->modified);
     ASSERT_TRUE(settle(*w));
+}
+
+// Keep selected fits with no dataset selected: Done keeps nothing and says that no fit was
+// selected, not that no fit did better than the results stored before; the model keeps its values
+// and the figures of its own last fit.
+TEST_F(FitDialog, KeepSelectedWithNoDatasetSelectedSaysNoFitWasSelected) {
+    DataObject* d = decay("a", 50, 5.0, 0.05);
+    Equation& stored = *d->currentModel();
+    stored.chiSquare = 7.25;
+    stored.iterations = 4;
+    Experiment* e = exptest::experimentOf("/d/none.expm", {d});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    send(h, DID_NLR_GO);
+    ASSERT_TRUE(runToTheEnd(*dlg));
+    WinSendMsg(WinWindowFromID(h, DID_NLR_KEEPSELECTED), BM_CLICK, nullptr, nullptr);
+    send(h, DID_NLR_CLEAR);
+    pumpWaiting();
+    boxTexts();
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    send(h, DID_OK);
+    ASSERT_TRUE(toolClosed(*w));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"No results were kept:  no fit was selected."});
+    ASSERT_TRUE(settle(*w));
+    const Equation& kept = *d->currentModel();
+    EXPECT_EQ(kept.findParam("a")->value, 4.5);
+    EXPECT_EQ(kept.findParam("k")->value, 0.06);
+    EXPECT_EQ(kept.chiSquare, 7.25);
+    EXPECT_EQ(kept.iterations, 4);
+    EXPECT_FALSE(e->modified);
+}
+
+// After every 1 Cycle and at the end of a Go, the newest line of the log stands whole in view
+// (the view of four rows, less its horizontal scroll bar, was scrolled as if five fitted: the
+// newest line lay below it, or the last was cut in half by the scroll bar).
+TEST_F(FitDialog, TheNewestLogLineStandsWholeInViewAfterEveryCycleAndAfterGo) {
+    Experiment* e = exptest::experimentOf(
+        "/d/log.expm", {decay("a", 50, 5.0, 0.05, 1.0, 0.5), decay("b", 60, 3.0, 0.2)});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    EXPECT_TRUE(newestLogLineInView(h));
+    for (int cycle = 1; cycle <= 4; ++cycle) {
+        send(h, DID_NLR_CYCLE);
+        ASSERT_TRUE(waitReady(*dlg));
+        EXPECT_TRUE(newestLogLineInView(h)) << "cycle " << cycle;
+    }
+    send(h, DID_NLR_GO);
+    ASSERT_TRUE(runToTheEnd(*dlg));
+    EXPECT_NE(dlg->logText().find("Fit of b "), std::string::npos);
+    EXPECT_TRUE(newestLogLineInView(h));
+    send(h, DID_CANCEL);
+    ASSERT_TRUE(toolClosed(*w));
 }
 
 // Go with the current item not fittable and only an earlier selected item fittable takes that

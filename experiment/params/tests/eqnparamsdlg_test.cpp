@@ -162,6 +162,60 @@ TEST_F(ParamsTool, CancelAndAnUntouchedOkLeaveTheExperimentAsItWas) {
     EXPECT_FALSE(e.modified);
 }
 
+// An edit of a fitted model's values, fixed flags or window leaves no figures of the fit made at
+// the old ones: OK writes the model with chi-square, iterations, standard deviations and
+// confidence limits 0 (Statistics showed m 0.500 and b 1.000 typed beside the chi-square 0.550,
+// the 3 iterations and the deviations of the fit at m 1.988, b 1.122); a model only looked at
+// keeps its figures.
+TEST_F(ParamsTool, AnEditedModelKeepsNoFiguresOfTheFitAtItsOldValues) {
+    struct Case {
+        const char* edit;
+        void (*apply)(HWND);
+    };
+    const Case cases[] = {
+        {"value", [](HWND h) { type(h, DID_EP_VALUE, "0.5"); }},
+        {"fixed", [](HWND h) { click(h, DID_EP_FIXED); }},
+        {"window", [](HWND h) { type(h, DID_EP_XFROM, "2"); }},
+        {"estimate", [](HWND h) { send(h, DID_EP_ESTIMATE); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        auto w = openWindow();
+        Experiment& e = *w->experiment();
+        for (int i = 0; i < 2; ++i) {
+            Equation& m = *e.modelOf(i);
+            m.chiSquare = 0.55;
+            m.iterations = 3;
+            for (int k = 0; k < m.paramCount(); ++k) {
+                m.param(k)->sd = 0.029;
+                m.param(k)->cl = 0.071;
+            }
+        }
+        EqnParamsDlg* dlg = openTool(*w);
+        ASSERT_TRUE(dlg);
+        const HWND h = dlg->window();
+        c.apply(h);
+        pick(h, DID_EP_PARAMS, 1);
+        send(h, DID_EP_NEXT);
+        send(h, DID_OK);
+        ASSERT_TRUE(closed(*w));
+        ASSERT_TRUE(settle(*w));
+        const Equation& edited = *e.modelOf(0);
+        EXPECT_FALSE(edited.isFitted());
+        EXPECT_EQ(edited.chiSquare, 0.0);
+        EXPECT_EQ(edited.iterations, 0);
+        for (int k = 0; k < edited.paramCount(); ++k) {
+            EXPECT_EQ(edited.param(k)->sd, 0.0) << k;
+            EXPECT_EQ(edited.param(k)->cl, 0.0) << k;
+        }
+        const Equation& looked = *e.modelOf(1);
+        EXPECT_EQ(looked.chiSquare, 0.55);
+        EXPECT_EQ(looked.iterations, 3);
+        EXPECT_EQ(looked.param(0)->sd, 0.029);
+        EXPECT_EQ(looked.param(1)->cl, 0.071);
+    }
+}
+
 TEST_F(ParamsTool, AWrongNumberIsRefusedWithTheFieldsComplaintAndNothingMoves) {
     auto w = openWindow();
     EqnParamsDlg* dlg = openTool(*w);

@@ -228,4 +228,80 @@ TEST_F(ImportCommands, ThreeFilesOfOneKindAskTheirOptionsOnce) {
     EXPECT_EQ(receiver_.imported.size(), 6u);
 }
 
+// The report of a run that did not load everything: a short run's lines as they are; a long one's
+// (a box of 304 lines passed the screen) as how many datasets were loaded, then the lines of what
+// was not loaded.
+TEST(ImportFailureReport, ALongRunIsToldAsTheCountLoadedAndWhatWasNot) {
+    auto lines = [](int loaded, const std::vector<std::string>& failed) {
+        std::string log;
+        for (int i = 0; i < loaded; ++i)
+            log += "d" + std::to_string(i) + " loaded (8 data pairs).\n";
+        for (const std::string& f : failed) log += f + "\n";
+        return log;
+    };
+    const std::string bad = "Unable to load dataset:  bad.";
+    const std::string cancelled = "Import of c.txt cancelled.";
+    std::string manyBad;
+    for (int i = 0; i < 21; ++i) manyBad += bad + (i < 20 ? "\n" : "");
+    std::vector<std::string> plate{"Unable to load dataset:  plate."};
+    for (int i = 1; i < 96; ++i)
+        plate.push_back("Unable to load dataset:  plate_" + std::to_string(i) + ".");
+    struct Case {
+        std::string log;
+        std::string report;
+    };
+    const Case cases[] = {
+        {lines(1, {bad}), "d0 loaded (8 data pairs).\n" + bad},
+        {lines(19, {bad}), lines(19, {bad}).substr(0, lines(19, {bad}).size() - 1)},
+        {lines(20, {bad}), "20 datasets loaded.\n" + bad},
+        {lines(303, {cancelled, bad}), "303 datasets loaded.\n" + cancelled + "\n" + bad},
+        {lines(1, std::vector<std::string>(20, bad)),
+         "1 dataset loaded.\n" + manyBad.substr(0, manyBad.size() - bad.size() - 1)},
+        {lines(0, std::vector<std::string>(21, bad)), "No dataset loaded.\n" + manyBad},
+        // The 96 datasets of a plate file none of which loaded take one line; a file whose name
+        // only begins like the plate's is another.
+        {lines(30, plate) + "Unable to load dataset:  plate_b.\n",
+         "30 datasets loaded.\nUnable to load 96 datasets:  plate to plate_95.\n"
+         "Unable to load dataset:  plate_b."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(importFailureReport(c.log), c.report) << c.log;
+}
+
+// Twenty-five files of one kind and one that fails, through Define and Import: one box, which
+// says how many datasets were loaded and names the file that was not.
+TEST_F(ImportCommands, AManyFileRunWithAFailureReportsTheCountAndTheFailure) {
+    for (int i = 0; i < 25; ++i)
+        writeWholeFile(dir_.file("f" + std::to_string(i) + ".csv"), "1,2\n2,3\n3,5\n");
+    writeWholeFile(dir_.file("zz.csv"), "no numbers here\n");
+    for (auto* command : {defineExperiment, importDataFiles}) {
+        kvwin::clearMessageBoxes();
+        kvwin::scriptMessageBoxAnswer(MBID_OK);
+        std::atomic<bool> done{false};
+        std::thread user([&] {
+            while (!done.load()) {
+                const HWND d = usersupport::waitForDialog(DLG_ASCII, std::chrono::milliseconds(50));
+                if (!d) continue;
+                press(d, DID_OK);
+                usersupport::waitUntil(
+                    [d] { return !WinIsWindow(0, d) || !WinIsWindowVisible(d); });
+            }
+        });
+        {
+            User chooser(KvFileDialog::TemplateId, [](HWND d) {
+                press(d, KvFileDialog::AllFilesId);
+                press(d, DID_OK);
+            });
+            command(receiverWindow_);
+        }
+        done = true;
+        user.join();
+        const auto boxes = kvwin::messageBoxesShown();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "25 datasets loaded.\nUnable to load dataset:  zz.");
+    }
+    ASSERT_NE(receiver_.experiment, nullptr);
+    EXPECT_EQ(receiver_.experiment->count(), 25);
+    EXPECT_EQ(receiver_.imported.size(), 25u);
+}
+
 } // namespace
