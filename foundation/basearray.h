@@ -244,7 +244,8 @@ public:
     bool meanVariance(T& mean, T& variance) const;
     // Whether the elements are evenly spaced by the program's test: the standard deviation of the
     // successive differences, taken over count values, must be below 1e-4 of their sum / count.
-    // That test only passes for very long arrays, so callers keep their explicit values.
+    // That test only passes for very long arrays, so callers keep their explicit values. It holds
+    // at any magnitude: differences too small or too large to square are tested scaled.
     bool isRegular(T& first, T& step) const;
 
     // --- Streams ---
@@ -605,13 +606,41 @@ bool BaseArray<T>::isRegular(T& first, T& step) const {
     first = step = 0;
     if (count_ <= 2) return false;
     T total = 0, squares = 0;
+    [[maybe_unused]] T largest = 0;
     for (int i = 1; i < count_; ++i) {
         T d = elementmath::sub<T>(data_[i], data_[i - 1]);
         total = elementmath::add<T>(total, d);
         squares = elementmath::add<T>(squares, elementmath::mul<T>(d, d));
+        if constexpr (std::is_floating_point_v<T>) largest = std::max(largest, std::fabs(d));
     }
     // The element count, not the number of differences, as the stored test has always done.
     int n = count_;
+    if constexpr (std::is_floating_point_v<T>) {
+        // Squares of differences far below 1 (about 1e-154 for a double) are lost to 0, far
+        // above to infinity, and the spread with them: x of 1e-300 apart would read as evenly
+        // spaced whatever their order. Such differences are tested scaled by a power of two,
+        // which keeps every bit of them; within the bounds nothing is scaled, so that ordinary
+        // arrays get the result they always got.
+        constexpr int bound = std::numeric_limits<T>::max_exponent / 4;
+        if (largest != 0 &&
+            !(largest >= std::ldexp(T(1), -bound) && largest <= std::ldexp(T(1), bound))) {
+            if (!std::isfinite(largest)) return false;
+            const int e = std::ilogb(largest);
+            T scaledTotal = 0, scaledSquares = 0;
+            for (int i = 1; i < count_; ++i) {
+                const T d = std::ldexp(data_[i] - data_[i - 1], -e);
+                scaledTotal += d;
+                scaledSquares += d * d;
+            }
+            const double sd = stdDevFromSums(static_cast<double>(scaledSquares),
+                                             static_cast<double>(scaledTotal), n);
+            const T meanStep = scaledTotal / static_cast<T>(n);
+            if (sd < 0 || !(std::fabs(0.0001 * static_cast<double>(meanStep)) > sd)) return false;
+            first = data_[0];
+            step = std::ldexp(meanStep, e);
+            return true;
+        }
+    }
     double sd = stdDevFromSums(static_cast<double>(squares), static_cast<double>(total), n);
     T meanStep = elementmath::divByCount<T>(total, n);
     if (sd < 0) return false;
