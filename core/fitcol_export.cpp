@@ -55,7 +55,6 @@ struct Column {
     }
     double x(int row) const { return data->x(first + row); }
     double y(int row) const { return data->y(first + row); }
-    double lastX() const { return data->x(data->lastIndex(RANGE_ALL)); }
 };
 
 // The rows of the single x column run with the x (falling when every column's x fall, rising
@@ -66,11 +65,23 @@ struct RowOrder {
     double key(double x) const { return falling ? -x : x; }
 };
 
-// Whether the key k belongs to the row group that starts at the key g (g <= k): equal within
-// the lookups' tolerance (isClearlyLess); an infinite key only with itself.
-bool sameRow(double g, double k) {
-    if (g == k) return true;
-    return std::isfinite(g) && !isClearlyLess(g, k);
+// Whether x numberCell's fixed form (the other form is the mantissa with an exponent).
+bool fixedForm(double x) {
+    const double magnitude = std::fabs(x);
+    return !(magnitude > 10000.0 || magnitude < 0.01);
+}
+
+// Whether the file prints x as text, the text of the row group's x g: equal x print the same, x
+// of different forms or further apart than two steps of the last printed digit never do (the
+// fixed form's step is 1e-4, the mantissa's at most 1e-4 of the number), and the x between are
+// printed and compared.
+bool printsAs(double g, const std::string& text, double x) {
+    if (x == g) return true;
+    const bool fixed = fixedForm(g);
+    if (fixed != fixedForm(x)) return false;
+    const double apart = std::fabs(x - g);
+    if (apart > (fixed ? 2e-4 : 2e-4 * std::max(std::fabs(g), std::fabs(x)))) return false;
+    return numberCell(x) == text;
 }
 
 // How a column's x run, the missing ones passed over.
@@ -128,15 +139,13 @@ RowOrder orderColumns(std::vector<Column>& columns) {
     return rows;
 }
 
-// Writes the rows of the single x column: one group of rows for each x the columns hold (x equal
-// within the lookups' tolerance), with as many rows as the column with the most points there
-// has. A column writes its points at that x, one a row in the order of the points, and empty
-// cells below them; a curve whose dataset is written too writes each point on the row of its
-// read. The row's x is that of the reference column's point on it, else of the first column
-// with a point on it. Every point whose x is a number is written once; a point whose x is
-// missing has no row.
-void writeSingleXRows(std::ostream& file, std::vector<Column>& columns, const Column* ref,
-                      char separator) {
+// Writes the rows of the single x column: one group of rows for each x text the columns' x print
+// as, in the order of the x, with as many rows as the column with the most points there has. A
+// column writes its points at that x, one a row in the order of the points, and empty cells below
+// them; a curve whose dataset is written too writes each point on the row of its read. Each row
+// shows the text every point on it prints its own x as, so that no point stands at another x.
+// Every point whose x is a number is written once; a point whose x is missing has no row.
+void writeSingleXRows(std::ostream& file, std::vector<Column>& columns, char separator) {
     const RowOrder rows = orderColumns(columns);
     const bool quoted = separator == '"';
     const std::size_t n = columns.size();
@@ -147,32 +156,32 @@ void writeSingleXRows(std::ostream& file, std::vector<Column>& columns, const Co
     // are written.
     std::vector<std::size_t> taken(n), curveAt(n);
     for (;;) {
-        bool any = false;
+        const Column* lowest = nullptr;
         double g = 0;
         for (const Column& c : columns)
             if (c.next < c.order.size()) {
                 const double k = rows.key(c.x(c.order[c.next]));
-                if (!any || k < g) g = k;
-                any = true;
+                if (!lowest || k < g) {
+                    g = k;
+                    lowest = &c;
+                }
             }
-        if (!any) break;
+        if (!lowest) break;
+        const double groupX = lowest->x(lowest->order[lowest->next]);
+        const std::string xText = numberCell(groupX);
         std::size_t height = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const Column& c = columns[i];
             std::size_t t = 0;
-            while (c.next + t < c.order.size() && sameRow(g, rows.key(c.x(c.order[c.next + t]))))
+            while (c.next + t < c.order.size() && printsAs(groupX, xText, c.x(c.order[c.next + t])))
                 ++t;
             taken[i] = t;
             if (!c.source) height = std::max(height, t);
         }
         std::fill(curveAt.begin(), curveAt.end(), 0);
         for (std::size_t j = 0; j < height; ++j) {
-            const Column* rowRef = nullptr;
-            if (j < taken[indexOf(ref)]) rowRef = ref;
-            for (std::size_t i = 0; i < n && !rowRef; ++i)
-                if (!columns[i].source && j < taken[i]) rowRef = &columns[i];
             std::string line;
-            appendCell(line, numberCell(rowRef->x(rowRef->order[rowRef->next + j])), separator);
+            appendCell(line, xText, separator);
             for (std::size_t i = 0; i < n; ++i) {
                 const Column& c = columns[i];
                 std::string cell;
@@ -211,13 +220,7 @@ void writeColumns(std::ostream& file, std::vector<Column>& columns, char separat
     file << FitCol::dashLine(dashes, separator).text() << '\n';
 
     if (singleX) {
-        // The reference column, whose x the rows show where it has a point: the first reaching
-        // the largest last x.
-        const Column* ref = &columns[0];
-        for (const Column& c : columns)
-            if (c.lastX() > ref->lastX()) ref = &c;
-        if (ref->source) ref = ref->source;
-        writeSingleXRows(file, columns, ref, separator);
+        writeSingleXRows(file, columns, separator);
         return;
     }
     int rows = 0;
