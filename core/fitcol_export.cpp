@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <ostream>
@@ -71,18 +72,59 @@ bool fixedForm(double x) {
     return !(magnitude > 10000.0 || magnitude < 0.01);
 }
 
-// Whether the file prints x as text, the text of the row group's x g: equal x print the same, x
-// of different forms or further apart than two steps of the last printed digit never do (the
-// fixed form's step is 1e-4, the mantissa's at most 1e-4 of the number), and the x between are
-// printed and compared.
-bool printsAs(double g, const std::string& text, double x) {
-    if (x == g) return true;
-    const bool fixed = fixedForm(g);
-    if (fixed != fixedForm(x)) return false;
-    const double apart = std::fabs(x - g);
-    if (apart > (fixed ? 2e-4 : 2e-4 * std::max(std::fabs(g), std::fabs(x)))) return false;
-    return numberCell(x) == text;
-}
+// The x text of a group of rows, and which x the file prints as it. The text stands for the
+// values within half a step of its last digit (1e-4 in the fixed form, 1e-4 of the power of ten
+// in the mantissa form): x well inside that reach print as it and x well outside do not, without
+// being printed; only the x near its ends, and x in a text whose mantissa lies at a power of ten
+// (where "10.0000E4" and "1.0000E5" meet), are printed and compared.
+class RowX {
+public:
+    explicit RowX(double x) : x_(x), text_(numberCell(x)), fixed_(fixedForm(x)) {}
+    const std::string& text() const { return text_; }
+
+    bool printsAs(double x) {
+        if (x == x_) return true;
+        if (fixedForm(x) != fixed_) return false;
+        if (!measured_) measure();
+        if (inner_) {
+            const double apart = std::fabs(x - value_);
+            if (apart <= 0.49 * step_) return true;
+            if (apart >= 0.51 * step_) return false;
+        }
+        return numberCell(x) == text_;
+    }
+
+private:
+    // The text's value and last step, read back from it.
+    void measure() {
+        measured_ = true;
+        const char* begin = text_.data();
+        const char* end = begin + text_.size();
+        const char* e = std::find(begin, end, 'E');
+        double mantissa = 0;
+        int exponent = 0;
+        if (std::from_chars(begin, e, mantissa).ec != std::errc()) return;
+        if (e == end) {
+            value_ = mantissa;
+            step_ = 1e-4;
+            inner_ = fixed_;
+            return;
+        }
+        if (std::from_chars(e + 1, end, exponent).ec != std::errc()) return;
+        const double magnitude = std::fabs(mantissa);
+        step_ = 1e-4 * std::pow(10.0, exponent);
+        value_ = mantissa * std::pow(10.0, exponent);
+        // Far from the ends of the doubles, where a power of ten is no longer a normal number.
+        inner_ = magnitude >= 1.0001 && magnitude <= 9.9998 && std::abs(exponent) < 300;
+    }
+
+    double x_;
+    std::string text_;
+    bool fixed_;
+    bool measured_ = false;
+    bool inner_ = false;
+    double value_ = 0, step_ = 0;
+};
 
 // How a column's x run, the missing ones passed over.
 struct Run {
@@ -167,21 +209,19 @@ void writeSingleXRows(std::ostream& file, std::vector<Column>& columns, char sep
                 }
             }
         if (!lowest) break;
-        const double groupX = lowest->x(lowest->order[lowest->next]);
-        const std::string xText = numberCell(groupX);
+        RowX rowX(lowest->x(lowest->order[lowest->next]));
         std::size_t height = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const Column& c = columns[i];
             std::size_t t = 0;
-            while (c.next + t < c.order.size() && printsAs(groupX, xText, c.x(c.order[c.next + t])))
-                ++t;
+            while (c.next + t < c.order.size() && rowX.printsAs(c.x(c.order[c.next + t]))) ++t;
             taken[i] = t;
             if (!c.source) height = std::max(height, t);
         }
         std::fill(curveAt.begin(), curveAt.end(), 0);
         for (std::size_t j = 0; j < height; ++j) {
             std::string line;
-            appendCell(line, xText, separator);
+            appendCell(line, rowX.text(), separator);
             for (std::size_t i = 0; i < n; ++i) {
                 const Column& c = columns[i];
                 std::string cell;
