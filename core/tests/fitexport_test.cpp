@@ -491,7 +491,7 @@ TEST(FitExport, OneXColumnRowsShowEachReadsPrintedX) {
     struct Case {
         const char* what;
         std::vector<Reads> datasets;
-        std::size_t rows; // of the data alone
+        std::size_t rows; // of the data alone (0: not counted)
     };
     std::vector<double> a(600), b(600), ay(600), by(600), tenths(12), byTen(12), ty(12);
     for (int i = 0; i < 600; ++i) {
@@ -504,6 +504,20 @@ TEST(FitExport, OneXColumnRowsShowEachReadsPrintedX) {
         tenths[i] = 0.1 * i;
         byTen[i] = i / 10.0;
         ty[i] = 5 + i;
+    }
+    // x about the ends of what a text stands for, in both forms, where they meet and at powers of
+    // ten ("10.0000E4" and "1.0000E5"): each dataset a read at every offset from each end.
+    std::vector<double> near, nearY, nearB, nearBY;
+    for (const double end :
+         {-10000.00005, -0.0100000001, 0.00099999995, 0.001, 0.00999995, 0.01, 1.00005, 9999.99995,
+          10000.0, 20000.5, 99999.5, 100000.0, 100005.0, 1e300}) {
+        const double reach = std::fabs(end) * 1e-9 + 1e-12;
+        for (int k = -3; k <= 3; ++k) {
+            near.push_back(end + k * reach);
+            nearY.push_back(static_cast<double>(near.size()));
+            nearB.push_back(end + (k + 0.5) * reach);
+            nearBY.push_back(-static_cast<double>(nearB.size()));
+        }
     }
     const Case cases[] = {
         {"two datasets 0.001 apart from x 99, a read every 0.002",
@@ -521,6 +535,9 @@ TEST(FitExport, OneXColumnRowsShowEachReadsPrintedX) {
           {"b", {20001.4, 20001, 20000.55}, {4, 5, 6}}},
          4},
         {"shared x that differ in the last bits", {{"a", tenths, ty}, {"b", byTen, ty}}, 12},
+        {"x about the ends of what a text stands for",
+         {{"a", near, nearY}, {"b", nearB, nearBY}},
+         0},
     };
     for (const Case& c : cases) {
         FitCol col("e");
@@ -534,9 +551,11 @@ TEST(FitExport, OneXColumnRowsShowEachReadsPrintedX) {
             const std::string label = std::string(c.what) + ", what " + std::to_string(what);
             const std::string text = exported(col, what);
             expectOneXFile(text, columns, label.c_str());
-            EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
-                      c.rows + 2)
-                << label;
+            if (c.rows > 0) {
+                EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
+                          c.rows + 2)
+                    << label;
+            }
         }
     }
 }
