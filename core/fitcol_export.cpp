@@ -66,7 +66,7 @@ struct RowOrder {
     double key(double x) const { return falling ? -x : x; }
 };
 
-// Whether x numberCell's fixed form (the other form is the mantissa with an exponent).
+// Whether numberCell writes x in the fixed form (the other form is a mantissa and an exponent).
 bool fixedForm(double x) {
     const double magnitude = std::fabs(x);
     return !(magnitude > 10000.0 || magnitude < 0.01);
