@@ -132,8 +132,13 @@ bool DataObject::isValidWithin(int i, const ValidBounds& b) const {
 
 bool DataObject::shiftOrigin(unsigned axes, float newX0, float newY0) {
     if (!(axes & SHIFT_X)) return XYData::shiftOrigin(axes, newX0, newY0);
-    // Every x moves by the first x's distance from the new origin; the windows move with them.
-    const double offset = count() > 0 ? x(0) - newX0 : 0.0;
+    // Every x moves by the first x's distance from the new origin (the first that is a number,
+    // as shiftArray takes it); the windows move with them.
+    double offset = 0.0;
+    if (count() > 0 && xArray.empty())
+        offset = x0 - newX0;
+    else
+        shiftOffset(xArray, newX0, offset);
     bool moved = false;
     models.shiftWindows(offset, [&] { moved = XYData::shiftOrigin(axes, newX0, newY0); });
     omitted.freeAll();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <ostream>
@@ -55,7 +56,6 @@ struct Column {
     }
     double x(int row) const { return data->x(first + row); }
     double y(int row) const { return data->y(first + row); }
-    double lastX() const { return data->x(data->lastIndex(RANGE_ALL)); }
 };
 
 // The rows of the single x column run with the x (falling when every column's x fall, rising
@@ -66,12 +66,65 @@ struct RowOrder {
     double key(double x) const { return falling ? -x : x; }
 };
 
-// Whether the key k belongs to the row group that starts at the key g (g <= k): equal within
-// the lookups' tolerance (isClearlyLess); an infinite key only with itself.
-bool sameRow(double g, double k) {
-    if (g == k) return true;
-    return std::isfinite(g) && !isClearlyLess(g, k);
+// Whether numberCell writes x in the fixed form (the other form is a mantissa and an exponent).
+bool fixedForm(double x) {
+    const double magnitude = std::fabs(x);
+    return !(magnitude > 10000.0 || magnitude < 0.01);
 }
+
+// The x text of a group of rows, and which x the file prints as it. The text stands for the
+// values within half a step of its last digit (1e-4 in the fixed form, 1e-4 of the power of ten
+// in the mantissa form): x well inside that reach print as it and x well outside do not, without
+// being printed; only the x near its ends, and x in a text whose mantissa lies at a power of ten
+// (where "10.0000E4" and "1.0000E5" meet), are printed and compared.
+class RowX {
+public:
+    explicit RowX(double x) : x_(x), text_(numberCell(x)), fixed_(fixedForm(x)) {}
+    const std::string& text() const { return text_; }
+
+    bool printsAs(double x) {
+        if (x == x_) return true;
+        if (fixedForm(x) != fixed_) return false;
+        if (!measured_) measure();
+        if (inner_) {
+            const double apart = std::fabs(x - value_);
+            if (apart <= 0.49 * step_) return true;
+            if (apart >= 0.51 * step_) return false;
+        }
+        return numberCell(x) == text_;
+    }
+
+private:
+    // The text's value and last step, read back from it.
+    void measure() {
+        measured_ = true;
+        const char* begin = text_.data();
+        const char* end = begin + text_.size();
+        const char* e = std::find(begin, end, 'E');
+        double mantissa = 0;
+        int exponent = 0;
+        if (std::from_chars(begin, e, mantissa).ec != std::errc()) return;
+        if (e == end) {
+            value_ = mantissa;
+            step_ = 1e-4;
+            inner_ = fixed_;
+            return;
+        }
+        if (std::from_chars(e + 1, end, exponent).ec != std::errc()) return;
+        const double magnitude = std::fabs(mantissa);
+        step_ = 1e-4 * std::pow(10.0, exponent);
+        value_ = mantissa * std::pow(10.0, exponent);
+        // Far from the ends of the doubles, where a power of ten is no longer a normal number.
+        inner_ = magnitude >= 1.0001 && magnitude <= 9.9998 && std::abs(exponent) < 300;
+    }
+
+    double x_;
+    std::string text_;
+    bool fixed_;
+    bool measured_ = false;
+    bool inner_ = false;
+    double value_ = 0, step_ = 0;
+};
 
 // How a column's x run, the missing ones passed over.
 struct Run {
@@ -128,15 +181,13 @@ RowOrder orderColumns(std::vector<Column>& columns) {
     return rows;
 }
 
-// Writes the rows of the single x column: one group of rows for each x the columns hold (x equal
-// within the lookups' tolerance), with as many rows as the column with the most points there
-// has. A column writes its points at that x, one a row in the order of the points, and empty
-// cells below them; a curve whose dataset is written too writes each point on the row of its
-// read. The row's x is that of the reference column's point on it, else of the first column
-// with a point on it. Every point whose x is a number is written once; a point whose x is
-// missing has no row.
-void writeSingleXRows(std::ostream& file, std::vector<Column>& columns, const Column* ref,
-                      char separator) {
+// Writes the rows of the single x column: one group of rows for each x text the columns' x print
+// as, in the order of the x, with as many rows as the column with the most points there has. A
+// column writes its points at that x, one a row in the order of the points, and empty cells below
+// them; a curve whose dataset is written too writes each point on the row of its read. Each row
+// shows the text every point on it prints its own x as, so that no point stands at another x.
+// Every point whose x is a number is written once; a point whose x is missing has no row.
+void writeSingleXRows(std::ostream& file, std::vector<Column>& columns, char separator) {
     const RowOrder rows = orderColumns(columns);
     const bool quoted = separator == '"';
     const std::size_t n = columns.size();
@@ -147,32 +198,30 @@ void writeSingleXRows(std::ostream& file, std::vector<Column>& columns, const Co
     // are written.
     std::vector<std::size_t> taken(n), curveAt(n);
     for (;;) {
-        bool any = false;
+        const Column* lowest = nullptr;
         double g = 0;
         for (const Column& c : columns)
             if (c.next < c.order.size()) {
                 const double k = rows.key(c.x(c.order[c.next]));
-                if (!any || k < g) g = k;
-                any = true;
+                if (!lowest || k < g) {
+                    g = k;
+                    lowest = &c;
+                }
             }
-        if (!any) break;
+        if (!lowest) break;
+        RowX rowX(lowest->x(lowest->order[lowest->next]));
         std::size_t height = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const Column& c = columns[i];
             std::size_t t = 0;
-            while (c.next + t < c.order.size() && sameRow(g, rows.key(c.x(c.order[c.next + t]))))
-                ++t;
+            while (c.next + t < c.order.size() && rowX.printsAs(c.x(c.order[c.next + t]))) ++t;
             taken[i] = t;
             if (!c.source) height = std::max(height, t);
         }
         std::fill(curveAt.begin(), curveAt.end(), 0);
         for (std::size_t j = 0; j < height; ++j) {
-            const Column* rowRef = nullptr;
-            if (j < taken[indexOf(ref)]) rowRef = ref;
-            for (std::size_t i = 0; i < n && !rowRef; ++i)
-                if (!columns[i].source && j < taken[i]) rowRef = &columns[i];
             std::string line;
-            appendCell(line, numberCell(rowRef->x(rowRef->order[rowRef->next + j])), separator);
+            appendCell(line, rowX.text(), separator);
             for (std::size_t i = 0; i < n; ++i) {
                 const Column& c = columns[i];
                 std::string cell;
@@ -211,13 +260,7 @@ void writeColumns(std::ostream& file, std::vector<Column>& columns, char separat
     file << FitCol::dashLine(dashes, separator).text() << '\n';
 
     if (singleX) {
-        // The reference column, whose x the rows show where it has a point: the first reaching
-        // the largest last x.
-        const Column* ref = &columns[0];
-        for (const Column& c : columns)
-            if (c.lastX() > ref->lastX()) ref = &c;
-        if (ref->source) ref = ref->source;
-        writeSingleXRows(file, columns, ref, separator);
+        writeSingleXRows(file, columns, separator);
         return;
     }
     int rows = 0;

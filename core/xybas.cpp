@@ -82,9 +82,19 @@ bool isClearlyLess(double a, double b) {
     return d < 0 && std::fabs(d) > std::fabs(a) * 1e-5;
 }
 
+bool shiftOffset(const DoubleArray& a, double first, double& offset) {
+    offset = 0.0;
+    for (const double v : a)
+        if (std::isfinite(v)) {
+            offset = v - first;
+            return true;
+        }
+    return false;
+}
+
 void shiftArray(DoubleArray& a, double first) {
-    if (a.empty()) return;
-    const double offset = a[0] - first;
+    double offset = 0.0;
+    if (!shiftOffset(a, first, offset)) return;
     for (double& v : a) v -= offset;
 }
 

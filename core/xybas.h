@@ -261,15 +261,18 @@ public:
     // count); the caller owns it.
     virtual Stringcol* infoLines() const;
     // SHIFT_X moves x so that the first x becomes x0 (implicit x: x0 itself), SHIFT_Y moves y so
-    // that the first y becomes y0; then updateRange and the changed byte set. True when either
-    // bit was given.
+    // that the first y becomes y0 (the first that is a number: shiftArray); then updateRange and
+    // the changed byte set. True when either bit was given.
     virtual bool shiftOrigin(unsigned axes, float newX0, float newY0);
 
     static BaseObj* newFromStream(ObjStream& s);
 };
 
-// Subtracts (a[0] - first) from every element, so that the first becomes first; an empty array is
-// left alone.
+// The amount shiftArray moves a by: its first finite element less first. False, with offset 0,
+// when no element is finite (an empty array included): a missing first value gives no origin.
+bool shiftOffset(const DoubleArray& a, double first, double& offset);
+// Subtracts shiftOffset from every element, so that the first finite element becomes first and
+// missing ones stay missing; an array without a finite element is left alone.
 void shiftArray(DoubleArray& a, double first);
 // a - b < 0 and |a - b| > |a| * 1e-5: the tolerant comparison of indexOf.
 bool isClearlyLess(double a, double b);

@@ -36,9 +36,12 @@ void ShiftDlg::attach() {
 void ShiftDlg::selectionChanged() {
     if (guard_) return;
     UndoDlg::selectionChanged();
+    // The origins the Shift moves: the first x and y that are numbers, so that fields left alone
+    // move nothing.
+    double value = 0.0;
     if (XYBas* d = current(); d && d->count() > 0) {
-        x0Shown_.show(x0Field_, d->x(0));
-        y0Shown_.show(y0Field_, d->y(0));
+        if (firstNumber(*d, SHIFT_X, value)) x0Shown_.show(x0Field_, value);
+        if (firstNumber(*d, SHIFT_Y, value)) y0Shown_.show(y0Field_, value);
     }
 }
 
@@ -86,7 +89,7 @@ bool ShiftDlg::readFields() {
     return true;
 }
 
-int ShiftDlg::apply(std::string&) {
+int ShiftDlg::apply(std::string& message) {
     const double x0 = x0_, y0 = y0_;
     const int mask = axes_.mask();
     unsigned axes = 0;
@@ -99,5 +102,5 @@ int ShiftDlg::apply(std::string&) {
     Experiment& e = session().experiment();
     for (int i = 0; i < e.count(); ++i)
         if (chosen.test(static_cast<uint32_t>(i))) datasets.push_back(e.dataset(i));
-    return shiftDatasets(session(), datasets, axes, x0, y0);
+    return shiftDatasets(session(), datasets, axes, x0, y0, &message);
 }

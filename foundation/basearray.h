@@ -244,9 +244,16 @@ public:
     bool meanVariance(T& mean, T& variance) const;
     // Whether the elements are evenly spaced by the program's test: the standard deviation of the
     // successive differences, taken over count values, must be below 1e-4 of their sum / count.
-    // That test only passes for very long arrays, so callers keep their explicit values.
+    // That test only passes for very long arrays, so callers keep their explicit values. It holds
+    // at any magnitude: differences too small or too large to square are tested scaled.
     bool isRegular(T& first, T& step) const;
 
+private:
+    // isRegular's test of differences whose squares the element type cannot hold: on the
+    // differences scaled by a power of two.
+    bool isRegularScaled(T& first, T& step) const;
+
+public:
     // --- Streams ---
 
     // The record: a 4-byte count, then the elements raw. A count that cannot be backed by the data
@@ -612,6 +619,16 @@ bool BaseArray<T>::isRegular(T& first, T& step) const {
     }
     // The element count, not the number of differences, as the stored test has always done.
     int n = count_;
+    if constexpr (std::is_floating_point_v<T>) {
+        // Squares of differences far below 1 (about 1e-154 for a double) are lost to 0, far above
+        // to infinity, and the spread with them: x 1e-300 apart read as evenly spaced whatever
+        // their order. Such differences are tested again scaled by a power of two, which keeps
+        // every bit of them; a sum of squares within the bounds lost nothing that counts, and
+        // its result is the one ordinary arrays always got.
+        constexpr int bound = std::numeric_limits<T>::max_exponent / 2;
+        if (!(squares >= std::ldexp(T(1), -bound) && squares <= std::ldexp(T(1), bound)))
+            return isRegularScaled(first, step);
+    }
     double sd = stdDevFromSums(static_cast<double>(squares), static_cast<double>(total), n);
     T meanStep = elementmath::divByCount<T>(total, n);
     if (sd < 0) return false;
@@ -621,6 +638,37 @@ bool BaseArray<T>::isRegular(T& first, T& step) const {
         return true;
     }
     return false;
+}
+
+template <class T>
+bool BaseArray<T>::isRegularScaled(T& first, T& step) const {
+    if constexpr (!std::is_floating_point_v<T>) {
+        return false;
+    } else {
+        T largest = 0;
+        for (int i = 1; i < count_; ++i)
+            largest = std::max(largest, std::fabs(data_[i] - data_[i - 1]));
+        // Equal elements are never evenly spaced, nor infinitely far apart ones.
+        if (largest == 0 || !std::isfinite(largest)) return false;
+        // The largest difference brought near 1, by a scale the element type holds.
+        constexpr int limit = std::numeric_limits<T>::max_exponent - 24;
+        const int shift = std::clamp(-std::ilogb(largest), -limit, limit);
+        const T scale = std::ldexp(T(1), shift);
+        T total = 0, squares = 0;
+        for (int i = 1; i < count_; ++i) {
+            const T d = (data_[i] - data_[i - 1]) * scale;
+            total += d;
+            squares += d * d;
+        }
+        const int n = count_;
+        const double sd =
+            stdDevFromSums(static_cast<double>(squares), static_cast<double>(total), n);
+        const T meanStep = total / static_cast<T>(n);
+        if (sd < 0 || !(std::fabs(0.0001 * static_cast<double>(meanStep)) > sd)) return false;
+        first = data_[0];
+        step = std::ldexp(meanStep, -shift);
+        return true;
+    }
 }
 
 template <class T>

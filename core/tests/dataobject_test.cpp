@@ -120,6 +120,35 @@ TEST(DataObjectTest, ResidualsAbsoluteAndRelative) {
     EXPECT_DOUBLE_EQ(relative->y(2), 0.25);
 }
 
+// x far below (and far above) 1 that are not evenly spaced stay as given, in the Dataset Editor's
+// apply (setData) and in residuals: the squares of their gaps were lost to 0, and x {1e-300,
+// 5e-300, 2e-300, 7e-300, 0} became {1e-300, 8e-301, 6e-301, 4e-301, 2e-301}.
+TEST(DataObjectTest, XOfAnyMagnitudeStayAsGiven) {
+    const std::vector<std::vector<double>> cases = {
+        {1e-300, 5e-300, 2e-300, 7e-300, 0},
+        {0, 1e-170, 3e-170, 2e-170, 4e-170},
+        {-4e-310, 1e-310, -2e-310, 3e-310},
+        {1e200, 3e200, 2e200, 4e200},
+    };
+    for (const auto& xs : cases) {
+        SCOPED_TRACE(xs[1]);
+        const int n = static_cast<int>(xs.size());
+        const DoubleArray x(n, xs.data());
+        DoubleArray y(n);
+        for (int i = 0; i < n; ++i) y[i] = i + 1;
+        std::unique_ptr<DataObject> d(makeDataset("d", {}, {}));
+        d->setData(&x, &y);
+        EXPECT_EQ(d->xArray.count(), n);
+        for (int i = 0; i < n; ++i) EXPECT_EQ(d->x(i), xs[i]) << i;
+        d->currentModel()->findParam("m")->value = 1.0;
+        ASSERT_TRUE(d->currentModel()->isValid(true, nullptr));
+        std::unique_ptr<DataObject> residual(d->residuals(false));
+        ASSERT_NE(residual, nullptr);
+        ASSERT_EQ(residual->count(), n);
+        for (int i = 0; i < n; ++i) EXPECT_EQ(residual->x(i), xs[i]) << i;
+    }
+}
+
 // A curve's points are exactly the reads its model's window takes, at their x and the model's
 // value there: no read of the window's run whose x out of order lies outside, and none whose x is
 // missing. Model m*x + b at m 2, b 1.

@@ -481,3 +481,81 @@ TEST(FitExport, SharedXInOrderWritesAsBefore) {
         EXPECT_EQ(readWholeFile(path), c.text) << c.what;
     }
 }
+
+// With one x column every read and curve point stands on a row whose x is its own x as the file
+// prints it, and the rows never fall: x closer than the file's four decimals share a row only when
+// they print the same. Rows grouped x within 1e-5 of x and printed the first column's x: a read
+// at 100.002 stood at 100.0010, and {10, 10, 20} beside {10.00009, 30} wrote 10.0001 then 10.0000.
+TEST(FitExport, OneXColumnRowsShowEachReadsPrintedX) {
+    using namespace fitexport;
+    struct Case {
+        const char* what;
+        std::vector<Reads> datasets;
+        std::size_t rows; // of the data alone (0: not counted)
+    };
+    std::vector<double> a(600), b(600), ay(600), by(600), tenths(12), byTen(12), ty(12);
+    for (int i = 0; i < 600; ++i) {
+        a[i] = 99 + 0.002 * i;
+        b[i] = 99.001 + 0.002 * i;
+        ay[i] = i;
+        by[i] = 1000 + i;
+    }
+    for (int i = 0; i < 12; ++i) {
+        tenths[i] = 0.1 * i;
+        byTen[i] = i / 10.0;
+        ty[i] = 5 + i;
+    }
+    // x about the ends of what a text stands for, in both forms, where they meet and at powers of
+    // ten ("10.0000E4" and "1.0000E5"): each dataset a read at every offset from each end.
+    std::vector<double> near, nearY, nearB, nearBY;
+    for (const double end :
+         {-10000.00005, -0.0100000001, 0.00099999995, 0.001, 0.00999995, 0.01, 1.00005, 9999.99995,
+          10000.0, 20000.5, 99999.5, 100000.0, 100005.0, 1e300}) {
+        const double reach = std::fabs(end) * 1e-9 + 1e-12;
+        for (int k = -3; k <= 3; ++k) {
+            near.push_back(end + k * reach);
+            nearY.push_back(static_cast<double>(near.size()));
+            nearB.push_back(end + (k + 0.5) * reach);
+            nearBY.push_back(-static_cast<double>(nearB.size()));
+        }
+    }
+    const Case cases[] = {
+        {"two datasets 0.001 apart from x 99, a read every 0.002",
+         {{"a", a, ay}, {"b", b, by}},
+         1200},
+        {"x that print differently within 1e-5 of x",
+         {{"a", {10, 10, 20}, {1, 2, 3}}, {"b", {10.00009, 30}, {4, 5}}},
+         5},
+        {"x around 20000 in the mantissa form",
+         {{"a", {20000.4, 20000.8, 20001.2}, {1, 2, 3}},
+          {"b", {20000.55, 20001, 20001.4}, {4, 5, 6}}},
+         4},
+        {"x around 20000 falling",
+         {{"a", {20001.2, 20000.8, 20000.4}, {1, 2, 3}},
+          {"b", {20001.4, 20001, 20000.55}, {4, 5, 6}}},
+         4},
+        {"shared x that differ in the last bits", {{"a", tenths, ty}, {"b", byTen, ty}}, 12},
+        {"x about the ends of what a text stands for",
+         {{"a", near, nearY}, {"b", nearB, nearBY}},
+         0},
+    };
+    for (const Case& c : cases) {
+        FitCol col("e");
+        for (const Reads& r : c.datasets) col.insert(datasetOf(r));
+        for (unsigned what : {0x1u | 0x2, 0x1u | 0x2 | 0x4}) {
+            std::vector<Cells> columns;
+            for (int i = 0; i < col.count(); ++i) {
+                columns.push_back(readsOf(*col.datasetAt(i)));
+                if (what & 0x4) columns.push_back(curveOf(c.datasets[static_cast<std::size_t>(i)]));
+            }
+            const std::string label = std::string(c.what) + ", what " + std::to_string(what);
+            const std::string text = exported(col, what);
+            expectOneXFile(text, columns, label.c_str());
+            if (c.rows > 0) {
+                EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
+                          c.rows + 2)
+                    << label;
+            }
+        }
+    }
+}

@@ -8,11 +8,51 @@
 #include "dataedit/ops/datasetlock.h"
 #include "dataedit/ops/indexcursor.h"
 #include "dataedit/ops/undosession.h"
+#include "foundation/numbertext.h"
 #include "foundation/textbuffer.h"
 
-bool shiftDataset(XYBas& d, unsigned axes, double x0, double y0) {
+std::string noNumberMessage(const XYBas& d, unsigned noNumber) {
+    const char* axis = noNumber == (SHIFT_X | SHIFT_Y) ? "X or Y"
+                       : (noNumber & SHIFT_X)          ? "X"
+                                                       : "Y";
+    std::string text("Dataset ");
+    text.append(d.displayName(false).text());
+    text.append(" has no ");
+    text.append(axis);
+    text.append(" value that is a number to shift from.");
+    return text;
+}
+
+bool firstNumber(const XYBas& d, unsigned axis, double& value) {
+    value = 0.0;
+    const int n = d.count();
+    for (int i = 0; i < n; ++i) {
+        const double v = axis == SHIFT_X ? d.x(i) : d.y(i);
+        if (std::isfinite(v)) {
+            value = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool shiftDataset(XYBas& d, unsigned axes, double x0, double y0, unsigned* noNumber) {
+    if (noNumber) *noNumber = 0;
+    const auto missing = [&](unsigned axis) {
+        if (noNumber) *noNumber |= axis;
+    };
+    // The distance of an axis's first number from its new origin; 0 (nothing to move) when the
+    // axis is not asked for, holds no number, or the origin is none.
+    const auto offsetOf = [&](unsigned axis, double origin) {
+        double first = 0.0;
+        if (!(axes & axis) || d.count() == 0 || !std::isfinite(origin)) return 0.0;
+        if (firstNumber(d, axis, first)) return first - origin;
+        missing(axis);
+        return 0.0;
+    };
     bool movedX = false, movedY = false;
-    if ((axes & SHIFT_X) && d.count() > 0 && d.x(0) != x0) {
+    const double offsetX = offsetOf(SHIFT_X, x0);
+    if (offsetX != 0.0) {
         const auto moveX = [&] {
             if (d.xArray.empty())
                 d.x0 = x0;
@@ -22,12 +62,12 @@ bool shiftDataset(XYBas& d, unsigned axes, double x0, double y0) {
         // A narrowed window moves with the x and keeps its reads; the window nobody narrowed
         // holds every read wherever they lie.
         if (auto* o = dynamic_cast<DataObject*>(&d))
-            o->models.shiftWindows(d.x(0) - x0, moveX);
+            o->models.shiftWindows(offsetX, moveX);
         else
             moveX();
         movedX = true;
     }
-    if ((axes & SHIFT_Y) && d.count() > 0 && d.y(0) != y0) {
+    if (offsetOf(SHIFT_Y, y0) != 0.0) {
         shiftArray(d.yArray, y0);
         movedY = true;
     }
@@ -123,14 +163,24 @@ bool normalizeDataset(const XYBas* base, XYBas& d) {
 }
 
 int shiftDatasets(UndoSession& session, const std::vector<XYBas*>& datasets, unsigned axes,
-                  double x0, double y0) {
+                  double x0, double y0, std::string* message) {
     LockHold hold(session.lock());
-    int count = 0;
-    for (XYBas* d : datasets)
-        if (shiftDataset(*d, axes, x0, y0)) {
+    int count = 0, unshifted = 0;
+    for (XYBas* d : datasets) {
+        unsigned noNumber = 0;
+        if (shiftDataset(*d, axes, x0, y0, &noNumber)) {
             session.markChanged(d);
             ++count;
         }
+        if (noNumber == 0 || !message) continue;
+        if (unshifted++ == 0) *message = noNumberMessage(*d, noNumber);
+    }
+    if (unshifted > 1) {
+        message->append("  ");
+        message->append(intString(unshifted - 1));
+        message->append(unshifted == 2 ? " more dataset has none either."
+                                       : " more datasets have none either.");
+    }
     return count;
 }
 

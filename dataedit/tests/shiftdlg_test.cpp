@@ -1,6 +1,9 @@
 // The Shift tool as a user meets it on an experiment window: origins typed, Apply, Undo, Cancel
 // and OK, with the datasets checked after every step.
 
+#include <cmath>
+#include <string>
+
 #include "core/xybas.h"
 #include "dataedit/shiftdlg.h"
 #include "dataedit/tests/tooljourney.h"
@@ -100,6 +103,47 @@ TEST_F(ShiftTool, OkWithTheShownOriginMovesNothing) {
     ASSERT_TRUE(settle(*w));
     EXPECT_EQ(w->experiment()->dataset(1)->y(0), 0.1);
     EXPECT_FALSE(w->experiment()->modified);
+}
+
+// A dataset whose first x is missing: the X0 field shows its first x that is a number, a Shift of
+// x to 10 moves the x by that one and keeps the missing one missing, and a dataset with no x that
+// is a number is left alone (and, shifted alone, named on the status line). The field showed "nan",
+// and the Shift made every x missing.
+TEST_F(ShiftTool, AMissingFirstXShiftsFromTheFirstNumber) {
+    auto* gap = generated("gap", 4, [](int i) { return 1.0 + i; });
+    gap->xArray[0] = std::nan("");
+    auto* blank = generated("blank", 2, [](int i) { return 1.0 + i; });
+    blank->xArray[0] = blank->xArray[1] = std::nan("");
+    auto w = ToolJourney::openWindow(exptest::experimentOf("/d/gap.expm", {gap, blank}));
+    ShiftDlg* dlg = openShift(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    WinSendMsg(WinWindowFromID(h, DID_SH_SHIFTX), BM_CLICK, nullptr, nullptr);
+    pumpWaiting();
+    EXPECT_EQ(std::stod(dialogtest::itemText(h, DID_SH_X0)), 1.0);
+    type(h, DID_SH_X0, "10");
+    send(h, DID_UD_APPLY);
+    ASSERT_TRUE(settle(*w));
+    Experiment& e = *w->experiment();
+    EXPECT_TRUE(std::isnan(e.dataset(0)->x(0)));
+    EXPECT_EQ(e.dataset(0)->x(1), 10.0);
+    EXPECT_EQ(e.dataset(0)->x(3), 12.0);
+    EXPECT_EQ(e.dataset(0)->y(1), 2.0); // y at its origin already
+    EXPECT_TRUE(std::isnan(e.dataset(1)->x(1)));
+    // blank alone: nothing moves, and the line says why.
+    send(h, DID_UD_NONE);
+    Bitlist second(2);
+    second.set(1);
+    dlg->list().selectFlagged(&second);
+    WinSendMsg(h, WM_CONTROL, MPFROM2SHORT(DID_SH_LIST, LN_SELECT), nullptr);
+    type(h, DID_SH_X0, "10");
+    send(h, DID_UD_APPLY);
+    ASSERT_TRUE(settle(*w));
+    EXPECT_TRUE(std::isnan(e.dataset(1)->x(0)));
+    EXPECT_EQ(std::string(w->statusLine()->text().text()),
+              "Dataset blank has no X value that is a number to shift from.");
+    send(h, DID_CANCEL);
+    ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyShift); }));
 }
 
 TEST_F(ShiftTool, NothingSelectedDisablesApply) {

@@ -257,6 +257,27 @@ TYPED_TEST(EveryArray, IsRegularPassesNoOrdinaryArray) {
 
 // --- Element-type specific results ---
 
+// The test of even spacing holds at any magnitude: differences whose squares are lost to 0 (below
+// about 1e-154) or to infinity are not taken as evenly spaced, and ordinary arrays get what they
+// got. {1e-300, 5e-300, ...} passed, with first 1e-300 and step -2e-301.
+TEST(ArrayArithmetic, IsRegularHoldsAtAnyMagnitude) {
+    const std::vector<std::vector<double>> doubles = {
+        {1e-300, 5e-300, 2e-300, 7e-300, 0},
+        {0, 1e-160, 3e-160, 2e-160},
+        {5e-324, 0, 1e-323, 5e-324, 2e-323},
+        {1e200, 3e200, 2e200, 4e200},
+        {1, 5, 2, 7, 0},
+        {0, 1, 2, 3},
+    };
+    for (const auto& v : doubles) {
+        double first = 9, step = 9;
+        EXPECT_FALSE(DoubleArray(static_cast<int>(v.size()), v.data()).isRegular(first, step))
+            << v[1];
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(step, 0);
+    }
+}
+
 TEST(ArrayArithmetic, FloatingFills) {
     DoubleArray d;
     d.linearFill(0, 1, 4);

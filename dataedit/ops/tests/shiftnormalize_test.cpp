@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/xybas.h"
@@ -38,6 +41,149 @@ TEST(Shift, AnXMoveDropsOmittedRangesAndImplicitXMovesItsStart) {
     EXPECT_EQ(d->x0, -2.0);
     EXPECT_EQ(d->x(2), -1.0);
     delete d;
+}
+
+// A dataset of the given x and y (stored x).
+DataObject* datasetOf(const std::vector<double>& xs, const std::vector<double>& ys) {
+    DataObject* d = makeDataset("d", {}, {});
+    d->xArray = DoubleArray(static_cast<int>(xs.size()), xs.data());
+    d->yArray = DoubleArray(static_cast<int>(ys.size()), ys.data());
+    d->updateRange();
+    return d;
+}
+
+// Values compared with a missing one equal to a missing one.
+bool sameValues(const std::vector<double>& a, const std::vector<double>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](double u, double v) {
+        return u == v || (std::isnan(u) && std::isnan(v));
+    });
+}
+
+// A Shift takes its offset from the first value that is a number: the missing ones stay missing,
+// and an axis without a number moves nothing and says so, where a missing first value made every
+// value missing and the Shift answered moved.
+TEST(Shift, TheOffsetComesFromTheFirstNumber) {
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    struct Case {
+        const char* what;
+        std::vector<double> xs, ys;
+        unsigned axes;
+        double x0, y0;
+        bool moved;
+        std::vector<double> xsAfter, ysAfter;
+        unsigned noNumber;
+    };
+    const Case cases[] = {
+        {"x missing first, Shift X to 10",
+         {nan, 2, 3, 4},
+         {1, 2, 3, 4},
+         SHIFT_X,
+         10,
+         0,
+         true,
+         {nan, 10, 11, 12},
+         {1, 2, 3, 4},
+         0},
+        {"y missing first, Shift Y to 10",
+         {1, 2, 3, 4},
+         {nan, 2, 3, 4},
+         SHIFT_Y,
+         0,
+         10,
+         true,
+         {1, 2, 3, 4},
+         {nan, 10, 11, 12},
+         0},
+        {"x infinite first, then missing",
+         {inf, nan, 5, 7},
+         {1, 2, 3, 4},
+         SHIFT_X,
+         0,
+         0,
+         true,
+         {inf, nan, 0, 2},
+         {1, 2, 3, 4},
+         0},
+        {"the first number already at the origin",
+         {nan, 10, 11},
+         {nan, 5, 6},
+         SHIFT_X | SHIFT_Y,
+         10,
+         5,
+         false,
+         {nan, 10, 11},
+         {nan, 5, 6},
+         0},
+        {"no x that is a number, y moves",
+         {nan, nan},
+         {1, 2},
+         SHIFT_X | SHIFT_Y,
+         3,
+         0,
+         true,
+         {nan, nan},
+         {0, 1},
+         SHIFT_X},
+        {"no number at all",
+         {nan, nan},
+         {nan, inf},
+         SHIFT_X | SHIFT_Y,
+         3,
+         3,
+         false,
+         {nan, nan},
+         {nan, inf},
+         SHIFT_X | SHIFT_Y},
+        {"an origin that is no number",
+         {1, 2},
+         {1, 2},
+         SHIFT_X | SHIFT_Y,
+         nan,
+         nan,
+         false,
+         {1, 2},
+         {1, 2},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<DataObject> d(datasetOf(c.xs, c.ys));
+        unsigned noNumber = 99;
+        EXPECT_EQ(shiftDataset(*d, c.axes, c.x0, c.y0, &noNumber), c.moved);
+        EXPECT_TRUE(sameValues(xsOf(*d), c.xsAfter));
+        EXPECT_TRUE(sameValues(ysOf(*d), c.ysAfter));
+        EXPECT_EQ(noNumber, c.noNumber);
+    }
+    // Implicit x whose start is missing: nothing to move from.
+    std::unique_ptr<DataObject> implicit(rampDataset("implicit", 3));
+    implicit->xArray = DoubleArray();
+    implicit->x0 = nan;
+    implicit->dx = 1;
+    unsigned noNumber = 0;
+    EXPECT_FALSE(shiftDataset(*implicit, SHIFT_X, 5, 0, &noNumber));
+    EXPECT_EQ(noNumber, SHIFT_X);
+    EXPECT_TRUE(std::isnan(implicit->x0));
+}
+
+// The Shift of several datasets tells the user of the first without a number and counts the
+// others; those it moved are counted and marked.
+TEST(Shift, DatasetsWithoutANumberAreNamed) {
+    const double nan = std::nan("");
+    Experiment e;
+    e.insert(makeDataset("gap", {nan, 2, 3}, {1, 2, 3}));
+    e.insert(makeDataset("blank", {nan, nan}, {1, 2}));
+    e.insert(makeDataset("void", {nan}, {nan}));
+    UndoSession s(e, nullptr);
+    std::string message;
+    EXPECT_EQ(
+        shiftDatasets(s, {e.dataset(0), e.dataset(1), e.dataset(2)}, SHIFT_X, 10, 0, &message), 1);
+    EXPECT_EQ(message, "Dataset blank has no X value that is a number to shift from.  1 more "
+                       "dataset has none either.");
+    EXPECT_TRUE(sameValues(xsOf(*e.dataset(0)), {nan, 10, 11}));
+    message.clear();
+    EXPECT_EQ(shiftDatasets(s, {e.dataset(2)}, SHIFT_X | SHIFT_Y, 10, 0, &message), 0);
+    EXPECT_EQ(message, "Dataset void has no X or Y value that is a number to shift from.");
 }
 
 TEST(Normalize, RatioOfRisesOverTheSharedRange) {

@@ -228,3 +228,42 @@ TEST(WindowAfterXChange, AShiftKeepsTheReadsOfANarrowedWindowWhereItsEndsRound) 
 }
 
 } // namespace
+
+namespace {
+
+// A Shift of x whose first is missing moves by the first x that is a number, and a narrowed
+// window with it, by the dialog's path and by the dataset's own: the window 3 to 6 goes to 103 to
+// 106 and holds the same reads, where the missing first x made every x and the window's ends no
+// number and the window held nothing.
+TEST(WindowAfterXChange, AShiftFromAMissingFirstXKeepsTheWindowsReads) {
+    const std::function<void(Experiment&, UndoSession&)> shifts[] = {
+        [](Experiment& e, UndoSession& s) {
+            ASSERT_EQ(shiftDatasets(s, {e.dataset(0)}, SHIFT_X, 101, 0), 1);
+        },
+        [](Experiment& e, UndoSession&) {
+            ASSERT_TRUE(static_cast<DataObject*>(e.dataset(0))->shiftOrigin(SHIFT_X, 101, 0));
+        },
+    };
+    for (const auto& shift : shifts) {
+        std::unique_ptr<DataObject> d(rampDataset("d.dat", 10, 2.0, 1.0));
+        d->xArray[0] = std::nan("");
+        d->currentModel()->xFrom = 3;
+        d->currentModel()->xTo = 6;
+        expectTaken(*d, range(3, 6));
+        Experiment e;
+        e.insert(d.release());
+        UndoSession session(e, nullptr);
+        shift(e, session);
+        auto& changed = *static_cast<DataObject*>(e.dataset(0));
+        EXPECT_TRUE(std::isnan(changed.x(0)));
+        EXPECT_EQ(changed.x(1), 101.0);
+        EXPECT_EQ(changed.x(9), 109.0);
+        expectTaken(changed, range(3, 6));
+        float from = 0, to = 0;
+        changed.currentModel()->shownWindow(from, to);
+        EXPECT_EQ(from, 103.0f);
+        EXPECT_EQ(to, 106.0f);
+    }
+}
+
+} // namespace
