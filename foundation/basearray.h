@@ -374,7 +374,10 @@ template <class T>
 void BaseArray<T>::copyOrThrow(const BaseArray& other) {
     if (&other == this) return;
     if (other.count_ != count_) {
-        Block block = newBlockUnset(other.count_);
+        // A small block is written at once and needs no zeros; a large one is had as fresh pages
+        // of the system (calloc), which cost less than an aligned block's trimming.
+        Block block = bytesOf(other.count_) < LargeBlockBytes ? newBlockUnset(other.count_)
+                                                              : newBlock(other.count_);
         if (other.count_ > 0 && !block) throw std::bad_alloc();
         adopt(std::move(block), other.count_);
     }
