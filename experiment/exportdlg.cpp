@@ -1,5 +1,8 @@
 #include "experiment/exportdlg.h"
 
+#include <cstdio>
+#include <new>
+
 #include "core/experiment.h"
 #include "experiment/dialogsupport.h"
 #include "experiment/explock.h"
@@ -78,9 +81,19 @@ bool ExportDlg::ok(int) {
     std::unique_ptr<Experiment> copy;
     {
         ExpLock lock(experiment_.window);
-        copy = std::make_unique<Experiment>(experiment_);
+        copy = ExportThread::copyOf(experiment_);
     }
-    job_ = new ExportThread(std::move(copy), client, path, temporary, toWindow, delimiter, options);
+    // Memory that runs out for the copy or the job is told, nothing written; the dialog stays.
+    try {
+        if (!copy) throw std::bad_alloc();
+        job_ = new ExportThread(std::move(copy), client, path, temporary, toWindow, delimiter,
+                                options);
+    } catch (const std::bad_alloc&) {
+        copy.reset();
+        if (temporary) std::remove(path.c_str());
+        showError(ExportThread::failureText(path, true).c_str(), window());
+        return false;
+    }
     if (!startExperimentJob(client, job_)) job_ = nullptr;
     return true;
 }

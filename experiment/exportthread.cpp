@@ -1,10 +1,13 @@
 #include "experiment/exportthread.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <new>
 
 #include "core/experiment.h"
 #include "experiment/ops/outputfiles.h"
 #include "foundation/tabletext.h"
+#include "foundation/unfinishedsave.h"
 #include "platform/pmwin.h"
 #include "pmframe/messageboxes.h"
 #include "resources/kalvormsgs.h"
@@ -17,18 +20,54 @@ ExportThread::ExportThread(std::unique_ptr<Experiment> copy, HWND owner, std::st
 
 ExportThread::~ExportThread() = default;
 
+std::unique_ptr<Experiment> ExportThread::copyOf(const Experiment& experiment) noexcept {
+    try {
+        return std::make_unique<Experiment>(experiment);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::string ExportThread::failureText(const std::string& path, bool noMemory) {
+    std::string text = unableToWriteText(path);
+    if (noMemory) text += std::string("  ") + NotEnoughMemory;
+    return text;
+}
+
+void ExportThread::start() {
+    Thread::start();
+    if (threadId() > 0) return;
+    noMemory_ = true;
+    if (deleteAfter_) std::remove(path_.c_str());
+    onFinished();
+}
+
 int32_t ExportThread::run() {
-    written_ = experiment_ && experiment_->exportData(path_.c_str(), delimiter_, options_);
-    if (written_ && showInWindow_) {
-        TableText* table = TableText::newFromFile(path_.c_str());
-        // Posted, never sent: the window's thread may be waiting for this job.
-        if (table && !WinPostMsg(owner(), UM_SHOW_TEXT, table, MPFROMLONG(0))) delete table;
+    // Memory that runs out fails the export saying so (the file is written whole or left as it
+    // was), and the temporary file goes all the same.
+    try {
+        errno = 0;
+        written_ = experiment_ && experiment_->exportData(path_.c_str(), delimiter_, options_);
+        noMemory_ = !written_ && errno == ENOMEM;
+        if (written_ && showInWindow_) {
+            std::unique_ptr<TableText> table(TableText::newFromFile(path_.c_str()));
+            // Posted, never sent: the window's thread may be waiting for this job.
+            if (table && WinPostMsg(owner(), UM_SHOW_TEXT, table.get(), MPFROMLONG(0)))
+                (void)table.release();
+        }
+    } catch (const std::bad_alloc&) {
+        noMemory_ = true;
     }
     if (deleteAfter_) std::remove(path_.c_str());
     return 1;
 }
 
+std::string ExportThread::failure() const {
+    if (written_ && !noMemory_) return {};
+    return written_ ? std::string(NotEnoughMemory) : failureText(path_, noMemory_);
+}
+
 int32_t ExportThread::onFinished() {
-    if (!written_) showError(unableToWriteText(path_).c_str(), owner());
+    if (const std::string text = failure(); !text.empty()) showError(text.c_str(), owner());
     return 0;
 }

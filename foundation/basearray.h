@@ -110,8 +110,10 @@ void* allocateLargeBlock(std::size_t bytes);
 
 // One array design over the element type T: a count and a heap block of exactly count elements.
 // New elements are 0, element access is not checked, and operations report failure by their
-// boolean result; none throws. The block comes from the C allocator, so that a large array is
-// zeroed by the system's fresh pages rather than written twice, and grows or shrinks in place.
+// boolean result; none throws but the copy constructor and the copying assignment, whose callers
+// have no answer to look at (std::bad_alloc when the copy's block cannot be had). The block comes
+// from the C allocator, so that a large array is zeroed by the system's fresh pages rather than
+// written twice, and grows or shrinks in place.
 template <class T>
 class BaseArray : public BaseObj {
     static_assert(std::is_trivially_copyable_v<T>, "elements are moved as bytes");
@@ -124,14 +126,18 @@ public:
     explicit BaseArray(int n, const T* data = nullptr) {
         if (setSize(n) && data && n > 0) std::memcpy(data_.get(), data, bytesOf(n));
     }
-    BaseArray(const BaseArray& other) : BaseObj(other) { copy(other); }
+    // A copy whose caller cannot be answered: when its block cannot be had it throws
+    // std::bad_alloc, so that a copy that could not be made never passes for the data (an empty
+    // array the caller would take for the copy).
+    BaseArray(const BaseArray& other) : BaseObj(other) { copyOrThrow(other); }
     BaseArray(BaseArray&& other) noexcept
         : BaseObj(other), count_(other.count_), data_(std::move(other.data_)) {
         other.count_ = 0;
     }
-    // setSize(other's count), then all of other's elements copied.
+    // other's count and elements; throws std::bad_alloc, the array left as it was, when the
+    // block cannot be had (as the copy constructor does).
     BaseArray& operator=(const BaseArray& other) {
-        copy(other);
+        copyOrThrow(other);
         return *this;
     }
     BaseArray& operator=(BaseArray&& other) noexcept {
@@ -175,10 +181,10 @@ public:
     void appendValue(T value, int n = 1);
     // All of other's elements behind the elements (other may be this array).
     void append(const BaseArray& other);
-    // The same count and elements as other (empty after a failed allocation).
-    void copy(const BaseArray& other);
-    // n elements copied from data.
-    void assign(const T* data, int n);
+    // The same count and elements as other; false, and empty, after a failed allocation.
+    bool copy(const BaseArray& other);
+    // n elements copied from data; false, and empty, after a failed allocation.
+    bool assign(const T* data, int n);
 
     // --- Filling ---
 
@@ -296,6 +302,10 @@ protected:
 private:
     int32_t count_ = 0;
     Block data_;
+
+    // What the copy constructor and the copying assignment do: other's count and elements, or
+    // std::bad_alloc with the array unchanged. A block of the same count is written over.
+    void copyOrThrow(const BaseArray& other);
 };
 
 // --- Implementation ---
@@ -368,25 +378,42 @@ void BaseArray<T>::append(const BaseArray& other) {
 }
 
 template <class T>
-void BaseArray<T>::copy(const BaseArray& other) {
+void BaseArray<T>::copyOrThrow(const BaseArray& other) {
     if (&other == this) return;
-    if (!setSize(other.count_)) return;
+    if (other.count_ != count_) {
+        // A small block is written at once and needs no zeros; a large one is had as fresh pages
+        // of the system (calloc), which cost less than an aligned block's trimming.
+        Block block = bytesOf(other.count_) < LargeBlockBytes ? newBlockUnset(other.count_)
+                                                              : newBlock(other.count_);
+        if (other.count_ > 0 && !block) throw std::bad_alloc();
+        adopt(std::move(block), other.count_);
+    }
     if (count_ > 0) std::memcpy(data_.get(), other.data_.get(), bytesOf(count_));
 }
 
 template <class T>
-void BaseArray<T>::assign(const T* data, int n) {
+bool BaseArray<T>::copy(const BaseArray& other) {
+    if (&other == this) return true;
+    if (!setSize(other.count_)) return false;
+    if (count_ > 0) std::memcpy(data_.get(), other.data_.get(), bytesOf(count_));
+    return true;
+}
+
+template <class T>
+bool BaseArray<T>::assign(const T* data, int n) {
     std::less<const T*> before;
     if (n > 0 && data && data_ && !before(data, data_.get()) &&
         before(data, data_.get() + count_)) {
         // The source lies in this array's own block, which setSize may free.
         auto copied = newBlockUnset(n);
         if (copied) std::memcpy(copied.get(), data, bytesOf(n));
+        const bool had = copied != nullptr;
         adopt(std::move(copied), n); // empty after a failed allocation
-        return;
+        return had;
     }
-    if (!setSize(n)) return;
+    if (!setSize(n)) return false;
     if (count_ > 0 && data) std::memmove(data_.get(), data, bytesOf(count_));
+    return true;
 }
 
 template <class T>

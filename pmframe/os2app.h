@@ -83,7 +83,9 @@ public:
     static Str settingsDamageReport();
     // Saves the process-wide store when it changed, once, and ends it (a failed save is not tried
     // again when the store goes). Answers the store's words about a save it refused (saveReport:
-    // the file in use by another program), for the application to show; empty otherwise.
+    // the file in use by another program, memory that ran out), for the application to show;
+    // empty otherwise. Throws std::bad_alloc only when the answer itself cannot be had, the store
+    // ended by then all the same.
     static Str closeSettings();
 
     // The settings store's operations (see systemobj.h); without a store: null, false, false,

@@ -1,6 +1,7 @@
 #include "pmframe/pmapp.h"
 
 #include <mutex>
+#include <new>
 
 #include "platform/pmframewin.h"
 #include "pmframe/pmclasses.h"
@@ -45,11 +46,16 @@ PmApp::~PmApp() {
     mainHwnd_ = 0;
     // The settings are saved at the program's end, after the application stored its own: a save
     // refused (another program keeps the file's directory locked) is told while a box can show.
+    // Memory that runs out for the report or its box leaves it untold: the store is ended
+    // by then, saved whole or left as it was, and the program ends as it would.
     if (instanceKind() == Primary) {
-        const Str report = closeSettings();
-        if (!report.isEmpty())
-            WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, report.text(), "Kalvor Error", 0,
-                          MB_OK | MB_ERROR);
+        try {
+            const Str report = closeSettings();
+            if (!report.isEmpty())
+                WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, report.text(), "Kalvor Error", 0,
+                              MB_OK | MB_ERROR);
+        } catch (const std::bad_alloc&) {
+        }
     }
     // Only a connection this application started is ended: an application run in a thread that
     // had its queue already (a thread window run inline under "-nqt") leaves that thread's alone.

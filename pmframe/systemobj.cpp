@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "foundation/savedfileopen.h"
 #include "foundation/sidename.h"
 #include "foundation/unfinishednote.h"
+#include "foundation/unfinishedsave.h"
 
 namespace {
 
@@ -26,34 +28,47 @@ enum class FileRead {
     Read,       // a whole store
     Damaged,    // bytes that are not wholly a store, or no regular file
     Unreadable, // the user may not read it (or reading it failed): reason tells why
+    NoMemory,   // memory ran out reading it: nothing is known of the file
 };
 
 // The store that the file read by openSavedFile (opened) holds, into chain (an empty store unless
 // Read); bytes gets the file's bytes, reason the system's words when it is Unreadable. Only a file
 // that is a store to its last byte, ending with the end node a save writes (key 0), is Read: the
 // reader stops at the first key of 0 or below, so random bytes and a store with bytes after it
-// would read as a store.
+// would read as a store. A read that ran out of memory (an allocation that failed inside the
+// stream, which the allocator's ENOMEM tells from bytes that are no store, or std::bad_alloc) is
+// NoMemory, never Damaged: the file would be set aside and saved over for it.
 FileRead readStoreFile(const SavedFileOpen& opened, SysObj& chain, std::string& bytes,
                        std::string& reason) {
     bytes.clear();
     if (!opened.read) {
         if (opened.error == ENOENT || opened.error == ENOTDIR) return FileRead::Missing;
+        if (opened.error == ENOMEM) return FileRead::NoMemory;
         // No regular file.
         if (opened.error == EISDIR || opened.error == EINVAL) return FileRead::Damaged;
         reason = std::strerror(opened.error);
         return FileRead::Unreadable;
     }
-    bytes = opened.bytes;
-    ObjMStream in(bytes);
-    chain.read(in);
-    const SysObj* last = &chain;
-    while (last->next()) last = last->next();
-    if (in.status == ObjStream::Good && in.bytesLeft() == 0 && last->key() == 0)
-        return FileRead::Read;
+    bool memoryRanOut = false;
+    try {
+        bytes = opened.bytes;
+        errno = 0;
+        ObjMStream in(bytes);
+        // A stream that could not have its room holds none of the bytes.
+        if (in.bytesLeft() != static_cast<int64_t>(bytes.size())) throw std::bad_alloc();
+        chain.read(in);
+        const SysObj* last = &chain;
+        while (last->next()) last = last->next();
+        if (in.status == ObjStream::Good && in.bytesLeft() == 0 && last->key() == 0)
+            return FileRead::Read;
+        memoryRanOut = errno == ENOMEM;
+    } catch (const std::bad_alloc&) {
+        memoryRanOut = true;
+    }
     // A read that fails leaves the chain an empty end node.
     ObjMStream nothing;
     chain.read(nothing);
-    return FileRead::Damaged;
+    return memoryRanOut ? FileRead::NoMemory : FileRead::Damaged;
 }
 
 } // namespace
@@ -84,6 +99,10 @@ SystemObj::SystemObj(const char* fileName, std::chrono::milliseconds lockWait)
     case FileRead::Unreadable:
         origin_ = Origin::Unreadable;
         unreadableReason_ = Str(reason.c_str());
+        break;
+    case FileRead::NoMemory: // not known to be damaged: left as it is, never saved over
+        origin_ = Origin::Unreadable;
+        unreadableReason_ = Str(std::strerror(ENOMEM));
         break;
     }
 }
@@ -148,7 +167,10 @@ Str SystemObj::damageReport() const {
     return text;
 }
 
-bool SystemObj::save() {
+// Memory that runs out anywhere in the save (the file's name, the merge's copies of the
+// settings, the replacement) refuses it saying so: the replacement's end removes its temporary,
+// and the file is left as it was.
+bool SystemObj::save() try {
     saveReport_ = Str("");
     if (fileName_.isEmpty()) return false;
     // A file the user may not read may be another's, and one left unfinished holds a version
@@ -172,6 +194,10 @@ bool SystemObj::save() {
     // Another run's save cut short is finished before the file is read for the merge (else its
     // marked bytes would be taken for a damaged store and saved over).
     const SavedFileOpen opened = openSavedFile(name, StoreKind);
+    // A file that memory could not hold for its finish is no refusal of the file.
+    if (!opened.readable &&
+        opened.refusal == notEnoughMemoryToRead(Str::fullPath(name.c_str()).text()))
+        throw std::bad_alloc();
     if (!opened.readable) {
         saveReport_ = Str("The settings could not be saved: ");
         saveReport_.append(opened.refusal.c_str());
@@ -182,6 +208,7 @@ bool SystemObj::save() {
     std::string bytes;
     std::string reason;
     const FileRead now = readStoreFile(opened, current, bytes, reason);
+    if (now == FileRead::NoMemory) throw std::bad_alloc();
     if (now == FileRead::Unreadable) {
         saveReport_ = Str("The settings could not be saved: the settings file ");
         saveReport_.append(fileName_.text());
@@ -201,7 +228,12 @@ bool SystemObj::save() {
         chain.write(file);
         return true;
     });
-    if (!written || !replacement.syncToDisk()) return false;
+    // Memory that ran out for the replacement (its stream, the finish of a save cut short found
+    // there), which answers ENOMEM, is told as memory: the file is left as it was.
+    if (!written || !replacement.syncToDisk()) {
+        if (errno == ENOMEM) throw std::bad_alloc();
+        return false;
+    }
     // A damaged store file may still hold settings worth recovering: its bytes are copied aside
     // first (keepCopy: no more readable than the file, replaceable by whoever saves it), and the
     // store is saved into the file itself, which keeps its owner, group, permissions and names
@@ -218,10 +250,21 @@ bool SystemObj::save() {
             saveReport_.append(fileName_.text());
             saveReport_.append(".");
             saveReport_.append(unfinishedSaveNote(replacement.unfinishedCopy()).c_str());
+        } else if (errno == ENOMEM) {
+            throw std::bad_alloc();
         }
         return false;
     }
     changed_ = false;
     changedKeys_.clear();
     return true;
+} catch (const std::bad_alloc&) {
+    // Told once the save's own memory is given back; left out when even that cannot be had.
+    try {
+        saveReport_ = Str("The settings could not be saved: ");
+        saveReport_.append(NotEnoughMemory);
+        saveReport_.append("  The file is left as it is.");
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
 }

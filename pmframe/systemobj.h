@@ -22,6 +22,7 @@
 // copies its bytes aside to keptCopyName() so that nothing of it is lost, then saves into the file
 // itself. A file the user may not read is no damaged file: the store starts empty, the report
 // says so, and the file is never saved over (it may be a colleague's, in a shared directory).
+// Nor is a file that could not be read for want of memory: it is Unreadable, left as it is.
 // Nor is a file damaged that a save cut short left unfinished: the store and each save finish it
 // before they read it (openSavedFile); one that cannot be finished gives an empty store that is
 // never saved, and the report says why, as the save's report does when a save meets one.
@@ -72,11 +73,13 @@ public:
 
     // Writes the chain to the file (see the class comment). True when the file was written; the
     // changed mark is cleared then, and kept when the save failed so that a later one retries.
+    // Memory that runs out refuses the save, the file left as it was and saveReport saying so:
+    // nothing is thrown, and a file that could not be read for it is never taken for damaged.
     bool save();
     // Why the last save refused to save, in words for the user, when the user should learn it:
     // the file was in use by another program, or could no longer be read, or the save failed
-    // after marking the file, whose new settings the next open finishes from the copy named;
-    // empty otherwise.
+    // after marking the file, whose new settings the next open finishes from the copy named, or
+    // memory ran out (NotEnoughMemory); empty otherwise.
     const Str& saveReport() const { return saveReport_; }
     // Forgets what was put and not saved: the store is not saved when destroyed.
     void discardChanges() {

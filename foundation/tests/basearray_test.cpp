@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <new>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 #include "foundation/arraystats.h"
+#include "foundation/tests/childprocess.h"
 #include "foundation/typedarrays.h"
 
 namespace {
@@ -276,6 +282,53 @@ TEST(ArrayArithmetic, IsRegularHoldsAtAnyMagnitude) {
         EXPECT_EQ(first, 0);
         EXPECT_EQ(step, 0);
     }
+}
+
+// A copy that cannot have its block (the process held to little more address space than it
+// uses, in a child of its own): the copy constructor, the copying assignment and clone throw
+// std::bad_alloc, the assigned array left as it was, so that nobody takes an empty array for the
+// copy; copy and assign, whose callers see their answer, answer false and leave the array empty;
+// an assignment between arrays of one count needs no block and copies.
+TEST(ArrayCopies, ACopyThatCannotBeMadeIsNeverTakenForTheData) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's runtime reserves more address space than a limit can hold";
+#else
+    const childprocess::Told told = childprocess::runTelling([](std::string& said) {
+        constexpr int Large = 8 << 20; // 64 MB of doubles
+        DoubleArray source(Large);
+        source.fill(7.0);
+        DoubleArray sameCount(Large);
+        DoubleArray target = make<DoubleArray>({1, 2, 3});
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t room =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (16 << 20);
+        const rlimit limit{room, room};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) return 9;
+        const auto fails = [&](const char* what, const auto& copying) {
+            try {
+                copying();
+                said += std::string(what) + " made a copy; ";
+            } catch (const std::bad_alloc&) {
+            }
+        };
+        fails("the copy constructor", [&] { DoubleArray copy(source); });
+        fails("clone", [&] { delete source.clone(); });
+        fails("the assignment", [&] { target = source; });
+        if (values(target) != std::vector<double>{1, 2, 3}) said += "the assigned array changed; ";
+        sameCount = source;
+        if (!(sameCount == source)) said += "an array of the same count was not copied into; ";
+        DoubleArray copied = make<DoubleArray>({1, 2});
+        if (copied.copy(source) || !copied.empty()) said += "copy answered true; ";
+        DoubleArray assigned = make<DoubleArray>({1, 2});
+        if (assigned.assign(source.data(), source.count()) || !assigned.empty())
+            said += "assign answered true; ";
+        return 0;
+    });
+    EXPECT_EQ(told.ending.signal, 0);
+    EXPECT_EQ(told.ending.status, 0);
+    EXPECT_EQ(told.text, "");
+#endif
 }
 
 TEST(ArrayArithmetic, FloatingFills) {

@@ -1,0 +1,240 @@
+// Works that copy what they write, running out of memory at any one of their allocations, on any
+// of their threads (tools/systemedge fails the n-th, in a probe of their own, kv_copyprobe): the
+// program lives on, the file is the old version or the whole new one with nothing beside it, and a
+// work that failed says that memory ran out. A copy of data that could not be made is never taken
+// for the data. Every position of the first hundred is tried, then positions spread over the rest.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/coreclasses.h"
+#include "core/dataobject.h"
+#include "core/experiment.h"
+#include "foundation/foundationclasses.h"
+#include "foundation/tests/dirnames.h"
+#include "foundation/tests/markedfile.h"
+#include "foundation/tests/systemedge.h"
+#include "foundation/tests/tempdir.h"
+#include "foundation/typedarrays.h"
+#include "foundation/unfinishedsave.h"
+#include "pmframe/libraryclasses.h"
+#include "pmframe/systemobj.h"
+
+namespace {
+
+// How many allocations the work makes with none failing (KALVOR_ALLOCATION_COUNT).
+long allocationsOf(const std::vector<std::string>& arguments, const std::string& countFile) {
+    { std::ofstream(countFile, std::ios::trunc); }
+    const systemedge::Run run = systemedge::probe(
+        ::geteuid(), ::getegid(), {}, arguments,
+        {{"KALVOR_FAIL_ALLOCATION", "0"}, {"KALVOR_ALLOCATION_COUNT", countFile}});
+    EXPECT_EQ(run.ending.signal, 0) << run.said;
+    EXPECT_EQ(run.ending.status, 0) << run.said;
+    long count = 0;
+    std::ifstream(countFile) >> count;
+    std::filesystem::remove(countFile);
+    return count;
+}
+
+// Each of the first hundred positions, then some forty spread over the rest, the last among them.
+std::vector<long> positionsOf(long total) {
+    std::vector<long> positions;
+    for (long n = 1; n <= std::min<long>(total, 100); ++n) positions.push_back(n);
+    const long step = std::max<long>(1, (total - 100) / 40);
+    for (long n = 100 + step; n < total; n += step) positions.push_back(n);
+    if (total > 100) positions.push_back(total);
+    return positions;
+}
+
+systemedge::Run failingAt(long position, const std::vector<std::string>& arguments) {
+    return systemedge::probe(::geteuid(), ::getegid(), {}, arguments,
+                             {{"KALVOR_FAIL_ALLOCATION", std::to_string(position)}});
+}
+
+std::string countFileIn(const ::TempDir& place) {
+    return place.path("count");
+}
+
+// Puts the file's bytes back and takes away what else the last run left beside it.
+void restore(const std::filesystem::path& directory, const std::string& file,
+             const std::string& bytes) {
+    for (const std::string& name : namesIn(directory)) std::filesystem::remove(directory / name);
+    markedfile::writeBytes(file, bytes);
+}
+
+// Ten datasets of 300 points, each with values of its own.
+void writeExperiment(const std::string& path) {
+    Experiment e;
+    e.name = path.c_str();
+    constexpr int Points = 300;
+    std::vector<double> x(Points), y(Points);
+    for (int i = 0; i < 10; ++i) {
+        auto* d = new DataObject();
+        d->name = ("set " + std::to_string(i)).c_str();
+        for (int k = 0; k < Points; ++k) {
+            x[k] = k * 0.5;
+            y[k] = 1000.0 * i + k;
+        }
+        d->xArray = DoubleArray(Points, x.data());
+        d->yArray = DoubleArray(Points, y.data());
+        d->updateRange();
+        e.insert(d);
+    }
+    ASSERT_TRUE(e.saveFile());
+}
+
+// A store of three settings, as an earlier run of the program saved it.
+void writeOldSettings(const std::string& path) {
+    SystemObj store(path.c_str());
+    DoubleArray first(100);
+    first.fill(1.5);
+    DoubleArray second(10);
+    second.fill(-3.0);
+    const std::string bytes(40, 'a');
+    ASSERT_TRUE(store.put(1, first));
+    ASSERT_TRUE(store.put(2, second));
+    ASSERT_TRUE(store.putBytes(3, bytes.data(), static_cast<int32_t>(bytes.size())));
+    ASSERT_TRUE(store.save());
+}
+
+// What the probe's change makes of the old store: keys 1 and 3 kept, 2 replaced by 500 elements
+// of 2.5, 7 added with 3000 elements, 8 with 700 bytes.
+void expectNewSettings(const std::string& path) {
+    const SystemObj store(path.c_str());
+    ASSERT_EQ(store.origin(), SystemObj::Origin::Loaded);
+    const auto sizeOf = [&](int32_t key) {
+        const std::unique_ptr<BaseObj> object = store.get(key);
+        const auto* array = dynamic_cast<const DoubleArray*>(object.get());
+        return array ? array->count() : -1;
+    };
+    EXPECT_EQ(sizeOf(1), 100);
+    EXPECT_EQ(sizeOf(2), 500);
+    EXPECT_EQ(sizeOf(7), 3000);
+    EXPECT_EQ(store.byteCount(3), 40);
+    EXPECT_EQ(store.byteCount(8), 700);
+}
+
+class CopySweep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* why = systemedge::unavailable()) GTEST_SKIP() << why;
+        registerFoundationClasses();
+        registerCoreClasses();
+        registerLibraryClasses();
+    }
+};
+
+} // namespace
+
+// The settings store read as the program starts, failing any one allocation: the file is read
+// whole, or the store starts empty saying that memory ran out, never that the file is damaged
+// (which the next save would set aside and save over); the file stays as it is.
+TEST_F(CopySweep, ASettingsFileReadShortOfMemoryIsNeverDamaged) {
+    const ::TempDir place("kv_copysweep");
+    const std::filesystem::path home = std::filesystem::path(place.path("home"));
+    std::filesystem::create_directory(home);
+    const std::string file = (home / "prog.ini").string();
+    writeOldSettings(file);
+    const std::string old = markedfile::bytesOf(file);
+    const std::vector<std::string> opening{"open", file};
+    const long total = allocationsOf(opening, countFileIn(place));
+    ASSERT_GT(total, 5);
+    for (const long position : positionsOf(total)) {
+        SCOPED_TRACE("allocation " + std::to_string(position) + " of " + std::to_string(total));
+        const systemedge::Run run = failingAt(position, opening);
+        ASSERT_EQ(run.ending.signal, 0) << run.said;
+        EXPECT_EQ(run.said.find("damaged"), std::string::npos) << run.said;
+        EXPECT_EQ(run.said.find("could not be read"), std::string::npos) << run.said;
+        if (run.ending.status != 0) {
+            EXPECT_NE(run.said.find("memory"), std::string::npos) << run.said;
+        }
+        EXPECT_EQ(markedfile::bytesOf(file), old);
+        EXPECT_EQ(namesIn(home), std::vector<std::string>{"prog.ini"}) << run.said;
+    }
+}
+
+// Export Data of a ten-dataset experiment into a file that holds an earlier export: failing any
+// one allocation of the experiment's copy or of the export on its thread, the export writes the
+// file whole, every dataset's columns in it, or says that memory ran out with the earlier export
+// as it was and nothing beside it.
+TEST_F(CopySweep, ExportDataWritesEveryDatasetOrSaysMemoryRanOut) {
+    const ::TempDir place("kv_copysweep");
+    const std::string experiment = place.path("ten.expm");
+    writeExperiment(experiment);
+    const std::filesystem::path out = std::filesystem::path(place.path("out"));
+    std::filesystem::create_directory(out);
+    const std::string file = (out / "ten.asc").string();
+    const std::string old = "an earlier export\n";
+    const std::vector<std::string> exporting{"export", experiment, file};
+    markedfile::writeBytes(file, old);
+    const long total = allocationsOf(exporting, countFileIn(place));
+    const std::string whole = markedfile::bytesOf(file);
+    ASSERT_GT(total, 100);
+    ASSERT_NE(whole.find("set 9"), std::string::npos);
+    ASSERT_NE(whole.find("9299"), std::string::npos);
+    for (const long position : positionsOf(total)) {
+        SCOPED_TRACE("allocation " + std::to_string(position) + " of " + std::to_string(total));
+        restore(out, file, old);
+        const systemedge::Run run = failingAt(position, exporting);
+        ASSERT_EQ(run.ending.signal, 0) << run.said;
+        ASSERT_TRUE(run.ending.status == 0 || run.ending.status == 1) << run.said;
+        const std::string now = markedfile::bytesOf(file);
+        if (run.ending.status == 0) {
+            EXPECT_EQ(now.size(), whole.size());
+            EXPECT_TRUE(now == whole) << "a file of " << now.size() << " bytes told as written";
+        } else {
+            EXPECT_NE(run.said.find("Unable to write file " + file + "."), std::string::npos)
+                << run.said;
+            EXPECT_NE(run.said.find(NotEnoughMemory), std::string::npos) << run.said;
+            EXPECT_EQ(now, old);
+        }
+        EXPECT_EQ(namesIn(out), std::vector<std::string>{"ten.asc"}) << run.said;
+    }
+}
+
+// The settings' save, which reads the file again and puts the store's changes over what it
+// holds: failing any one allocation, the file is the old store or the whole new one (never one
+// with a setting missing or of another size), nothing beside it (no damaged file's copy), and a
+// refused save says that memory ran out. At Quit, the application's end saves the same way: the
+// process ends by itself every time, and a refusal is told in a box.
+TEST_F(CopySweep, TheSettingsAreSavedWholeOrLeftAsTheyWere) {
+    for (const char* work : {"settings", "quit"}) {
+        SCOPED_TRACE(work);
+        const bool atQuit = std::string(work) == "quit";
+        const ::TempDir place("kv_copysweep");
+        const std::filesystem::path home = std::filesystem::path(place.path("home"));
+        std::filesystem::create_directory(home);
+        const std::string file = (home / "prog.ini").string();
+        writeOldSettings(file);
+        const std::string old = markedfile::bytesOf(file);
+        const std::vector<std::string> saving{work, file};
+        const long total = allocationsOf(saving, countFileIn(place));
+        const std::string whole = markedfile::bytesOf(file);
+        ASSERT_NE(whole, old);
+        expectNewSettings(file);
+        const std::vector<std::string> names = namesIn(home);
+        ASSERT_GT(total, 20);
+        for (const long position : positionsOf(total)) {
+            SCOPED_TRACE("allocation " + std::to_string(position) + " of " + std::to_string(total));
+            restore(home, file, old);
+            const systemedge::Run run = failingAt(position, saving);
+            ASSERT_EQ(run.ending.signal, 0) << run.said;
+            ASSERT_TRUE(run.ending.status == 0 || (!atQuit && run.ending.status == 1)) << run.said;
+            const std::string now = markedfile::bytesOf(file);
+            EXPECT_TRUE(now == old || now == whole) << now.size() << " bytes: " << run.said;
+            if (now == old || run.ending.status == 1) {
+                EXPECT_NE(run.said.find(NotEnoughMemory), std::string::npos) << run.said;
+            }
+            if (!atQuit) {
+                EXPECT_EQ(run.ending.status == 0, now == whole) << run.said;
+            }
+            EXPECT_EQ(namesIn(home), names) << run.said;
+        }
+    }
+}

@@ -1,0 +1,144 @@
+// The program's works that copy what they write, in a process of their own, for the tests that
+// fail their allocations one at a time (tools/systemedge preloaded, KALVOR_FAIL_ALLOCATION):
+// allocations count from the start of the work, the data made before.
+//   kv_copyprobe export <experiment> <file>  Export Data as the dialog runs it: the experiment's
+//                                            copy, then the export job on a thread of its own
+//   kv_copyprobe settings <file>             the settings store read from the file, changed
+//                                            (arrays, bytes), then saved over what the file holds
+//   kv_copyprobe open <file>                 the settings store read from the file, as the
+//                                            program reads it as it starts
+//   kv_copyprobe quit <file>                 the application with the store changed, ended as
+//                                            the program ends at Quit (its destructor saves)
+// Ends 0 when the work was done (at quit: whatever the save did), 1 when it was refused, saying
+// why on its standard error (the box, or the store's report), 2 for arguments it does not take.
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "core/coreclasses.h"
+#include "core/coreui.h"
+#include "core/experiment.h"
+#include "experiment/exportthread.h"
+#include "foundation/foundationclasses.h"
+#include "foundation/typedarrays.h"
+#include "platform/pmframewin.h"
+#include "pmframe/libraryclasses.h"
+#include "pmframe/pmapp.h"
+#include "pmframe/systemobj.h"
+
+namespace {
+
+class TellingUi : public ScriptedCoreUi {
+public:
+    void showError(const char* text) override { std::fprintf(stderr, "%s\n", text); }
+};
+
+void countAllocations() {
+    if (auto* start =
+            reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "systemedgeCountAllocations")))
+        start();
+}
+
+// The settings the probe changes: an array put anew, one replaced by a longer one, and bytes.
+void changeSettings(const std::function<void(int32_t, const BaseObj&)>& put,
+                    const std::function<void(int32_t, const void*, int32_t)>& putBytes) {
+    DoubleArray added(3000);
+    added.linearFill(0.0, 1.0, 2999);
+    put(7, added);
+    DoubleArray longer(500);
+    longer.fill(2.5);
+    put(2, longer);
+    const std::string bytes(700, 'b');
+    putBytes(8, bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+int exportData(const char* from, const char* to) {
+    const std::unique_ptr<Experiment> experiment(Experiment::open(from, false));
+    if (!experiment) return 2;
+    countAllocations();
+    std::unique_ptr<Experiment> copy = ExportThread::copyOf(*experiment);
+    if (!copy) {
+        std::fprintf(stderr, "%s\n", ExportThread::failureText(to, true).c_str());
+        return 1;
+    }
+    ExportThread job(std::move(copy), 0, to, false, false, '\t', 0x2);
+    // A job that cannot start tells it in a box at once.
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    job.start();
+    if (job.threadId() <= 0) {
+        for (const kvwin::MessageBoxRecord& box : kvwin::messageBoxesShown())
+            std::fprintf(stderr, "%s\n", box.text.c_str());
+        return 1;
+    }
+    job.join();
+    const std::string failure = job.failure();
+    if (failure.empty() && !job.failed()) return 0;
+    std::fprintf(stderr, "%s%s\n", failure.c_str(), job.failed() ? " (the work threw)" : "");
+    return 1;
+}
+
+int saveSettings(const char* file) {
+    SystemObj store(file);
+    changeSettings(
+        [&](int32_t key, const BaseObj& object) { store.put(key, object); },
+        [&](int32_t key, const void* data, int32_t size) { store.putBytes(key, data, size); });
+    countAllocations();
+    const bool saved = store.save();
+    // The store's end would save again: the sweep looks at one save.
+    store.discardChanges();
+    if (saved) return 0;
+    std::fprintf(stderr, "%s\n", store.saveReport().text());
+    return 1;
+}
+
+int openSettings(const char* file) {
+    countAllocations();
+    try {
+        const SystemObj store(file);
+        if (store.origin() == SystemObj::Origin::Loaded) return 0;
+        std::fprintf(stderr, "%s%s\n", store.damaged() ? "damaged: " : "",
+                     store.damageReport().text());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "not enough memory to make the store\n");
+    }
+    return 1;
+}
+
+int quit(int argc, char** argv, const char* file) {
+    {
+        PmApp app(argc, argv);
+        app.openSettings(file);
+        changeSettings([&](int32_t key, const BaseObj& object) { app.putSetting(key, object); },
+                       [&](int32_t key, const void* data, int32_t size) {
+                           app.putSettingBytes(key, data, size);
+                       });
+        kvwin::scriptMessageBoxAnswer(MBID_OK);
+        countAllocations();
+    }
+    for (const kvwin::MessageBoxRecord& box : kvwin::messageBoxesShown())
+        std::fprintf(stderr, "%s\n", box.text.c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TellingUi ui;
+    setCoreUi(&ui);
+    registerFoundationClasses();
+    registerCoreClasses();
+    registerLibraryClasses();
+    if (argc == 4 && std::strcmp(argv[1], "export") == 0) return exportData(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "settings") == 0) return saveSettings(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "open") == 0) return openSettings(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "quit") == 0) return quit(1, argv, argv[2]);
+    std::fprintf(
+        stderr,
+        "usage: %s export <experiment> <file> | settings <file> | open <file> | quit <file>\n",
+        argv[0]);
+    return 2;
+}
