@@ -210,6 +210,11 @@ void KalvWin::bindSubmenus() {
 
 void KalvWin::onPlace() {
     if (!frame_ || !settings_) return;
+    // A rectangle without width or height (a damaged settings file) gives way to the first
+    // start's.
+    const WindowRect& saved = settings_->mainRect;
+    if (saved.xRight <= saved.xLeft || saved.yTop <= saved.yBottom)
+        settings_->defaultRect(desktopRect());
     // Saved on another screen, the rectangle may lie off this one, title bar and menus with it.
     const WindowRect r = fitToScreen(settings_->mainRect);
     WinSetWindowPos(frame_, HWND_TOP, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom,

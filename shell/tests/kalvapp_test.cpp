@@ -129,6 +129,40 @@ TEST_F(AppTest, AMainWindowSavedOnALargerScreenComesBackOnTheScreen) {
     });
 }
 
+// A main-window rectangle from a damaged settings file, its ends further apart than a 32-bit
+// difference holds or in the wrong order: the window comes onto the screen with a positive size,
+// filling it, or where the first start puts it when the rectangle has no width or height.
+TEST_F(AppTest, AMainWindowSavedWithEndsFarApartComesBackOnTheScreen) {
+    constexpr int32_t Far = 2000000000;
+    const struct {
+        WindowRect saved;
+        std::vector<LONG> placed; // x, y, cx, cy
+    } cases[] = {
+        {{-Far, -Far, Far, Far}, {0, 0, 1024, 768}},
+        {{-Far, 100, Far, 500}, {0, 100, 1024, 400}},
+        {{Far, Far, -Far, -Far}, {85, 64, 853, 640}},
+        {{Far, 100, -Far, 500}, {85, 64, 853, 640}},
+    };
+    runApp([](KalvWin& main) { WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr); });
+    for (const auto& c : cases) {
+        {
+            registerAppClasses();
+            SystemObj store(settingsFile().c_str());
+            auto record = store.get(KalvInis::SettingsKey);
+            ASSERT_NE(record, nullptr);
+            static_cast<KalvInis*>(record.get())->mainRect = c.saved;
+            ASSERT_TRUE(store.put(KalvInis::SettingsKey, *record));
+        }
+        runApp([&](KalvWin& main) {
+            const SWP swp = framePos(main.frame());
+            EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), c.placed)
+                << c.saved.xLeft << " " << c.saved.yBottom << " " << c.saved.xRight << " "
+                << c.saved.yTop;
+            WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+        });
+    }
+}
+
 TEST_F(AppTest, AnUnchangedRunLeavesTheSettingsFileAndTheColourToolsColoursAlone) {
     runApp([](KalvWin& main) { WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr); });
     // The colour tool saves its colours meanwhile (another writer of the same key).
