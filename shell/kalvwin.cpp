@@ -611,17 +611,19 @@ bool KalvWin::canClose(int reason) {
     // A quit never waits for a load: its reads (a large copy's digest, a large experiment's
     // records) give up between blocks once asked to stop, and a finish it was making stays
     // unfinished for the next open, nothing half-written. Other jobs (a save) are still waited
-    // for.
-    std::vector<ExpWinIniRec> loading;
-    if (reason == static_cast<int>(WM_CLOSE)) loading = stopLoads();
-    if (!threads_.allDone()) return false;
+    // for. The loads are stopped only once nothing refuses the quit: a quit that is refused
+    // leaves them loading, to open their windows.
+    const bool quit = reason == static_cast<int>(WM_CLOSE);
+    if (!(quit ? jobsOtherThanLoadsDone() : threads_.allDone())) return false;
     if (!dialogs_.canCloseAll()) {
         showStatusHelp(0, "Cannot close window while background processes are active.");
         return false;
     }
     for (ExpWindowLink* window : std::vector<ExpWindowLink*>(windows_.items()))
         if (!window->canClose(0)) return false;
-    if (reason == static_cast<int>(WM_CLOSE) && settings_) {
+    std::vector<ExpWinIniRec> loading;
+    if (quit) loading = stopLoads();
+    if (quit && settings_) {
         // An experiment never saved has no file to reopen: remembering it would only give the
         // next start an "Unable to read file" box for it.
         std::vector<const Experiment*> kept;
@@ -636,6 +638,14 @@ bool KalvWin::canClose(int reason) {
         rememberFramePlace();
     }
     closing_ = true;
+    return true;
+}
+
+bool KalvWin::jobsOtherThanLoadsDone() const {
+    for (int i = 0; i < threads_.count(); ++i) {
+        Thread* job = threads_.at(i);
+        if (!dynamic_cast<ExpLoadThread*>(job) && !job->isDone()) return false;
+    }
     return true;
 }
 

@@ -653,6 +653,35 @@ TEST_F(AppTest, QuitAsksEveryWindowAndOneRefusalKeepsTheProgramRunning) {
     });
 }
 
+// A quit that a window refuses (its experiment changed, Cancel to "Save now?") while a file
+// chosen with File > Open loads leaves the load going: its window opens, as without the quit.
+TEST_F(AppTest, AQuitRefusedWhileAFileLoadsLeavesTheLoadToOpenItsWindow) {
+    const std::string big = dir.file("big.expm");
+    ASSERT_NE(makeExperiment(big, true), nullptr);
+    std::vector<std::string> log;
+    std::vector<TestExpWindow*> made;
+    KalvWin::setWindowMaker(
+        [&](Experiment* e, HWND client) { made.push_back(new TestExpWindow(e, client, &log)); });
+    runApp([&](KalvWin& main) {
+        auto* changed = new Experiment();
+        changed->name = dir.file("changed.expm").c_str();
+        WinSendMsg(main.window(), UM_OPEN_EXPERIMENT, changed, nullptr);
+        ASSERT_EQ(made.size(), 1u);
+        made[0]->agrees = false;
+        main.startThread(openExperimentFile(main.window(), big.c_str(), false));
+        EXPECT_FALSE(main.canClose(static_cast<int>(WM_CLOSE)));
+        EXPECT_EQ(log, (std::vector<std::string>{"changed refuse"}));
+        EXPECT_FALSE(main.closing());
+        EXPECT_EQ(main.threads().count(), 1);
+        ASSERT_TRUE(
+            pumpUntil([&] { return main.windows().count() == 2 && main.threads().count() == 0; }));
+        EXPECT_STREQ(main.windows().at(1)->experimentName().text(), big.c_str());
+        EXPECT_EQ(std::string(main.statusText().text()).rfind("Datapath: ", 0), 0u);
+        made[0]->agrees = true;
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+}
+
 TEST_F(AppTest, CloseAllStopsAtTheFirstRefusalAndSaveAllCounts) {
     std::vector<std::string> log;
     std::vector<TestExpWindow*> made;
