@@ -1,5 +1,7 @@
 #include "shell/exploadthread.h"
 
+#include <new>
+
 #include "foundation/collection.h"
 #include "foundation/stringcol.h"
 #include "platform/pmdos.h"
@@ -24,15 +26,40 @@ ExpLoadThread* ExpLoadThread::make(HWND owner, std::unique_ptr<ExpLoadWork> work
     return job;
 }
 
+void ExpLoadThread::start() {
+    Thread::start();
+    if (threadId() > 0) return;
+    // Nothing will load: the user hears why, and the status line no longer says it loads.
+    ExpLoadWork::tellNoMemory();
+    if (owner_) WinSendMsg(owner_, UM_STATUS_TEXT, nullptr, nullptr);
+}
+
 int32_t ExpLoadThread::run() {
     std::unique_ptr<Collection> loaded = work_->run();
     // A load asked to stop (the program quits) opens nothing, and leaves the status line alone.
     if (threadStopRequested()) return 1;
     if (loaded && owner_) {
-        if (WinPostMsg(owner_, UM_OPEN_EXPERIMENTS, loaded.get(), nullptr)) loaded.release();
+        // A post that cannot queue its message for want of memory throws: the experiments go
+        // (nothing else holds them), which the user is told.
+        try {
+            if (WinPostMsg(owner_, UM_OPEN_EXPERIMENTS, loaded.get(), nullptr)) loaded.release();
+        } catch (const std::bad_alloc&) {
+            loaded.reset();
+            ExpLoadWork::tellNoMemory();
+        }
     }
-    if (owner_) WinPostMsg(owner_, UM_STATUS_TEXT, nullptr, nullptr);
+    // When this post cannot be made either, onFinished returns the status line.
+    try {
+        if (owner_) statusReset_ = WinPostMsg(owner_, UM_STATUS_TEXT, nullptr, nullptr);
+    } catch (const std::bad_alloc&) {
+    }
     return 1;
+}
+
+int32_t ExpLoadThread::onFinished() {
+    if (failed()) ExpLoadWork::tellNoMemory();
+    if (!statusReset_ && owner_) WinSendMsg(owner_, UM_STATUS_TEXT, nullptr, nullptr);
+    return 0;
 }
 
 ExpLoadThread* openExperimentFiles(HWND owner, bool multiple) {
