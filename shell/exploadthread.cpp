@@ -14,24 +14,45 @@ ExpLoadThread::ExpLoadThread(HWND owner, std::unique_ptr<ExpLoadWork> work)
 
 ExpLoadThread* ExpLoadThread::make(HWND owner, Stringcol* names, bool readOnly,
                                    std::vector<WindowRect> rects) {
-    return make(owner, ExpLoadWork::make(names, readOnly, std::move(rects)));
+    std::unique_ptr<ExpLoadWork> work;
+    try {
+        work = ExpLoadWork::make(names, readOnly, std::move(rects));
+    } catch (const std::bad_alloc&) {
+        // The list is left whole when the work could not be made.
+        delete names;
+        ExpLoadWork::tellNoMemory();
+        return nullptr;
+    }
+    return make(owner, std::move(work));
 }
 
 ExpLoadThread* ExpLoadThread::make(HWND owner, std::unique_ptr<ExpLoadWork> work) {
     if (!work) return nullptr;
-    const Str text = work->statusText();
-    auto* job = new ExpLoadThread(owner, std::move(work));
-    // Sent, not posted: the text is the window's before the thread starts.
-    if (owner) WinSendMsg(owner, UM_STATUS_TEXT, nullptr, const_cast<char*>(text.text()));
-    return job;
+    std::unique_ptr<ExpLoadThread> job;
+    try {
+        const Str text = work->statusText();
+        job.reset(new ExpLoadThread(owner, std::move(work)));
+        // Sent, not posted: the text is the window's before the thread starts.
+        if (owner) WinSendMsg(owner, UM_STATUS_TEXT, nullptr, const_cast<char*>(text.text()));
+    } catch (const std::bad_alloc&) {
+        job.reset();
+        ExpLoadWork::tellNoMemory();
+        try {
+            if (owner) WinSendMsg(owner, UM_STATUS_TEXT, nullptr, nullptr);
+        } catch (const std::bad_alloc&) {
+        }
+        return nullptr;
+    }
+    return job.release();
 }
 
-void ExpLoadThread::start() {
-    Thread::start();
-    if (threadId() > 0) return;
+void ExpLoadThread::cannotStart() {
     // Nothing will load: the user hears why, and the status line no longer says it loads.
     ExpLoadWork::tellNoMemory();
-    if (owner_) WinSendMsg(owner_, UM_STATUS_TEXT, nullptr, nullptr);
+    try {
+        if (owner_) WinSendMsg(owner_, UM_STATUS_TEXT, nullptr, nullptr);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 int32_t ExpLoadThread::run() {

@@ -20,15 +20,16 @@ class ExpLoadThread : public Thread {
 public:
     // A new job, not started; null when names is null. Takes the names over (the list is emptied
     // into the job's own and deleted) and the rectangles. Before answering it sends the owner
-    // UM_STATUS_TEXT (0, "Loading experiment[s]...").
+    // UM_STATUS_TEXT (0, "Loading experiment[s]..."). Memory that runs out making it is told
+    // (NotEnoughMemory) and answers null, the names deleted and the status line left as it was.
     static ExpLoadThread* make(HWND owner, Stringcol* names, bool readOnly,
                                std::vector<WindowRect> rects = {});
     // The job of a prepared load (null stays null).
     static ExpLoadThread* make(HWND owner, std::unique_ptr<ExpLoadWork> work);
 
-    // Starts the thread; when none can be had (memory ran out) it tells NotEnoughMemory and returns
-    // the owner's status line to its default text (in the starting thread, the owner's).
-    void start() override;
+    // When the thread cannot start (memory ran out): tells NotEnoughMemory and returns the owner's
+    // status line to its default text (in the starting thread, the owner's).
+    void cannotStart() override;
     // The work, in the worker thread; 1. Experiments that cannot be handed over for want of memory
     // go, and NotEnoughMemory is told.
     int32_t run() override;

@@ -25,7 +25,14 @@ ExpLoadWork::ExpLoadWork(Stringcol* names, bool readOnly, std::vector<WindowRect
     : readOnly_(readOnly), rects_(std::move(rects)) {
     const int count = names ? names->count() : 0;
     names_ = std::make_unique<Stringcol>(count > 0 ? count : 1, 0);
-    if (names) names_->addAll(names, true);
+    if (!names) return;
+    try {
+        names_->addAll(names, true);
+    } catch (const std::bad_alloc&) {
+        // names still holds every name (some taken here too): they stay its own alone.
+        names_->setNotOwner(true);
+        throw;
+    }
 }
 
 ExpLoadWork::~ExpLoadWork() = default;

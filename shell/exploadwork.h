@@ -22,7 +22,8 @@ public:
     static constexpr const char* ThreadName = "ExpLoader";
 
     // Takes the names over (the given list is emptied into the work's own and deleted). rects,
-    // when not empty, pairs with the names by position.
+    // when not empty, pairs with the names by position. Memory that runs out throws
+    // std::bad_alloc, the given list then left whole and the caller's.
     ExpLoadWork(Stringcol* names, bool readOnly, std::vector<WindowRect> rects);
     ~ExpLoadWork();
     ExpLoadWork(const ExpLoadWork&) = delete;

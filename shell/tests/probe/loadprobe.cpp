@@ -1,11 +1,13 @@
 // The background load of experiment files as the program makes it, in a process of its own, for
 // the tests that fail its allocations one at a time (tools/systemedge preloaded,
 // KALVOR_FAIL_ALLOCATION): the program's application and main window, headless, load the files
-// as File > Open does; allocations count from the making of the load's job.
+// as File > Open does with the files its dialog answered; allocations count from the making of
+// the load's job.
 //   kv_loadprobe <file>...
-// Says on its standard error each experiment handed to the main window ("opened <file>"), each
-// message box ("box: <text>"), then, once the load's job is gone, the status line ("status:
-// <text>") and the allocations counted until then ("counted <n>"). Ends 0 then, without the
+// Says on its standard error the allocations counted once the job was made and started
+// ("started <n>"), each experiment handed to the main window ("opened <file>"), each message box
+// ("box: <text>"), then, once the load's job is gone, the status line ("status: <text>") and the
+// allocations counted until then ("counted <n>"). Ends 0 then, without the
 // program's end (which is not the load's); 4 when the load has not ended within a minute; 2
 // without files; 1 when the main window could not be made.
 #include <chrono>
@@ -58,10 +60,12 @@ public:
         auto* main = static_cast<KalvWin*>(made);
         if (!main) return made;
         for (int i = 0; i < ScriptedBoxes; ++i) kvwin::scriptMessageBoxAnswer(MBID_OK);
-        countAllocations();
+        // The files as the open dialog answers them.
         auto* names = new Stringcol(static_cast<int>(files_.size()), 0);
         for (const std::string& file : files_) names->add(file.c_str());
+        countAllocations();
         main->startThread(ExpLoadThread::make(main->window(), names, false));
+        std::fprintf(stderr, "started %ld\n", allocationsCounted());
         ending = pumpUntilLoaded(*main) ? 0 : 4;
         const long counted = allocationsCounted();
         for (const kvwin::MessageBoxRecord& box : kvwin::messageBoxesShown())
