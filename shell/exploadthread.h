@@ -21,10 +21,11 @@ public:
     // A new job, not started; null when names is null. Takes the names over (the list is emptied
     // into the job's own and deleted) and the rectangles. Before answering it sends the owner
     // UM_STATUS_TEXT (0, "Loading experiment[s]..."). Memory that runs out making it is told
-    // (NotEnoughMemory) and answers null, the names deleted and the status line left as it was.
+    // (NotEnoughMemory) and answers null, the names deleted and the status line on its default
+    // text.
     static ExpLoadThread* make(HWND owner, Stringcol* names, bool readOnly,
                                std::vector<WindowRect> rects = {});
-    // The job of a prepared load (null stays null).
+    // The job of a prepared load (null stays null); memory that runs out as above.
     static ExpLoadThread* make(HWND owner, std::unique_ptr<ExpLoadWork> work);
 
     // When the thread cannot start (memory ran out): tells NotEnoughMemory and returns the owner's
