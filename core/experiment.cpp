@@ -79,7 +79,12 @@ Experiment* Experiment::open(const char* path, bool readOnly) try {
             whole = false;
             if (oldFormat) return true;
             ObjFStream file;
-            if (!file.open(fd, std::ios::in)) return false;
+            errno = 0;
+            if (!file.open(fd, std::ios::in)) {
+                // The stream's buffer that could not be had is no fault of the file's.
+                memoryRanOut = errno == ENOMEM;
+                return memoryRanOut;
+            }
             errno = 0;
             readFileHeader(file);
             object.reset(file.readObject());

@@ -1,6 +1,7 @@
 #include "experiment/expwindow.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/experiment.h"
@@ -101,7 +102,9 @@ ExpWindow* ExpWindow::fromHandle(HWND hwnd) {
 
 void ExpWindow::onPlace() {
     const WindowRect saved = experiment_ ? experiment_->windowRect : WindowRect{};
-    if (saved.xRight - saved.xLeft > MinPlacedSize && saved.yTop - saved.yBottom > MinPlacedSize) {
+    // In 64 bits: the ends of a rectangle read from a damaged file may lie nearly 2^32 apart.
+    if (int64_t{saved.xRight} - saved.xLeft > MinPlacedSize &&
+        int64_t{saved.yTop} - saved.yBottom > MinPlacedSize) {
         // Saved on another screen, the rectangle may lie off this one, title bar and menus with it.
         const WindowRect r = fitToScreen(saved);
         WinSetWindowPos(frame_, HWND_TOP, r.xLeft, r.yBottom, r.xRight - r.xLeft,

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/pmdos.h"
+#include "platform/winmgr.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KV_ADDRESS_SANITIZER 1
@@ -73,6 +74,7 @@ std::size_t stackBytes(unsigned requested) {
 struct EndMark {
     ThreadRecord& record;
     ~EndMark() {
+        kvwin::endStartedThreadQueue();
         ownRecord = nullptr;
         record.ended.store(true, std::memory_order_release);
     }
@@ -150,6 +152,10 @@ int startThread(PFNTHREAD entry, unsigned stackSize, void* argument) {
 }
 
 } // namespace
+
+bool kvwin::startedByBeginThread() {
+    return ownRecord != nullptr;
+}
 
 void _endthread() {
     if (!ownRecord) return;

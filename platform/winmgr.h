@@ -74,6 +74,9 @@ struct ThreadQueue {
     HMQ hmq = 0;
     bool alive = true;
     std::deque<QueuedMsg> posted; // posted messages and input, in order
+    // What was left in posted when the thread ended, taken there by a swap: made with the record,
+    // so that the end of a thread needs no memory (it could not fail there).
+    std::deque<QueuedMsg> leftAtEnd;
     std::deque<SentMessage*> sent;
     std::vector<Timer> timers;
     std::condition_variable cv; // waited on with wmMutex()
@@ -81,9 +84,16 @@ struct ThreadQueue {
     QMSG last{};
 };
 
-// The calling thread's record (made on first use; needs no lock).
+// The calling thread's record (made on first use; needs no lock). Memory that cannot be had for
+// it throws std::bad_alloc.
 ThreadQueue& currentThread();
 std::shared_ptr<ThreadQueue> currentThreadShared();
+// Ends the record of a thread that _beginthread started, as that thread ends (dosthread.cpp):
+// such a thread keeps its record where no destructor of its own must be registered at its first
+// use, a registration that ends the process when memory runs out.
+void endStartedThreadQueue();
+// Whether the calling thread was started by _beginthread (dosthread.cpp).
+bool startedByBeginThread();
 
 // The pixels of a top-level window and its children.
 struct TopSurface {

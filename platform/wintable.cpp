@@ -60,41 +60,62 @@ Table& table() {
     return *t;
 }
 
-// Ends a thread's record when the thread ends: senders waiting on it get 0.
+// Ends a thread's record when the thread ends: senders waiting on it get 0. Takes no memory.
+void endQueue(ThreadQueue& q) {
+    {
+        Lock lk(wmMutex());
+        q.alive = false;
+        for (SentMessage* sm : q.sent) {
+            sm->done = true;
+            if (sm->sender) sm->sender->cv.notify_all();
+        }
+        q.sent.clear();
+        q.timers.clear();
+        q.leftAtEnd.swap(q.posted);
+        // Its windows cannot hear of their end any more: they just go.
+        dropThreadWindowsLocked(&q);
+    }
+    freePostedCalls(q.leftAtEnd);
+}
+
+// The record of a thread that the layer did not start (the main thread, a std::thread): ended by
+// the destructor the system calls as the thread ends.
 struct ThreadHolder {
     std::shared_ptr<ThreadQueue> q;
     ~ThreadHolder() {
-        if (!q) return;
-        std::deque<QueuedMsg> left;
-        {
-            Lock lk(wmMutex());
-            q->alive = false;
-            for (SentMessage* sm : q->sent) {
-                sm->done = true;
-                if (sm->sender) sm->sender->cv.notify_all();
-            }
-            q->sent.clear();
-            q->timers.clear();
-            left = takePostedLocked(*q);
-            // Its windows cannot hear of their end any more: they just go.
-            dropThreadWindowsLocked(q.get());
-        }
-        freePostedCalls(left);
+        if (q) endQueue(*q);
     }
 };
 
 thread_local ThreadHolder tlsThread;
+// The record of a thread _beginthread started (ended by endStartedThreadQueue): a plain pointer,
+// whose first use registers nothing.
+thread_local std::shared_ptr<ThreadQueue>* startedQueue = nullptr;
+
+std::shared_ptr<ThreadQueue> newQueue() {
+    auto q = std::make_shared<ThreadQueue>();
+    // One numbering of threads for the whole layer: the id DosGetInfoBlocks and the thread calls
+    // report.
+    q->tid = currentThreadId();
+    return q;
+}
 
 } // namespace
 
 std::shared_ptr<ThreadQueue> currentThreadShared() {
-    if (!tlsThread.q) {
-        tlsThread.q = std::make_shared<ThreadQueue>();
-        // One numbering of threads for the whole layer: the id DosGetInfoBlocks and the thread
-        // calls report.
-        tlsThread.q->tid = currentThreadId();
+    if (startedByBeginThread()) {
+        if (!startedQueue) startedQueue = new std::shared_ptr<ThreadQueue>(newQueue());
+        return *startedQueue;
     }
+    if (!tlsThread.q) tlsThread.q = newQueue();
     return tlsThread.q;
+}
+
+void endStartedThreadQueue() {
+    if (!startedQueue) return;
+    endQueue(**startedQueue);
+    delete startedQueue;
+    startedQueue = nullptr;
 }
 
 ThreadQueue& currentThread() {

@@ -1,5 +1,7 @@
 #include "pmframe/pmwindow.h"
 
+#include <new>
+
 #include "platform/pmdos.h"
 #include "platform/pmframewin.h"
 
@@ -67,7 +69,14 @@ void PmWindow::startThread(Thread* thread) {
     }
     thread->setOwner(window_);
     thread->setNotifyMessage(UM_THREAD_DONE);
-    threads_.add(thread);
+    // A thread that cannot be listed for want of memory is not started.
+    try {
+        threads_.add(thread);
+    } catch (const std::bad_alloc&) {
+        thread->cannotStart();
+        delete thread;
+        return;
+    }
     thread->start();
     if (thread->threadId() <= 0) threads_.remove(thread);
 }

@@ -32,8 +32,9 @@ public:
     virtual void threadFinished(Thread* thread);
 
     // With threads allowed: the thread's owner becomes this window's client, its notify message
-    // UM_THREAD_DONE; it is listed and started (a thread that cannot start is removed and deleted
-    // without its completion). With "-nqt": its work and its completion run at once here and it is
+    // UM_THREAD_DONE; it is listed and started (a thread that cannot start, or cannot be listed
+    // for want of memory, is told so by Thread::cannotStart, removed and deleted without its
+    // completion). With "-nqt": its work and its completion run at once here and it is
     // deleted; nothing is listed or posted. Null does nothing.
     void startThread(Thread* thread);
     ThreadList& threads() { return threads_; }

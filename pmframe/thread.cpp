@@ -49,6 +49,7 @@ void Thread::start() {
     } else {
         // No thread runs: nothing will ever finish it, so it counts as done.
         markDone();
+        cannotStart();
     }
 }
 

@@ -32,8 +32,12 @@ public:
     // A thread that ran is waited for; one that never started is only marked done (no message).
     virtual ~Thread();
 
-    // Starts the thread; the id becomes the thread's (-1 and done when it could not start).
+    // Starts the thread; the id becomes the thread's (-1 and done, after cannotStart, when it
+    // could not start).
     virtual void start();
+    // Called in the starting thread when the work will not run: no thread could be had (memory
+    // ran out), or the owner window could not list it (PmWindow::startThread); nothing here.
+    virtual void cannotStart() {}
     // The completion, run by the owner window in its thread after the work; 0 here.
     virtual int32_t onFinished();
     // A hook reached through ThreadList::broadcast; nothing here.

@@ -1,15 +1,38 @@
 #include "shell/exploadwork.h"
 
+#include <new>
+
 #include "core/experiment.h"
 #include "foundation/collection.h"
 #include "foundation/stringcol.h"
+#include "foundation/unfinishedsave.h"
 #include "platform/pmdos.h"
+
+namespace {
+
+// Tells the user that memory ran out reading the file at path; a box that cannot be had either
+// is left out.
+void tellNoMemoryToRead(const char* path) {
+    try {
+        coreUi().showError(notEnoughMemoryToRead(Str::fullPath(path).text()).c_str());
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+} // namespace
 
 ExpLoadWork::ExpLoadWork(Stringcol* names, bool readOnly, std::vector<WindowRect> rects)
     : readOnly_(readOnly), rects_(std::move(rects)) {
     const int count = names ? names->count() : 0;
     names_ = std::make_unique<Stringcol>(count > 0 ? count : 1, 0);
-    if (names) names_->addAll(names, true);
+    if (!names) return;
+    try {
+        names_->addAll(names, true);
+    } catch (const std::bad_alloc&) {
+        // names still holds every name (some taken here too): they stay its own alone.
+        names_->setNotOwner(true);
+        throw;
+    }
 }
 
 ExpLoadWork::~ExpLoadWork() = default;
@@ -24,6 +47,13 @@ std::unique_ptr<ExpLoadWork> ExpLoadWork::forFile(const char* path, bool readOnl
     auto* names = new Stringcol(1, 0);
     names->add(path);
     return make(names, readOnly);
+}
+
+void ExpLoadWork::tellNoMemory() {
+    try {
+        coreUi().showError(NotEnoughMemory);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 Str ExpLoadWork::statusText(int fileCount) {
@@ -47,8 +77,16 @@ bool ExpLoadWork::unreadable(int i) const {
 
 std::unique_ptr<Collection> ExpLoadWork::run() {
     const int count = names_->count();
-    unreadable_.assign(static_cast<size_t>(count), false);
-    auto result = std::make_unique<Collection>(count, 0);
+    std::unique_ptr<Collection> result;
+    try {
+        unreadable_.assign(static_cast<size_t>(count), false);
+        result = std::make_unique<Collection>(count, 0);
+    } catch (const std::bad_alloc&) {
+        // Nothing is read: the files are not unreadable, and a quit now remembers them all.
+        unreadable_.clear();
+        tellNoMemory();
+        return nullptr;
+    }
     // A load asked to stop (the program quits) reads no further file.
     for (int i = 0; i < count && !threadStopRequested(); ++i) {
         const char* name = names_->textAt(i);
@@ -61,7 +99,15 @@ std::unique_ptr<Collection> ExpLoadWork::run() {
         // The rectangle stays with its own file even when an earlier file was skipped.
         const WindowRect r = rectAt(i);
         if (r.xRight > r.xLeft && r.yTop > r.yBottom) experiment->windowRect = r;
-        result->insert(experiment);
+        try {
+            result->insert(experiment);
+        } catch (const std::bad_alloc&) {
+            // No room to keep it: the experiment goes, and its file is told as an open that ran
+            // out of memory is; the files after it are still read.
+            delete experiment;
+            unreadable_[i] = true;
+            tellNoMemoryToRead(name);
+        }
     }
     if (result->empty()) return nullptr;
     return result;

@@ -22,7 +22,8 @@ public:
     static constexpr const char* ThreadName = "ExpLoader";
 
     // Takes the names over (the given list is emptied into the work's own and deleted). rects,
-    // when not empty, pairs with the names by position.
+    // when not empty, pairs with the names by position. Memory that runs out throws
+    // std::bad_alloc, the given list then left whole and the caller's.
     ExpLoadWork(Stringcol* names, bool readOnly, std::vector<WindowRect> rects);
     ~ExpLoadWork();
     ExpLoadWork(const ExpLoadWork&) = delete;
@@ -36,12 +37,18 @@ public:
     // The status line while files load: "Loading experiment", "s" for more than one, "...".
     static Str statusText(int fileCount);
     Str statusText() const;
+    // Tells the user through coreUi() that memory ran out (NotEnoughMemory, unfinishedsave.h); a
+    // box that cannot be had either is left out.
+    static void tellNoMemory();
 
     // Opens every file in order (an unreadable one has its error box asked for and is skipped).
     // An experiment is given the rectangle paired with its file when that one is not empty (an
     // empty one leaves it the rectangle saved in the file). Answers a new owning collection of
     // the experiments that opened, or null when none did. On a thread asked to stop it gives up
-    // (within the file it reads) and answers what it has.
+    // (within the file it reads) and answers what it has. Memory that runs out is told, never
+    // thrown: before any file is read, with NotEnoughMemory (unfinishedsave.h) and null; for an
+    // experiment that opened but cannot be kept, as an open that ran out of memory tells its file
+    // (which then counts as unreadable), and the files after it are still read.
     std::unique_ptr<Collection> run();
 
     const Stringcol& names() const { return *names_; }

@@ -210,6 +210,11 @@ void KalvWin::bindSubmenus() {
 
 void KalvWin::onPlace() {
     if (!frame_ || !settings_) return;
+    // A rectangle without width or height (a damaged settings file) gives way to the first
+    // start's.
+    const WindowRect& saved = settings_->mainRect;
+    if (saved.xRight <= saved.xLeft || saved.yTop <= saved.yBottom)
+        settings_->defaultRect(desktopRect());
     // Saved on another screen, the rectangle may lie off this one, title bar and menus with it.
     const WindowRect r = fitToScreen(settings_->mainRect);
     WinSetWindowPos(frame_, HWND_TOP, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom,
@@ -606,17 +611,19 @@ bool KalvWin::canClose(int reason) {
     // A quit never waits for a load: its reads (a large copy's digest, a large experiment's
     // records) give up between blocks once asked to stop, and a finish it was making stays
     // unfinished for the next open, nothing half-written. Other jobs (a save) are still waited
-    // for.
-    std::vector<ExpWinIniRec> loading;
-    if (reason == static_cast<int>(WM_CLOSE)) loading = stopLoads();
-    if (!threads_.allDone()) return false;
+    // for. The loads are stopped only once nothing refuses the quit: a quit that is refused
+    // leaves them loading, to open their windows.
+    const bool quit = reason == static_cast<int>(WM_CLOSE);
+    if (!(quit ? jobsOtherThanLoadsDone() : threads_.allDone())) return false;
     if (!dialogs_.canCloseAll()) {
         showStatusHelp(0, "Cannot close window while background processes are active.");
         return false;
     }
     for (ExpWindowLink* window : std::vector<ExpWindowLink*>(windows_.items()))
         if (!window->canClose(0)) return false;
-    if (reason == static_cast<int>(WM_CLOSE) && settings_) {
+    std::vector<ExpWinIniRec> loading;
+    if (quit) loading = stopLoads();
+    if (quit && settings_) {
         // An experiment never saved has no file to reopen: remembering it would only give the
         // next start an "Unable to read file" box for it.
         std::vector<const Experiment*> kept;
@@ -631,6 +638,14 @@ bool KalvWin::canClose(int reason) {
         rememberFramePlace();
     }
     closing_ = true;
+    return true;
+}
+
+bool KalvWin::jobsOtherThanLoadsDone() const {
+    for (int i = 0; i < threads_.count(); ++i) {
+        Thread* job = threads_.at(i);
+        if (!dynamic_cast<ExpLoadThread*>(job) && !job->isDone()) return false;
+    }
     return true;
 }
 

@@ -74,10 +74,10 @@ public:
     void onPlace() override;
     // The text when given, else the help string of the id, else "Datapath: " and the data path.
     bool showStatusHelp(int helpId, const char* text) override;
-    // False while a job of the main window runs or an experiment window refuses. WM_CLOSE first
-    // stops the experiment loads under way (a quit does not wait for them); when the window may
-    // close, the open windows, then the files those loads were to open, and the frame's place are
-    // remembered in the settings record.
+    // False while a job of the main window runs or an experiment window refuses. WM_CLOSE does
+    // not wait for the experiment loads under way: once nothing else refuses, it stops them, and
+    // the open windows, then the files those loads were to open, and the frame's place are
+    // remembered in the settings record. A refused WM_CLOSE leaves the loads running.
     bool canClose(int reason) override;
     // Enables the items of the File, Plot and Window pull-downs by the open windows.
     void onInitMenu(USHORT menuId, HWND menu) override;
@@ -134,6 +134,8 @@ private:
     MRESULT openExperiments(Collection* experiments);
     void focusWindow(ExpWindowLink* window);
     void rememberFramePlace();
+    // Whether every job of the main window but the experiment loads is done.
+    bool jobsOtherThanLoadsDone() const;
     // Asks the experiment loads still running to stop, waits for each to end (they give up
     // between blocks) and forgets them, with those that ended but were not reported yet: nothing
     // of what they loaded is opened. Answers the files they were to open, in order, each with

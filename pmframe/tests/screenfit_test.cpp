@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <ostream>
 
 #include "platform/headless.h"
@@ -46,6 +48,34 @@ TEST(FitToScreen, ARectangleSavedOnAnotherScreenLiesOnThisOne) {
     for (const Case& c : cases)
         EXPECT_EQ(fitToScreen(c.saved, c.screenCx, c.screenCy), c.placed)
             << c.saved << " on " << c.screenCx << " x " << c.screenCy;
+}
+
+// Rectangles from a damaged settings or experiment file, whose ends lie further apart than a
+// 32-bit difference holds: each comes onto the screen with a positive size, none larger than the
+// screen.
+TEST(FitToScreen, ARectangleWhoseEndsLieFarApartStillComesOntoTheScreen) {
+    constexpr int32_t Far = 2000000000;
+    constexpr int32_t Least = std::numeric_limits<int32_t>::min();
+    constexpr int32_t Most = std::numeric_limits<int32_t>::max();
+    const Case cases[] = {
+        {1366, 768, {-Far, -Far, Far, Far}, {0, 0, 1366, 768}},
+        {1366, 768, {Least, Least, Most, Most}, {0, 0, 1366, 768}},
+        // Far apart one way only.
+        {1366, 768, {-Far, 100, Far, 400}, {0, 100, 1366, 400}},
+        {1366, 768, {40, Least, 540, Most}, {40, 0, 540, 768}},
+        // Wide, and wholly off the screen to one side.
+        {1366, 768, {Most - 1000, Most - 1000, Most, Most}, {366, 0, 1366, 768}},
+        {1366, 768, {Least, Least, Least + 500, Least + 400}, {0, 0, 500, 400}},
+        {1600, 1200, {Least, -Far, -Far, Far}, {0, 0, 1600, 1200}},
+    };
+    for (const Case& c : cases) {
+        const WindowRect placed = fitToScreen(c.saved, c.screenCx, c.screenCy);
+        EXPECT_EQ(placed, c.placed) << c.saved << " on " << c.screenCx << " x " << c.screenCy;
+        EXPECT_TRUE(placed.xLeft >= 0 && placed.yBottom >= 0 && placed.xRight > placed.xLeft &&
+                    placed.yTop > placed.yBottom && placed.xRight <= c.screenCx &&
+                    placed.yTop <= c.screenCy)
+            << c.saved << " placed at " << placed;
+    }
 }
 
 class FitToScreenHere : public windowsupport::WindowTest {};

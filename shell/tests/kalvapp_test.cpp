@@ -129,6 +129,40 @@ TEST_F(AppTest, AMainWindowSavedOnALargerScreenComesBackOnTheScreen) {
     });
 }
 
+// A main-window rectangle from a damaged settings file, its ends further apart than a 32-bit
+// difference holds or in the wrong order: the window comes onto the screen with a positive size,
+// filling it, or where the first start puts it when the rectangle has no width or height.
+TEST_F(AppTest, AMainWindowSavedWithEndsFarApartComesBackOnTheScreen) {
+    constexpr int32_t Far = 2000000000;
+    const struct {
+        WindowRect saved;
+        std::vector<LONG> placed; // x, y, cx, cy
+    } cases[] = {
+        {{-Far, -Far, Far, Far}, {0, 0, 1024, 768}},
+        {{-Far, 100, Far, 500}, {0, 100, 1024, 400}},
+        {{Far, Far, -Far, -Far}, {85, 64, 853, 640}},
+        {{Far, 100, -Far, 500}, {85, 64, 853, 640}},
+    };
+    runApp([](KalvWin& main) { WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr); });
+    for (const auto& c : cases) {
+        {
+            registerAppClasses();
+            SystemObj store(settingsFile().c_str());
+            auto record = store.get(KalvInis::SettingsKey);
+            ASSERT_NE(record, nullptr);
+            static_cast<KalvInis*>(record.get())->mainRect = c.saved;
+            ASSERT_TRUE(store.put(KalvInis::SettingsKey, *record));
+        }
+        runApp([&](KalvWin& main) {
+            const SWP swp = framePos(main.frame());
+            EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), c.placed)
+                << c.saved.xLeft << " " << c.saved.yBottom << " " << c.saved.xRight << " "
+                << c.saved.yTop;
+            WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+        });
+    }
+}
+
 TEST_F(AppTest, AnUnchangedRunLeavesTheSettingsFileAndTheColourToolsColoursAlone) {
     runApp([](KalvWin& main) { WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr); });
     // The colour tool saves its colours meanwhile (another writer of the same key).
@@ -616,6 +650,35 @@ TEST_F(AppTest, QuitAsksEveryWindowAndOneRefusalKeepsTheProgramRunning) {
         const auto records = KalvApp::instance()->settingsRecord().windowRecords();
         ASSERT_EQ(records.size(), 2u);
         EXPECT_STREQ(records[1]->fileName.text(), dir.file("two.expm").c_str());
+    });
+}
+
+// A quit that a window refuses (its experiment changed, Cancel to "Save now?") while a file
+// chosen with File > Open loads leaves the load going: its window opens, as without the quit.
+TEST_F(AppTest, AQuitRefusedWhileAFileLoadsLeavesTheLoadToOpenItsWindow) {
+    const std::string big = dir.file("big.expm");
+    ASSERT_NE(makeExperiment(big, true), nullptr);
+    std::vector<std::string> log;
+    std::vector<TestExpWindow*> made;
+    KalvWin::setWindowMaker(
+        [&](Experiment* e, HWND client) { made.push_back(new TestExpWindow(e, client, &log)); });
+    runApp([&](KalvWin& main) {
+        auto* changed = new Experiment();
+        changed->name = dir.file("changed.expm").c_str();
+        WinSendMsg(main.window(), UM_OPEN_EXPERIMENT, changed, nullptr);
+        ASSERT_EQ(made.size(), 1u);
+        made[0]->agrees = false;
+        main.startThread(openExperimentFile(main.window(), big.c_str(), false));
+        EXPECT_FALSE(main.canClose(static_cast<int>(WM_CLOSE)));
+        EXPECT_EQ(log, (std::vector<std::string>{"changed refuse"}));
+        EXPECT_FALSE(main.closing());
+        EXPECT_EQ(main.threads().count(), 1);
+        ASSERT_TRUE(
+            pumpUntil([&] { return main.windows().count() == 2 && main.threads().count() == 0; }));
+        EXPECT_STREQ(main.windows().at(1)->experimentName().text(), big.c_str());
+        EXPECT_EQ(std::string(main.statusText().text()).rfind("Datapath: ", 0), 0u);
+        made[0]->agrees = true;
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
     });
 }
 

@@ -15,7 +15,8 @@
      program runs without this library too) fails (ENOMEM), whatever its size, on whichever thread
      asks for it; with KALVOR_FAIL_ALLOCATION_OFF_MAIN=1, only the allocations of threads other
      than the main one count. KALVOR_ALLOCATION_COUNT=path (a file made beforehand) gets, as the
-     program ends, how many allocations counted: a sweep learns from it how far to go. */
+     program ends, how many allocations counted: a sweep learns from it how far to go; a program
+     whose counted work ends before it does may ask systemedgeAllocationsCounted instead. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -159,6 +160,11 @@ void systemedgeCountAllocations(void) {
     failAt = at && *at ? atol(at) : 0;
     offMainOnly = off && strcmp(off, "1") == 0;
     __atomic_store_n(&counting, 1, __ATOMIC_RELEASE);
+}
+
+/* The allocations counted so far (found with dlsym, as systemedgeCountAllocations). */
+long systemedgeAllocationsCounted(void) {
+    return __atomic_load_n(&counted, __ATOMIC_RELAXED);
 }
 
 /* Writes the count where KALVOR_ALLOCATION_COUNT says, as the program ends. */
