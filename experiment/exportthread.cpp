@@ -34,9 +34,7 @@ std::string ExportThread::failureText(const std::string& path, bool noMemory) {
     return text;
 }
 
-void ExportThread::start() {
-    Thread::start();
-    if (threadId() > 0) return;
+void ExportThread::cannotStart() {
     noMemory_ = true;
     if (deleteAfter_) std::remove(path_.c_str());
     onFinished();

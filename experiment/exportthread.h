@@ -27,9 +27,10 @@ public:
                  bool showInWindow, char delimiter, unsigned options);
     ~ExportThread() override;
 
-    // Starts the job; one that cannot start (memory for its thread ran out) gets no completion
-    // from a thread, so it is completed here: the temporary file goes and the failure is told.
-    void start() override;
+    // A job that cannot start (memory for its thread, or for its place in the window's list of
+    // jobs, ran out) gets no completion from a thread, so it is completed here: the temporary
+    // file goes and the failure is told.
+    void cannotStart() override;
     int32_t run() override;
     int32_t onFinished() override;
 
