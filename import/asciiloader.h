@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -85,6 +86,9 @@ public:
     // more than two columns does not count). Without any: choice DELIM_NONE, one column.
     static void scanDelimiter(std::string_view line, char& delimiter, int16_t& choice,
                               int32_t& columns);
+    // The number of columns that the delimiter separates in the (trimmed) line, counted as
+    // scanDelimiter counts them; 1 when it does not occur.
+    static int32_t countColumns(std::string_view line, char delimiter);
     // The X and Y column numbers (from 0) of dataset i; X is -1 when it is generated.
     void columnsOf(int i, int& xColumn, int& yColumn) const;
     // The number of datasets the pairing makes of that many columns.
@@ -116,7 +120,19 @@ protected:
     void reserveForLinesLeft(const std::vector<ArrObj*>& cols, int64_t bytesRead,
                              int64_t linesRead);
 
+    // When fields of the data lines were not wholly a number (only their beginning was read):
+    // shows the reader error that names the first one and its line, and how many there were.
+    void reportNotWhole() const;
+
     Header header_;
+    // The fields of the file read that were not wholly a number: how many, and the first one
+    // with its line (from 1).
+    struct NotWholeFields {
+        int64_t fields = 0;
+        int64_t firstLine = 0;
+        std::string firstField;
+    };
+    NotWholeFields notWhole_;
     // The line whose fields analysis counted as the columns (from 1), 0 when it found none.
     int32_t columnsLine_ = 0;
 };
