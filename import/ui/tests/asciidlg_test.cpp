@@ -261,11 +261,12 @@ TEST_F(AsciiOptionsDialog, OkTakesTheColumnsTypedForTheChosenDelimiter) {
         EXPECT_EQ(loader.options.columns, 2);
         EXPECT_EQ(loader.options.delimiter, ',');
         EXPECT_EQ(loader.options.choice, DELIM_COMMA);
-        ASSERT_TRUE(loader.readFile());
         XYData dataset;
-        ASSERT_TRUE(loader.readDataset(dataset, 0));
+        EXPECT_TRUE(loader.readFile() && loader.readDataset(dataset, 0));
         EXPECT_EQ(dataset.count(), 8);
-        EXPECT_EQ(dataset.y(7), 49.0);
+        if (dataset.count() == 8) {
+            EXPECT_EQ(dataset.y(7), 49.0);
+        }
     }
 }
 
