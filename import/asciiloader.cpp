@@ -183,12 +183,11 @@ bool readPlainField(const char*& p, const char* end, char delimiter, double& val
     return true;
 }
 
-// The values of one trimmed, non-empty line into the columns, as ArrObj::addValue cuts them.
-// Answers the number of fields that were not wholly a number (only their beginning was read);
-// the first of them becomes notWhole.
-int readRow(std::string_view line, ArrObj* const* cols, std::size_t columns, char delimiter,
-            bool direct, std::string_view& notWhole) {
-    int notWholeFields = 0;
+// The values of one trimmed, non-empty line into the columns, as ArrObj::addValue cuts them. The
+// fields that were not wholly a number are noted with the reader's line (only fields that the
+// quick path does not take can be such).
+void readRow(std::string_view line, ArrObj* const* cols, std::size_t columns, char delimiter,
+             bool direct, NotWholeFields& notWhole, const TextLineReader& in) {
     const char* p = line.data();
     const char* const end = p + line.size();
     for (std::size_t c = 0; c < columns; ++c) {
@@ -205,12 +204,10 @@ int readRow(std::string_view line, ArrObj* const* cols, std::size_t columns, cha
         std::string_view rest(p, static_cast<std::size_t>(end - p));
         std::string_view partial;
         col.addValue(rest, partial);
-        if (!partial.empty()) [[unlikely]] {
-            if (notWholeFields++ == 0) notWhole = partial;
-        }
+        if (!partial.empty()) [[unlikely]]
+            notWhole.note(in.linesRead(), partial);
         p = rest.empty() ? end : rest.data();
     }
-    return notWholeFields;
 }
 
 } // namespace
@@ -232,15 +229,7 @@ bool AsciiLoader::readDataLines() {
         std::string_view line = trimBlanks(raw);
         // A line without any field is no row.
         if (line.empty()) continue;
-        std::string_view notWhole;
-        if (const int fields = readRow(line, cols.data(), columns, delimiter, direct, notWhole))
-            [[unlikely]] {
-            if (notWhole_.fields == 0) {
-                notWhole_.firstLine = in.linesRead();
-                notWhole_.firstField.assign(notWhole);
-            }
-            notWhole_.fields += fields;
-        }
+        readRow(line, cols.data(), columns, delimiter, direct, notWhole_, in);
         if (++sinceNote == 4096) {
             sinceNote = 0;
             notePosition();

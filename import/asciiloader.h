@@ -48,6 +48,21 @@ struct AsciiOptions {
     Str yLabel{"Y"};
 };
 
+// The fields of a delimited file that were not wholly a number (only their beginning was read):
+// how many, and the first one with its line (from 1).
+struct NotWholeFields {
+    int64_t fields = 0;
+    int64_t firstLine = 0;
+    std::string firstField;
+    // One more such field, on that line.
+    void note(int64_t line, std::string_view field) {
+        if (fields++ == 0) {
+            firstLine = line;
+            firstField.assign(field);
+        }
+    }
+};
+
 // The loader of delimited text files (type codes 12, 14, 1024 and every code without a reader of
 // its own) and the base of the AB2, Tutsim and plate-reader loaders. Analysis guesses where the
 // numbers begin, the delimiter and the number of columns; the options dialog lets the user
@@ -125,13 +140,7 @@ protected:
     void reportNotWhole() const;
 
     Header header_;
-    // The fields of the file read that were not wholly a number: how many, and the first one
-    // with its line (from 1).
-    struct NotWholeFields {
-        int64_t fields = 0;
-        int64_t firstLine = 0;
-        std::string firstField;
-    };
+    // The fields of the file read that were not wholly a number.
     NotWholeFields notWhole_;
     // The line whose fields analysis counted as the columns (from 1), 0 when it found none.
     int32_t columnsLine_ = 0;
