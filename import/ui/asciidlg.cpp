@@ -134,6 +134,13 @@ bool AsciiDlg::spinValue(PmLongSpinButton& spin, long& value) {
     return false;
 }
 
+bool AsciiDlg::doubleValue(FloatInputline& field, double& value) {
+    if (field.getDouble(value)) return true;
+    showValidationError(field.invalidValueMessage());
+    field.setFocus();
+    return false;
+}
+
 bool AsciiDlg::showStatusHelp(int itemId, const char* text) {
     if (itemId >= DID_AS_COMMA && itemId <= DID_AS_OTHERCHAR) itemId = DID_AS_SPACE;
     return KvDialog::showStatusHelp(itemId, text);
@@ -149,6 +156,12 @@ bool AsciiDlg::ok(int source) {
     long dropped = 0;
     if (!spinValue(columns_, columns) || !spinValue(dropped_, dropped)) return false;
     AsciiOptions& o = loader_.options;
+    const int pairing = pairing_.checkedIndex();
+    const bool generated = (pairing >= 0 ? pairing : o.pairing) == PAIR_ALL_Y_GENERATE_X;
+    // So is a number beyond the range of numbers in X Start or X Delta.
+    double xStart = o.xStart;
+    double xDelta = o.xDelta;
+    if (generated && (!doubleValue(xStart_, xStart) || !doubleValue(xDelta_, xDelta))) return false;
     char delimiter = 0;
     if (chosenDelimiter(delimiter)) {
         o.delimiter = delimiter;
@@ -161,12 +174,8 @@ bool AsciiDlg::ok(int source) {
     o.pointsDropped = static_cast<int32_t>(dropped);
     o.keepHeader = keepHeader_.isChecked();
     loader_.setAllFilesSame(allSame_.isChecked());
-    const int pairing = pairing_.checkedIndex();
     if (pairing >= 0) o.pairing = static_cast<int16_t>(pairing);
-    if (o.pairing == PAIR_ALL_Y_GENERATE_X) {
-        double x = 0;
-        if (xStart_.getDouble(x)) o.xStart = x;
-        if (xDelta_.getDouble(x)) o.xDelta = x;
-    }
+    o.xStart = xStart;
+    o.xDelta = xDelta;
     return true;
 }

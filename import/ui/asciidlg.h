@@ -54,6 +54,8 @@ private:
     // The spin button's value; when its text is no value within its limits, the "Validation
     // Error" box says so, the spin button gets the focus and the answer is false.
     bool spinValue(PmLongSpinButton& spin, long& value);
+    // The same for a number field whose number lies beyond the range of numbers.
+    bool doubleValue(FloatInputline& field, double& value);
 
     AsciiLoader& loader_;
     Stringcol lines_;

@@ -221,7 +221,7 @@ void focusOn(HWND control) {
 // Replaces the text of the focused field.
 void retype(const char* text) {
     keys({VK_END});
-    for (int i = 0; i < 4; ++i) keys({VK_BACKSPACE});
+    for (int i = 0; i < 16; ++i) keys({VK_BACKSPACE});
     type(text);
 }
 
@@ -270,37 +270,61 @@ TEST_F(AsciiOptionsDialog, OkTakesTheColumnsTypedForTheChosenDelimiter) {
     }
 }
 
-// A count beyond what the chosen delimiter separates in any line is refused with the field's
-// complaint, as a field's text is, rather than read as the count shown before.
-TEST_F(AsciiOptionsDialog, ColumnsBeyondTheLinesAreRefusedNotReadAsTheOldCount) {
+// A value a control shows but cannot stand for (a count beyond what the chosen delimiter separates
+// in any line, points dropped beyond 500, a number beyond the range of numbers) is refused with
+// the field's complaint, as a field's text is, rather than read as the value shown before.
+TEST_F(AsciiOptionsDialog, ValuesBeyondTheirControlsAreRefusedNotReadAsTheOldOnes) {
+    struct Case {
+        int button; // clicked first
+        int control;
+        const char* text;
+    };
+    const Case cases[] = {
+        {DID_AS_COMMA, DID_AS_COLUMNS, "3"},
+        {DID_AS_COMMA, DID_AS_DROPPED, "600"},
+        {DID_AS_GENERATEX, DID_AS_XDELTA, "1e999"},
+    };
     ImportScratchDir dir;
-    AsciiLoader loader(1024);
-    loader.setFile(leadingBlankFile(dir).c_str());
-    loader.analyse();
-    const AsciiOptions before = loader.options;
-    kvwin::scriptMessageBoxAnswer(MBID_OK);
-    bool stayed = false;
-    {
-        User user(DLG_ASCII, [&](HWND d) {
-            clickOn(WinWindowFromID(d, DID_AS_COMMA));
-            const HWND columns = WinWindowFromID(d, DID_AS_COLUMNS);
-            focusOn(columns);
-            retype("3");
-            waitUntil([&] { return itemText(d, DID_AS_COLUMNS) == "3"; });
-            press(d, DID_OK);
-            waitUntil([] { return !kvwin::messageBoxesShown().empty(); });
-            stayed = WinIsWindow(0, d);
-            press(d, DID_CANCEL);
-        });
-        EXPECT_FALSE(loader.optionsDialog());
+    const std::string path = leadingBlankFile(dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        kvwin::clearMessageBoxes();
+        AsciiLoader loader(1024);
+        loader.setFile(path.c_str());
+        loader.analyse();
+        const AsciiOptions before = loader.options;
+        kvwin::scriptMessageBoxAnswer(MBID_OK);
+        bool stayed = false;
+        {
+            User user(DLG_ASCII, [&](HWND d) {
+                const HWND button = WinWindowFromID(d, c.button);
+                clickOn(button);
+                waitUntil([&] { return WinSendMsg(button, BM_QUERYCHECK, nullptr, nullptr); });
+                const HWND control = WinWindowFromID(d, c.control);
+                waitUntil([&] { return WinIsWindowEnabled(control); });
+                focusOn(control);
+                retype(c.text);
+                waitUntil([&] { return itemText(d, c.control) == c.text; });
+                press(d, DID_OK);
+                waitUntil([] { return !kvwin::messageBoxesShown().empty(); });
+                stayed = WinIsWindow(0, d);
+                press(d, DID_CANCEL);
+            });
+            EXPECT_FALSE(loader.optionsDialog());
+        }
+        EXPECT_TRUE(stayed);
+        const auto shown = kvwin::messageBoxesShown();
+        EXPECT_EQ(shown.size(), 1u);
+        if (!shown.empty()) {
+            EXPECT_EQ(shown[0].title, "Validation Error");
+            EXPECT_EQ(shown[0].text, std::string("Invalid value: ") + c.text);
+        }
+        EXPECT_EQ(loader.options.columns, before.columns);
+        EXPECT_EQ(loader.options.pointsDropped, before.pointsDropped);
+        EXPECT_EQ(loader.options.delimiter, before.delimiter);
+        EXPECT_EQ(loader.options.pairing, before.pairing);
+        EXPECT_EQ(loader.options.xDelta, before.xDelta);
     }
-    EXPECT_TRUE(stayed);
-    const auto shown = kvwin::messageBoxesShown();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].title, "Validation Error");
-    EXPECT_EQ(shown[0].text, "Invalid value: 3");
-    EXPECT_EQ(loader.options.columns, before.columns);
-    EXPECT_EQ(loader.options.delimiter, before.delimiter);
 }
 
 // A byte-order mark before the first line is not shown as part of it.
