@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -64,7 +65,8 @@ TEST_F(ImportRun, NamesDatasetsAfterTheFileAndLogsEachResult) {
                           "name_2 loaded (6 data pairs).\n");
 }
 
-// Eight lines "x<d>y[<d>z]" of the values below, the decimal point written as point.
+// Eight lines "i<d>y" (with third, "i<d>y<d>z") of the values the test below expects, their
+// decimal point written as point.
 std::string eightLines(const char* delimiter, const char* point, const char* lineEnd,
                        bool third = false) {
     std::string text;
@@ -92,85 +94,48 @@ TEST_F(ImportRun, EveryFieldArrivesAsItsNumberOrIsNamed) {
     struct Case {
         const char* name;
         std::string bytes;
-        char delimiter; // the user's choice; 0 keeps the analysis
-        int16_t choice;
+        char delimiter;  // the user's choice; 0 keeps the analysis
         int32_t columns; // 0 keeps the analysed count (which the comma it guessed may have cut)
-        std::string log;
         std::vector<double> firstY, secondY;
-        std::vector<std::string> errors; // how each reader error ends
+        std::string error; // how the reader error ends; empty for none
     };
     std::vector<double> yText = y;
     yText[1] = 3; // "3,5abc": its beginning is read, and said so
     std::string textAfter = eightLines(";", ",", "\n");
     textAfter.replace(textAfter.find("1;3\n"), 4, "1;3,5abc\n");
-    const std::string eight = " loaded (8 data pairs).\n";
     const Case cases[] = {
-        {"semicolons",
-         eightLines(";", ",", "\n", true),
-         ';',
-         DELIM_SEMICOLON,
-         3,
-         "semicolons" + eight + "semicolons_1" + eight,
-         y,
-         z,
-         {}},
-        {"tabs",
-         eightLines("\t", ",", "\n", true),
-         '\t',
-         DELIM_TAB,
-         3,
-         "tabs" + eight + "tabs_1" + eight,
-         y,
-         z,
-         {}},
-        {"bom", bom + eightLines(",", ".", "\n"), 0, 0, 0, "bom" + eight, y, {}, {}},
-        {"bom_crlf",
-         bom + eightLines(";", ",", "\r\n"),
-         ';',
-         DELIM_SEMICOLON,
-         0,
-         "bom_crlf" + eight,
-         y,
-         {},
-         {}},
-        {"crlf", eightLines(",", ".", "\r\n"), 0, 0, 0, "crlf" + eight, y, {}, {}},
-        {"lead_blank",
-         std::string(6, '\n') + eightLines(",", ".", "\n"),
-         ',',
-         DELIM_COMMA,
-         2,
-         "lead_blank" + eight,
-         y,
-         {},
-         {}},
+        {"semicolons", eightLines(";", ",", "\n", true), ';', 3, y, z, ""},
+        {"tabs", eightLines("\t", ",", "\n", true), '\t', 3, y, z, ""},
+        {"bom", bom + eightLines(",", ".", "\n"), 0, 0, y, {}, ""},
+        {"bom_crlf", bom + eightLines(";", ",", "\r\n"), ';', 0, y, {}, ""},
+        {"crlf", eightLines(",", ".", "\r\n"), 0, 0, y, {}, ""},
+        {"lead_blank", std::string(6, '\n') + eightLines(",", ".", "\n"), ',', 2, y, {}, ""},
         {"text_after",
          textAfter,
          ';',
-         DELIM_SEMICOLON,
          0,
-         "text_after" + eight,
          yText,
          {},
-         {"Line 2: the field \"3,5abc\" is not a number; only its beginning was read: 3."}},
+         "Line 2: the field \"3,5abc\" is not a number; only its beginning was read: 3."},
         {"thousands",
-         "1;1.234,5\n2;1,5\n3;2.000,25\n4;4,5\n5;6\n6;7,5\n",
+         "0;1.234,5\n1;1,5\n2;2.000,25\n3;4,5\n4;6\n5;7,5\n",
          ';',
-         DELIM_SEMICOLON,
          0,
-         "thousands loaded (6 data pairs).\n",
          {1.234, 1.5, 2.0, 4.5, 6, 7.5},
          {},
-         {"Line 1: the field \"1.234,5\" is not a number; only its beginning was read: 1.234. 1 "
-          "more field was read the same way."}},
+         "Line 1: the field \"1.234,5\" is not a number; only its beginning was read: 1.234. 1 "
+         "more field was read the same way."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoadTarget loaded;
         log.str("");
         ui.optionsAnswers.push_back([&c](AsciiLoader& loader) {
+            static constexpr char Delimiters[] = {',', '\t', ';'};
             if (c.delimiter) {
                 loader.options.delimiter = c.delimiter;
-                loader.options.choice = c.choice;
+                loader.options.choice = static_cast<int16_t>(
+                    std::find(Delimiters, Delimiters + 3, c.delimiter) - Delimiters);
             }
             if (c.columns) loader.options.columns = c.columns;
             return true;
@@ -179,21 +144,25 @@ TEST_F(ImportRun, EveryFieldArrivesAsItsNumberOrIsNamed) {
         const Stringcol list = files({dir.write(std::string(c.name) + ".asc", c.bytes)});
         DataLoader run(list, loaded, &log, &types);
         run.run();
-        EXPECT_EQ(lines(log), c.log);
+        std::string expectedLog =
+            std::string(c.name) + " loaded (" + std::to_string(c.firstY.size()) + " data pairs).\n";
+        if (!c.secondY.empty())
+            expectedLog += std::string(c.name) + "_1 loaded (" + std::to_string(c.secondY.size()) +
+                           " data pairs).\n";
+        EXPECT_EQ(lines(log), expectedLog);
         ASSERT_EQ(loaded.count(), c.secondY.empty() ? 1 : 2);
         const DataObject& first = *loaded.dataset(0);
         EXPECT_EQ(std::vector<double>(first.yArray.begin(), first.yArray.end()), c.firstY);
-        EXPECT_EQ(first.x(0), std::string(c.name) == "thousands" ? 1.0 : 0.0);
+        EXPECT_EQ(first.x(0), 0.0); // the first line's read is there
         if (!c.secondY.empty()) {
             const DataObject& second = *loaded.dataset(1);
             EXPECT_EQ(std::vector<double>(second.yArray.begin(), second.yArray.end()), c.secondY);
         }
-        ASSERT_EQ(errors.texts.size(), c.errors.size());
-        for (std::size_t i = 0; i < c.errors.size(); ++i) {
-            const std::string& text = errors.texts[i];
+        EXPECT_EQ(errors.texts.size(), c.error.empty() ? 0u : 1u);
+        if (!c.error.empty() && !errors.texts.empty()) {
+            const std::string& text = errors.texts[0];
             EXPECT_EQ(text.substr(0, 5), "File ");
-            EXPECT_EQ(text.substr(text.size() - std::min(text.size(), c.errors[i].size())),
-                      c.errors[i]);
+            EXPECT_EQ(text.substr(text.size() - std::min(text.size(), c.error.size())), c.error);
         }
         loaded.freeAll();
     }
