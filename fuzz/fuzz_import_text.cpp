@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the text readers of the data import: the delimited-text, AB2 and Tutsim
 // loaders (analysis, reading and every dataset), the file-type table and type detection, and the
-// conversion of number fields, which must agree with the standard conversion.
+// conversion of number fields (with a decimal point or a decimal comma), which must agree with the
+// standard conversion.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const double slow = parseDoubleC(field.c_str());
         if (!(std::isnan(fast) && std::isnan(slow)) && std::memcmp(&fast, &slow, sizeof fast) != 0)
             std::abort();
+        // A field read with a decimal comma is, to the bit, what strtod makes of it with the
+        // comma taken for a point.
+        double comma = 0.0;
+        if (decimalCommaValue(field, comma)) {
+            std::string withPoint = field;
+            withPoint[withPoint.find(',')] = '.';
+            const double expected = parseDoubleC(withPoint.c_str());
+            if (!(std::isnan(comma) && std::isnan(expected)) &&
+                std::memcmp(&comma, &expected, sizeof comma) != 0)
+                std::abort();
+        }
     }
     return 0;
 }

@@ -37,14 +37,21 @@ void ArrObj::append(double value) {
     ++rows_;
 }
 
-bool ArrObj::addValue(std::string_view& line) {
+bool ArrObj::addValue(std::string_view& line, std::string_view& notWhole) {
     const std::string_view field = cutField(line, delimiter_);
     if (field.empty()) {
         addMissing();
         return false;
     }
+    std::size_t used = 0;
+    double value = fieldValue(field, used);
+    if (used < field.size() && !onlySpaceAfter(field, used)) [[unlikely]] {
+        // The field holds no comma when the comma is the delimiter, so a decimal comma is only
+        // ever read in a file delimited otherwise.
+        if (!decimalCommaValue(field, value) && used > 0) notWhole = field;
+    }
     const int32_t before = count_;
-    append(fieldValue(field));
+    append(value);
     return count_ > before;
 }
 

@@ -43,6 +43,12 @@ void AsciiLoader::scanDelimiter(std::string_view line, char& delimiter, int16_t&
         }
     }
     if (choice == DELIM_NONE) return;
+    columns = countColumns(line, delimiter);
+}
+
+int32_t AsciiLoader::countColumns(std::string_view line, char delimiter) {
+    line = trimBlanks(line);
+    int32_t columns = 1;
     std::size_t at = line.find(delimiter);
     std::size_t last = at;
     while (at != std::string_view::npos) {
@@ -60,6 +66,7 @@ void AsciiLoader::scanDelimiter(std::string_view line, char& delimiter, int16_t&
             while (after < line.size() && line[after] == ' ') ++after;
         if (after >= line.size()) --columns;
     }
+    return columns;
 }
 
 void AsciiLoader::analyse() {
@@ -177,9 +184,11 @@ bool readPlainField(const char*& p, const char* end, char delimiter, double& val
     return true;
 }
 
-// The values of one trimmed, non-empty line into the columns, as ArrObj::addValue cuts them.
+// The values of one trimmed, non-empty line into the columns, as ArrObj::addValue cuts them. The
+// fields that were not wholly a number are noted with the reader's line (only fields that the
+// quick path does not take can be such).
 void readRow(std::string_view line, ArrObj* const* cols, std::size_t columns, char delimiter,
-             bool direct) {
+             bool direct, NotWholeFields& notWhole, const TextLineReader& in) {
     const char* p = line.data();
     const char* const end = p + line.size();
     for (std::size_t c = 0; c < columns; ++c) {
@@ -194,7 +203,10 @@ void readRow(std::string_view line, ArrObj* const* cols, std::size_t columns, ch
             continue;
         }
         std::string_view rest(p, static_cast<std::size_t>(end - p));
-        col.addValue(rest);
+        std::string_view partial;
+        col.addValue(rest, partial);
+        if (!partial.empty()) [[unlikely]]
+            notWhole.note(in.linesRead(), partial);
         p = rest.empty() ? end : rest.data();
     }
 }
@@ -218,7 +230,7 @@ bool AsciiLoader::readDataLines() {
         std::string_view line = trimBlanks(raw);
         // A line without any field is no row.
         if (line.empty()) continue;
-        readRow(line, cols.data(), columns, delimiter, direct);
+        readRow(line, cols.data(), columns, delimiter, direct, notWhole_, in);
         if (++sinceNote == 4096) {
             sinceNote = 0;
             notePosition();
@@ -273,14 +285,39 @@ bool AsciiLoader::readFile() {
         }
     }
     skipToData();
+    notWhole_ = NotWholeFields();
     bool complete = readDataLines();
     if (refuseLongLine()) complete = false;
+    // The values of a file that gives no dataset reach no one: nothing to say of them.
+    if (complete && !cancelled() && datasetsOf(count()) > 0) reportNotWhole();
     close();
     if (!complete) {
         freeAll();
         return false;
     }
     return finishRead();
+}
+
+void AsciiLoader::reportNotWhole() const {
+    if (notWhole_.fields == 0) return;
+    // A field as the message shows it: its first characters, never cutting a UTF-8 character.
+    constexpr std::size_t Shown = 40;
+    std::string field = notWhole_.firstField;
+    if (field.size() > Shown) {
+        std::size_t cut = Shown;
+        while (cut > 0 && (static_cast<unsigned char>(field[cut]) & 0xC0) == 0x80) --cut;
+        field = field.substr(0, cut) + "...";
+    }
+    char value[32];
+    const auto written =
+        std::to_chars(value, value + sizeof value, fieldValue(notWhole_.firstField)).ptr;
+    std::string text =
+        "Line " + std::to_string(notWhole_.firstLine) + ": the field \"" + field +
+        "\" is not a number; only its beginning was read: " + std::string(value, written) + ".";
+    if (notWhole_.fields > 1)
+        text += " " + std::to_string(notWhole_.fields - 1) + " more " +
+                (notWhole_.fields == 2 ? "field was" : "fields were") + " read the same way.";
+    showFileError(text);
 }
 
 bool AsciiLoader::refuseLongLineUpTo(int32_t lines) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,21 @@ struct AsciiOptions {
     Str yLabel{"Y"};
 };
 
+// The fields of a delimited file that were not wholly a number (only their beginning was read):
+// how many, and the first one with its line (from 1).
+struct NotWholeFields {
+    int64_t fields = 0;
+    int64_t firstLine = 0;
+    std::string firstField;
+    // One more such field, on that line.
+    void note(int64_t line, std::string_view field) {
+        if (fields++ == 0) {
+            firstLine = line;
+            firstField.assign(field);
+        }
+    }
+};
+
 // The loader of delimited text files (type codes 12, 14, 1024 and every code without a reader of
 // its own) and the base of the AB2, Tutsim and plate-reader loaders. Analysis guesses where the
 // numbers begin, the delimiter and the number of columns; the options dialog lets the user
@@ -85,6 +101,9 @@ public:
     // more than two columns does not count). Without any: choice DELIM_NONE, one column.
     static void scanDelimiter(std::string_view line, char& delimiter, int16_t& choice,
                               int32_t& columns);
+    // The number of columns that the delimiter separates in the (trimmed) line, counted as
+    // scanDelimiter counts them; 1 when it does not occur.
+    static int32_t countColumns(std::string_view line, char delimiter);
     // The X and Y column numbers (from 0) of dataset i; X is -1 when it is generated.
     void columnsOf(int i, int& xColumn, int& yColumn) const;
     // The number of datasets the pairing makes of that many columns.
@@ -116,7 +135,13 @@ protected:
     void reserveForLinesLeft(const std::vector<ArrObj*>& cols, int64_t bytesRead,
                              int64_t linesRead);
 
+    // When fields of the data lines were not wholly a number (only their beginning was read):
+    // shows the reader error that names the first one and its line, and how many there were.
+    void reportNotWhole() const;
+
     Header header_;
+    // The fields of the file read that were not wholly a number.
+    NotWholeFields notWhole_;
     // The line whose fields analysis counted as the columns (from 1), 0 when it found none.
     int32_t columnsLine_ = 0;
 };

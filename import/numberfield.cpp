@@ -1,6 +1,7 @@
 #include "import/numberfield.h"
 
 #include <charconv>
+#include <cstring>
 #include <string>
 
 #include "foundation/clocale.h"
@@ -50,6 +51,37 @@ double fieldValue(std::string_view field, std::size_t& used) {
     }
     if (ec == std::errc::result_out_of_range) return viaStrtod(field, used);
     return 0.0;
+}
+
+bool onlySpaceAfter(std::string_view field, std::size_t used) {
+    for (std::size_t i = used; i < field.size(); ++i)
+        if (!isCSpace(field[i])) return false;
+    return true;
+}
+
+bool decimalCommaValue(std::string_view field, double& value) {
+    const std::size_t comma = field.find(',');
+    if (comma == std::string_view::npos || comma + 1 >= field.size()) return false;
+    if (static_cast<unsigned char>(field[comma + 1] - '0') >= 10) return false;
+    if (field.find(',', comma + 1) != std::string_view::npos) return false;
+    if (field.find_first_of(".xX") != std::string_view::npos) return false;
+    // Fields are short: the copy stays on the stack.
+    char copy[64];
+    std::string longCopy;
+    char* text = copy;
+    if (field.size() > sizeof copy) {
+        longCopy.assign(field);
+        text = longCopy.data();
+    } else {
+        std::memcpy(copy, field.data(), field.size());
+    }
+    text[comma] = '.';
+    const std::string_view withPoint(text, field.size());
+    std::size_t used = 0;
+    const double converted = fieldValue(withPoint, used);
+    if (used == 0 || !onlySpaceAfter(withPoint, used)) return false;
+    value = converted;
+    return true;
 }
 
 double fieldValue(std::string_view field) {

@@ -14,6 +14,18 @@ double fieldValue(std::string_view field);
 // the conversion consumed (0 when there was no number).
 double fieldValue(std::string_view field, std::size_t& used);
 
+// Whether the rest of a field after its number holds only white space (as a field cut before a
+// delimiter keeps the blanks in front of it): the field is then wholly that number.
+bool onlySpaceAfter(std::string_view field, std::size_t used);
+
+// The value of a field written with a decimal comma, as the spreadsheets of many countries write
+// numbers ("1,50", "-0,25", ",5", "1,5E-3"): with its one comma taken for a decimal point the
+// field is wholly a number (white space around it aside), which fieldValue converts. False, value
+// untouched, for a field without a comma or with a second one, with a decimal point, without a
+// digit right after the comma, in hexadecimal, or that is not wholly a number even so ("1,234.5",
+// "1,5abc", "nan,5").
+bool decimalCommaValue(std::string_view field, double& value);
+
 // The common numbers of a data file quickly, to the bit as std::from_chars converts them: a plain
 // decimal ([-]digits[.digits], no exponent) of at most 19 digits, whose digits as one integer need
 // at most 53 bits and with at most 22 digits after the point, is that integer divided by a power

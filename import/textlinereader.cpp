@@ -70,10 +70,17 @@ bool TextLineReader::fill() {
             want = static_cast<std::size_t>(
                 std::min<int64_t>(static_cast<int64_t>(want), limit_ - filled_));
     }
+    const bool fileStart = filled_ == 0;
     file_.read(buffer_.get() + end_, static_cast<std::streamsize>(want));
     const auto got = static_cast<std::size_t>(file_.gcount());
     end_ += got;
     filled_ += static_cast<int64_t>(got);
+    // A UTF-8 byte-order mark (which spreadsheets write at the start of a "UTF-8 CSV" file) is no
+    // text of the first line: it is passed over, as bytes read.
+    if (fileStart && got >= 3 && std::memcmp(buffer_.get() + begin_, "\xEF\xBB\xBF", 3) == 0) {
+        begin_ += 3;
+        advance(3);
+    }
     if (got == 0 || !file_ || (limit_ >= 0 && filled_ >= limit_)) eof_ = true;
     return got > 0;
 }

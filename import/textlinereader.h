@@ -11,7 +11,8 @@
 #include <vector>
 
 // Reads a text file line by line, whatever machine wrote it: a line ends at LF, carriage returns
-// at its end are dropped, and a last line without a line end is still a line. Lines are never
+// at its end are dropped, a last line without a line end is still a line, and a UTF-8 byte-order
+// mark at the start of the file is passed over (position counts it as read). Lines are never
 // split (only refused beyond a limit that is set). The file is read in large blocks, so that
 // scanning a big file costs little more than reading its bytes.
 class TextLineReader {

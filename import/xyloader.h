@@ -101,13 +101,13 @@ protected:
         if (stream_) readPosition_.store(stream_->position(), std::memory_order_relaxed);
     }
 
+    // Shows the reader error "File <full path>:  <text>".
+    void showFileError(const std::string& text) const;
+
     int32_t typeCode_;
     bool ready_ = true;
 
 private:
-    // Shows the reader error "File <full path>:  <text>".
-    void showFileError(const std::string& text) const;
-
     Str fileName_;
     bool allFilesSame_ = false;
     std::atomic<bool> cancel_{false};

@@ -99,6 +99,14 @@ TEST(AsciiAnalysis, EdgeCasesOfTheSearch) {
     loader.setFile(dir.write("g", "1,2\n1,2\n1,2\n1,2\n1,2\n\n3,4\n").c_str());
     loader.analyse();
     EXPECT_EQ(loader.options.columns, 2);
+    // A byte-order mark before the first line ("UTF-8 CSV"): the numbers start at line 1.
+    loader.setFile(dir.write("b", "\xEF\xBB\xBF"
+                                  "0,0.75\n1,1.75\n2,2.75\n3,3.75\n4,4.75\n5,5.75\n")
+                       .c_str());
+    loader.analyse();
+    EXPECT_EQ(loader.options.dataLine, 1);
+    EXPECT_EQ(loader.options.labelsLine, 0);
+    EXPECT_EQ(loader.options.columns, 2);
     // Text only: no columns, the data line past the end.
     loader.setFile(dir.write("x", "alpha\nbeta\n").c_str());
     loader.analyse();

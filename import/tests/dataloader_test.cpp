@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/dataobject.h"
 #include "foundation/stringcol.h"
@@ -61,6 +63,109 @@ TEST_F(ImportRun, NamesDatasetsAfterTheFileAndLogsEachResult) {
     EXPECT_EQ(target.dataset(1)->count(), 6);
     EXPECT_EQ(lines(log), "name loaded (6 data pairs).\nname_1 loaded (6 data pairs).\n"
                           "name_2 loaded (6 data pairs).\n");
+}
+
+// Eight lines "i<d>y" (with third, "i<d>y<d>z") of the values the test below expects, their
+// decimal point written as point.
+std::string eightLines(const char* delimiter, const char* point, const char* lineEnd,
+                       bool third = false) {
+    std::string text;
+    for (int i = 0; i < 8; ++i) {
+        std::string y = std::to_string(1.5 * (i + 1)), z = std::to_string(10.0 + 0.25 * (i + 1));
+        for (std::string* v : {&y, &z}) {
+            v->erase(v->find_last_not_of('0') + 1); // "1.500000" as "1.5", "3.000000" as "3."
+            if (v->back() == '.') v->pop_back();
+            if (const std::size_t at = v->find('.'); at != std::string::npos)
+                v->replace(at, 1, point);
+        }
+        text += std::to_string(i) + delimiter + y + (third ? delimiter + z : "") + lineEnd;
+    }
+    return text;
+}
+
+// Files as spreadsheets and instruments write them, with the delimiter the user chose in the
+// options dialog (none: the analysed options stand): every read arrives as the number its field
+// holds, and a field that is not wholly a number is named with its line rather than read in part
+// without a word.
+TEST_F(ImportRun, EveryFieldArrivesAsItsNumberOrIsNamed) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::vector<double> y = {1.5, 3, 4.5, 6, 7.5, 9, 10.5, 12};
+    const std::vector<double> z = {10.25, 10.5, 10.75, 11, 11.25, 11.5, 11.75, 12};
+    struct Case {
+        const char* name;
+        std::string bytes;
+        char delimiter;  // the user's choice; 0 keeps the analysis
+        int32_t columns; // 0 keeps the analysed count (which the comma it guessed may have cut)
+        std::vector<double> firstY, secondY;
+        std::string error; // how the reader error ends; empty for none
+    };
+    std::vector<double> yText = y;
+    yText[1] = 3; // "3,5abc": its beginning is read, and said so
+    std::string textAfter = eightLines(";", ",", "\n");
+    textAfter.replace(textAfter.find("1;3\n"), 4, "1;3,5abc\n");
+    const Case cases[] = {
+        {"semicolons", eightLines(";", ",", "\n", true), ';', 3, y, z, ""},
+        {"tabs", eightLines("\t", ",", "\n", true), '\t', 3, y, z, ""},
+        {"bom", bom + eightLines(",", ".", "\n"), 0, 0, y, {}, ""},
+        {"bom_crlf", bom + eightLines(";", ",", "\r\n"), ';', 0, y, {}, ""},
+        {"crlf", eightLines(",", ".", "\r\n"), 0, 0, y, {}, ""},
+        {"lead_blank", std::string(6, '\n') + eightLines(",", ".", "\n"), ',', 2, y, {}, ""},
+        {"text_after",
+         textAfter,
+         ';',
+         0,
+         yText,
+         {},
+         "Line 2: the field \"3,5abc\" is not a number; only its beginning was read: 3."},
+        {"thousands",
+         "0;1.234,5\n1;1,5\n2;2.000,25\n3;4,5\n4;6\n5;7,5\n",
+         ';',
+         0,
+         {1.234, 1.5, 2.0, 4.5, 6, 7.5},
+         {},
+         "Line 1: the field \"1.234,5\" is not a number; only its beginning was read: 1.234. 1 "
+         "more field was read the same way."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadTarget loaded;
+        log.str("");
+        ui.optionsAnswers.push_back([&c](AsciiLoader& loader) {
+            static constexpr char Delimiters[] = {',', '\t', ';'};
+            if (c.delimiter) {
+                loader.options.delimiter = c.delimiter;
+                loader.options.choice = static_cast<int16_t>(
+                    std::find(Delimiters, Delimiters + 3, c.delimiter) - Delimiters);
+            }
+            if (c.columns) loader.options.columns = c.columns;
+            return true;
+        });
+        ErrorRecorder errors;
+        const Stringcol list = files({dir.write(std::string(c.name) + ".asc", c.bytes)});
+        DataLoader run(list, loaded, &log, &types);
+        run.run();
+        std::string expectedLog =
+            std::string(c.name) + " loaded (" + std::to_string(c.firstY.size()) + " data pairs).\n";
+        if (!c.secondY.empty())
+            expectedLog += std::string(c.name) + "_1 loaded (" + std::to_string(c.secondY.size()) +
+                           " data pairs).\n";
+        EXPECT_EQ(lines(log), expectedLog);
+        ASSERT_EQ(loaded.count(), c.secondY.empty() ? 1 : 2);
+        const DataObject& first = *loaded.dataset(0);
+        EXPECT_EQ(std::vector<double>(first.yArray.begin(), first.yArray.end()), c.firstY);
+        EXPECT_EQ(first.x(0), 0.0); // the first line's read is there
+        if (!c.secondY.empty()) {
+            const DataObject& second = *loaded.dataset(1);
+            EXPECT_EQ(std::vector<double>(second.yArray.begin(), second.yArray.end()), c.secondY);
+        }
+        EXPECT_EQ(errors.texts.size(), c.error.empty() ? 0u : 1u);
+        if (!c.error.empty() && !errors.texts.empty()) {
+            const std::string& text = errors.texts[0];
+            EXPECT_EQ(text.substr(0, 5), "File ");
+            EXPECT_EQ(text.substr(text.size() - std::min(text.size(), c.error.size())), c.error);
+        }
+        loaded.freeAll();
+    }
 }
 
 TEST_F(ImportRun, FilesOfOneTypeShareALoaderAndOneDialog) {

@@ -85,6 +85,35 @@ TEST(FieldValue, RandomTextsMatchTheStandardConversion) {
     }
 }
 
+// A number written with a decimal comma is that number; a field that is not wholly a number with
+// its comma taken for a point is none (and the caller keeps the standard conversion).
+TEST(DecimalComma, ReadsOnlyFieldsThatAreWhollyANumber) {
+    struct Case {
+        const char* text;
+        bool number;
+        double value;
+    };
+    const Case cases[] = {
+        {"1,50", true, 1.5},      {"-0,25", true, -0.25},   {",5", true, 0.5},
+        {"+10,75", true, 10.75},  {"1,5E-3", true, 1.5e-3}, {" 3,0 ", true, 3.0},
+        {"10,25\t", true, 10.25}, {"-,5", true, -0.5},      {"1,", false, 0},
+        {"1,234.5", false, 0},    {"1.234,5", false, 0},    {"1,2,3", false, 0},
+        {"1,5abc", false, 0},     {"nan,5", false, 0},      {"0x1,8", false, 0},
+        {"1 ,5", false, 0},       {"1,e5", false, 0},       {"1.5", false, 0},
+        {"12", false, 0},         {"abc", false, 0},        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        double value = -7.0;
+        EXPECT_EQ(decimalCommaValue(c.text, value), c.number) << c.text;
+        EXPECT_EQ(value, c.number ? c.value : -7.0) << c.text;
+    }
+    // A field longer than the copy on the stack.
+    const std::string longField = std::string(70, '0') + "1,5";
+    double value = 0.0;
+    EXPECT_TRUE(decimalCommaValue(longField, value));
+    EXPECT_EQ(value, 1.5);
+}
+
 // The quick conversion of plain decimals gives std::from_chars's value and end to the bit
 // wherever it answers, and answers for the forms data files are written in.
 TEST(ShortDecimal, AgreesWithTheGeneralConversion) {

@@ -189,6 +189,42 @@ TEST(TextLineReader, RewindsAndCountsPosition) {
     EXPECT_EQ(line, "ab");
 }
 
+// A UTF-8 byte-order mark at the start is no text of the first line (after a rewind too, and under
+// a read limit); anywhere else, or cut short, its bytes are the file's.
+TEST(TextLineReader, PassesOverAByteOrderMarkAtTheStart) {
+    ImportScratchDir dir;
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {bom + "0,0.75\n1,1.75\n", {"0,0.75", "1,1.75"}},
+        {bom + "0;0,75\r\n1;1,75\r\n", {"0;0,75", "1;1,75"}},
+        {bom + "\n\nx", {"", "", "x"}},
+        {bom, {}},
+        {bom + bom + "1", {bom + "1"}},
+        {"1\n" + bom + "2\n", {"1", bom + "2"}},
+        {"\xEF\xBB", {"\xEF\xBB"}},
+        {"\xEF\xBB" + std::string("1\n"), {"\xEF\xBB" + std::string("1")}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = dir.write("bom" + std::to_string(++n), c.bytes);
+        EXPECT_EQ(allLines(path), c.lines) << n;
+    }
+    TextLineReader in(dir.write("rewound", bom + "ab\ncd\n").c_str());
+    in.setReadLimit(6);
+    std::string_view line;
+    ASSERT_TRUE(in.next(line));
+    EXPECT_EQ(line, "ab");
+    EXPECT_EQ(in.position(), 6); // the mark is counted as read
+    EXPECT_FALSE(in.next(line)); // the bound ends the file after the first line
+    in.rewind();
+    ASSERT_TRUE(in.next(line));
+    EXPECT_EQ(line, "ab");
+}
+
 TEST(TrimBlanks, RemovesBlanksOnly) {
     EXPECT_EQ(trimBlanks("  a b  "), "a b");
     EXPECT_EQ(trimBlanks("\ta\t"), "\ta\t");

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/stringcol.h"
 #include "pmframe/charsetinputline.h"
@@ -42,8 +44,25 @@ public:
     const Stringcol& lines() const { return lines_; }
 
 private:
+    // The delimiter of the checked button (for "~Other:" the first character of its field);
+    // false when no delimiter button is checked.
+    bool chosenDelimiter(char& delimiter);
+    // After the delimiter changed: the columns spin button reaches the most columns that the
+    // chosen delimiter separates in a line of the list (never fewer than the analysis counted),
+    // since the analysed count holds only for the analysed delimiter.
+    void fitColumnsToDelimiter();
+    // The spin button's value; when its text is no value within its limits, the "Validation
+    // Error" box says so, the spin button gets the focus and the answer is false.
+    bool spinValue(PmLongSpinButton& spin, long& value);
+    // The same for a number field whose number lies beyond the range of numbers.
+    bool doubleValue(FloatInputline& field, double& value);
+
     AsciiLoader& loader_;
     Stringcol lines_;
+    // The lines of the list as the file holds them (the list expands tabs and cuts long lines).
+    std::vector<std::string> fileLines_;
+    // What the analysis counted (at least 1): the columns spin button never reaches fewer.
+    long analysedColumns_ = 1;
     PmText file_;
     PmListBox list_;
     PmRadioButtons delimiter_;

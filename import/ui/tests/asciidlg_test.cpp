@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/xybas.h"
 #include "import/asciiloader.h"
 #include "import/importui.h"
 #include "import/tests/readerdata.h"
@@ -200,6 +201,143 @@ TEST_F(AsciiOptionsDialog, GenerateXEnablesItsFieldsAndOkStoresTheChoices) {
     EXPECT_TRUE(loader.allFilesSame());
     EXPECT_EQ(loader.options.choice, DELIM_OTHER);
     EXPECT_EQ(loader.options.delimiter, '\0'); // an empty "Other:" reads every line as one field
+}
+
+// Six empty lines, then eight lines "x,y": the analysis finds no delimiter and one column.
+std::string leadingBlankFile(ImportScratchDir& dir) {
+    std::string text(6, '\n');
+    for (int i = 0; i < 8; ++i) text += std::to_string(i) + "," + std::to_string(i * i) + "\n";
+    return dir.write("lead_blank.asc", text);
+}
+
+// The focus into the control, by a click on it.
+void focusOn(HWND control) {
+    // A click where the last one was, as soon after it, would be a double click.
+    input().advanceClock(2000);
+    clickOn(control);
+    waitUntil([&] { return WinIsChild(WinQueryFocus(HWND_DESKTOP), control); });
+}
+
+// Replaces the text of the focused field.
+void retype(const char* text) {
+    keys({VK_END});
+    for (int i = 0; i < 16; ++i) keys({VK_BACKSPACE});
+    type(text);
+}
+
+// The delimiter chosen and the columns typed, in either order: OK reads the file with what the
+// dialog shows, and the dataset has all eight reads.
+TEST_F(AsciiOptionsDialog, OkTakesTheColumnsTypedForTheChosenDelimiter) {
+    ImportScratchDir dir;
+    const std::string path = leadingBlankFile(dir);
+    for (const bool delimiterFirst : {true, false}) {
+        SCOPED_TRACE(delimiterFirst ? "comma, then 2" : "2, then comma");
+        AsciiLoader loader(1024);
+        loader.setFile(path.c_str());
+        loader.analyse();
+        ASSERT_EQ(loader.options.columns, 1);
+        ASSERT_EQ(loader.options.choice, DELIM_NONE);
+        std::string shown;
+        {
+            User user(DLG_ASCII, [&](HWND d) {
+                const HWND comma = WinWindowFromID(d, DID_AS_COMMA);
+                const HWND columns = WinWindowFromID(d, DID_AS_COLUMNS);
+                auto chooseComma = [&] {
+                    clickOn(comma);
+                    waitUntil([&] { return WinSendMsg(comma, BM_QUERYCHECK, nullptr, nullptr); });
+                };
+                if (delimiterFirst) chooseComma();
+                focusOn(columns);
+                retype("2");
+                waitUntil([&] { return itemText(d, DID_AS_COLUMNS) == "2"; });
+                if (!delimiterFirst) chooseComma();
+                shown = itemText(d, DID_AS_COLUMNS);
+                press(d, DID_OK);
+            });
+            EXPECT_TRUE(loader.optionsDialog());
+        }
+        EXPECT_EQ(shown, "2");
+        EXPECT_TRUE(kvwin::messageBoxesShown().empty());
+        EXPECT_EQ(loader.options.columns, 2);
+        EXPECT_EQ(loader.options.delimiter, ',');
+        EXPECT_EQ(loader.options.choice, DELIM_COMMA);
+        XYData dataset;
+        EXPECT_TRUE(loader.readFile() && loader.readDataset(dataset, 0));
+        EXPECT_EQ(dataset.count(), 8);
+        if (dataset.count() == 8) {
+            EXPECT_EQ(dataset.y(7), 49.0);
+        }
+    }
+}
+
+// A value a control shows but cannot stand for (a count beyond what the chosen delimiter separates
+// in any line, points dropped beyond 500, a number beyond the range of numbers) is refused with
+// the field's complaint, as a field's text is, rather than read as the value shown before.
+TEST_F(AsciiOptionsDialog, ValuesBeyondTheirControlsAreRefusedNotReadAsTheOldOnes) {
+    struct Case {
+        int button; // clicked first
+        int control;
+        const char* text;
+    };
+    const Case cases[] = {
+        {DID_AS_COMMA, DID_AS_COLUMNS, "3"},
+        {DID_AS_COMMA, DID_AS_DROPPED, "600"},
+        {DID_AS_GENERATEX, DID_AS_XDELTA, "1e999"},
+    };
+    ImportScratchDir dir;
+    const std::string path = leadingBlankFile(dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        kvwin::clearMessageBoxes();
+        AsciiLoader loader(1024);
+        loader.setFile(path.c_str());
+        loader.analyse();
+        const AsciiOptions before = loader.options;
+        kvwin::scriptMessageBoxAnswer(MBID_OK);
+        bool stayed = false;
+        {
+            User user(DLG_ASCII, [&](HWND d) {
+                const HWND button = WinWindowFromID(d, c.button);
+                clickOn(button);
+                waitUntil([&] { return WinSendMsg(button, BM_QUERYCHECK, nullptr, nullptr); });
+                const HWND control = WinWindowFromID(d, c.control);
+                waitUntil([&] { return WinIsWindowEnabled(control); });
+                focusOn(control);
+                retype(c.text);
+                waitUntil([&] { return itemText(d, c.control) == c.text; });
+                press(d, DID_OK);
+                waitUntil([] { return !kvwin::messageBoxesShown().empty(); });
+                stayed = WinIsWindow(0, d);
+                press(d, DID_CANCEL);
+            });
+            EXPECT_FALSE(loader.optionsDialog());
+        }
+        EXPECT_TRUE(stayed);
+        const auto shown = kvwin::messageBoxesShown();
+        EXPECT_EQ(shown.size(), 1u);
+        if (!shown.empty()) {
+            EXPECT_EQ(shown[0].title, "Validation Error");
+            EXPECT_EQ(shown[0].text, std::string("Invalid value: ") + c.text);
+        }
+        EXPECT_EQ(loader.options.columns, before.columns);
+        EXPECT_EQ(loader.options.pointsDropped, before.pointsDropped);
+        EXPECT_EQ(loader.options.delimiter, before.delimiter);
+        EXPECT_EQ(loader.options.pairing, before.pairing);
+        EXPECT_EQ(loader.options.xDelta, before.xDelta);
+    }
+}
+
+// A byte-order mark before the first line is not shown as part of it.
+TEST_F(AsciiOptionsDialog, TheListShowsNoByteOrderMark) {
+    ImportScratchDir dir;
+    AsciiLoader loader(1024);
+    loader.setFile(dir.write("bom.csv", "\xEF\xBB\xBF"
+                                        "0,0.75\n1,1.75\n")
+                       .c_str());
+    loader.analyse();
+    AsciiDlg dialog(loader);
+    ASSERT_EQ(dialog.lines().count(), 2);
+    EXPECT_STREQ(dialog.lines().textAt(0), "0,0.75");
 }
 
 TEST_F(AsciiOptionsDialog, AllFilesSameIsOffForALoaderOutsideARun) {
