@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -334,11 +335,15 @@ constexpr ULONG kPostedCall = 0x0FFE;
 // Runs fn on the thread owning hwnd when that thread next dispatches its queue; never waits.
 bool postCall(HWND hwnd, std::function<void()> fn);
 bool postCallLocked(HWND hwnd, std::function<void()> fn);
-// Takes every message posted to a thread out of its queue (lock held): for a queue that ends with
-// some still waiting. freePostedCalls then frees what the posted calls among them hold, without
-// the lock (what a call holds may take it as it goes).
-std::deque<QueuedMsg> takePostedLocked(ThreadQueue& q);
+// Takes every message posted to a thread out of its queue into the list (lock held): for a queue
+// that ends with some still waiting. freePostedCalls then frees what the posted calls among them
+// hold, without the lock (what a call holds may take it as it goes). The list is made before the
+// lock is taken (emptyPostedList): a list needs memory even empty, and an end without it leaves
+// the messages where they are (their calls then never freed, the queue's end going on).
+void takePostedLocked(ThreadQueue& q, std::deque<QueuedMsg>& into);
 void freePostedCalls(std::deque<QueuedMsg>& posted);
+// An empty list for takePostedLocked, or none when memory ran out.
+std::optional<std::deque<QueuedMsg>> emptyPostedList();
 // The layer's clock (timers, message times): the real one, moved ahead by advanceLayerClock; while
 // held, it stands still but for advanceLayerClock.
 std::chrono::steady_clock::time_point layerNow();

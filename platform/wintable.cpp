@@ -65,7 +65,7 @@ struct ThreadHolder {
     std::shared_ptr<ThreadQueue> q;
     ~ThreadHolder() {
         if (!q) return;
-        std::deque<QueuedMsg> left;
+        std::optional<std::deque<QueuedMsg>> left = emptyPostedList();
         {
             Lock lk(wmMutex());
             q->alive = false;
@@ -75,11 +75,11 @@ struct ThreadHolder {
             }
             q->sent.clear();
             q->timers.clear();
-            left = takePostedLocked(*q);
+            if (left) takePostedLocked(*q, *left);
             // Its windows cannot hear of their end any more: they just go.
             dropThreadWindowsLocked(q.get());
         }
-        freePostedCalls(left);
+        if (left) freePostedCalls(*left);
     }
 };
 
