@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -1091,7 +1092,19 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         std::vector<HBITMAP> bitmaps;
         {
             Guard g(menuMutex());
-            if (MenuData* m = dataOf(hwnd))
+            // Without memory for the lists the submenus stay until their thread's queue ends and
+            // the bitmaps are not freed; the menu itself still goes, where the exception ended
+            // the destruction (and, from a window object's destructor, the program).
+            MenuData* m = dataOf(hwnd);
+            try {
+                if (m) {
+                    subs.reserve(m->items.size());
+                    bitmaps.reserve(m->items.size());
+                }
+            } catch (const std::bad_alloc&) {
+                m = nullptr;
+            }
+            if (m)
                 for (const Item& it : m->items) {
                     if (it.sub) subs.push_back(it.sub);
                     if (it.ownsBitmap) bitmaps.push_back(it.handle);

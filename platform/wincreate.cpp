@@ -1,6 +1,7 @@
 // Creating and destroying windows, subclassing.
 
 #include <cstring>
+#include <new>
 
 #include "platform/driver.h"
 #include "platform/winmgr.h"
@@ -138,6 +139,16 @@ BOOL WinDestroyWindow(HWND hwnd) {
         Lock lk(wmMutex());
         Window* w = findLocked(hwnd);
         if (!w) return FALSE;
+        // The list is had whole before anything is marked: without memory for it the window
+        // stays, a destruction refused (FALSE), where the exception left its windows half marked
+        // and, out of a window object's destructor, ended the program.
+        std::size_t count = 0;
+        forEachWindowLocked(w, [&](Window*) { ++count; });
+        try {
+            doomed.reserve(count);
+        } catch (const std::bad_alloc&) {
+            return FALSE;
+        }
         forEachWindowLocked(w, [&](Window* d) {
             d->destroying = true;
             doomed.push_back(d->hwnd);

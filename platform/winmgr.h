@@ -74,8 +74,8 @@ struct ThreadQueue {
     HMQ hmq = 0;
     bool alive = true;
     std::deque<QueuedMsg> posted; // posted messages and input, in order
-    // What was left in posted when the thread ended, taken there by a swap: made with the record,
-    // so that the end of a thread needs no memory (it could not fail there).
+    // What was left in posted when the queue or the thread ended, taken there by a swap: made
+    // with the record, so that neither end needs memory (they could not fail there).
     std::deque<QueuedMsg> leftAtEnd;
     std::deque<SentMessage*> sent;
     std::vector<Timer> timers;
@@ -344,10 +344,9 @@ constexpr ULONG kPostedCall = 0x0FFE;
 // Runs fn on the thread owning hwnd when that thread next dispatches its queue; never waits.
 bool postCall(HWND hwnd, std::function<void()> fn);
 bool postCallLocked(HWND hwnd, std::function<void()> fn);
-// Takes every message posted to a thread out of its queue (lock held): for a queue that ends with
-// some still waiting. freePostedCalls then frees what the posted calls among them hold, without
-// the lock (what a call holds may take it as it goes).
-std::deque<QueuedMsg> takePostedLocked(ThreadQueue& q);
+// Frees what the posted calls among the messages hold and empties the list: for the messages a
+// queue's end took out of it (swapped into the record's leftAtEnd under the lock, which needs no
+// memory), without the lock (what a call holds may take it as it goes).
 void freePostedCalls(std::deque<QueuedMsg>& posted);
 // The layer's clock (timers, message times): the real one, moved ahead by advanceLayerClock; while
 // held, it stands still but for advanceLayerClock.

@@ -2,6 +2,7 @@
 // and retrieval in the order sent, posted and input, paint, timer.
 
 #include <algorithm>
+#include <new>
 
 #include "platform/driver.h"
 #include "platform/framepriv.h"
@@ -285,12 +286,6 @@ bool postCallLocked(HWND hwnd, std::function<void()> fn) {
     return true;
 }
 
-std::deque<QueuedMsg> takePostedLocked(ThreadQueue& q) {
-    std::deque<QueuedMsg> taken;
-    taken.swap(q.posted);
-    return taken;
-}
-
 void freePostedCalls(std::deque<QueuedMsg>& posted) {
     for (const QueuedMsg& m : posted)
         if (m.msg == kPostedCall) delete static_cast<std::function<void()>*>(m.mp1);
@@ -355,22 +350,34 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
             setError(PMERR_INVALID_HMQ);
             return FALSE;
         }
+        const auto ownRoot = [&](const Window* w) {
+            return w->thread.get() == &me && w->parent && w->parent->thread.get() != &me;
+        };
+        // The list is had whole before it is filled: without memory for it the thread's windows
+        // stay until the thread ends, which drops them, and the queue still ends (a program's
+        // end, a destructor, calls this and cannot hear of a failure).
+        std::size_t count = 0;
         for (Window* root : {desktopLocked(), objectLocked()})
-            forEachWindowLocked(root, [&](Window* w) {
-                if (w->thread.get() == &me && w->parent && w->parent->thread.get() != &me)
-                    mine.push_back(w->hwnd);
-            });
+            forEachWindowLocked(root, [&](Window* w) { count += ownRoot(w) ? 1 : 0; });
+        try {
+            mine.reserve(count);
+            for (Window* root : {desktopLocked(), objectLocked()})
+                forEachWindowLocked(root, [&](Window* w) {
+                    if (ownRoot(w)) mine.push_back(w->hwnd);
+                });
+        } catch (const std::bad_alloc&) {
+            mine.clear();
+        }
     }
     for (HWND h : mine) WinDestroyWindow(h);
-    std::deque<QueuedMsg> left;
     {
         Lock lk(wmMutex());
         queues().erase(me.hmq);
         me.hmq = 0;
-        left = takePostedLocked(me);
+        me.leftAtEnd.swap(me.posted);
         me.timers.clear();
     }
-    freePostedCalls(left);
+    freePostedCalls(me.leftAtEnd);
     return TRUE;
 }
 

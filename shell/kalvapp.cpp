@@ -1,5 +1,7 @@
 #include "shell/kalvapp.h"
 
+#include <algorithm>
+#include <new>
 #include <string>
 
 #include "core/eqncollection.h"
@@ -42,6 +44,12 @@ constexpr SharedResource SharedResources[] = {{IDR_GRAPH_POPUP, false},
                                               {IDR_TEXT_POPUP, false},
                                               {IDR_KEY_POPUP, false}};
 
+// Said at Quit when the settings record could not be made or stored for want of memory; a
+// constant, so that telling it needs no memory of its own.
+constexpr const char* RecordNotSavedText =
+    "The window places, the experiments to reopen and the data directory could not be saved: "
+    "There is not enough memory.  Close other experiments or programs, then try again.";
+
 std::string recordBytes(const KalvInis& record) {
     ObjMStream stream;
     record.write(stream);
@@ -80,15 +88,35 @@ bool KalvApp::isProgramFile(const std::string& name) const {
 KalvApp::~KalvApp() {
     // A colour tool still open goes before the windows it recolours.
     ColorTool::closeAll();
+    // Memory that runs out while the record is made or put leaves the stored record as it was
+    // (the store takes a whole copy or none) and is told while a box can show; the program ends
+    // as it would, where the exception out of this destructor ended the process.
+    try {
+        storeChangedRecord();
+    } catch (const std::bad_alloc&) {
+        try {
+            WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, RecordNotSavedText, "Kalvor Error", 0,
+                          MB_OK | MB_ERROR);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    setCoreUi(previousCoreUi_);
+    if (theApp == this) theApp = nullptr;
+}
+
+void KalvApp::storeChangedRecord() {
     settings_.dataPath = fileTypes_->dataDirectory().text();
     settings_.dataPath.shrink();
     // Only what the application changed goes back: a record equal to the one read stays as it
     // is, and the colour tables (stored at once when they were made) are the colour tool's.
+    // Compared in place: a copy of the bytes read is memory the end may not have.
     const std::string bytes = recordBytes(settings_);
-    if (bytes != std::string(settingsAtStart_.begin(), settingsAtStart_.end()) || !settingsLoaded_)
+    const auto sameByte = [](char made, uint8_t read) {
+        return static_cast<uint8_t>(made) == read;
+    };
+    if (!settingsLoaded_ || !std::equal(bytes.begin(), bytes.end(), settingsAtStart_.begin(),
+                                        settingsAtStart_.end(), sameByte))
         putSetting(KalvInis::SettingsKey, settings_);
-    setCoreUi(previousCoreUi_);
-    if (theApp == this) theApp = nullptr;
 }
 
 KalvApp* KalvApp::instance() {

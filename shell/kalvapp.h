@@ -54,6 +54,11 @@ public:
     static KalvApp* instance();
 
 private:
+    // At the end: the data directory into the record, and the record into the store when it
+    // differs from the one read (or none was read). Throws std::bad_alloc when memory runs out,
+    // the store's record then as it was.
+    void storeChangedRecord();
+
     KalvInis settings_;
     std::unique_ptr<LoadTypes> fileTypes_;
     ColorTable userColors_;

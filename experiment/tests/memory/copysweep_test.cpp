@@ -23,8 +23,11 @@
 #include "foundation/tests/tempdir.h"
 #include "foundation/typedarrays.h"
 #include "foundation/unfinishedsave.h"
+#include "graphics/graphicsclasses.h"
 #include "pmframe/libraryclasses.h"
 #include "pmframe/systemobj.h"
+#include "shell/kalvinis.h"
+#include "shell/shellclasses.h"
 
 namespace {
 
@@ -120,6 +123,35 @@ void expectNewSettings(const std::string& path) {
     EXPECT_EQ(store.byteCount(8), 700);
 }
 
+// The main window's rectangle after the probe's move (appquit).
+constexpr WindowRect RectAtQuit{20, 30, 620, 430};
+
+// The old store with what the program's application adds to it at its first run (its record,
+// the colour tables) beside its settings.
+void writeOldSettingsWithRecord(const std::string& path) {
+    writeOldSettings(path);
+    const systemedge::Run run = systemedge::probe(::geteuid(), ::getegid(), {}, {"appstart", path},
+                                                  {{"KALVOR_FAIL_ALLOCATION", "0"}});
+    ASSERT_EQ(run.ending.signal, 0) << run.said;
+    ASSERT_EQ(run.ending.status, 0) << run.said;
+    ASSERT_TRUE(SystemObj(path.c_str()).get(KalvInis::SettingsKey)) << run.said;
+}
+
+// What the application's Quit makes of that store: the record with the new rectangle, the
+// settings beside it as they were.
+void expectNewRecord(const std::string& path) {
+    const SystemObj store(path.c_str());
+    ASSERT_EQ(store.origin(), SystemObj::Origin::Loaded);
+    const std::unique_ptr<BaseObj> object = store.get(KalvInis::SettingsKey);
+    const auto* record = dynamic_cast<const KalvInis*>(object.get());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->mainRect, RectAtQuit);
+    const std::unique_ptr<BaseObj> first = store.get(1);
+    const auto* array = dynamic_cast<const DoubleArray*>(first.get());
+    EXPECT_EQ(array ? array->count() : -1, 100);
+    EXPECT_EQ(store.byteCount(3), 40);
+}
+
 class CopySweep : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -127,6 +159,8 @@ protected:
         registerFoundationClasses();
         registerCoreClasses();
         registerLibraryClasses();
+        registerShellClasses();
+        registerGraphicsClasses();
     }
 };
 
@@ -202,22 +236,32 @@ TEST_F(CopySweep, ExportDataWritesEveryDatasetOrSaysMemoryRanOut) {
 // holds: failing any one allocation, the file is the old store or the whole new one (never one
 // with a setting missing or of another size), nothing beside it (no damaged file's copy), and a
 // refused save says that memory ran out. At Quit, the application's end saves the same way: the
-// process ends by itself every time, and a refusal is told in a box.
+// process ends by itself every time, and a refusal is told in a box. So too for the program's own
+// application quit with its main window moved: the close, the main window's and the message
+// queue's destruction and the application's end, which makes the settings record, never end the
+// process (std::bad_alloc out of their destructors did), and a record not stored is told.
 TEST_F(CopySweep, TheSettingsAreSavedWholeOrLeftAsTheyWere) {
-    for (const char* work : {"settings", "quit"}) {
-        SCOPED_TRACE(work);
-        const bool atQuit = std::string(work) == "quit";
+    struct Work {
+        const char* name;
+        void (*writeOld)(const std::string&);
+        void (*expectNew)(const std::string&);
+    };
+    for (const Work& work : {Work{"settings", writeOldSettings, expectNewSettings},
+                             Work{"quit", writeOldSettings, expectNewSettings},
+                             Work{"appquit", writeOldSettingsWithRecord, expectNewRecord}}) {
+        SCOPED_TRACE(work.name);
+        const bool atQuit = std::string(work.name) != "settings";
         const ::TempDir place("kv_copysweep");
         const std::filesystem::path home = std::filesystem::path(place.path("home"));
         std::filesystem::create_directory(home);
         const std::string file = (home / "prog.ini").string();
-        writeOldSettings(file);
+        work.writeOld(file);
         const std::string old = markedfile::bytesOf(file);
-        const std::vector<std::string> saving{work, file};
+        const std::vector<std::string> saving{work.name, file};
         const long total = allocationsOf(saving, countFileIn(place));
         const std::string whole = markedfile::bytesOf(file);
         ASSERT_NE(whole, old);
-        expectNewSettings(file);
+        work.expectNew(file);
         const std::vector<std::string> names = namesIn(home);
         ASSERT_GT(total, 20);
         for (const long position : positionsOf(total)) {

@@ -9,11 +9,18 @@
 //                                            program reads it as it starts
 //   kv_copyprobe quit <file>                 the application with the store changed, ended as
 //                                            the program ends at Quit (its destructor saves)
+//   kv_copyprobe appstart <file>             the program's own application (headless) run on
+//                                            the settings in the file, its main window closed
+//   kv_copyprobe appquit <file>              the same with the main window moved first: the
+//                                            close remembers its place, the application's end
+//                                            puts the record, the store saves
 // Ends 0 when the work was done (at quit: whatever the save did), 1 when it was refused, saying
 // why on its standard error (the box, or the store's report), 2 for arguments it does not take.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
@@ -28,7 +35,10 @@
 #include "platform/pmframewin.h"
 #include "pmframe/libraryclasses.h"
 #include "pmframe/pmapp.h"
+#include "pmframe/programfiles.h"
 #include "pmframe/systemobj.h"
+#include "shell/kalvapp.h"
+#include "shell/kalvwin.h"
 
 namespace {
 
@@ -124,6 +134,81 @@ int quit(int argc, char** argv, const char* file) {
     return 0;
 }
 
+// Where the program's application reads its settings: beside the running program.
+std::string ownSettingsFile() {
+    const std::filesystem::path program(executablePath(""));
+    return filesDirectoryFor(program.parent_path().string()) + program.filename().string() + ".ini";
+}
+
+// The program's application run with its main window, which is closed as the user quits: moved
+// first when asked, and closed again when memory refused the first close (as the user would quit
+// again). Allocations count from the close in the loop on: the Quit's handling, the loop's end, the
+// application's end.
+class QuittingApp : public KalvApp {
+public:
+    QuittingApp(char** argv, bool move) : KalvApp(1, argv), move_(move) {}
+
+    PmWinBase* createMainWindow() override {
+        PmWinBase* main = KalvApp::createMainWindow();
+        if (!main) return main;
+        if (move_)
+            WinSetWindowPos(mainKalvWin()->frame(), 0, 20, 30, 600, 400, SWP_MOVE | SWP_SIZE);
+        WinRegisterClass(hab(), "KvProbeRetry", retryProc, 0, 0);
+        // Left to the end of the thread's windows: its own destruction would count among the
+        // end's allocations.
+        retry_ = WinCreateWindow(HWND_OBJECT, "KvProbeRetry", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0,
+                                 nullptr, nullptr);
+        WinPostMsg(retry_, CloseMsg, nullptr, nullptr);
+        return main;
+    }
+
+private:
+    static constexpr ULONG CloseMsg = WM_USER + 1;
+    static constexpr ULONG RetryMsg = WM_USER + 2;
+    // In the loop: the count starts and the main window is closed; after that first close, a
+    // close that went through has posted WM_QUIT, and one refused is asked again.
+    static MRESULT retryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+        KalvWin* main = mainKalvWin();
+        if (msg == CloseMsg && main) {
+            countAllocations();
+            WinPostMsg(main->window(), WM_CLOSE, nullptr, nullptr);
+            WinPostMsg(hwnd, RetryMsg, nullptr, nullptr);
+            return nullptr;
+        }
+        if (msg != RetryMsg) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        QMSG quit{};
+        if (main && !WinPeekMsg(hab(), &quit, 0, WM_QUIT, WM_QUIT, PM_NOREMOVE))
+            WinPostMsg(main->window(), WM_CLOSE, nullptr, nullptr);
+        return nullptr;
+    }
+
+    bool move_;
+    HWND retry_ = 0;
+};
+
+int quitApp(char** argv, const char* file, bool move) {
+    setenv("KALVOR_HEADLESS", "1", 1);
+    // The application reads the file where it reads its settings, then the store moves onto the
+    // file itself (as read), so that the end saves into the file the test looks at.
+    if (std::filesystem::exists(file)) {
+        std::error_code failed;
+        std::filesystem::copy_file(file, ownSettingsFile(),
+                                   std::filesystem::copy_options::overwrite_existing, failed);
+        if (failed) return 2;
+    }
+    {
+        QuittingApp app(argv, move);
+        app.openSettings(file);
+        // The boxes of the run (a refusal at the close, the record's, the store's), each
+        // answered at once.
+        for (int i = 0; i < 8; ++i) kvwin::scriptMessageBoxAnswer(MBID_OK);
+        app.run();
+    }
+    for (const kvwin::MessageBoxRecord& box : kvwin::messageBoxesShown())
+        std::fprintf(stderr, "%s\n", box.text.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -136,9 +221,11 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "settings") == 0) return saveSettings(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "open") == 0) return openSettings(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "quit") == 0) return quit(1, argv, argv[2]);
-    std::fprintf(
-        stderr,
-        "usage: %s export <experiment> <file> | settings <file> | open <file> | quit <file>\n",
-        argv[0]);
+    if (argc == 3 && std::strcmp(argv[1], "appstart") == 0) return quitApp(argv, argv[2], false);
+    if (argc == 3 && std::strcmp(argv[1], "appquit") == 0) return quitApp(argv, argv[2], true);
+    std::fprintf(stderr,
+                 "usage: %s export <experiment> <file> | settings <file> | open <file> | quit "
+                 "<file> | appstart <file> | appquit <file>\n",
+                 argv[0]);
     return 2;
 }
