@@ -17,6 +17,7 @@
 #include "core/dataobject.h"
 #include "core/experiment.h"
 #include "foundation/foundationclasses.h"
+#include "foundation/tests/allocationsweep.h"
 #include "foundation/tests/dirnames.h"
 #include "foundation/tests/markedfile.h"
 #include "foundation/tests/systemedge.h"
@@ -33,31 +34,11 @@ namespace {
 
 // How many allocations the work makes with none failing (KALVOR_ALLOCATION_COUNT).
 long allocationsOf(const std::vector<std::string>& arguments, const std::string& countFile) {
-    { std::ofstream(countFile, std::ios::trunc); }
-    const systemedge::Run run = systemedge::probe(
-        ::geteuid(), ::getegid(), {}, arguments,
-        {{"KALVOR_FAIL_ALLOCATION", "0"}, {"KALVOR_ALLOCATION_COUNT", countFile}});
+    systemedge::Run run;
+    const long count = allocationsweep::countedAllocations(arguments, countFile, false, run);
     EXPECT_EQ(run.ending.signal, 0) << run.said;
     EXPECT_EQ(run.ending.status, 0) << run.said;
-    long count = 0;
-    std::ifstream(countFile) >> count;
-    std::filesystem::remove(countFile);
     return count;
-}
-
-// Each of the first hundred positions, then some forty spread over the rest, the last among them.
-std::vector<long> positionsOf(long total) {
-    std::vector<long> positions;
-    for (long n = 1; n <= std::min<long>(total, 100); ++n) positions.push_back(n);
-    const long step = std::max<long>(1, (total - 100) / 40);
-    for (long n = 100 + step; n < total; n += step) positions.push_back(n);
-    if (total > 100) positions.push_back(total);
-    return positions;
-}
-
-systemedge::Run failingAt(long position, const std::vector<std::string>& arguments) {
-    return systemedge::probe(::geteuid(), ::getegid(), {}, arguments,
-                             {{"KALVOR_FAIL_ALLOCATION", std::to_string(position)}});
 }
 
 std::string countFileIn(const ::TempDir& place) {
@@ -179,9 +160,9 @@ TEST_F(CopySweep, ASettingsFileReadShortOfMemoryIsNeverDamaged) {
     const std::vector<std::string> opening{"open", file};
     const long total = allocationsOf(opening, countFileIn(place));
     ASSERT_GT(total, 5);
-    for (const long position : positionsOf(total)) {
+    for (const long position : allocationsweep::positionsOf(total)) {
         SCOPED_TRACE("allocation " + std::to_string(position) + " of " + std::to_string(total));
-        const systemedge::Run run = failingAt(position, opening);
+        const systemedge::Run run = allocationsweep::failingAt(position, opening);
         ASSERT_EQ(run.ending.signal, 0) << run.said;
         EXPECT_EQ(run.said.find("damaged"), std::string::npos) << run.said;
         EXPECT_EQ(run.said.find("could not be read"), std::string::npos) << run.said;
@@ -212,10 +193,10 @@ TEST_F(CopySweep, ExportDataWritesEveryDatasetOrSaysMemoryRanOut) {
     ASSERT_GT(total, 100);
     ASSERT_NE(whole.find("set 9"), std::string::npos);
     ASSERT_NE(whole.find("9299"), std::string::npos);
-    for (const long position : positionsOf(total)) {
+    for (const long position : allocationsweep::positionsOf(total)) {
         SCOPED_TRACE("allocation " + std::to_string(position) + " of " + std::to_string(total));
         restore(out, file, old);
-        const systemedge::Run run = failingAt(position, exporting);
+        const systemedge::Run run = allocationsweep::failingAt(position, exporting);
         ASSERT_EQ(run.ending.signal, 0) << run.said;
         ASSERT_TRUE(run.ending.status == 0 || run.ending.status == 1) << run.said;
         const std::string now = markedfile::bytesOf(file);
@@ -264,10 +245,10 @@ TEST_F(CopySweep, TheSettingsAreSavedWholeOrLeftAsTheyWere) {
         work.expectNew(file);
         const std::vector<std::string> names = namesIn(home);
         ASSERT_GT(total, 20);
-        for (const long position : positionsOf(total)) {
+        for (const long position : allocationsweep::positionsOf(total)) {
             SCOPED_TRACE("allocation " + std::to_string(position) + " of " + std::to_string(total));
             restore(home, file, old);
-            const systemedge::Run run = failingAt(position, saving);
+            const systemedge::Run run = allocationsweep::failingAt(position, saving);
             ASSERT_EQ(run.ending.signal, 0) << run.said;
             ASSERT_TRUE(run.ending.status == 0 || (!atQuit && run.ending.status == 1)) << run.said;
             const std::string now = markedfile::bytesOf(file);

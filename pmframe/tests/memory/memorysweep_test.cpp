@@ -20,6 +20,7 @@
 #include "core/experiment.h"
 #include "foundation/fileheader.h"
 #include "foundation/foundationclasses.h"
+#include "foundation/tests/allocationsweep.h"
 #include "foundation/tests/dirnames.h"
 #include "foundation/tests/markedfile.h"
 #include "foundation/tests/systemedge.h"
@@ -31,33 +32,10 @@ namespace {
 // How many allocations the work makes with none failing (KALVOR_ALLOCATION_COUNT).
 long allocationsOf(const std::vector<std::string>& arguments, bool offMain,
                    const std::string& countFile) {
-    { std::ofstream(countFile, std::ios::trunc); }
-    const systemedge::Run run =
-        systemedge::probe(::geteuid(), ::getegid(), {}, arguments,
-                          {{"KALVOR_FAIL_ALLOCATION", "0"},
-                           {"KALVOR_FAIL_ALLOCATION_OFF_MAIN", offMain ? "1" : "0"},
-                           {"KALVOR_ALLOCATION_COUNT", countFile}});
+    systemedge::Run run;
+    const long count = allocationsweep::countedAllocations(arguments, countFile, offMain, run);
     EXPECT_EQ(run.ending.status, 0) << run.said;
-    long count = 0;
-    std::ifstream(countFile) >> count;
     return count;
-}
-
-// The positions tried of total: each of the first hundred, then some forty spread over the rest,
-// the last among them.
-std::vector<long> positionsOf(long total) {
-    std::vector<long> positions;
-    for (long n = 1; n <= std::min<long>(total, 100); ++n) positions.push_back(n);
-    const long step = std::max<long>(1, (total - 100) / 40);
-    for (long n = 100 + step; n < total; n += step) positions.push_back(n);
-    if (total > 100) positions.push_back(total);
-    return positions;
-}
-
-systemedge::Run failingAt(long position, bool offMain, const std::vector<std::string>& arguments) {
-    return systemedge::probe(::geteuid(), ::getegid(), {}, arguments,
-                             {{"KALVOR_FAIL_ALLOCATION", std::to_string(position)},
-                              {"KALVOR_FAIL_ALLOCATION_OFF_MAIN", offMain ? "1" : "0"}});
 }
 
 // An experiment whose datasets carry the version in their names and values.
@@ -121,10 +99,10 @@ TEST(MemorySweep, AnOpenFinishingACutShortSaveOnItsThreadNeverEndsTheProgram) {
     const std::vector<std::string> open{"open", file};
     const long total = allocationsOf(open, false, place.path("count"));
     ASSERT_GT(total, 100);
-    for (const long position : positionsOf(total)) {
+    for (const long position : allocationsweep::positionsOf(total)) {
         SCOPED_TRACE("allocation " + std::to_string(position) + " of " + std::to_string(total));
         restore();
-        const systemedge::Run run = failingAt(position, false, open);
+        const systemedge::Run run = allocationsweep::failingAt(position, open);
         ASSERT_EQ(run.ending.signal, 0) << run.said;
         ASSERT_TRUE(run.ending.status == 0 || run.ending.status == 1) << run.said;
         EXPECT_EQ(run.said.find("damaged"), std::string::npos) << run.said;
@@ -170,16 +148,15 @@ TEST(MemorySweep, ASaveNeverEndsTheProgramAndLeavesTheFileWhole) {
             const std::vector<std::string> save{"save", file, std::to_string(Bytes)};
             const std::string counted = "/tmp/kv_memsweep_count_" + std::to_string(::getpid());
             const long total = allocationsOf(save, offMain, counted);
-            std::filesystem::remove(counted);
             ASSERT_GT(total, 0);
             const std::vector<std::string> whole =
                 twoNames ? std::vector<std::string>{"run.expm", "second.expm"}
                          : std::vector<std::string>{"run.expm"};
-            for (const long position : positionsOf(total)) {
+            for (const long position : allocationsweep::positionsOf(total)) {
                 SCOPED_TRACE("allocation " + std::to_string(position) + " of " +
                              std::to_string(total));
                 reset();
-                const systemedge::Run run = failingAt(position, offMain, save);
+                const systemedge::Run run = allocationsweep::failingAt(position, save, offMain);
                 ASSERT_EQ(run.ending.signal, 0) << run.said;
                 ASSERT_TRUE(run.ending.status == 0 || run.ending.status == 1) << run.said;
                 if (run.ending.status == 1) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/tests/allocationsweep.h"
 #include "foundation/tests/systemedge.h"
 #include "foundation/tests/tempdir.h"
 #include "foundation/unfinishedsave.h"
@@ -21,11 +22,8 @@ namespace {
 // The load of the files with the position-th allocation failing (none for 0): off the main thread
 // only, or on any thread.
 systemedge::Run loading(const std::vector<std::string>& files, long position, bool offMain) {
-    return systemedge::probe(::geteuid(), ::getegid(), {}, files,
-                             {{"KALVOR_HEADLESS", "1"},
-                              {"KALVOR_DESKTOP_SIZE", "1024x768"},
-                              {"KALVOR_FAIL_ALLOCATION", std::to_string(position)},
-                              {"KALVOR_FAIL_ALLOCATION_OFF_MAIN", offMain ? "1" : "0"}});
+    return allocationsweep::failingAt(
+        position, files, offMain, {{"KALVOR_HEADLESS", "1"}, {"KALVOR_DESKTOP_SIZE", "1024x768"}});
 }
 
 // How many allocations the probe counted with none failing where it says what (counted, started).
@@ -34,17 +32,6 @@ long allocationsOf(const std::vector<std::string>& files, bool offMain, const st
     EXPECT_EQ(run.ending.status, 0) << run.said;
     const std::size_t at = run.said.rfind(what + " ");
     return at == std::string::npos ? 0 : std::stol(run.said.substr(at + what.size() + 1));
-}
-
-// The positions tried of total: each of the first hundred, then some forty spread over the rest,
-// the last among them.
-std::vector<long> positionsOf(long total) {
-    std::vector<long> positions;
-    for (long n = 1; n <= std::min<long>(total, 100); ++n) positions.push_back(n);
-    const long step = std::max<long>(1, (total - 100) / 40);
-    for (long n = 100 + step; n < total; n += step) positions.push_back(n);
-    if (total > 100) positions.push_back(total);
-    return positions;
 }
 
 bool says(const std::string& said, const std::string& line) {
@@ -94,7 +81,7 @@ TEST(LoadSweep, ALoadThatRunsOutOfMemoryOnItsThreadIsToldAndTheProgramGoesOn) {
     for (const std::string& file : files) ASSERT_NE(makeExperiment(file, true), nullptr);
     const long total = allocationsOf(files, true, "counted");
     ASSERT_GT(total, 0);
-    for (const long position : positionsOf(total)) {
+    for (const long position : allocationsweep::positionsOf(total)) {
         SCOPED_TRACE("allocation " + std::to_string(position) + " of " + std::to_string(total));
         expectToldAndGoneOn(loading(files, position, true), files);
     }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/tests/allocationsweep.h"
 #include "foundation/tests/dirnames.h"
 #include "foundation/tests/markedfile.h"
 #include "foundation/tests/systemedge.h"
@@ -22,36 +23,6 @@
 #include "foundation/unfinishedsave.h"
 
 namespace {
-
-// How many allocations the command makes with none failing (KALVOR_ALLOCATION_COUNT); the run
-// itself in clean.
-long allocationsOf(const std::vector<std::string>& arguments, const std::string& countFile,
-                   systemedge::Run& clean) {
-    { std::ofstream(countFile, std::ios::trunc); }
-    clean = systemedge::probe(
-        ::geteuid(), ::getegid(), {}, arguments,
-        {{"KALVOR_FAIL_ALLOCATION", "0"}, {"KALVOR_ALLOCATION_COUNT", countFile}});
-    long count = 0;
-    std::ifstream(countFile) >> count;
-    std::filesystem::remove(countFile);
-    return count;
-}
-
-// The positions tried of total: each of the first hundred, then some forty spread over the rest,
-// the last among them.
-std::vector<long> positionsOf(long total) {
-    std::vector<long> positions;
-    for (long n = 1; n <= std::min<long>(total, 100); ++n) positions.push_back(n);
-    const long step = std::max<long>(1, (total - 100) / 40);
-    for (long n = 100 + step; n < total; n += step) positions.push_back(n);
-    if (total > 100) positions.push_back(total);
-    return positions;
-}
-
-systemedge::Run failingAt(long position, const std::vector<std::string>& arguments) {
-    return systemedge::probe(::geteuid(), ::getegid(), {}, arguments,
-                             {{"KALVOR_FAIL_ALLOCATION", std::to_string(position)}});
-}
 
 // The bytes of the file at path, without the comment line that dates an added model (its time
 // is the second the add ran).
@@ -85,16 +56,16 @@ void sweep(const ::TempDir& place, const std::string& file, const std::string& o
     };
     reset();
     systemedge::Run clean;
-    const long total =
-        allocationsOf(arguments, "/tmp/kv_commandsweep_count_" + std::to_string(::getpid()), clean);
+    const long total = allocationsweep::countedAllocations(
+        arguments, "/tmp/kv_commandsweep_count_" + std::to_string(::getpid()), false, clean);
     ASSERT_EQ(clean.ending.status, 0) << clean.said;
     ASSERT_GT(total, 0);
     const std::string newBytes = undatedBytesOf(file);
     ASSERT_NE(newBytes, oldBytes);
-    for (const long position : positionsOf(total)) {
+    for (const long position : allocationsweep::positionsOf(total)) {
         SCOPED_TRACE("allocation " + std::to_string(position) + " of " + std::to_string(total));
         reset();
-        const systemedge::Run run = failingAt(position, arguments);
+        const systemedge::Run run = allocationsweep::failingAt(position, arguments);
         ASSERT_EQ(run.ending.signal, 0) << run.said;
         ASSERT_TRUE(run.ending.status == 0 || run.ending.status == 1) << run.said;
         if (run.ending.status == 1) {
@@ -170,12 +141,13 @@ TEST(CommandMemorySweep, AnImportLoadsOrLogsThatMemoryRanOut) {
     markedfile::writeBytes(file, pairs);
     const std::vector<std::string> import{"import", file};
     systemedge::Run clean;
-    const long total = allocationsOf(import, place.path("count"), clean);
+    const long total =
+        allocationsweep::countedAllocations(import, place.path("count"), false, clean);
     ASSERT_EQ(clean.ending.status, 0) << clean.said;
     ASSERT_GT(total, 0);
-    for (const long position : positionsOf(total)) {
+    for (const long position : allocationsweep::positionsOf(total)) {
         SCOPED_TRACE("allocation " + std::to_string(position) + " of " + std::to_string(total));
-        const systemedge::Run run = failingAt(position, import);
+        const systemedge::Run run = allocationsweep::failingAt(position, import);
         ASSERT_EQ(run.ending.signal, 0) << run.said;
         ASSERT_TRUE(run.ending.status == 0 || run.ending.status == 1) << run.said;
         if (run.ending.status == 1) {
