@@ -1,12 +1,20 @@
 // Copies of arrays as the program makes them, by the copy constructor and the copying assignment:
 // small arrays (a model's parameters), datasets of 10,000 points and of a million (8 MB), and an
 // assignment into an array of the same count, which needs no block. A copy that cannot have its
-// block throws; the copies that can must cost no more than a plain allocation and copy.
+// block throws; the copies that can must cost no more than their floor, a plain allocation and
+// memcpy of the same bytes (freed again), whose ratio each size prints.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bench/ratioreporter.h"
 #include "foundation/typedarrays.h"
 
 namespace {
+
+const int Sizes[] = {8, 10000, 1000000};
 
 DoubleArray filled(int n) {
     DoubleArray a(n);
@@ -14,39 +22,75 @@ DoubleArray filled(int n) {
     return a;
 }
 
-void BM_CopyConstruct(benchmark::State& state) {
-    const DoubleArray source = filled(static_cast<int>(state.range(0)));
+std::string nameOf(const char* what, int n) {
+    return std::string(what) + "/" + std::to_string(n);
+}
+
+void plainCopy(benchmark::State& state, int n) {
+    const DoubleArray source = filled(n);
+    for (auto _ : state) {
+        auto* copy = static_cast<double*>(std::malloc(sizeof(double) * n));
+        std::memcpy(copy, source.data(), sizeof(double) * n);
+        benchmark::DoNotOptimize(copy);
+        std::free(copy);
+    }
+    state.SetBytesProcessed(state.iterations() * n * 8);
+}
+
+void copyConstruct(benchmark::State& state, int n) {
+    const DoubleArray source = filled(n);
     for (auto _ : state) {
         DoubleArray copy(source);
         benchmark::DoNotOptimize(copy.data());
     }
-    state.SetBytesProcessed(state.iterations() * state.range(0) * 8);
+    state.SetBytesProcessed(state.iterations() * n * 8);
 }
-BENCHMARK(BM_CopyConstruct)->Arg(8)->Arg(10000)->Arg(1000000);
 
-void BM_AssignOtherCount(benchmark::State& state) {
-    const DoubleArray source = filled(static_cast<int>(state.range(0)));
+void assignOtherCount(benchmark::State& state, int n) {
+    const DoubleArray source = filled(n);
     DoubleArray target;
     for (auto _ : state) {
         target = DoubleArray(1);
         target = source;
         benchmark::DoNotOptimize(target.data());
     }
-    state.SetBytesProcessed(state.iterations() * state.range(0) * 8);
+    state.SetBytesProcessed(state.iterations() * n * 8);
 }
-BENCHMARK(BM_AssignOtherCount)->Arg(8)->Arg(10000)->Arg(1000000);
 
-void BM_AssignSameCount(benchmark::State& state) {
-    const DoubleArray source = filled(static_cast<int>(state.range(0)));
-    DoubleArray target(static_cast<int>(state.range(0)));
+void assignSameCount(benchmark::State& state, int n) {
+    const DoubleArray source = filled(n);
+    DoubleArray target(n);
     for (auto _ : state) {
         target = source;
         benchmark::DoNotOptimize(target.data());
     }
-    state.SetBytesProcessed(state.iterations() * state.range(0) * 8);
+    state.SetBytesProcessed(state.iterations() * n * 8);
 }
-BENCHMARK(BM_AssignSameCount)->Arg(8)->Arg(10000)->Arg(1000000);
+
+void registerAll() {
+    for (const int n : Sizes) {
+        benchmark::RegisterBenchmark(nameOf("PlainCopy", n).c_str(),
+                                     [n](benchmark::State& s) { plainCopy(s, n); });
+        benchmark::RegisterBenchmark(nameOf("CopyConstruct", n).c_str(),
+                                     [n](benchmark::State& s) { copyConstruct(s, n); });
+        benchmark::RegisterBenchmark(nameOf("AssignOtherCount", n).c_str(),
+                                     [n](benchmark::State& s) { assignOtherCount(s, n); });
+        benchmark::RegisterBenchmark(nameOf("AssignSameCount", n).c_str(),
+                                     [n](benchmark::State& s) { assignSameCount(s, n); });
+    }
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    registerAll();
+    RatioReporter reporter;
+    if (!reporter.run(argc, argv)) return 1;
+    for (const int n : Sizes)
+        for (const char* what : {"CopyConstruct", "AssignOtherCount", "AssignSameCount"}) {
+            const std::string label =
+                std::string(what) + " / malloc and memcpy, " + std::to_string(n) + " doubles";
+            reporter.printRatio(label.c_str(), nameOf(what, n), nameOf("PlainCopy", n));
+        }
+    return 0;
+}
