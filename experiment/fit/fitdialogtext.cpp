@@ -114,5 +114,20 @@ bool saveFitLog(const std::string& path, const std::string& experimentPath, cons
 
 const char* nothingKeptReason(FitList& items, bool all) {
     if (!all && items.selectedCount() == 0) return "No results were kept:  no fit was selected.";
+    // Of the datasets Done was to keep (selectedCount has read the selection), whether any was
+    // fitted at all, and whether every fit that ran failed.
+    const Bitlist& selected = items.selection();
+    bool ran = false, onlyFailed = true;
+    for (int i = 0; i < items.count(); ++i) {
+        if (!all && !(static_cast<uint32_t>(i) < selected.highest() && selected.test(i))) continue;
+        // (The dialog makes an item's fit state as soon as it shows the item: only a cycle or a
+        // failure says that it ran.)
+        const NLRObj* item = items.item(i);
+        if (!item->hasResults(true) && !item->fitFailed()) continue;
+        ran = true;
+        if (!item->fitFailed()) onlyFailed = false;
+    }
+    if (!ran) return "No results were kept:  no fit was run.";
+    if (onlyFailed) return "No results were kept:  every fit failed.";
     return nothingKeptText;
 }

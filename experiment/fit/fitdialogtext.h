@@ -43,5 +43,7 @@ bool saveFitLog(const std::string& path, const std::string& experimentPath, cons
                 std::string& status);
 
 // Done's report when it kept no result: with only the selected fits to keep and no dataset
-// selected, "No results were kept:  no fit was selected."; otherwise nothingKeptText.
+// selected, "No results were kept:  no fit was selected."; where none of the datasets to keep was
+// fitted, "... no fit was run."; where every fit among them failed, "... every fit failed.";
+// otherwise (fits that did no better than the results stored before) nothingKeptText.
 const char* nothingKeptReason(FitList& items, bool all);

@@ -816,6 +816,68 @@ TEST_F(FitDialog, KeepSelectedWithNoDatasetSelectedSaysNoFitWasSelected) {
     EXPECT_FALSE(e->modified);
 }
 
+// Done that keeps nothing says why: the datasets it was to keep were never fitted (a fitted, b
+// alone selected to keep), or every fit among them failed (a window that holds one point, alone
+// selected to keep beside a fitted dataset). It said that no fit did better than the results
+// stored before.
+TEST_F(FitDialog, DoneThatKeepsNothingSaysWhy) {
+    const auto doneSays = [&](Experiment* e, const std::function<void(NLRDlg&)>& fit) {
+        auto w = openWindow(e);
+        NLRDlg* dlg = openFit(*w);
+        if (!dlg) return std::vector<std::string>{"no dialog"};
+        fit(*dlg);
+        pumpWaiting();
+        boxTexts();
+        kvwin::scriptMessageBoxAnswer(MBID_OK);
+        send(dlg->window(), DID_OK);
+        EXPECT_TRUE(toolClosed(*w));
+        std::vector<std::string> said = boxTexts();
+        EXPECT_FALSE(e->modified);
+        EXPECT_TRUE(settle(*w));
+        return said;
+    };
+    const auto only = [](int i) {
+        Bitlist one(2);
+        one.set(static_cast<uint32_t>(i));
+        return one;
+    };
+    Experiment* two = exptest::experimentOf("/d/notrun.expm",
+                                            {decay("a", 50, 5.0, 0.05), decay("b", 60, 3.0, 0.2)});
+    EXPECT_EQ(doneSays(two,
+                       [&](NLRDlg& dlg) {
+                           Bitlist first = only(0), second = only(1);
+                           dlg.datasets().selectFlagged(&first);
+                           send(dlg.window(), DID_NLR_GO);
+                           ASSERT_TRUE(runToTheEnd(dlg));
+                           dlg.datasets().selectFlagged(&second);
+                           WinSendMsg(WinWindowFromID(dlg.window(), DID_NLR_KEEPSELECTED), BM_CLICK,
+                                      nullptr, nullptr);
+                       }),
+              std::vector<std::string>{"No results were kept:  no fit was run."});
+
+    DataObject* narrow = decay("narrow", 20, 5.0, 0.05);
+    narrow->currentModel()->xFrom = 3.0f;
+    narrow->currentModel()->xTo = 3.5f;
+    Experiment* failing =
+        exptest::experimentOf("/d/failed.expm", {decay("a", 50, 5.0, 0.05), narrow});
+    EXPECT_EQ(doneSays(failing,
+                       [&](NLRDlg& dlg) {
+                           Bitlist both = only(0), second = only(1);
+                           both.set(1);
+                           dlg.datasets().selectFlagged(&both);
+                           send(dlg.window(), DID_NLR_GO);
+                           ASSERT_TRUE(pumpUntil([&] {
+                               return dlg.items().item(0)->hasResults(true) &&
+                                      dlg.items().item(1)->fitFailed();
+                           }));
+                           ASSERT_TRUE(waitReady(dlg));
+                           dlg.datasets().selectFlagged(&second);
+                           WinSendMsg(WinWindowFromID(dlg.window(), DID_NLR_KEEPSELECTED), BM_CLICK,
+                                      nullptr, nullptr);
+                       }),
+              std::vector<std::string>{"No results were kept:  every fit failed."});
+}
+
 // After every 1 Cycle and at the end of a Go, the newest line of the log stands whole in view
 // (the view of four rows, less its horizontal scroll bar, was scrolled as if five fitted: the
 // newest line lay below it, or the last was cut in half by the scroll bar).
