@@ -31,6 +31,30 @@ function(kalvor_test_program target)
     target_link_libraries(${target} PRIVATE kv_casewatch)
 endfunction()
 
+# kalvor_allocation_sweep(<test> PROBE <target> <source> <libraries...>
+#                         SWEEP <target> <source> <libraries...>)
+# A sweep of failing allocations: the probe, a program of its own into which the sweep preloads
+# tools/systemedge, and the sweep's test program, which is given the paths of both
+# (KALVOR_SAVE_PROBE, KALVOR_SYSTEM_EDGE). A sweep takes minutes: it is a test of its own, outside
+# the suites that the test command repeats.
+function(kalvor_allocation_sweep test)
+    cmake_parse_arguments(S "" "" "PROBE;SWEEP" ${ARGN})
+    list(POP_FRONT S_PROBE probe probeSource)
+    add_executable(${probe} ${probeSource})
+    target_link_libraries(${probe} PRIVATE ${S_PROBE})
+    set_property(GLOBAL APPEND PROPERTY KALVOR_TEST_PROGRAMS ${probe})
+
+    list(POP_FRONT S_SWEEP sweep sweepSource)
+    add_executable(${sweep} ${sweepSource})
+    kalvor_test_program(${sweep})
+    target_link_libraries(${sweep} PRIVATE ${S_SWEEP} GTest::gtest_main)
+    add_dependencies(${sweep} ${probe} kv_systemedge)
+    target_compile_definitions(${sweep} PRIVATE
+        KALVOR_SAVE_PROBE="$<TARGET_FILE:${probe}>"
+        KALVOR_SYSTEM_EDGE="$<TARGET_FILE:kv_systemedge>")
+    add_test(NAME ${test} COMMAND ${sweep} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+endfunction()
+
 # kalvor_unity_exclusions(<sources...>)
 # Files that include Xlib's headers are compiled on their own in a batched build: Xlib declares
 # global names (Window, Cursor, Font...) that the batch's other files declare in our namespaces.

@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,6 +28,7 @@
 #include "core/coreclasses.h"
 #include "core/coreui.h"
 #include "core/experiment.h"
+#include "core/tests/sweepprobe.h"
 #include "experiment/exportthread.h"
 #include "foundation/foundationclasses.h"
 #include "foundation/typedarrays.h"
@@ -42,16 +42,8 @@
 
 namespace {
 
-class TellingUi : public ScriptedCoreUi {
-public:
-    void showError(const char* text) override { std::fprintf(stderr, "%s\n", text); }
-};
-
-void countAllocations() {
-    if (auto* start =
-            reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "systemedgeCountAllocations")))
-        start();
-}
+using sweepprobe::countAllocations;
+using sweepprobe::TellingUi;
 
 // The settings the probe changes: an array put anew, one replaced by a longer one, and bytes.
 void changeSettings(const std::function<void(int32_t, const BaseObj&)>& put,

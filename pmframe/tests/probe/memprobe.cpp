@@ -13,13 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <memory>
 #include <string>
 
 #include "core/coreclasses.h"
 #include "core/coreui.h"
 #include "core/experiment.h"
+#include "core/tests/sweepprobe.h"
 #include "foundation/atomicfile.h"
 #include "foundation/foundationclasses.h"
 #include "foundation/objstream.h"
@@ -27,18 +27,8 @@
 
 namespace {
 
-// The boxes the open shows go to the standard error.
-class TellingUi : public ScriptedCoreUi {
-public:
-    void showError(const char* text) override { std::fprintf(stderr, "%s\n", text); }
-};
-
-// Starts the count of allocations where the preloaded library offers it.
-void countAllocations() {
-    if (auto* start =
-            reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "systemedgeCountAllocations")))
-        start();
-}
+using sweepprobe::countAllocations;
+using sweepprobe::TellingUi;
 
 struct Open {
     const char* path = nullptr;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/experiment.h"
+#include "core/tests/sweepprobe.h"
 #include "foundation/contentdigest.h"
 #include "foundation/stringcol.h"
 #include "graphics/rect.h"
@@ -31,12 +32,7 @@
 
 namespace {
 
-// Starts the count of allocations where the preloaded library offers it.
-void countAllocations() {
-    if (auto* start =
-            reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "systemedgeCountAllocations")))
-        start();
-}
+using sweepprobe::countAllocations;
 
 // The allocations counted so far; -1 where the library does not tell.
 long allocationsCounted() {

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <dlfcn.h>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -20,6 +19,7 @@
 
 #include "core/coreui.h"
 #include "core/dcolbase.h"
+#include "core/tests/sweepprobe.h"
 #include "experiment/fit/libraryentry.h"
 #include "foundation/stringcol.h"
 #include "foundation/unfinishedsave.h"
@@ -30,18 +30,8 @@
 
 namespace {
 
-// The boxes the core shows go to the standard error.
-class TellingUi : public ScriptedCoreUi {
-public:
-    void showError(const char* text) override { std::fprintf(stderr, "%s\n", text); }
-};
-
-// Starts the count of allocations where the preloaded library offers it.
-void countAllocations() {
-    if (auto* start =
-            reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "systemedgeCountAllocations")))
-        start();
-}
+using sweepprobe::countAllocations;
+using sweepprobe::TellingUi;
 
 int libraryAdd(const char* library, const char* name) {
     ensureShellStartup();

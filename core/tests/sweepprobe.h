@@ -1,0 +1,26 @@
+#pragma once
+// What the probes of the sweeps of failing allocations share: the probe runs with tools/
+// systemedge preloaded, which fails the allocation the test names, counting from where the probe
+// says its work begins.
+
+#include <cstdio>
+#include <dlfcn.h>
+
+#include "core/coreui.h"
+
+namespace sweepprobe {
+
+// Starts the count of allocations where the preloaded library offers it.
+inline void countAllocations() {
+    if (auto* start =
+            reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "systemedgeCountAllocations")))
+        start();
+}
+
+// The boxes the core shows go to the standard error, where the test reads them.
+class TellingUi : public ScriptedCoreUi {
+public:
+    void showError(const char* text) override { std::fprintf(stderr, "%s\n", text); }
+};
+
+} // namespace sweepprobe
