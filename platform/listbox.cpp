@@ -3,6 +3,7 @@
 // keyboard and mouse selection and a scroll strip of its own.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -37,6 +38,12 @@ struct ListBox {
     bool focused = false;
     bool stripPending = false; // the scroll strip waits for a paint
     bool popup = false; // the drop-down list of a combo box: takes neither focus nor activation
+    // The item the last press chose and where it was. A press on a partly shown item scrolls it
+    // into view, so another item comes under the pointer; while the pointer stays within the
+    // double-click distance of the press, it still means the pressed item (the second press of a
+    // double-click, a hand's small move while the button is held).
+    int pressItem = -1;
+    POINTL pressAt{};
 
     int count() const { return static_cast<int>(items.size()); }
     bool valid(int i) const { return i >= 0 && i < count(); }
@@ -101,6 +108,16 @@ struct ListBox {
         if (pt.y >= a.yTop || pt.y < a.yBottom) return -1;
         int i = top + static_cast<int>((a.yTop - 1 - pt.y) / height());
         return valid(i) ? i : -1;
+    }
+
+    // The item a press or a move at pt means: the pressed item near the press, else the item
+    // under pt (or -1).
+    int pointedItem(POINTL pt) {
+        if (valid(pressItem) &&
+            std::abs(pt.x - pressAt.x) < WinQuerySysValue(HWND_DESKTOP, SV_CXDBLCLK) &&
+            std::abs(pt.y - pressAt.y) < WinQuerySysValue(HWND_DESKTOP, SV_CYDBLCLK))
+            return pressItem;
+        return itemAt(pt);
     }
 
     void invalidate() { WinInvalidateRect(hwnd, nullptr, FALSE); }
@@ -414,6 +431,9 @@ struct ListBox {
     MRESULT button1Down(MPARAM mp1, MPARAM mp2, bool dbl) {
         POINTL pt = kvui::mousePos(mp1);
         if (!popup && WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetFocus(HWND_DESKTOP, hwnd);
+        // The second press of a double-click means what the first chose.
+        const int i = dbl ? pointedItem(pt) : itemAt(pt);
+        if (!dbl) pressItem = -1;
         if (needsStrip()) {
             RECTL s = stripRect();
             if (pt.x >= s.xLeft) {
@@ -423,8 +443,11 @@ struct ListBox {
                 return MRFROMLONG(TRUE);
             }
         }
-        int i = itemAt(pt);
         if (i < 0) return MRFROMLONG(TRUE);
+        if (!dbl) {
+            pressItem = i;
+            pressAt = pt;
+        }
         // The press is followed from before the owner hears of the selection, so that what the
         // owner does about it can end it: a modal box disables the dialog, which takes the
         // pointer from the list box.
@@ -455,7 +478,7 @@ struct ListBox {
         if (pt.y >= a.yTop && top > 0) setTop(top - 1);
         if (pt.y < a.yBottom && top < maxTop()) setTop(top + 1);
         pt.y = std::clamp(pt.y, a.yBottom, a.yTop - 1);
-        int i = itemAt(pt);
+        int i = pointedItem(pt);
         if (i < 0 || i == cursor) return;
         if (userSelect(i, kvui::mouseKc(mp2), true)) notifySelect();
     }

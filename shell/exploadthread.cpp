@@ -57,6 +57,7 @@ void ExpLoadThread::cannotStart() {
 
 int32_t ExpLoadThread::run() {
     std::unique_ptr<Collection> loaded = work_->run();
+    reading_.store(false, std::memory_order_release);
     // A load asked to stop (the program quits) opens nothing, and leaves the status line alone.
     if (threadStopRequested()) return 1;
     if (loaded && owner_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
     int32_t onFinished() override;
 
     const ExpLoadWork& work() const { return *work_; }
+    // Whether the load is still under way: true until run has done its work (before it returns
+    // the owner's status line) or the thread has ended; read in the owner's thread.
+    bool reading() const { return reading_.load(std::memory_order_acquire) && !doneFlag(); }
 
 private:
     ExpLoadThread(HWND owner, std::unique_ptr<ExpLoadWork> work);
@@ -47,6 +51,7 @@ private:
     std::unique_ptr<ExpLoadWork> work_;
     // Whether run posted the owner UM_STATUS_TEXT (read once the worker has ended).
     bool statusReset_ = false;
+    std::atomic<bool> reading_{true};
 };
 
 // The "Open an Experiment" choice (several files when multiple) and a job for the chosen files

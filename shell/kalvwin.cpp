@@ -225,11 +225,15 @@ void KalvWin::onPlace() {
 bool KalvWin::showStatusHelp(int helpId, const char* text) {
     if (text) {
         statusText_ = text;
+        // A load's text is given just before it starts (ExpLoadThread::make, or the start's own).
+        if (!loading()) loadText_ = text;
     } else {
         char help[MaxHelpText + 1] = {};
         if (helpId != 0 &&
             WinLoadString(hab_, 0, static_cast<ULONG>(helpId), sizeof help, help) > 0 && *help) {
             statusText_ = help;
+        } else if (loading()) {
+            statusText_ = loadText_;
         } else {
             Str path("");
             if (fileTypes_) fileTypes_->dataPath(path);
@@ -639,6 +643,14 @@ bool KalvWin::canClose(int reason) {
     }
     closing_ = true;
     return true;
+}
+
+bool KalvWin::loading() const {
+    for (int i = 0; i < threads_.count(); ++i) {
+        auto* job = dynamic_cast<ExpLoadThread*>(threads_.at(i));
+        if (job && job->reading()) return true;
+    }
+    return false;
 }
 
 bool KalvWin::jobsOtherThanLoadsDone() const {

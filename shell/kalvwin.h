@@ -72,7 +72,9 @@ public:
     // Places the frame at the settings record's rectangle, shown, active and on top; moved and
     // made smaller where it must be to lie on the screen (fitToScreen).
     void onPlace() override;
-    // The text when given, else the help string of the id, else "Datapath: " and the data path.
+    // The text when given, else the help string of the id, else, while experiments load, the
+    // text the load put up (a menu or dialog that ends takes only its own help away), else
+    // "Datapath: " and the data path.
     bool showStatusHelp(int helpId, const char* text) override;
     // False while a job of the main window runs or an experiment window refuses. WM_CLOSE does
     // not wait for the experiment loads under way: once nothing else refuses, it stops them, and
@@ -134,6 +136,8 @@ private:
     MRESULT openExperiments(Collection* experiments);
     void focusWindow(ExpWindowLink* window);
     void rememberFramePlace();
+    // Whether an experiment load of the main window is still reading (ExpLoadThread::reading).
+    bool loading() const;
     // Whether every job of the main window but the experiment loads is done.
     bool jobsOtherThanLoadsDone() const;
     // Asks the experiment loads still running to stop, waits for each to end (they give up
@@ -156,6 +160,8 @@ private:
     SubmenuTarget listMenu_;
     KalvFrame* kalvFrame_ = nullptr;
     Str statusText_;
+    // The status line's text as the loads under way began: the last given while none was reading.
+    Str loadText_;
     std::string lastShellLaunch_;
     OwnedDialogs dialogs_;
 };

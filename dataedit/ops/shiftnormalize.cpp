@@ -165,7 +165,15 @@ bool normalizeDataset(const XYBas* base, XYBas& d) {
 int shiftDatasets(UndoSession& session, const std::vector<XYBas*>& datasets, unsigned axes,
                   double x0, double y0, std::string* message) {
     LockHold hold(session.lock());
-    int count = 0, unshifted = 0;
+    int count = 0;
+    // The datasets without a number, by the axes they lack (X, Y, or both), in the order the
+    // first of each was met: each kind is named by its first and counts the others.
+    struct Unshifted {
+        unsigned noNumber;
+        const XYBas* first;
+        int others;
+    };
+    std::vector<Unshifted> unshifted;
     for (XYBas* d : datasets) {
         unsigned noNumber = 0;
         if (shiftDataset(*d, axes, x0, y0, &noNumber)) {
@@ -173,14 +181,25 @@ int shiftDatasets(UndoSession& session, const std::vector<XYBas*>& datasets, uns
             ++count;
         }
         if (noNumber == 0 || !message) continue;
-        if (unshifted++ == 0) *message = noNumberMessage(*d, noNumber);
+        auto kind = std::find_if(unshifted.begin(), unshifted.end(),
+                                 [&](const Unshifted& u) { return u.noNumber == noNumber; });
+        if (kind == unshifted.end())
+            unshifted.push_back({noNumber, d, 0});
+        else
+            ++kind->others;
     }
-    if (unshifted > 1) {
-        message->append("  ");
-        message->append(intString(unshifted - 1));
-        message->append(unshifted == 2 ? " more dataset has none either."
-                                       : " more datasets have none either.");
+    if (unshifted.empty()) return count;
+    std::string text;
+    for (const Unshifted& u : unshifted) {
+        if (!text.empty()) text.append("  ");
+        text.append(noNumberMessage(*u.first, u.noNumber));
+        if (u.others == 0) continue;
+        text.append("  ");
+        text.append(intString(u.others));
+        text.append(u.others == 1 ? " more dataset has none either."
+                                  : " more datasets have none either.");
     }
+    *message = std::move(text);
     return count;
 }
 

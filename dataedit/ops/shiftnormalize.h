@@ -44,8 +44,9 @@ bool normalizeDataset(const XYBas* base, XYBas& d);
 class UndoSession;
 
 // shiftDataset on each; the moved ones are marked. Returns the number moved. When a dataset had
-// an axis with no number, message (when given) receives noNumberMessage of the first such and
-// the number of the others.
+// an axis with no number, message (when given) receives, for each set of axes lacking (X, Y,
+// both) in the order first met, noNumberMessage of the first such and the number of the others
+// lacking the same.
 int shiftDatasets(UndoSession& session, const std::vector<XYBas*>& datasets, unsigned axes,
                   double x0, double y0, std::string* message = nullptr);
 // normalizeDataset on each against base; the scaled ones are marked. Returns the number scaled.

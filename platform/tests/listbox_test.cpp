@@ -7,6 +7,7 @@
 #include "platform/pmframewin.h"
 #include "platform/tests/listctl_test.h"
 #include "platform/uistyle.h"
+#include "platform/wininput.h"
 
 namespace {
 
@@ -197,6 +198,48 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionAndEnterOrDoubleClickNotifyEnter) {
     headless().click(1, p.x, p.y, 1100);
     pumpMessages();
     EXPECT_EQ(codes(7), (std::vector<USHORT>{LN_SELECT, LN_ENTER}));
+}
+
+// The first press on the partly shown last row selects that item and scrolls it into view; the
+// second press of the double-click, at the same place (or a pixel off, the hand moved while
+// holding the first), still means that item, not the one that scrolled under the pointer.
+TEST_F(ListBoxTest, ADoubleClickOnAPartlyShownRowEntersTheItemOfItsFirstPress) {
+    const LONG h = kvui::rowHeight();
+    struct Case {
+        const char* what;
+        LONG moveWhileHeld;
+    };
+    for (const Case& c : {Case{"still", 0}, Case{"a pixel's move while held", 1}}) {
+        SCOPED_TRACE(c.what);
+        kvwin::resetInputState();
+        HWND lb = make(WC_LISTBOX, 0, 200, 2 + 5 * h + h / 2);
+        fill(lb, 20);
+        std::vector<int> selectedAtEnter;
+        controlAnswer = [&](USHORT, USHORT code) {
+            if (code == LN_ENTER) selectedAtEnter = selection(lb);
+        };
+        // The visible half of row 5 (rows 0-4 are whole).
+        RECTL r{};
+        WinQueryWindowRect(lb, &r);
+        const POINTL p = screen(lb, 20, r.yTop - 1 - 5 * h - h / 4);
+        headless().mouseDown(1, p.x, p.y, 1000);
+        pumpMessages();
+        EXPECT_EQ(selection(lb), std::vector<int>{5});
+        EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb, LM_QUERYTOPINDEX, nullptr, nullptr)), 1)
+            << "the pressed item scrolled into view";
+        if (c.moveWhileHeld) {
+            headless().mouseMove(p.x, p.y - c.moveWhileHeld, 1020);
+            pumpMessages();
+        }
+        headless().mouseUp(1, p.x, p.y - c.moveWhileHeld, 1050);
+        pumpMessages();
+        headless().click(1, p.x, p.y, 1150);
+        pumpMessages();
+        EXPECT_EQ(selectedAtEnter, std::vector<int>{5});
+        EXPECT_EQ(selection(lb), std::vector<int>{5});
+        controlAnswer = nullptr;
+        WinDestroyWindow(lb);
+    }
 }
 
 // A dialog that refuses a selection shows a message box while the click is still being handled;

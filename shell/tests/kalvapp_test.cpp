@@ -347,6 +347,40 @@ TEST_F(AppTest, FilesStillLoadingAtQuitAreReopenedAtTheNextStart) {
     EXPECT_EQ(made, 3);
 }
 
+// A menu opened and closed while experiments load takes its help away, not the load's text: the
+// text the load put up stands until the load ends (the thread waits 300 ms before it reads).
+TEST_F(AppTest, TheLoadsStatusTextStandsThroughAMenuUntilTheLoadEnds) {
+    const std::string a = dir.file("a.expm");
+    ASSERT_NE(makeExperiment(a, true), nullptr);
+    const auto menuOpenedAndClosed = [](KalvWin& main) {
+        WinSendMsg(main.frame(), WM_MENUSELECT, MPFROM2SHORT(IDM_FILE_OPEN, 0), nullptr);
+        WinSendMsg(main.frame(), WM_MENUEND, MPFROMSHORT(IDM_FILE), nullptr);
+    };
+    const auto loadEnds = [&](KalvWin& main) {
+        ASSERT_TRUE(
+            pumpUntil([&] { return main.windows().count() == 1 && main.threads().count() == 0; }));
+        EXPECT_EQ(std::string(main.statusText().text()).rfind("Datapath: ", 0), 0u);
+        menuOpenedAndClosed(main);
+        EXPECT_EQ(std::string(main.statusText().text()).rfind("Datapath: ", 0), 0u);
+    };
+    runApp([&](KalvWin& main) {
+        main.startThread(openExperimentFile(main.window(), a.c_str(), false));
+        ASSERT_EQ(main.threads().count(), 1);
+        menuOpenedAndClosed(main);
+        EXPECT_STREQ(main.statusText().text(), "Loading experiment...");
+        loadEnds(main);
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    // The windows of the last run reopening at a start.
+    runApp([&](KalvWin& main) {
+        ASSERT_EQ(main.threads().count(), 1);
+        menuOpenedAndClosed(main);
+        EXPECT_STREQ(main.statusText().text(), "Loading data...");
+        loadEnds(main);
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+}
+
 // A load that has ended but whose experiments have not reached the main window when Quit comes
 // (its message still queued): they open no window, and the file is remembered for the next start.
 TEST_F(AppTest, ALoadEndedButNotYetReportedAtQuitOpensNothingAndIsRemembered) {

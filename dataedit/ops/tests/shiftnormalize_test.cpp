@@ -186,6 +186,42 @@ TEST(Shift, DatasetsWithoutANumberAreNamed) {
     EXPECT_EQ(message, "Dataset void has no X or Y value that is a number to shift from.");
 }
 
+// Datasets that lack different axes are each named for the axis they lack; those that lack the
+// same one as a dataset named before are counted with it.
+TEST(Shift, DatasetsWithoutANumberAreNamedForTheAxisTheyLack) {
+    const double nan = std::nan("");
+    struct Case {
+        std::vector<const char*> names; // "x" in a name: no x number; "y": no y number
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"ax", "ay"},
+         "Dataset ax has no X value that is a number to shift from.  Dataset ay has no Y value "
+         "that is a number to shift from."},
+        {{"ay", "ax", "ax2", "ok", "ay2", "axy"},
+         "Dataset ay has no Y value that is a number to shift from.  1 more dataset has none "
+         "either.  Dataset ax has no X value that is a number to shift from.  1 more dataset has "
+         "none either.  Dataset axy has no X or Y value that is a number to shift from."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Experiment e;
+        std::vector<XYBas*> all;
+        for (const char* name : c.names) {
+            const std::string n(name);
+            const bool noX = n.find('x') != std::string::npos;
+            const bool noY = n.find('y') != std::string::npos;
+            e.insert(makeDataset(name, {noX ? nan : 1.0, noX ? nan : 2.0},
+                                 {noY ? nan : 3.0, noY ? nan : 4.0}));
+            all.push_back(e.dataset(e.count() - 1));
+        }
+        UndoSession s(e, nullptr);
+        std::string message;
+        shiftDatasets(s, all, SHIFT_X | SHIFT_Y, 10, 20, &message);
+        EXPECT_EQ(message, c.message);
+    }
+}
+
 TEST(Normalize, RatioOfRisesOverTheSharedRange) {
     DataObject* base = rampDataset("base", 10, 2.0, 5.0);
     DataObject* d = rampDataset("d", 10, 1.0, 1.0);
