@@ -14,6 +14,7 @@
 #include "core/experiment.h"
 #include "core/tests/domainedgecases.h"
 #include "core/tests/heldcases.h"
+#include "core/tests/switchedoffcases.h"
 #include "experiment/fit/lognumber.h"
 #include "experiment/fit/tests/fittestsupport.h"
 
@@ -270,6 +271,35 @@ TEST(FitNLRHeld, AFitThatEndsWithAParameterHeldStopsAndSaysWhich) {
         }
         fit.storeResults();
         EXPECT_EQ(d->currentModel()->isFitted(), fit.converged());
+    }
+}
+
+// The models of switchedoffcases through the dialog's cycles at its settings (epsilon 1e-4, 200
+// cycles): the fit completes as the model without the switched-off component does, and its idle
+// parameter is undetermined. It stopped with "Parameter t2 has no influence on the model at 2.
+// Quitting." where a probe of t2 could not be evaluated or overflowed.
+TEST(FitNLRHeld, AComponentSwitchedOffByAZeroFactorCompletes) {
+    ensureCoreStartup();
+    std::atomic<double> epsilon{1e-4};
+    for (const switchedoff::Case& c : switchedoff::cases()) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<DataObject> reducedData(switchedoff::datasetOf(c, c.reduced));
+        FitNLR reference(reducedData->currentModel(), 0.95, &epsilon, 200, nullptr);
+        while (!reference.isDone()) reference.cycle();
+        ASSERT_TRUE(reference.converged());
+        std::unique_ptr<DataObject> d(switchedoff::datasetOf(c, c.text));
+        Equation& model = *d->currentModel();
+        std::ostringstream log;
+        FitNLR fit(&model, 0.95, &epsilon, 200, &log);
+        while (!fit.isDone()) fit.cycle();
+        EXPECT_TRUE(fit.converged()) << lines(log.str()).back();
+        EXPECT_EQ(fit.stopReason(), "");
+        EXPECT_EQ(lines(log.str()).back(), "Last pass @ lambda=0.");
+        EXPECT_NEAR(fit.chiSquare(), reference.chiSquare(), 1e-9 * reference.chiSquare());
+        fit.storeResults();
+        EXPECT_TRUE(model.isFitted());
+        EXPECT_TRUE(std::isnan(model.findParam(c.idle)->sd));
+        EXPECT_TRUE(std::isnan(model.findParam(c.idle)->cl));
     }
 }
 
