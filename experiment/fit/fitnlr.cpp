@@ -99,6 +99,9 @@ void FitNLR::cycle() {
         writeLine(
             ("Maximum of " + std::to_string(maxCycles()) + " cycles reached.  Quitting.").c_str());
     }
+    // Between cycles the model holds the accepted values, not the trial of a step that was
+    // rejected: the dialog lists the model again as the start when a new maximum is used.
+    storeParameters();
     previous_ = current_;
     publish();
 }

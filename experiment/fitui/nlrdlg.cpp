@@ -206,7 +206,7 @@ void NLRDlg::showProgress() {
         showText(DID_NLR_CYCLESLABEL, "# Cycles: " + std::to_string(fit->cycles()));
         showText(DID_NLR_CHISQLABEL, "ChiSq: " + shown(fit->chiSquare()));
         showText(DID_NLR_EPSLABEL, Epsilon + " = " + shown(fit->relChange()));
-        // Not the model's values, which hold a rejected trial until the next pass: the fit's.
+        // The fit's accepted values, those Done keeps.
         DoubleArray values;
         fit->resultValues(values);
         params_.showValues(values);

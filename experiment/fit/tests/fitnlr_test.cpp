@@ -313,8 +313,8 @@ TEST_F(FitCycleTest, ModelExtremesFollowTheLastPass) {
 
 // Six reads fitted with A*exp(-k*x) + C from A 3, k 0.5, C 3: after every cycle the values the fit
 // holds (what the dialog lists) are its accepted ones, at its chi-square, and at the end what
-// storeResults writes; after a rejected trial the model itself still holds the trial, whose
-// chi-square is worse.
+// storeResults writes; after a rejected trial the model itself holds them too, not the trial (the
+// dialog showing the model again took the trial as the start).
 TEST(FitResultValues, AreTheAcceptedParametersAfterEveryCycle) {
     ensureCoreStartup();
     std::unique_ptr<DataObject> data(
@@ -348,12 +348,11 @@ TEST(FitResultValues, AreTheAcceptedParametersAfterEveryCycle) {
         for (int j = 0; j < fit.nParams(); ++j)
             EXPECT_EQ(values[model.indexOf(fit.freeParam(j))], fit.a()[j]);
         EXPECT_NEAR(chiSquareAt(values), fit.chiSquare(), 1e-9 * fit.chiSquare());
-        if (fit.failures() > failuresBefore) {
-            DoubleArray trial;
-            model.paramValues(trial, false);
-            EXPECT_GT(chiSquareAt(trial), fit.chiSquare());
-            ++rejected;
-        }
+        DoubleArray inModel;
+        model.paramValues(inModel, false);
+        EXPECT_EQ(std::vector<double>(inModel.begin(), inModel.end()),
+                  std::vector<double>(values.begin(), values.end()));
+        rejected += fit.failures() > failuresBefore;
     }
     EXPECT_GT(rejected, 0);
     fit.resultValues(values);
