@@ -33,8 +33,8 @@ public:
     // cycles: it completes that cycle). A step that converges with a parameter held for a
     // derivative of 0 ends the fit unconverged (stopReason), with the line "Parameter b2 has no
     // influence on the model at 114.7.  Quitting."; one that reaches the maximum without
-    // converging writes "Maximum of 2 cycles reached.  Quitting.". After the cycle the working
-    // model holds the accepted parameters. Fit thread.
+    // converging writes "Maximum of 2 cycles reached.  Quitting." ("1 cycle" for one). After
+    // the cycle the working model holds the accepted parameters. Fit thread.
     void cycle() override;
     // Converged, stopped (an evaluation error, ten failures in a row or a parameter without
     // influence), or at the maximum cycles: the count never passes it. Fit thread, or while it
@@ -84,6 +84,9 @@ public:
     double previousChiSquare() const { return previous_; }
     // The chi-square after the last step.
     double currentChiSquare() const { return current_; }
+    // Whether the solver holds a chi-square it computed: false before the start and after a start
+    // that could not evaluate the model (chiSquare then reads 0 and -1).
+    bool hasChiSquare() const { return lambda() >= 0.0 && chiSquare() >= 0.0; }
     // Failed cycles in a row.
     int failures() const { return failures_; }
     // The lowest and highest model value of the last evaluation pass.

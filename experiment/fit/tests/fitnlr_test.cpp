@@ -213,6 +213,17 @@ TEST_F(FitCycleTest, TheMaximumCyclesEndTheFitAtThemAndSaySo) {
     EXPECT_EQ(f.cycles(), 10);
 }
 
+// A maximum of one cycle is told in the singular, in the log and in the stop reason ("Maximum of 1
+// cycles reached.").
+TEST_F(FitCycleTest, AMaximumOfOneCycleIsToldInTheSingular) {
+    epsilon = 1e-300;
+    FitNLR& f = make("b1*exp(-x/b1)", {5, 3, 2, 1.2, 0.8}, 1.0);
+    f.setMaxCycles(1);
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(lines(log.str()).back(), "Maximum of 1 cycle reached.  Quitting.");
+    EXPECT_EQ(f.stopReason(), "the maximum of 1 cycle was reached");
+}
+
 // A fit whose step at the maximum converges makes its last pass, which completes that cycle: the
 // count stays at the maximum.
 TEST_F(FitCycleTest, AFitThatConvergesOnItsLastAllowedCycleCountsNoMore) {

@@ -791,6 +791,33 @@ TEST_F(FitDialog, ANewMaximumShowsNoRejectedTrialAsTheStart) {
     ASSERT_TRUE(settle(*w));
 }
 
+// A fit that cannot be evaluated at its start (log of a negative a) computed no chi-square: none
+// is shown, where the label read "ChiSq: -1.00"; nor before the fit's first cycle ("ChiSq: 0").
+TEST_F(FitDialog, AFitThatCannotStartShowsNoChiSquare) {
+    DataObject* d = makeDataset("bad", {1, 2, 3, 4}, {1, 2, 3, 4});
+    d->models.selectOrAdd("Bad", "log(a)*x + sqrt(c)");
+    Equation* m = d->currentModel();
+    m->isValid(true, nullptr);
+    m->findParam("a")->value = -1;
+    m->findParam("c")->value = 1;
+    Experiment* e = exptest::experimentOf("/d/bad.expm", {d});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    EXPECT_EQ(itemText(h, DID_NLR_CHISQLABEL), "ChiSq:");
+    send(h, DID_NLR_GO);
+    const auto failed = [&] {
+        return itemText(h, DID_NLR_STATUS).find(" failed:  ") != std::string::npos;
+    };
+    ASSERT_TRUE(pumpUntil(failed));
+    ASSERT_TRUE(waitReady(*dlg));
+    EXPECT_EQ(itemText(h, DID_NLR_CHISQLABEL), "ChiSq:");
+    send(h, DID_CANCEL);
+    ASSERT_TRUE(toolClosed(*w));
+    ASSERT_TRUE(settle(*w));
+}
+
 // A fit that quits after ten failed cycles says it stopped, in the log, the status line and the
 // item's status, not that it completed; Done, which then has nothing to keep, says so.
 TEST_F(FitDialog, AFitThatQuitsSaysItStoppedAndDoneThatKeepsNothingSaysSo) {
