@@ -398,19 +398,30 @@ bool EqnNLR::dependsOn(int j) {
     std::vector<double> probed;
     if (!evaluateWindow(values)) return true;
     const double size = std::max(1.0, std::fabs(at));
+    // A probe the model cannot be evaluated at (t2 = 0 in x/t2, sqrt of a negative q), and a value
+    // that is not a number (0 times an exp that overflowed), say nothing either way: a component
+    // switched off by a factor of 0 gives both. Any other value that differs from the model's is
+    // a dependence; without a finite value that equals it the parameter is not shown to be idle,
+    // and counts as a dependence too.
+    const double* sigma = this->sigma().data();
+    bool agreed = false;
     bool depends = false;
     for (const double probe :
          {0.0, 1.0, -1.0, -at, 2.0 * at, 0.5 * at, at + size, at - size, 1e6 * size, -1e6 * size}) {
         p.value = probe;
-        if (!evaluateWindow(probed) ||
-            !std::equal(probed.begin(), probed.end(), values.begin(),
-                        [](double u, double v) { return u == v || (u != u && v != v); })) {
-            depends = true;
-            break;
+        if (!evaluateWindow(probed)) continue;
+        for (std::size_t i = 0; i < probed.size() && !depends; ++i) {
+            const double u = probed[i];
+            if (!(sigma[i] > 0.0) || std::isnan(u)) continue;
+            if (u == values[i])
+                agreed = agreed || std::isfinite(u);
+            else
+                depends = true;
         }
+        if (depends) break;
     }
     p.value = at;
-    return depends;
+    return depends || !agreed;
 }
 
 bool EqnNLR::evaluateWindow(std::vector<double>& out) {

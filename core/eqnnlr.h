@@ -106,11 +106,13 @@ protected:
     // edge of its constraint, where the others' convergence is the constrained minimum): exp(-b*x)
     // at b = 115 is 0 at every x and b is held there while the others converge, at a point that
     // is no minimum. Such a parameter is recorded (stalledParameter) unless the model never
-    // depends on it: the model's values at every weighted point are equal (NaN as NaN) at its
-    // present value and at each of a set of values far and near (0, 1 and -1 among them), a value
-    // where the model cannot be evaluated counting as a dependence. The rule is conservative: a
-    // parameter whose influence it cannot see is told as stalled, never hidden. The model of
-    // 0*q is the same for every q: its fit converges with q undetermined (see storeResults).
+    // depends on it: at each of a set of values far and near (0, 1 and -1 among them) where the
+    // model can be evaluated, its values at the weighted points are those at the present value,
+    // a value that is not a number (0 times an overflow) telling nothing, and at least one finite
+    // value agrees. The rule is conservative: a parameter whose influence it cannot see is told as
+    // stalled, never hidden. The model of 0*q, or of A*exp(-x/t) with A fixed at 0, is the same
+    // for every q or t it can be evaluated at: its fit converges with that parameter undetermined
+    // (see storeResults).
     bool endsConverged() override;
 
 private:
@@ -172,7 +174,8 @@ private:
     int failAt_ = 0;                      // the first point whose evaluation failed (n: none)
 
     // Whether the model's values over the weighted points change when free parameter j leaves
-    // its present value for one of the probes of endsConverged; the parameters as a holds them.
+    // its present value for one of the probes of endsConverged (or no probe shows that they stay);
+    // the parameters as a holds them.
     bool dependsOn(int j);
     // The model at the present parameters at every weighted point of the window, 0.0 at the
     // others, into out (n values); false when a point cannot be evaluated.

@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "core/tests/coretestsupport.h"
 #include "core/tests/domainedgecases.h"
 #include "core/tests/heldcases.h"
+#include "core/tests/switchedoffcases.h"
 #include "foundation/stringcol.h"
 
 namespace {
@@ -653,4 +655,39 @@ TEST(EqnNLRHeld, AParameterTheModelNeverDependsOnIsLeftUndetermined) {
     idle.parameterRow(row, true, true);
     EXPECT_EQ(std::string(row.text()).find("nan"), std::string::npos) << row.text();
     EXPECT_NE(std::string(row.text()).find("\t---\t---"), std::string::npos) << row.text();
+}
+
+// A component switched off by a factor of 0 leaves its parameter without any influence: the fit
+// converges where the model without the component does, with the same values, deviations and
+// limits for the others, and the idle parameter undetermined ("---"). The probes of the idle
+// parameter that cannot be evaluated (x/0, sqrt(-1)) or overflow (0 times exp(1e6*x)) stopped
+// the fit, naming it as a parameter without influence.
+TEST(EqnNLRHeld, AComponentSwitchedOffByAZeroFactorIsLeftUndetermined) {
+    for (const switchedoff::Case& c : switchedoff::cases()) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<DataObject> reducedData(switchedoff::datasetOf(c, c.reduced));
+        Equation& reduced = *reducedData->currentModel();
+        EqnNLR reference(&reduced, 0.95);
+        ASSERT_TRUE(reference.fit(1e-6, 1000));
+        reference.storeResults();
+        std::unique_ptr<DataObject> d(switchedoff::datasetOf(c, c.text));
+        Equation& model = *d->currentModel();
+        EqnNLR fit(&model, 0.95);
+        EXPECT_TRUE(fit.fit(1e-6, 1000));
+        EXPECT_EQ(fit.stalledParameter(), -1)
+            << fit.freeParam(std::max(fit.stalledParameter(), 0))->name.text();
+        fit.storeResults();
+        EXPECT_TRUE(model.isFitted());
+        EXPECT_NEAR(model.chiSquare, reduced.chiSquare, 1e-9 * reduced.chiSquare);
+        for (int i = 0; i < reduced.paramCount(); ++i) {
+            const EqnParam& want = *reduced.param(i);
+            const EqnParam& got = *model.findParam(want.name.text());
+            SCOPED_TRACE(want.name.text());
+            EXPECT_NEAR(got.value, want.value, 1e-7 * std::fabs(want.value));
+            EXPECT_NEAR(got.sd, want.sd, 1e-6 * want.sd);
+            EXPECT_NEAR(got.cl, want.cl, 1e-6 * want.cl);
+        }
+        EXPECT_TRUE(std::isnan(model.findParam(c.idle)->sd));
+        EXPECT_TRUE(std::isnan(model.findParam(c.idle)->cl));
+    }
 }

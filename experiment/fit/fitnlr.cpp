@@ -15,6 +15,15 @@ FitNLR::FitNLR(Equation* model, double pValue, const std::atomic<double>* epsilo
     : EqnNLR(model, pValue), epsilon_(epsilon), maxCycles_(maxCycles), log_(log),
       publishedRelChange_(relChange()) {}
 
+namespace {
+
+// "1 cycle", "2 cycles".
+std::string cyclesText(int n) {
+    return std::to_string(n) + (n == 1 ? " cycle" : " cycles");
+}
+
+} // namespace
+
 bool FitNLR::evaluate(int i) {
     const bool ok = EqnNLR::evaluate(i);
     const double value = ymod()[i];
@@ -96,9 +105,11 @@ void FitNLR::cycle() {
         step(current_);
         if (counted >= maxCycles()) setCycles(counted);
     } else if (atLimit()) {
-        writeLine(
-            ("Maximum of " + std::to_string(maxCycles()) + " cycles reached.  Quitting.").c_str());
+        writeLine(("Maximum of " + cyclesText(maxCycles()) + " reached.  Quitting.").c_str());
     }
+    // Between cycles the model holds the accepted values, not the trial of a step that was
+    // rejected: the dialog lists the model again as the start when a new maximum is used.
+    storeParameters();
     previous_ = current_;
     publish();
 }
@@ -130,7 +141,7 @@ bool FitNLR::publishedDone() const {
 
 std::string FitNLR::stopReason() const {
     if (!stopReason_.empty()) return stopReason_;
-    if (atLimit()) return "the maximum of " + std::to_string(maxCycles()) + " cycles was reached";
+    if (atLimit()) return "the maximum of " + cyclesText(maxCycles()) + " was reached";
     return {};
 }
 

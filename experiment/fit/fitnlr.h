@@ -33,7 +33,8 @@ public:
     // cycles: it completes that cycle). A step that converges with a parameter held for a
     // derivative of 0 ends the fit unconverged (stopReason), with the line "Parameter b2 has no
     // influence on the model at 114.7.  Quitting."; one that reaches the maximum without
-    // converging writes "Maximum of 2 cycles reached.  Quitting.". Fit thread.
+    // converging writes "Maximum of 2 cycles reached.  Quitting." ("1 cycle" for one). After
+    // the cycle the working model holds the accepted parameters. Fit thread.
     void cycle() override;
     // Converged, stopped (an evaluation error, ten failures in a row or a parameter without
     // influence), or at the maximum cycles: the count never passes it. Fit thread, or while it
@@ -75,15 +76,17 @@ public:
 
     // Every parameter of the working model as the fit holds it now, what storeResults writes and
     // what the dialog lists: the free ones at the accepted vector (the model's own values until
-    // the solver has started), the fixed ones as the model has them. The model itself may hold a
-    // rejected trial: the solver hands the accepted values back only at its next pass. Fit
-    // thread, or while it waits.
+    // the solver has started), the fixed ones as the model has them. The model holds the same
+    // values after every cycle; during one it may hold a trial. Fit thread, or while it waits.
     void resultValues(DoubleArray& values) const;
 
     // -1.0 until the priming step has run; then the chi-square after the previous cycle.
     double previousChiSquare() const { return previous_; }
     // The chi-square after the last step.
     double currentChiSquare() const { return current_; }
+    // Whether the solver holds a chi-square it computed: false before the start and after a start
+    // that could not evaluate the model (chiSquare then reads 0 and -1).
+    bool hasChiSquare() const { return lambda() >= 0.0 && chiSquare() >= 0.0; }
     // Failed cycles in a row.
     int failures() const { return failures_; }
     // The lowest and highest model value of the last evaluation pass.

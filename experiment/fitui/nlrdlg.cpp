@@ -204,9 +204,11 @@ void NLRDlg::showProgress() {
     if (current_ && (current_->isFittable() || current_->hasResults(true))) {
         const FitNLR* fit = current_->fitState();
         showText(DID_NLR_CYCLESLABEL, "# Cycles: " + std::to_string(fit->cycles()));
-        showText(DID_NLR_CHISQLABEL, "ChiSq: " + shown(fit->chiSquare()));
+        // None before the start, and none after a start the model could not be evaluated at.
+        showText(DID_NLR_CHISQLABEL,
+                 fit->hasChiSquare() ? "ChiSq: " + shown(fit->chiSquare()) : "ChiSq:");
         showText(DID_NLR_EPSLABEL, Epsilon + " = " + shown(fit->relChange()));
-        // Not the model's values, which hold a rejected trial until the next pass: the fit's.
+        // The fit's accepted values, those Done keeps.
         DoubleArray values;
         fit->resultValues(values);
         params_.showValues(values);

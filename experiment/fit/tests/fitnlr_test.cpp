@@ -14,6 +14,7 @@
 #include "core/experiment.h"
 #include "core/tests/domainedgecases.h"
 #include "core/tests/heldcases.h"
+#include "core/tests/switchedoffcases.h"
 #include "experiment/fit/lognumber.h"
 #include "experiment/fit/tests/fittestsupport.h"
 
@@ -212,6 +213,17 @@ TEST_F(FitCycleTest, TheMaximumCyclesEndTheFitAtThemAndSaySo) {
     EXPECT_EQ(f.cycles(), 10);
 }
 
+// A maximum of one cycle is told in the singular, in the log and in the stop reason ("Maximum of 1
+// cycles reached.").
+TEST_F(FitCycleTest, AMaximumOfOneCycleIsToldInTheSingular) {
+    epsilon = 1e-300;
+    FitNLR& f = make("b1*exp(-x/b1)", {5, 3, 2, 1.2, 0.8}, 1.0);
+    f.setMaxCycles(1);
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(lines(log.str()).back(), "Maximum of 1 cycle reached.  Quitting.");
+    EXPECT_EQ(f.stopReason(), "the maximum of 1 cycle was reached");
+}
+
 // A fit whose step at the maximum converges makes its last pass, which completes that cycle: the
 // count stays at the maximum.
 TEST_F(FitCycleTest, AFitThatConvergesOnItsLastAllowedCycleCountsNoMore) {
@@ -273,6 +285,35 @@ TEST(FitNLRHeld, AFitThatEndsWithAParameterHeldStopsAndSaysWhich) {
     }
 }
 
+// The models of switchedoffcases through the dialog's cycles at its settings (epsilon 1e-4, 200
+// cycles): the fit completes as the model without the switched-off component does, and its idle
+// parameter is undetermined. It stopped with "Parameter t2 has no influence on the model at 2.
+// Quitting." where a probe of t2 could not be evaluated or overflowed.
+TEST(FitNLRHeld, AComponentSwitchedOffByAZeroFactorCompletes) {
+    ensureCoreStartup();
+    std::atomic<double> epsilon{1e-4};
+    for (const switchedoff::Case& c : switchedoff::cases()) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<DataObject> reducedData(switchedoff::datasetOf(c, c.reduced));
+        FitNLR reference(reducedData->currentModel(), 0.95, &epsilon, 200, nullptr);
+        while (!reference.isDone()) reference.cycle();
+        ASSERT_TRUE(reference.converged());
+        std::unique_ptr<DataObject> d(switchedoff::datasetOf(c, c.text));
+        Equation& model = *d->currentModel();
+        std::ostringstream log;
+        FitNLR fit(&model, 0.95, &epsilon, 200, &log);
+        while (!fit.isDone()) fit.cycle();
+        EXPECT_TRUE(fit.converged()) << lines(log.str()).back();
+        EXPECT_EQ(fit.stopReason(), "");
+        EXPECT_EQ(lines(log.str()).back(), "Last pass @ lambda=0.");
+        EXPECT_NEAR(fit.chiSquare(), reference.chiSquare(), 1e-9 * reference.chiSquare());
+        fit.storeResults();
+        EXPECT_TRUE(model.isFitted());
+        EXPECT_TRUE(std::isnan(model.findParam(c.idle)->sd));
+        EXPECT_TRUE(std::isnan(model.findParam(c.idle)->cl));
+    }
+}
+
 TEST_F(FitCycleTest, ModelExtremesFollowTheLastPass) {
     FitNLR& f = make("b1*x", {2.1, 3.9, 6.2, 7.9, 10.1}, 1.0);
     run();
@@ -283,8 +324,8 @@ TEST_F(FitCycleTest, ModelExtremesFollowTheLastPass) {
 
 // Six reads fitted with A*exp(-k*x) + C from A 3, k 0.5, C 3: after every cycle the values the fit
 // holds (what the dialog lists) are its accepted ones, at its chi-square, and at the end what
-// storeResults writes; after a rejected trial the model itself still holds the trial, whose
-// chi-square is worse.
+// storeResults writes; after a rejected trial the model itself holds them too, not the trial (the
+// dialog showing the model again took the trial as the start).
 TEST(FitResultValues, AreTheAcceptedParametersAfterEveryCycle) {
     ensureCoreStartup();
     std::unique_ptr<DataObject> data(
@@ -318,12 +359,11 @@ TEST(FitResultValues, AreTheAcceptedParametersAfterEveryCycle) {
         for (int j = 0; j < fit.nParams(); ++j)
             EXPECT_EQ(values[model.indexOf(fit.freeParam(j))], fit.a()[j]);
         EXPECT_NEAR(chiSquareAt(values), fit.chiSquare(), 1e-9 * fit.chiSquare());
-        if (fit.failures() > failuresBefore) {
-            DoubleArray trial;
-            model.paramValues(trial, false);
-            EXPECT_GT(chiSquareAt(trial), fit.chiSquare());
-            ++rejected;
-        }
+        DoubleArray inModel;
+        model.paramValues(inModel, false);
+        EXPECT_EQ(std::vector<double>(inModel.begin(), inModel.end()),
+                  std::vector<double>(values.begin(), values.end()));
+        rejected += fit.failures() > failuresBefore;
     }
     EXPECT_GT(rejected, 0);
     fit.resultValues(values);

@@ -753,6 +753,71 @@ TEST_F(FitDialog, TheListShowsTheValuesDoneKeepsAfterEveryCycle) {
     }
 }
 
+// A fit stopped at Max # Cycles 2 whose last trial was rejected, then a new maximum Used: the list
+// is shown again, and its Start Value column showed that rejected trial (-12.348, -0.113,
+// 112.969) where the fit goes on from its accepted values.
+TEST_F(FitDialog, ANewMaximumShowsNoRejectedTrialAsTheStart) {
+    DataObject* d =
+        makeDataset("six", {0, 1, 2, 4, 7, 11}, {100.5, 104.1, 107.9, 111.2, 113.6, 115.5});
+    d->models.selectOrAdd("Decay", "A*exp(-k*x)+C");
+    Equation* start = d->currentModel();
+    start->isValid(true, nullptr);
+    start->findParam("A")->value = -10;
+    start->findParam("k")->value = 1;
+    start->findParam("C")->value = 110;
+    Experiment* e = exptest::experimentOf("/d/six.expm", {d});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    type(h, DID_NLR_MAXCYCLES, "2");
+    send(h, DID_NLR_USEMAX);
+    send(h, DID_NLR_GO);
+    ASSERT_TRUE(runToTheEnd(*dlg));
+    const FitNLR* fit = dlg->currentItem()->existingFitState();
+    ASSERT_TRUE(fit);
+    ASSERT_GT(fit->failures(), 0); // the last trial was rejected
+    type(h, DID_NLR_MAXCYCLES, "200");
+    send(h, DID_NLR_USEMAX);
+    DoubleArray held;
+    fit->resultValues(held);
+    const auto listed = [](const DoubleArray& a) {
+        return std::vector<double>(a.begin(), a.end());
+    };
+    EXPECT_EQ(listed(dlg->params().startValues()), listed(held));
+    EXPECT_EQ(listed(dlg->params().currentValues()), listed(held));
+    send(h, DID_CANCEL);
+    ASSERT_TRUE(toolClosed(*w));
+    ASSERT_TRUE(settle(*w));
+}
+
+// A fit that cannot be evaluated at its start (log of a negative a) computed no chi-square: none
+// is shown, where the label read "ChiSq: -1.00"; nor before the fit's first cycle ("ChiSq: 0").
+TEST_F(FitDialog, AFitThatCannotStartShowsNoChiSquare) {
+    DataObject* d = makeDataset("bad", {1, 2, 3, 4}, {1, 2, 3, 4});
+    d->models.selectOrAdd("Bad", "log(a)*x + sqrt(c)");
+    Equation* m = d->currentModel();
+    m->isValid(true, nullptr);
+    m->findParam("a")->value = -1;
+    m->findParam("c")->value = 1;
+    Experiment* e = exptest::experimentOf("/d/bad.expm", {d});
+    auto w = openWindow(e);
+    NLRDlg* dlg = openFit(*w);
+    ASSERT_TRUE(dlg);
+    const HWND h = dlg->window();
+    EXPECT_EQ(itemText(h, DID_NLR_CHISQLABEL), "ChiSq:");
+    send(h, DID_NLR_GO);
+    const auto failed = [&] {
+        return itemText(h, DID_NLR_STATUS).find(" failed:  ") != std::string::npos;
+    };
+    ASSERT_TRUE(pumpUntil(failed));
+    ASSERT_TRUE(waitReady(*dlg));
+    EXPECT_EQ(itemText(h, DID_NLR_CHISQLABEL), "ChiSq:");
+    send(h, DID_CANCEL);
+    ASSERT_TRUE(toolClosed(*w));
+    ASSERT_TRUE(settle(*w));
+}
+
 // A fit that quits after ten failed cycles says it stopped, in the log, the status line and the
 // item's status, not that it completed; Done, which then has nothing to keep, says so.
 TEST_F(FitDialog, AFitThatQuitsSaysItStoppedAndDoneThatKeepsNothingSaysSo) {
