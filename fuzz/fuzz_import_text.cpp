@@ -12,6 +12,7 @@
 
 #include "core/xybas.h"
 #include "foundation/clocale.h"
+#include "foundation/savetesting.h"
 #include "fuzz/memoryfile.h"
 #include "import/ab2loader.h"
 #include "import/asciiloader.h"
@@ -53,6 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         readEverything(tutsim, path, pairing);
     }
     {
+        // No save writes into the input: a read of it that finds the marker of a save (one the
+        // finish cannot reach through the descriptor's name) would wait a save's whole time for
+        // nothing, and is refused at once instead.
+        savetesting::lockWaitMilliseconds = 0;
         const DFTList saved = dftList();
         FTypeList table;
         table.readFile(path);

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <new>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "core/dataobject.h"
 #include "foundation/filetests.h"
@@ -86,16 +88,31 @@ DataLoader::DataLoader(const Stringcol& files, Collection& target, std::ostream*
     : Collection(2, 2), target_(target), files_(files), types_(types), log_(log) {
     const int n = files.count();
     if (!typeCodes_.setSize(n)) throw std::bad_alloc();
+    std::vector<std::string> unread(static_cast<std::size_t>(n));
     if (types_) {
-        for (int i = 0; i < n; ++i) typeCodes_[i] = types_->fileTypeOf(files.textAt(i));
+        for (int i = 0; i < n; ++i)
+            typeCodes_[i] =
+                types_->fileTypeOf(files.textAt(i), &unread[static_cast<std::size_t>(i)]);
         allOfOneType_ = n > 0;
         for (int i = 1; i < n; ++i)
             if (typeCodes_[i] != typeCodes_[0]) allOfOneType_ = false;
     }
     for (int i = 0; i < n; ++i) {
         const int32_t code = typeCodes_[i];
+        std::string& why = unread[static_cast<std::size_t>(i)];
+        if (!why.empty()) {
+            // No reader is guessed for it: the base loader does nothing until its file is read,
+            // which loadFile does not do. A table that memory could not hold is told as a file
+            // that memory could not hold.
+            auto obj = std::make_unique<LoaderObj>(new XYLoader(code), true, files.strAt(i));
+            const std::string table = Str::fullPath(types_->typeTablePath().text()).text();
+            obj->unread = why == notEnoughMemoryToRead(table) ? NotEnoughMemory : std::move(why);
+            insert(obj.release());
+            continue;
+        }
         const BaseObj* sharing = firstThat([code](BaseObj* item) {
-            return static_cast<LoaderObj*>(item)->loader->typeCode() == code;
+            const auto* other = static_cast<LoaderObj*>(item);
+            return other->unread.empty() && other->loader->typeCode() == code;
         });
         if (sharing) {
             insert(new LoaderObj(static_cast<const LoaderObj*>(sharing)->loader, false,
@@ -149,6 +166,13 @@ bool DataLoader::loadFile(int index) {
         if (log_) *log_ << line.text() << '\n';
     };
     bool offered = false;
+    if (!obj.unread.empty()) {
+        Str line = "Unable to load dataset:  " + datasetName(path, 0).fileName() + ".  ";
+        line.append(obj.unread.c_str());
+        writeLog(line);
+        current_.store(nullptr);
+        return false;
+    }
     if (obj.cancelled) {
         writeLog("Import of " + path.fileName() + " cancelled.");
     } else {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 #include "foundation/collection.h"
 #include "foundation/str.h"
@@ -38,6 +39,9 @@ public:
     bool ownsLoader;
     const Str* file;
     bool cancelled = false;
+    // Why the file is not read, when its type could not be told (the type table is there but
+    // could not be read): its loader, of its own, then only stands for it in the run.
+    std::string unread;
 };
 
 // One import run: a list of files, each given a type code and a loader, read into new datasets
@@ -46,8 +50,9 @@ public:
 class DataLoader : public Collection {
 public:
     // Gives every file its type code through types (every code 0 without types) and its loader:
-    // the first file of a code makes it, later files of that code share it. Memory that runs out
-    // throws std::bad_alloc.
+    // the first file of a code makes it, later files of that code share it. A file that types
+    // gives no code for want of its table is marked unread (code 0, a base loader of its own).
+    // Memory that runs out throws std::bad_alloc.
     DataLoader(const Stringcol& files, Collection& target, std::ostream* log,
                const LoadTypes* types);
     DataLoader(const DataLoader&) = delete;
@@ -59,7 +64,9 @@ public:
     // more datasets afterwards. A file whose analysis memory cannot hold is not read, and its log
     // line says so (as loadFile's).
     bool run();
-    // Reads file index into the target; true when at least one of its datasets was added. Every
+    // Reads file index into the target; true when at least one of its datasets was added. A file
+    // marked unread is not read: its line is "Unable to load dataset:  <name>.  " and why (the
+    // program's memory message, NotEnoughMemory, where memory could not hold the table). Every
     // dataset offered writes a line to the log, a dataset its reader fills with no point being
     // one that cannot be loaded (and is not added); a file that offers none writes one line
     // saying that its (first) dataset cannot be loaded. Memory that runs out while the file is

@@ -1,6 +1,7 @@
 #include "import/filetypes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "foundation/objstream.h"
 #include "foundation/savedfileopen.h"
 #include "foundation/stringcol.h"
+#include "foundation/unfinishedsave.h"
 #include "import/textlinereader.h"
 
 namespace {
@@ -115,6 +117,14 @@ void FTypeList::readFile(const char* path) {
     SavedFileOpen opened = openSavedFile(path ? path : "", TableKind);
     refusal_ = std::move(opened.refusal);
     if (!opened.readable) return;
+    // Only a missing table is made anew: one that is there but could not be read (memory ran
+    // out, or it is no file) is the user's table all the same, and stays as it is.
+    if (!opened.read && opened.error != ENOENT && opened.error != ENOTDIR) {
+        const std::string full = Str::fullPath(path).text();
+        refusal_ = opened.error == ENOMEM ? notEnoughMemoryToRead(full)
+                                          : "Unable to read file " + full + ".";
+        return;
+    }
     if (!opened.read) {
         const DFTList& codes = dftList();
         for (int i = 0; i < codes.count(); ++i)

@@ -79,9 +79,11 @@ public:
     // the code list with its default extension, written back to the path. The file is readied
     // first (openSavedFile): a save of it cut short is finished; one that cannot be finished is
     // neither read nor written, the list and the code list stay as they were, and refusal()
-    // says why.
+    // says why. So is a table that is there but cannot be read (memory ran out, it is no file):
+    // refusal() is then notEnoughMemoryToRead or "Unable to read file <full path>.".
     void readFile(const char* path);
-    // Why the last readFile read nothing of a table that a save cut short left; empty otherwise.
+    // Why the last readFile read nothing of a table that is there (a save of it cut short, or a
+    // read that failed); empty otherwise.
     const std::string& refusal() const { return refusal_; }
     // Writes every entry to a new file replacing path whole (writeFileAtomically, which gives
     // unfinishedCopy); false, with the old file untouched (or left marked for the next open to

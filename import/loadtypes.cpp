@@ -34,13 +34,18 @@ ObjStream& LoadTypes::write(ObjStream& s) const {
     return s;
 }
 
-int32_t LoadTypes::fileTypeOf(const char* path) const {
+int32_t LoadTypes::fileTypeOf(const char* path, std::string* refusal) const {
     const FTypeList table(typeTablePath_.text());
+    if (refusal) *refusal = table.refusal();
+    // Without the table the type would be guessed from the file's first line alone, and the
+    // file given to another reader than the user chose for its extension.
+    if (!table.refusal().empty()) return 0;
     return table.detectType(path);
 }
 
-Stringcol* LoadTypes::enabledExtensions() const {
+Stringcol* LoadTypes::enabledExtensions(std::string* refusal) const {
     const FTypeList table(typeTablePath_.text());
+    if (refusal) *refusal = table.refusal();
     return table.enabledExtensions();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/baseobj.h"
 #include "foundation/str.h"
@@ -28,10 +29,14 @@ public:
     ObjStream& read(ObjStream& s) override;
     ObjStream& write(ObjStream& s) const override;
 
-    // The type code of a data file by a freshly read table (see FTypeList::detectType).
-    int32_t fileTypeOf(const char* path) const;
-    // A new list of the enabled extensions of a freshly read table; the caller owns it.
-    Stringcol* enabledExtensions() const;
+    // The type code of a data file by a freshly read table (see FTypeList::detectType). A table
+    // that is there but could not be read gives the file no code: 0, with refusal (when given)
+    // saying why (FTypeList::refusal); refusal is emptied otherwise.
+    int32_t fileTypeOf(const char* path, std::string* refusal = nullptr) const;
+    // A new list of the enabled extensions of a freshly read table; the caller owns it. A table
+    // that is there but could not be read gives an empty list, with refusal (when given) saying
+    // why; refusal is emptied otherwise.
+    Stringcol* enabledExtensions(std::string* refusal = nullptr) const;
     // The extension of the first entry with the code in a freshly read table, or an empty text.
     void extensionOf(int32_t code, Str& out) const;
     // Data directory := the path's directory (with its trailing separator); data file name :=

@@ -222,6 +222,20 @@ TEST_F(ImportRun, DatasetsThatCannotBeFilledAreReported) {
     EXPECT_EQ(lines(log), "Unable to load dataset:  holes.\nUnable to load dataset:  run.\n");
 }
 
+// A type table that is there but cannot be read gives no file to a reader guessed without it
+// (this AB2 file, read as delimited text, would give seven pairs): the file is not read, and its
+// line says why.
+TEST_F(ImportRun, ATypeTableThatCannotBeReadReadsNoFileAndSaysWhy) {
+    const std::string table = types.typeTablePath().text();
+    std::filesystem::create_directories(table);
+    const Stringcol list = files({dir.write("run.RW2", "AB2 export\nX-Axis: s\nY-Axis: c\n-1 8\n"
+                                                       "0 10\n1 12\n2 14\n3 16\n4 18\n5 20\n")});
+    DataLoader run(list, target, &log, &types);
+    EXPECT_FALSE(run.run());
+    EXPECT_EQ(target.count(), 0);
+    EXPECT_EQ(lines(log), "Unable to load dataset:  run.  Unable to read file " + table + ".\n");
+}
+
 TEST_F(ImportRun, FilesThatYieldNoDatasetAreReportedAsUnreadable) {
     readEmptyYieldFilesAsTheProgramDoes(types.typeTablePath().text());
     for (const EmptyYieldFile& c : emptyYieldFiles()) {

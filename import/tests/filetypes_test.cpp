@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -101,6 +102,22 @@ TEST_F(FileTypes, RecreatesAMissingTableFromTheCodesLastRead) {
     const std::string missing = dir.path("B.EXT");
     FTypeList second(missing.c_str());
     EXPECT_EQ(fileText(missing), "1024; 1; ASC; Ascii\n1024; 1; ASC; Ascii\n");
+}
+
+// Only a missing table is made from the codes: one that is there but cannot be read (here a
+// directory at its name; memory that runs out in its read is swept in kv_command_memory) is left
+// as it is, gives no entry, keeps the code list, and the refusal says why.
+TEST_F(FileTypes, ATableThatCannotBeReadIsNeitherReplacedNorTakenForTheDefaults) {
+    ImportScratchDir dir;
+    FTypeList read(dir.write("A.EXT", "1024; 1; TXT; Ascii\n").c_str());
+    const std::string path = dir.path("LOADTYPES.EXT");
+    std::filesystem::create_directories(path);
+    FTypeList list(path.c_str());
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.refusal(), "Unable to read file " + path + ".");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    ASSERT_EQ(dftList().count(), 1);
+    EXPECT_EQ(dftList()[0], 1024);
 }
 
 TEST_F(FileTypes, DetectsTypesByExtensionThenByFirstLine) {

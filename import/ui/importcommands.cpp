@@ -148,7 +148,15 @@ LoadTypes* importFileTypes() {
 }
 
 Stringcol* chooseFiles(LoadTypes& types) {
-    return KvFileDialog::run(types.dataDirectoryField(), types.enabledExtensions());
+    std::string refusal;
+    std::unique_ptr<Stringcol> extensions(types.enabledExtensions(&refusal));
+    // A table that is there but could not be read offers no extension, and the selector would
+    // list no file without a word: the user is told why instead.
+    if (!refusal.empty()) {
+        showError(refusal.c_str());
+        return nullptr;
+    }
+    return KvFileDialog::run(types.dataDirectoryField(), extensions.release());
 }
 
 Stringcol* chooseDataFiles() {

@@ -31,7 +31,8 @@ LoadTypes* importFileTypes();
 
 // The data-file selector on the record's data directory (which "Keep Directory" changes) with
 // the enabled extensions of a freshly read table: the chosen full paths (the caller owns them),
-// or null when the user cancelled.
+// or null when the user cancelled. A table that is there but could not be read opens no
+// selector: an error box says why (LoadTypes::enabledExtensions), and the answer is null.
 Stringcol* chooseFiles(LoadTypes& types);
 // chooseFiles on the installed record; null without one or when nothing was chosen.
 Stringcol* chooseDataFiles();

@@ -128,6 +128,35 @@ TEST_F(ImportCommands, ANameOnDiskIsRenamedFirstAndFailuresAreShownInOneBox) {
     EXPECT_NE(boxes[0].text.find("Unable to load dataset:  zz."), std::string::npos);
 }
 
+// A table of file types that is there but cannot be read (here a directory at its name) would
+// leave the selector without an extension, and so without a file, and nothing said: a box says
+// why, and no selector opens.
+TEST_F(ImportCommands, ATableThatCannotBeReadIsToldBeforeAnyFileIsChosen) {
+    const std::string table = types_->typeTablePath().text();
+    std::filesystem::remove(table);
+    std::filesystem::create_directories(table);
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    std::atomic<bool> ended{false}, chooserShown{false};
+    std::thread user([&] {
+        usersupport::waitUntil([&] {
+            const HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+            if (active && WinQueryWindowUShort(active, QWS_ID) == KvFileDialog::TemplateId) {
+                chooserShown = true;
+                press(active, DID_CANCEL);
+            }
+            return ended || chooserShown;
+        });
+    });
+    defineExperiment(receiverWindow_);
+    ended = true;
+    user.join();
+    EXPECT_FALSE(chooserShown);
+    const auto boxes = kvwin::messageBoxesShown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Unable to read file " + table + ".");
+    EXPECT_EQ(receiver_.experiment, nullptr);
+}
+
 TEST_F(ImportCommands, AFileThatYieldsNoDatasetIsShownInABox) {
     readEmptyYieldFilesAsTheProgramDoes(types_->typeTablePath().text());
     for (const EmptyYieldFile& f : emptyYieldFiles()) {

@@ -159,3 +159,45 @@ TEST(CommandMemorySweep, AnImportLoadsOrLogsThatMemoryRanOut) {
         EXPECT_EQ(markedfile::bytesOf(file), pairs);
     }
 }
+
+// An import beside the lab's own table of file types, whose line RW2 gives the file to the AB2
+// reader (six pairs: the first number line is not read). The table is the lab's after every run,
+// whatever allocation failed, and the file is never read by another reader: loaded whole and told
+// so as in a clean run, or not loaded with the answer that memory ran out.
+TEST(CommandMemorySweep, AnImportBesideTheLabsTableKeepsItAndReadsWithItsReaderOrSaysWhy) {
+    if (const char* why = systemedge::unavailable()) GTEST_SKIP() << why;
+    const ::TempDir place("kv_commandsweep");
+    const std::string table = place.path("LOADTYPES.EXT");
+    const std::string labTable = "11; 1; TD; PETD\n16; 1; RW2; AB2\n1024; 1; ASC; Ascii\n";
+    markedfile::writeBytes(table, labTable);
+    const std::string file = place.path("run.RW2");
+    markedfile::writeBytes(file, "AB2 export\nX-Axis: Time (s)\nY-Axis: Counts\n-1 8\n0 10\n"
+                                 "1 12\n2 14\n3 16\n4 18\n5 20\n");
+    const std::vector<std::string> import{"import", file};
+    systemedge::Run clean;
+    const long total =
+        allocationsweep::countedAllocations(import, place.path("count"), false, clean);
+    ASSERT_EQ(clean.ending.status, 0) << clean.said;
+    ASSERT_EQ(clean.said, "run loaded (6 data pairs).\n");
+    for (const long position : allocationsweep::positionsOf(total)) {
+        SCOPED_TRACE("allocation " + std::to_string(position) + " of " + std::to_string(total));
+        markedfile::writeBytes(table, labTable);
+        const systemedge::Run run = allocationsweep::failingAt(position, import);
+        ASSERT_EQ(run.ending.signal, 0) << run.said;
+        ASSERT_TRUE(run.ending.status == 0 || run.ending.status == 1) << run.said;
+        if (run.ending.status == 0) {
+            EXPECT_EQ(run.said, clean.said);
+        } else {
+            EXPECT_TRUE(toldMemory(run.said)) << run.said;
+            // A dataset told loaded is told as in the clean run (or that line cut short where
+            // memory ran out while it was written).
+            std::istringstream lines(run.said);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.find(" loaded (") != std::string::npos) {
+                    EXPECT_EQ(clean.said.rfind(line, 0), 0u) << run.said;
+                }
+            }
+        }
+        EXPECT_EQ(markedfile::bytesOf(table), labTable) << run.said;
+    }
+}

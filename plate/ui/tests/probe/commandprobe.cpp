@@ -16,6 +16,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "core/coreui.h"
 #include "core/dcolbase.h"
@@ -88,11 +89,12 @@ int import(const char* file) {
         log.clear();
         log << '\n' << NotEnoughMemory << '\n';
     }
-    std::fprintf(stderr, "%s", log.str().c_str());
+    // Looked at in place: a copy of the log would be one more allocation that may fail.
+    const std::string_view said = log.view();
+    std::fprintf(stderr, "%.*s", static_cast<int>(said.size()), said.data());
     for (int i = 0; i < target.count(); ++i) delete target.at(i);
     target.setNotOwner(true);
     target.freeAll();
-    const std::string said = log.str();
     return added && said.find("Unable") == std::string::npos &&
                    said.find(NotEnoughMemory) == std::string::npos
                ? 0
