@@ -37,7 +37,8 @@ void ArrObj::append(double value) {
     ++rows_;
 }
 
-bool ArrObj::addValue(std::string_view& line, std::string_view& notWhole) {
+bool ArrObj::addValue(std::string_view& line, std::string_view& notWhole,
+                      std::string_view& noNumber) {
     const std::string_view field = cutField(line, delimiter_);
     if (field.empty()) {
         addMissing();
@@ -48,7 +49,17 @@ bool ArrObj::addValue(std::string_view& line, std::string_view& notWhole) {
     if (used < field.size() && !onlySpaceAfter(field, used)) [[unlikely]] {
         // The field holds no comma when the comma is the delimiter, so a decimal comma is only
         // ever read in a file delimited otherwise.
-        if (!decimalCommaValue(field, value) && used > 0) notWhole = field;
+        if (!decimalCommaValue(field, value)) {
+            if (used > 0) {
+                notWhole = field;
+            } else {
+                value = std::numeric_limits<double>::quiet_NaN();
+                noNumber = field;
+            }
+        }
+    } else if (used == 0) [[unlikely]] {
+        // White space alone: a field left blank, which no one need be told of.
+        value = std::numeric_limits<double>::quiet_NaN();
     }
     const int32_t before = count_;
     append(value);

@@ -36,15 +36,19 @@ public:
 
     // Cuts the next field off the line and appends its value as the next row; an empty field
     // makes the row missing. A field written with a decimal comma (decimalCommaValue) gives that
-    // number; any other field gives fieldValue's. True when a value was appended.
+    // number; a field that holds no number at all ("n/a", "-", "#N/A", white space) gives a
+    // missing value (not a number), never a 0 that a read could be taken for; any other field
+    // gives fieldValue's. True when a value was appended.
     bool addValue(std::string_view& line) {
         std::string_view notWhole;
-        return addValue(line, notWhole);
+        std::string_view noNumber;
+        return addValue(line, notWhole, noNumber);
     }
     // The same; when the value is only the beginning of the field (a number followed by other
-    // characters than blanks, as in "12abc" or "1.234,5"), notWhole becomes the field, so that
-    // the reader can say so; otherwise notWhole is left as it is.
-    bool addValue(std::string_view& line, std::string_view& notWhole);
+    // characters than blanks, as in "12abc" or "1.234,5"), notWhole becomes the field, and when
+    // the field holds no number (white space aside), noNumber does, so that the reader can say
+    // so; otherwise both are left as they are.
+    bool addValue(std::string_view& line, std::string_view& notWhole, std::string_view& noNumber);
     // Appends a value already read as the next row. Memory that runs out for the column throws
     // std::bad_alloc (so do finish, which gives the room left over back, and takeValues).
     void appendValue(double value) {

@@ -145,10 +145,39 @@ void AsciiLoader::skipToData() {
     TextLineReader& in = *stream();
     in.rewind();
     std::string_view line;
-    for (int32_t n = 1; n < options.dataLine && in.next(line); ++n)
+    for (int32_t n = 1; n < options.dataLine && in.next(line); ++n) {
         if (options.keepHeader) header_.addStr(new Str(Str::fromText(line)));
+        // Where the data begin is the analysis' guess (or the user's choice): reads above it are
+        // not read, but they are not passed over unseen either.
+        if (n != options.labelsLine && holdsRead(line)) passedOver_.note(n);
+    }
     for (int32_t n = 0; n < options.pointsDropped && in.next(line); ++n) {
     }
+}
+
+namespace {
+
+// Whether the field is wholly a number (white space around it aside), written with a decimal
+// point or a decimal comma.
+bool wholeNumber(std::string_view field) {
+    std::size_t used = 0;
+    double value = fieldValue(field, used);
+    return (used > 0 && onlySpaceAfter(field, used)) || decimalCommaValue(field, value);
+}
+
+} // namespace
+
+bool AsciiLoader::holdsRead(std::string_view line) const {
+    line = trimBlanks(line);
+    bool xNumber = false;
+    for (int c = 0; c < count() && !line.empty(); ++c) {
+        const bool number = wholeNumber(cutField(line, options.delimiter));
+        if (isXColumn(c))
+            xNumber = number;
+        else if (number && (xNumber || options.pairing == PAIR_ALL_Y_GENERATE_X))
+            return true;
+    }
+    return false;
 }
 
 namespace {
@@ -184,11 +213,21 @@ bool readPlainField(const char*& p, const char* end, char delimiter, double& val
     return true;
 }
 
+// Notes a field that held no number (none, at the reader's line, in a line that ends at end),
+// unless it lies in a line of dashes (as analysis passes over), which holds no read to tell of:
+// each field of such a line has dashes at or after it. Out of line, and kept apart from the loop
+// over the fields, which then keeps its registers for the quick path.
+[[gnu::cold, gnu::noinline]] void noteNoNumber(NotWholeFields& noNumber, std::string_view none,
+                                               const char* end, const TextLineReader& in) {
+    const std::string_view fromField(none.data(), static_cast<std::size_t>(end - none.data()));
+    if (fromField.find("---") == std::string_view::npos) noNumber.note(in.linesRead(), none);
+}
+
 // The values of one trimmed, non-empty line into the columns, as ArrObj::addValue cuts them. The
-// fields that were not wholly a number are noted with the reader's line (only fields that the
-// quick path does not take can be such).
+// fields that were not wholly a number (read in part, or holding none) are noted with the
+// reader's line (only fields that the quick path does not take can be such).
 void readRow(std::string_view line, ArrObj* const* cols, std::size_t columns, char delimiter,
-             bool direct, NotWholeFields& notWhole, const TextLineReader& in) {
+             bool direct, FieldsNotWhole& notWhole, const TextLineReader& in) {
     const char* p = line.data();
     const char* const end = p + line.size();
     for (std::size_t c = 0; c < columns; ++c) {
@@ -204,9 +243,12 @@ void readRow(std::string_view line, ArrObj* const* cols, std::size_t columns, ch
         }
         std::string_view rest(p, static_cast<std::size_t>(end - p));
         std::string_view partial;
-        col.addValue(rest, partial);
+        std::string_view none;
+        col.addValue(rest, partial, none);
         if (!partial.empty()) [[unlikely]]
-            notWhole.note(in.linesRead(), partial);
+            notWhole.partly.note(in.linesRead(), partial);
+        if (!none.empty()) [[unlikely]]
+            noteNoNumber(notWhole.none, none, end, in);
         p = rest.empty() ? end : rest.data();
     }
 }
@@ -284,12 +326,13 @@ bool AsciiLoader::readFile() {
             for (int c = 0; c < count() && !line.empty(); ++c) column(c)->takeLabel(line);
         }
     }
+    notWhole_ = FieldsNotWhole();
+    passedOver_ = PassedLines();
     skipToData();
-    notWhole_ = NotWholeFields();
     bool complete = readDataLines();
     if (refuseLongLine()) complete = false;
     // The values of a file that gives no dataset reach no one: nothing to say of them.
-    if (complete && !cancelled() && datasetsOf(count()) > 0) reportNotWhole();
+    if (complete && !cancelled() && datasetsOf(count()) > 0) reportReadsNotTaken();
     close();
     if (!complete) {
         freeAll();
@@ -298,26 +341,83 @@ bool AsciiLoader::readFile() {
     return finishRead();
 }
 
-void AsciiLoader::reportNotWhole() const {
-    if (notWhole_.fields == 0) return;
-    // A field as the message shows it: its first characters, never cutting a UTF-8 character.
+namespace {
+
+// A field as a message shows it: its first characters, never cutting a UTF-8 character, and each
+// control character (a NUL among them, which would end the message) written as \xNN.
+std::string shownField(const std::string& raw) {
     constexpr std::size_t Shown = 40;
-    std::string field = notWhole_.firstField;
-    if (field.size() > Shown) {
-        std::size_t cut = Shown;
-        while (cut > 0 && (static_cast<unsigned char>(field[cut]) & 0xC0) == 0x80) --cut;
-        field = field.substr(0, cut) + "...";
+    std::size_t cut = raw.size();
+    if (cut > Shown) {
+        cut = Shown;
+        while (cut > 0 && (static_cast<unsigned char>(raw[cut]) & 0xC0) == 0x80) --cut;
     }
-    char value[32];
-    const auto written =
-        std::to_chars(value, value + sizeof value, fieldValue(notWhole_.firstField)).ptr;
-    std::string text =
-        "Line " + std::to_string(notWhole_.firstLine) + ": the field \"" + field +
-        "\" is not a number; only its beginning was read: " + std::string(value, written) + ".";
-    if (notWhole_.fields > 1)
-        text += " " + std::to_string(notWhole_.fields - 1) + " more " +
-                (notWhole_.fields == 2 ? "field was" : "fields were") + " read the same way.";
-    showFileError(text);
+    std::string field;
+    for (std::size_t i = 0; i < cut; ++i) {
+        const auto byte = static_cast<unsigned char>(raw[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            static constexpr char Hex[] = "0123456789ABCDEF";
+            field += "\\x";
+            field += Hex[byte >> 4];
+            field += Hex[byte & 15];
+        } else {
+            field += raw[i];
+        }
+    }
+    if (cut < raw.size()) field += "...";
+    return field;
+}
+
+// " N more field(s) was/were read the same way." after the first of the fields.
+std::string moreFields(const NotWholeFields& fields) {
+    if (fields.fields < 2) return "";
+    return " " + std::to_string(fields.fields - 1) + " more " +
+           (fields.fields == 2 ? "field was" : "fields were") + " read the same way.";
+}
+
+// "1 to 3", "6", "1, 6 to 8 and 4 more lines": the lines passed over.
+std::string lineList(const PassedLines& passed) {
+    std::string text;
+    const std::size_t runs = passed.runs.size();
+    const int64_t more = passed.lines - passed.linesInRuns;
+    for (std::size_t i = 0; i < runs; ++i) {
+        if (i > 0) text += i + 1 == runs && more == 0 ? " and " : ", ";
+        const PassedLines::Run& run = passed.runs[i];
+        text += std::to_string(run.first);
+        if (run.last > run.first) text += " to " + std::to_string(run.last);
+    }
+    if (more > 0)
+        text += " and " + std::to_string(more) + (more == 1 ? " more line" : " more lines");
+    return text;
+}
+
+} // namespace
+
+void AsciiLoader::reportReadsNotTaken() const {
+    std::string text;
+    if (passedOver_.lines > 0) {
+        const bool one = passedOver_.lines == 1;
+        text += (one ? "Line " : "Lines ") + lineList(passedOver_) + (one ? " holds" : " hold") +
+                " numbers above the data, which begin at line " + std::to_string(options.dataLine) +
+                (one ? "; it was" : "; they were") + " not read as data.";
+    }
+    if (notWhole_.none.fields > 0) {
+        if (!text.empty()) text += " ";
+        text += "Line " + std::to_string(notWhole_.none.firstLine) + ": the field \"" +
+                shownField(notWhole_.none.firstField) +
+                "\" is not a number; it was read as a missing value." + moreFields(notWhole_.none);
+    }
+    if (notWhole_.partly.fields > 0) {
+        char value[32];
+        const auto written =
+            std::to_chars(value, value + sizeof value, fieldValue(notWhole_.partly.firstField)).ptr;
+        if (!text.empty()) text += " ";
+        text += "Line " + std::to_string(notWhole_.partly.firstLine) + ": the field \"" +
+                shownField(notWhole_.partly.firstField) +
+                "\" is not a number; only its beginning was read: " + std::string(value, written) +
+                "." + moreFields(notWhole_.partly);
+    }
+    if (!text.empty()) showFileError(text);
 }
 
 bool AsciiLoader::refuseLongLineUpTo(int32_t lines) {

@@ -48,8 +48,8 @@ struct AsciiOptions {
     Str yLabel{"Y"};
 };
 
-// The fields of a delimited file that were not wholly a number (only their beginning was read):
-// how many, and the first one with its line (from 1).
+// The fields of a delimited file that were not wholly a number, of one kind (only their beginning
+// was read, or they held no number): how many, and the first one with its line (from 1).
 struct NotWholeFields {
     int64_t fields = 0;
     int64_t firstLine = 0;
@@ -60,6 +60,38 @@ struct NotWholeFields {
             firstLine = line;
             firstField.assign(field);
         }
+    }
+};
+
+// The fields of a delimited file that were not wholly a number: those whose beginning was read,
+// and those that held no number.
+struct FieldsNotWhole {
+    NotWholeFields partly;
+    NotWholeFields none;
+};
+
+// The lines above the data of a delimited file that hold reads (and so were passed over): how
+// many, and the first few runs of consecutive ones (line numbers from 1).
+struct PassedLines {
+    static constexpr std::size_t RunsShown = 3;
+    struct Run {
+        int32_t first;
+        int32_t last;
+    };
+    int64_t lines = 0;
+    std::vector<Run> runs; // at most RunsShown
+    int64_t linesInRuns = 0;
+    // One more such line; lines come in ascending order.
+    void note(int32_t line) {
+        ++lines;
+        if (!runs.empty() && runs.back().last + 1 == line) {
+            runs.back().last = line;
+        } else if (runs.size() < RunsShown) {
+            runs.push_back({line, line});
+        } else {
+            return;
+        }
+        ++linesInRuns;
     }
 };
 
@@ -123,8 +155,14 @@ public:
 
 protected:
     // Reads lines into the header: the lines before the data line (kept when keepHeader is on),
-    // then the dropped points. Leaves the stream at the first line to read as data.
+    // then the dropped points. Leaves the stream at the first line to read as data. The lines
+    // before the data line that would give a dataset a point (other than the labels line) are
+    // noted as passed over.
     void skipToData();
+    // Whether the line, read as a data line, would give a dataset a point: for some dataset, the
+    // fields of its X and Y columns (its Y column where X is generated), cut as data fields are,
+    // are wholly numbers.
+    bool holdsRead(std::string_view line) const;
     // Reads the first lines of the file; when one of them is longer than XYLoader::LineBytes,
     // shows the reader error that says so and answers true.
     bool refuseLongLineUpTo(int32_t lines);
@@ -135,13 +173,17 @@ protected:
     void reserveForLinesLeft(const std::vector<ArrObj*>& cols, int64_t bytesRead,
                              int64_t linesRead);
 
-    // When fields of the data lines were not wholly a number (only their beginning was read):
-    // shows the reader error that names the first one and its line, and how many there were.
-    void reportNotWhole() const;
+    // When lines above the data holding reads were passed over, or fields of the data lines were
+    // not wholly a number (only their beginning was read, or they held none): shows one reader
+    // error that says which lines were passed over, and names the first field of each kind with
+    // its line and how many there were.
+    void reportReadsNotTaken() const;
 
     Header header_;
     // The fields of the file read that were not wholly a number.
-    NotWholeFields notWhole_;
+    FieldsNotWhole notWhole_;
+    // The lines above the data of the file read that held reads.
+    PassedLines passedOver_;
     // The line whose fields analysis counted as the columns (from 1), 0 when it found none.
     int32_t columnsLine_ = 0;
 };

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/xybas.h"
@@ -591,12 +593,16 @@ TEST(AsciiReading, ColumnsAndValueParsing) {
     EXPECT_STREQ(labels.name().text(), ",A,B");
     EXPECT_TRUE(labelLine.empty());
 
-    ArrObj zeros(2, ',');
-    std::string_view zeroLine = "0,abc";
-    zeros.addValue(zeroLine);
-    zeros.addValue(zeroLine); // no number: 0.0
-    zeros.finish(false);
-    EXPECT_TRUE(zeros.isAllZero());
+    // Zeros are all zero; a field that holds no number is a missing value, not a zero.
+    for (const auto& [text, allZero] : {std::pair{"0,-0", true}, std::pair{"0,abc", false}}) {
+        ArrObj values(2, ',');
+        std::string_view rest = text;
+        values.addValue(rest);
+        values.addValue(rest);
+        values.finish(false);
+        EXPECT_EQ(values.isAllZero(), allZero) << text;
+        EXPECT_EQ(std::isnan(values.values()[1]), !allZero) << text;
+    }
 
     DoubleArray three(3);
     EXPECT_TRUE(parseValues(three, " 1\t2.5\t-3 ", '\t'));

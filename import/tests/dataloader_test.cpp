@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/dataobject.h"
@@ -165,6 +167,122 @@ TEST_F(ImportRun, EveryFieldArrivesAsItsNumberOrIsNamed) {
             EXPECT_EQ(text.substr(text.size() - std::min(text.size(), c.error.size())), c.error);
         }
         loaded.freeAll();
+    }
+}
+
+// Ten tab-delimited reads "i<TAB>i + 0.5" on lines 1 to 10, with the field of line 7 (x, or y)
+// written as field.
+std::string tenReads(bool asX = false, std::string_view field = "") {
+    std::string text;
+    for (int i = 0; i < 10; ++i) {
+        std::string x = std::to_string(i), y = std::to_string(i) + ".5";
+        if (i == 6 && !field.empty()) (asX ? x : y) = field;
+        text += x + "\t" + y + "\n";
+    }
+    return text;
+}
+
+// Files whose reads a spreadsheet or an instrument wrote with a missing value, a stray line of
+// text or a control character: no read is changed or passed over without a word, and the message
+// that says so is whole.
+TEST_F(ImportRun, NoReadIsChangedOrPassedOverWithoutAWord) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int pairs;                // the loaded dataset's points
+        std::vector<int> missing; // the points read with a missing value
+        bool missingX;            // which of their values is missing
+        std::string errors;       // the load's message after "File <path>:  ", empty for none
+    };
+    const auto noNumber = [](const char* field) {
+        return "Line 7: the field \"" + std::string(field) +
+               "\" is not a number; it was read as a missing value.";
+    };
+    std::string strayText = tenReads();
+    strayText.insert(strayText.find("3\t"), "zzz\n");
+    std::string longText = tenReads();
+    longText.insert(longText.find("3\t"), std::string(200'000, 'q') + "\n");
+    std::string twoMissing = tenReads(false, "n/a");
+    twoMissing.replace(twoMissing.find("2\t2.5"), 5, "2\t#N/A");
+    std::string textAndMissing = strayText;
+    textAndMissing.replace(textAndMissing.find("8.5"), 3, "-");
+    std::string nul = tenReads();
+    nul.replace(nul.find("4\t"), 1, std::string{'4', '.', '\0', '0'});
+    const std::string passedOver = "Lines 1 to 3 hold numbers above the data, which begin at line "
+                                   "5; they were not read as data.";
+    // Lines above the data that hold no read: a date, one number where a read has two; and a
+    // line of dashes among the data.
+    std::string header = "Run of 2024-03-12\n2024-03-12\n25.0\nTime\tA\n" + tenReads();
+    header.insert(header.find("5\t"), "-------\n");
+    const Case cases[] = {
+        {"na_y", tenReads(false, "n/a"), 10, {6}, false, noNumber("n/a")},
+        {"dash_y", tenReads(false, "-"), 10, {6}, false, noNumber("-")},
+        {"hash_na_y", tenReads(false, "#N/A"), 10, {6}, false, noNumber("#N/A")},
+        {"abc_y", tenReads(false, "abc"), 10, {6}, false, noNumber("abc")},
+        {"na_x", tenReads(true, "n/a"), 10, {6}, true, noNumber("n/a")},
+        {"dash_x", tenReads(true, "-"), 10, {6}, true, noNumber("-")},
+        {"hash_na_x", tenReads(true, "#N/A"), 10, {6}, true, noNumber("#N/A")},
+        {"abc_x", tenReads(true, "abc"), 10, {6}, true, noNumber("abc")},
+        {"two_missing",
+         twoMissing,
+         10,
+         {2, 6},
+         false,
+         "Line 3: the field \"#N/A\" is not a number; it was read as a missing value. 1 more field "
+         "was read the same way."},
+        {"stray_text", strayText, 7, {}, false, passedOver},
+        {"long_text", longText, 7, {}, false, passedOver},
+        {"scattered",
+         "1\t1\nA\n2\t2\nB\n3\t3\n4\t4\nC\n5\t5\nD\n" + tenReads(),
+         10,
+         {},
+         false,
+         "Lines 1, 3, 5 to 6 and 1 more line hold numbers above the data, which begin at line 10; "
+         "they were not read as data."},
+        {"text_and_missing",
+         textAndMissing,
+         7,
+         {5},
+         false,
+         passedOver + " Line 10: the field \"-\" is not a number; it was read as a missing value."},
+        {"nul",
+         nul,
+         10,
+         {},
+         false,
+         "Line 5: the field \"4.\\x000\" is not a number; only its beginning was read: 4."},
+        {"header", header, 10, {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadTarget loaded;
+        log.str("");
+        ErrorRecorder errors;
+        const std::string path = dir.write(std::string(c.name) + ".asc", c.bytes);
+        const Stringcol list = files({path});
+        DataLoader run(list, loaded, &log, &types);
+        run.run();
+        EXPECT_EQ(lines(log),
+                  std::string(c.name) + " loaded (" + std::to_string(c.pairs) + " data pairs).\n");
+        if (c.errors.empty())
+            EXPECT_TRUE(errors.texts.empty()) << errors.texts.front();
+        else
+            EXPECT_EQ(errors.texts, std::vector<std::string>{"File " + path + ":  " + c.errors});
+        ASSERT_EQ(loaded.count(), 1);
+        const DataObject& set = *loaded.dataset(0);
+        ASSERT_EQ(set.count(), c.pairs);
+        // Every point but the missing ones is its line's read; the reads run on below a gap.
+        for (int i = 0; i < c.pairs; ++i) {
+            const double x = set.x(i);
+            const double y = set.y(i);
+            SCOPED_TRACE(i);
+            if (std::find(c.missing.begin(), c.missing.end(), i) != c.missing.end()) {
+                EXPECT_TRUE(std::isnan(c.missingX ? x : y));
+                EXPECT_FALSE(std::isnan(c.missingX ? y : x));
+            } else {
+                EXPECT_EQ(y, x + 0.5);
+            }
+        }
     }
 }
 
