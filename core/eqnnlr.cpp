@@ -354,8 +354,10 @@ bool EqnNLR::storeResults() {
     model_->iterations += cycles();
     model_->chiSquare = chiSquare();
     // A fit that stalled measured no convergence: its small last change must not read as one
-    // when the model is fitted again (a model below the epsilon counts as done).
-    model_->relativeChange = stalled_ >= 0 ? 1.0 : relChange();
+    // when the model is fitted again (a model below the epsilon counts as done). Nor did one that
+    // ended on a change refused away from a minimum.
+    const bool unmeasured = stalled_ >= 0 || (!converged() && relChangeRefused());
+    model_->relativeChange = unmeasured ? 1.0 : relChange();
     DoubleArray sd;
     DoubleArray cl;
     confidenceLimits(sd, cl, pValue_);

@@ -46,13 +46,14 @@ public:
     ~EqnNLR() override = default;
 
     // After a fit: adds the cycles to the model's iterations, stores chi-square and the relative
-    // change (1.0 after a fit that stalled, see endsConverged), and gives every free parameter its
-    // fitted value, standard deviation and confidence limit (NaN when the curvature gives none),
-    // every other parameter deviation and limit 0. Marks the model fitted when the fit converged;
-    // otherwise leaves the mark as it was. A parameter the data say nothing of (its derivative 0 at
-    // every point, see confidenceLimits) gets NaN, not determined, and the others' deviations are
-    // as if it were fixed. A fit that never started (the model cannot be evaluated at its start
-    // values) writes nothing and answers false.
+    // change (1.0 after a fit that stalled, see endsConverged, and after one that ended
+    // unconverged on a change atMinimum refused, see relChangeRefused), and gives every free
+    // parameter its fitted value, standard deviation and confidence limit (NaN when the curvature
+    // gives none), every other parameter deviation and limit 0. Marks the model fitted when the fit
+    // converged; otherwise leaves the mark as it was. A parameter the data say nothing of (its
+    // derivative 0 at every point, see confidenceLimits) gets NaN, not determined, and the others'
+    // deviations are as if it were fixed. A fit that never started (the model cannot be evaluated
+    // at its start values) writes nothing and answers false.
     bool storeResults();
 
     Equation* model() const { return model_; }

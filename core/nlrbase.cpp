@@ -59,6 +59,8 @@ bool NLRBase::loadWeights() {
 }
 
 bool NLRBase::start() {
+    undampedSolved_ = false;
+    refusedEpsilon_ = 0.0;
     valid_ = loadParameters() && loadData() && loadWeights();
     cycles_ = 0;
     if (valid_) {
@@ -181,11 +183,36 @@ bool NLRBase::evaluatePoint(int i) {
     return valid_;
 }
 
+inline void NLRBase::acceptStep(double& chiSquareOut) {
+    lambda_ *= shrink;
+    oldChiSquare_ = chiSquare_;
+    chiSquareOut = chiSquare_;
+    alpha_ = covar_;
+    beta_ = trialGradient_;
+}
+
 void NLRBase::rejectStep(const DoubleArray& kept, double& chiSquareOut) {
     lambda_ *= grow;
     chiSquare_ = oldChiSquare_;
     chiSquareOut = chiSquare_;
     a_ = kept;
+}
+
+// Inlined: the step's own solve costs no call.
+[[gnu::always_inline]] inline bool NLRBase::solveIncrement(double lambda) {
+    covar_ = alpha_;
+    for (int j = 0; j < nParams_; ++j) covar_.at(j, j) *= 1.0 + lambda;
+    da_.setShape(nParams_, 1);
+    for (int j = 0; j < nParams_; ++j) da_.at(j) = beta_[j];
+    // A held parameter drops out of the system: its increment is 0.
+    for (int j = 0; j < nParams_; ++j) {
+        if (!holdsParameter(j)) continue;
+        for (int k = 0; k < nParams_; ++k) covar_.at(j, k) = covar_.at(k, j) = 0.0;
+        covar_.at(j, j) = 1.0;
+        da_.at(j) = 0.0;
+    }
+    // covar_ and da_ are scratch: solved where they are.
+    return covar_.gaussJordanInPlace(da_);
 }
 
 bool NLRBase::step(double& chiSquareOut) {
@@ -204,21 +231,15 @@ bool NLRBase::step(double& chiSquareOut) {
     keptParams_ = a_;
     trialGradient_ = beta_;
 
-    covar_ = alpha_;
-    for (int j = 0; j < nParams_; ++j) covar_.at(j, j) *= 1.0 + lambda_;
-    da_.setShape(nParams_, 1);
-    for (int j = 0; j < nParams_; ++j) da_.at(j) = beta_[j];
-    // A held parameter drops out of the system: its increment is 0.
-    for (int j = 0; j < nParams_; ++j) {
-        if (!holdsParameter(j)) continue;
-        for (int k = 0; k < nParams_; ++k) covar_.at(j, k) = covar_.at(k, j) = 0.0;
-        covar_.at(j, j) = 1.0;
-        da_.at(j) = 0.0;
-    }
     // A damped system that cannot be solved gives no increment: the step fails, and the larger
-    // damping of the next one makes the diagonal dominate.
-    // covar_ and da_ are scratch: solved where they are.
-    if (!covar_.gaussJordanInPlace(da_)) {
+    // damping of the next one makes the diagonal dominate. The last pass after atMinimum finds
+    // the undamped increment solved already.
+    bool solved = false;
+    if (undampedSolved_) {
+        undampedSolved_ = false;
+        solved = lambda_ == 0.0;
+    }
+    if (!solved && !solveIncrement(lambda_)) {
         rejectStep(keptParams_, chiSquareOut);
         return false;
     }
@@ -237,11 +258,7 @@ bool NLRBase::step(double& chiSquareOut) {
         return false;
     }
     if (chiSquare_ < oldChiSquare_) {
-        lambda_ *= shrink;
-        oldChiSquare_ = chiSquare_;
-        chiSquareOut = chiSquare_;
-        alpha_ = covar_;
-        beta_ = trialGradient_;
+        acceptStep(chiSquareOut);
         return true;
     }
     rejectStep(keptParams_, chiSquareOut);
@@ -310,6 +327,49 @@ bool NLRBase::exactAlready(double accepted) const {
     return false;
 }
 
+bool NLRBase::atMinimum(double epsilon, double& chiSquareOut) {
+    refusedEpsilon_ = 0.0;
+    const double accepted = oldChiSquare_;
+    if (!valid_ || error_ || !(accepted >= ChiSquareFloor)) return true;
+    // The undamped step d (alpha d = beta, held parameters left out) lowers chi-square by d.beta
+    // as the curvature and gradient predict it: chi-square - 2 d.beta + d.alpha.d. A system that
+    // cannot be solved predicts nothing, and the relative change alone decides.
+    if (!solveIncrement(0.0)) return true;
+    double predicted = 0.0;
+    for (int j = 0; j < nParams_; ++j) predicted += da_.at(j) * beta_[j];
+    if (predicted < epsilon * accepted) {
+        // The last pass that follows solves this very system.
+        undampedSolved_ = true;
+        return true;
+    }
+    // A decrease within the rounding of the sum of the squares is none.
+    int weighted = 0;
+    for (int i = 0; i < nPoints_; ++i)
+        if (sigma_[i] > 0.0) ++weighted;
+    if (!(predicted >= weighted * std::numeric_limits<double>::epsilon() * accepted)) {
+        undampedSolved_ = true;
+        return true;
+    }
+
+    // No minimum: the fit goes on, from the undamped step itself where that lowers chi-square by
+    // epsilon, relatively (after failed steps the damping may have grown too large to get there).
+    keptParams_ = a_;
+    trialGradient_ = beta_;
+    for (int j = 0; j < nParams_; ++j) a_[j] = keptParams_[j] + da_.at(j);
+    computeChiSquare();
+    const bool lowers = valid_ && accepted - chiSquare_ >= epsilon * accepted;
+    if (lowers) computeCoefficients(covar_, trialGradient_);
+    if (lowers && valid_) {
+        acceptStep(chiSquareOut);
+        return false;
+    }
+    valid_ = true;
+    a_ = keptParams_;
+    chiSquare_ = accepted;
+    refusedEpsilon_ = epsilon;
+    return false;
+}
+
 bool NLRBase::fit(double epsilon, int32_t maxCycles) {
     error_ = false;
     relChange_ = 0.0;
@@ -335,6 +395,10 @@ bool NLRBase::fit(double epsilon, int32_t maxCycles) {
         }
         relChange_ = relativeChange(previous, current);
         converged_ = (relChange_ > 0.0 && relChange_ < epsilon) || current < ChiSquareFloor;
+        if (converged_ && !atMinimum(epsilon, current)) {
+            converged_ = false;
+            relChange_ = relativeChange(previous, current);
+        }
         done = converged_;
         failures = 0;
         previous = current;

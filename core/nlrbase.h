@@ -11,9 +11,10 @@
 // limits. The damping multiplies the diagonal of the curvature matrix by (1 + lambda); lambda
 // starts at 0.001 and shrinks tenfold on every improving step and grows tenfold on every other.
 //
-// A driver may run the cycle itself (step by step, as fit does) and then reads chiSquare,
-// oldChiSquare, cycles, a, ymod, lambda and the flags, and writes relChange, error, converged,
-// cycles and lambda (0 for the last pass). One thread at a time; the engine takes no lock.
+// A driver may run the cycle itself (step by step as fit does, asking atMinimum where the relative
+// change falls below epsilon) and then reads chiSquare, oldChiSquare, cycles, a, ymod, lambda and
+// the flags, and writes relChange, error, converged, cycles and lambda (0 for the last pass). One
+// thread at a time; the engine takes no lock.
 class NLRBase {
 public:
     // The default cap on the steps of one fit.
@@ -73,15 +74,31 @@ public:
     // Whether a value from confidenceLimits is a deviation (not the mark of a missing one).
     static bool hasDeviation(double sd) { return sd >= 0.0; }
 
-    // Steps until the relative change of chi-square of an improving step is below epsilon (or
-    // chi-square falls below 1e-20), until ten steps in a row do not improve, until error is set
-    // or until cycles reaches maxCycles; after convergence one more step at lambda 0 (the last
-    // pass, which leaves the curvature for confidenceLimits). True when converged; a convergence
-    // that endsConverged refuses ends the fit unconverged, without the last pass.
+    // Steps until the relative change of chi-square of an improving step is below epsilon and
+    // atMinimum holds (or chi-square falls below 1e-20), until ten steps in a row do not improve,
+    // until error is set or until cycles reaches maxCycles; after convergence one more step at
+    // lambda 0 (the last pass, which leaves the curvature for confidenceLimits). True when
+    // converged; a convergence that endsConverged refuses ends the fit unconverged, without the
+    // last pass.
     //
     // A fit whose chi-square is below the floor is exact: a step from there cannot improve, and
     // one that does not counts as converged (relative change 0) rather than as a failure.
     bool fit(double epsilon, int32_t maxCycles = DefaultMaxCycles);
+
+    // Asked after an improving step whose relative change is below epsilon: whether the accepted
+    // parameters stand at a minimum to within epsilon, that is whether the undamped step from
+    // them (held parameters left out) lowers chi-square, as their curvature and gradient predict
+    // it, by less than epsilon relatively (or by less than the rounding of the sum of the squares).
+    // A small change says little by itself: after failed steps the damping is large and the step
+    // short far from any minimum. True as well below the chi-square floor, on an error, and where
+    // the undamped system cannot be solved. When false the fit goes on, and where the undamped
+    // step does lower chi-square by epsilon relatively it is taken: the parameters, chi-square,
+    // curvature and gradient become its own, chiSquareOut its chi-square, lambda shrinks tenfold.
+    // Otherwise nothing changes. cycles is not counted.
+    bool atMinimum(double epsilon, double& chiSquareOut);
+    // Whether relChange is below the epsilon at which atMinimum last refused the parameters (and
+    // took no step): a change that tells no convergence. False from every start on.
+    bool relChangeRefused() const { return relChange_ < refusedEpsilon_; }
 
     // The relative change of an improving step from chi-square previous to current: (previous -
     // current) / previous, and 0 when current is below ChiSquareFloor. A fit that reaches zero is
@@ -159,6 +176,12 @@ protected:
     DoubleArray& dyda() { return dyda_; }
 
 private:
+    // The increment of a step with damping lambda into da_ (covar_ its scratch), held parameters
+    // left out; false when the system cannot be solved.
+    bool solveIncrement(double lambda);
+    // Ends a step that improved: its chi-square (into chiSquareOut), curvature and gradient
+    // accepted, damping a tenth.
+    void acceptStep(double& chiSquareOut);
     // Ends a step that did not improve: parameters and chi-square restored, damping tenfold.
     void rejectStep(const DoubleArray& kept, double& chiSquareOut);
     // Evaluates point i for a pass; false (valid cleared) when it cannot be evaluated.
@@ -191,6 +214,8 @@ private:
     bool error_ = false;
     bool converged_ = false;
     bool wantsDerivatives_ = true;
+    bool undampedSolved_ = false; // da_ holds the undamped increment atMinimum solved
+    double refusedEpsilon_ = 0.0; // the epsilon atMinimum last refused at (0: none)
     DoubleArray keptParams_;    // step: the parameters it started from
     DoubleArray trialGradient_; // step: the gradient at the trial parameters
 };

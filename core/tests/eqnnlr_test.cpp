@@ -264,15 +264,22 @@ TEST(EqnNLRTest, SmallParametersFitToFullAccuracy) {
     EXPECT_NEAR(model.findParam("k")->value, 1e-6, 1e-6 * 1e-8);
 }
 
-TEST(EqnNLRTest, ConstraintsBindTheFittedValues) {
-    // The best line through y = 2x + 1 with b <= 0 is b = 0 and the slope of a line through the
-    // origin, sum(xy) / sum(xx).
-    std::unique_ptr<DataObject> d(datasetWithModel(
-        10, [](double x) { return 2 * x + 1; }, "a*x + b"));
+// The line a*x + b through y = 2x + 1 at x = 0 .. 9 from a 1, b -2, with b <= 0.
+DataObject* lineHeldAtZero() {
+    DataObject* d = datasetWithModel(
+        10, [](double x) { return 2 * x + 1; }, "a*x + b");
     Equation& model = *d->currentModel();
     model.findParam("a")->value = 1;
     model.findParam("b")->value = -2;
     model.findParam("b")->setConstraint(EqnParam::AtMost, 0.0, 0.0);
+    return d;
+}
+
+TEST(EqnNLRTest, ConstraintsBindTheFittedValues) {
+    // The best line through y = 2x + 1 with b <= 0 is b = 0 and the slope of a line through the
+    // origin, sum(xy) / sum(xx).
+    std::unique_ptr<DataObject> d(lineHeldAtZero());
+    Equation& model = *d->currentModel();
     double sxy = 0, sxx = 0;
     for (int i = 0; i < 10; ++i) {
         sxy += i * (2.0 * i + 1);
@@ -289,6 +296,18 @@ TEST(EqnNLRTest, ConstraintsBindTheFittedValues) {
     for (int i = 0; i < 10; ++i) {
         ASSERT_TRUE(fit.evaluate(i));
         EXPECT_NEAR(fit.slope(b), 1.0, 1e-9);
+    }
+}
+
+// At the edge of its constraint a parameter is no more free to move for the test of the minimum
+// than for a step: the constrained minimum is one, at the dialog's epsilon and at a tight one.
+TEST(EqnNLRTest, AFitHeldAtItsConstraintConvergesThere) {
+    for (const double epsilon : {1e-4, 1e-12}) {
+        std::unique_ptr<DataObject> d(lineHeldAtZero());
+        Equation& model = *d->currentModel();
+        EqnNLR fit(&model, 0.95);
+        EXPECT_TRUE(fit.fit(epsilon, 1000)) << epsilon << ": " << fit.cycles() << " cycles";
+        EXPECT_EQ(fit.a()[fit.freeParam(0) == model.findParam("b") ? 0 : 1], 0.0);
     }
 }
 

@@ -96,8 +96,12 @@ std::string dialogLog(NLRBase& fit, int limit) {
         const bool improved = fit.step(current);
         if (improved) {
             fit.setRelChange((previous - current) / previous);
-            const bool converged = (0.0 < fit.relChange() && fit.relChange() < epsilon) ||
-                                   current < NLRBase::ChiSquareFloor;
+            bool converged = (0.0 < fit.relChange() && fit.relChange() < epsilon) ||
+                             current < NLRBase::ChiSquareFloor;
+            if (converged && !fit.atMinimum(epsilon, current)) {
+                converged = false;
+                fit.setRelChange((previous - current) / previous);
+            }
             fit.setError(converged);
             log << "Cycle " << fit.cycles() << ":  chisq = " << current
                 << ";  deltachi = " << fit.relChange() << '\n';

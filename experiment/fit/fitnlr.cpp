@@ -61,9 +61,14 @@ void FitNLR::cycle() {
     const bool improved = step(current_);
     // A step from a chi-square already below the floor cannot improve: the fit is exact.
     if (improved || (!error() && exactAlready(chiSquare()))) {
-        const double change = improved ? relativeChange(previous_, current_) : 0.0;
+        const double epsilon = epsilon_->load();
+        double change = improved ? relativeChange(previous_, current_) : 0.0;
+        bool converged = (0.0 < change && change < epsilon) || current_ < ChiSquareFloor;
+        if (improved && converged && !atMinimum(epsilon, current_)) {
+            converged = false;
+            change = relativeChange(previous_, current_);
+        }
         setRelChange(change);
-        bool converged = (0.0 < change && change < epsilon_->load()) || current_ < ChiSquareFloor;
         // The others converged beside a parameter that had no influence: no result to end on.
         const bool stalled = converged && !endsConverged();
         if (stalled) converged = false;
@@ -132,7 +137,7 @@ bool FitNLR::isDone() const {
 }
 
 bool FitNLR::isWithinEpsilon() const {
-    return relChange() < epsilon_->load();
+    return converged() && relChange() < epsilon_->load();
 }
 
 bool FitNLR::publishedDone() const {

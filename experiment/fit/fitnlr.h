@@ -10,7 +10,9 @@
 
 // The fit state of one fit item: the solver bound to the item's working model, driven one logged
 // Marquardt cycle at a time. cycle makes exactly the solver steps of NLRBase::fit (the priming
-// step, the damped steps, the last pass at lambda 0), so a fit through cycles gives fit's numbers.
+// step, the damped steps, the undamped ones of NLRBase::atMinimum, the last pass at lambda 0), so a
+// fit through cycles gives fit's numbers. A cycle whose relative change is below the epsilon away
+// from a minimum does not converge: the fit goes on.
 // Each cycle writes its line to the log: "Cycle n:  chisq = ...;  deltachi = ...", a failure line,
 // "Error in data.  Quitting.", "Error in data:  " and the point that is not a number with
 // ".  Quitting.", "Last pass @ lambda=0.", or the stop at a parameter without influence or at the
@@ -40,7 +42,8 @@ public:
     // influence), or at the maximum cycles: the count never passes it. Fit thread, or while it
     // waits.
     bool isDone() const override;
-    // The relative change is below the target epsilon (strictly).
+    // Converged, with the relative change below the target epsilon (strictly): a small change of
+    // a fit that goes on is no convergence (see NLRBase::atMinimum).
     bool isWithinEpsilon() const;
 
     // Why the fit stopped without a result, as "y of point 4 (x = 3) is not a number" (a point
@@ -68,7 +71,10 @@ public:
     }
     bool publishedDone() const;
     int32_t publishedCycles() const { return publishedCycles_.load(); }
-    bool publishedWithinEpsilon() const { return publishedRelChange_.load() < epsilon_->load(); }
+    bool publishedWithinEpsilon() const {
+        return publishedStopped_.load() && !publishedQuit_.load() && !publishedFailed() &&
+               publishedRelChange_.load() < epsilon_->load();
+    }
 
     int maxCycles() const { return maxCycles_.load(); }
     // Replaces the maximum cycles; a count already at it makes the fit done.

@@ -10,6 +10,8 @@
 #include "core/eqnparam.h"
 #include "core/equation.h"
 #include "core/experiment.h"
+#include "core/tests/nistproblem.h"
+#include "core/tests/nistuserpath.h"
 #include "experiment/fit/fitdialogtext.h"
 #include "experiment/fit/fitnlr.h"
 #include "experiment/fit/nlrobj.h"
@@ -341,6 +343,37 @@ TEST_F(FitListTest, FitsThatEndHeldOrAtTheMaximumAreToldAsStopped) {
     // Opened again, the kept BoxBOD is to be fitted, not "fitting completed".
     FitList again(&box, &log, &selection);
     EXPECT_EQ(again.item(0)->statusText(), "boxbod is ready for fitting.");
+    EXPECT_TRUE(again.item(0)->isFittable());
+}
+
+// Eckerle4 from its first start makes steps whose relative change is below the epsilon far from
+// its minimum: stopped at the maximum and given more cycles, the item is partially fitted, not
+// completed, and kept there its model is to be fitted again when the dialog opens anew.
+TEST_F(FitListTest, AFitShortOfItsMinimumIsNeverToldCompleted) {
+    nist::Problem problem;
+    std::string error;
+    ASSERT_TRUE(nist::readProblem("Eckerle4", problem, error)) << error;
+    Experiment x;
+    DataObject* d = nist::userDataset(problem, nist::findModel("Eckerle4")->text).release();
+    x.insert(d);
+    ASSERT_TRUE(nist::setStart(*d->currentModel(), problem, 1));
+    x.maxCycles = 200;
+    fittest::selectAll(x);
+    FitList items(&x, &log, nullptr);
+    items.setEpsilon(1e-4);
+    FitNLR* fit = items.item(0)->fitState();
+    while (!fit->isDone()) fit->cycle();
+    ASSERT_FALSE(fit->converged());
+    EXPECT_LT(fit->relChange(), 1e-4);
+    EXPECT_EQ(items.item(0)->statusText(),
+              "Eckerle4:  fitting stopped, the maximum of 200 cycles was reached.");
+    items.setMaxCycles(300);
+    EXPECT_EQ(items.item(0)->statusText(), "Eckerle4 is partially fitted.");
+    EXPECT_FALSE(fit->isWithinEpsilon());
+    EXPECT_EQ(items.keepResults(true), 1);
+    FitList again(&x, &log, nullptr);
+    again.setEpsilon(1e-4);
+    EXPECT_EQ(again.item(0)->statusText(), "Eckerle4 is ready for fitting.");
     EXPECT_TRUE(again.item(0)->isFittable());
 }
 
