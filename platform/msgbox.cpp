@@ -91,7 +91,21 @@ std::vector<Button> buttonsFor(ULONG style) {
     }
 }
 
-// The text broken into lines no wider than width (at spaces; at line ends always).
+// How many of the word's first characters fit in width (at least one).
+size_t fittingPrefix(const std::string& word, LONG width) {
+    size_t fits = 1, over = word.size() + 1;
+    while (over - fits > 1) {
+        const size_t mid = fits + (over - fits) / 2;
+        if (kvui::textWidth(word.substr(0, mid), false) <= width)
+            fits = mid;
+        else
+            over = mid;
+    }
+    return fits;
+}
+
+// The text broken into lines no wider than width (at spaces; at line ends always); a word wider
+// than a line (a long path) is broken where the line ends.
 std::vector<std::string> wrap(const std::string& text, LONG width) {
     std::vector<std::string> out;
     size_t start = 0;
@@ -109,6 +123,11 @@ std::vector<std::string> wrap(const std::string& text, LONG width) {
             if (!line.empty() && kvui::textWidth(line + word, false) > width) {
                 out.push_back(line);
                 line.clear();
+            }
+            while (line.empty() && word.size() > 1 && kvui::textWidth(word, false) > width) {
+                const size_t fits = fittingPrefix(word, width);
+                out.push_back(word.substr(0, fits));
+                word.erase(0, fits);
             }
             line += word;
             i = sp == std::string::npos ? para.size() : sp + 1;

@@ -281,6 +281,48 @@ TEST_F(ExpWindowTest, ToolsOpenOncePerKeyAndTextsGoWhereTheKeySays) {
     EXPECT_EQ(w.findTool(ExpWindow::KeyStatistics), nullptr);
 }
 
+// A text window opens a title bar's step right of and below its experiment window, as large as
+// it: beside a window that fills the screen it passed the right and bottom edges by that step,
+// its close button off the screen (1333 x 768 at +59+26 on 1366 x 768). Where it passes an edge it
+// gives up that step of its size, and what still passes is moved back onto the screen.
+TEST_F(ExpWindowTest, ATextWindowOpensWithinTheScreen) {
+    kvwin::HeadlessDriver& driver = *kvwin::headlessDriver();
+    struct Restore {
+        kvwin::HeadlessDriver& driver;
+        SIZEL size;
+        ~Restore() { driver.setDesktopSize(size); }
+    } restore{driver, driver.desktopSize()};
+    const LONG step = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) +
+                      WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER);
+    const struct {
+        SIZEL screen;
+        std::vector<LONG> owner;  // x, y, cx, cy
+        std::vector<LONG> placed; // x, y, cx, cy
+    } cases[] = {
+        {{1366, 768}, {33, 0, 1333, 768}, {33 + step, 0, 1333 - step, 768 - step}},
+        {{1024, 768}, {0, 0, 1024, 768}, {step, 0, 1024 - step, 768 - step}},
+        {{1024, 768}, {100, 100, 500, 400}, {100 + step, 100 - step, 500, 400}},
+        // Moved by the user past the right edge.
+        {{1024, 768}, {1000, 300, 600, 400}, {1024 - (600 - step), 300 - step, 600 - step, 400}},
+    };
+    for (const auto& c : cases) {
+        driver.setDesktopSize(c.screen);
+        ExpWindow w(experimentOf("/data/t.expm", {generated("a", 5, [](int i) { return i; })}), 0);
+        ASSERT_TRUE(settle(w));
+        WinSetWindowPos(w.frame(), 0, c.owner[0], c.owner[1], c.owner[2], c.owner[3],
+                        SWP_MOVE | SWP_SIZE);
+        WinSendMsg(w.window(), WM_COMMAND, MPFROMSHORT(IDM_EXPERIMENT_STATISTICS), nullptr);
+        auto* text = dynamic_cast<ExpText*>(w.findTool(ExpWindow::KeyStatistics)->tool());
+        ASSERT_NE(text, nullptr);
+        pumpWaiting();
+        SWP swp{};
+        WinQueryWindowPos(text->frame(), &swp);
+        EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), c.placed)
+            << c.screen.cx << " x " << c.screen.cy << ", window at " << c.owner[0] << ","
+            << c.owner[1];
+    }
+}
+
 // A text window has no menu bar: Shift+F10 and the Menu key are the keyboard's way to its Copy to
 // File and Copy to Clipboard. The pop-up opens at the window's centre, and Escape closes it.
 TEST_F(ExpWindowTest, ATextWindowsPopUpMenuOpensFromTheKeyboardAtItsCentre) {
