@@ -372,6 +372,10 @@ ULONG runBox(HWND owner, const std::string& text, const std::string& title, ULON
         std::lock_guard<std::mutex> g(boxMutex());
         boxes()[hwnd] = box.get();
     }
+    {
+        Lock lk(wmMutex());
+        if (Window* w = findLocked(hwnd)) w->modalBox = true;
+    }
     HWND ownerTop = topLevelOfWindow(owner);
     bool ownerWasEnabled = ownerTop && WinIsWindowEnabled(ownerTop);
     if (ownerWasEnabled) WinEnableWindow(ownerTop, FALSE);
@@ -405,17 +409,25 @@ ULONG runBox(HWND owner, const std::string& text, const std::string& title, ULON
                        : (hasButton(box.get(), MBID_CANCEL) ? MBID_CANCEL : box->buttons[0].answer);
     if (ownerWasEnabled) WinEnableWindow(ownerTop, TRUE);
     if (openerWasEnabled && WinIsWindow(0, openerTop)) WinEnableWindow(openerTop, TRUE);
-    // A window opened while the box showed keeps the activation it took.
+    // A window opened while the box showed keeps the activation it took; one that opened behind
+    // the box takes the activation it asked for now.
     const HWND active = WinQueryActiveWindow(HWND_DESKTOP);
     const bool giveBack =
         !active || active == hwnd || active == ownerTop || (openerTop && active == openerTop);
+    HWND opened = 0;
+    {
+        Lock lk(wmMutex());
+        if (Window* w = findLocked(hwnd)) opened = w->deferredActivation;
+    }
     WinDestroyWindow(hwnd);
     {
         std::lock_guard<std::mutex> g(boxMutex());
         boxes().erase(hwnd);
         shown().push_back(MessageBoxRecord{owner, title, text, style, answer});
     }
-    if (giveBack && openerWasEnabled && WinIsWindow(0, openerTop))
+    if (giveBack && opened && WinIsWindowShowing(opened) && WinIsWindowEnabled(opened))
+        WinSetActiveWindow(HWND_DESKTOP, opened);
+    else if (giveBack && openerWasEnabled && WinIsWindow(0, openerTop))
         WinSetActiveWindow(HWND_DESKTOP, openerTop);
     else if (giveBack && ownerTop && WinIsWindow(0, ownerTop))
         WinSetActiveWindow(HWND_DESKTOP, ownerTop);
