@@ -69,6 +69,14 @@ public:
     std::atomic<bool> release{false};
 };
 
+// Gives the headless screen its size back when a test that changes it ends.
+struct ScreenSizeKept {
+    explicit ScreenSizeKept(kvwin::HeadlessDriver& d) : driver(d), size(d.desktopSize()) {}
+    ~ScreenSizeKept() { driver.setDesktopSize(size); }
+    kvwin::HeadlessDriver& driver;
+    SIZEL size;
+};
+
 class ExpWindowTest : public windowsupport::WindowTest {
 protected:
     void SetUp() override {
@@ -114,11 +122,7 @@ TEST_F(ExpWindowTest, OpensTitledAndPlotsTheShownDatasets) {
 // made smaller where it must be, to lie on it: its title bar and menus were above the screen.
 TEST_F(ExpWindowTest, AWindowSavedOnALargerScreenOpensOnTheScreen) {
     kvwin::HeadlessDriver& driver = *kvwin::headlessDriver();
-    struct Restore {
-        kvwin::HeadlessDriver& driver;
-        SIZEL size;
-        ~Restore() { driver.setDesktopSize(size); }
-    } restore{driver, driver.desktopSize()};
+    const ScreenSizeKept kept(driver);
     const WindowRect saved{133, 100, 1466, 1100};
     const struct {
         SIZEL screen;
@@ -287,11 +291,7 @@ TEST_F(ExpWindowTest, ToolsOpenOncePerKeyAndTextsGoWhereTheKeySays) {
 // gives up that step of its size, and what still passes is moved back onto the screen.
 TEST_F(ExpWindowTest, ATextWindowOpensWithinTheScreen) {
     kvwin::HeadlessDriver& driver = *kvwin::headlessDriver();
-    struct Restore {
-        kvwin::HeadlessDriver& driver;
-        SIZEL size;
-        ~Restore() { driver.setDesktopSize(size); }
-    } restore{driver, driver.desktopSize()};
+    const ScreenSizeKept kept(driver);
     const LONG step = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) +
                       WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER);
     const struct {

@@ -68,6 +68,12 @@ protected:
         pumpMessages();
     }
 
+    // A hidden frame of the recorder class, with its client in *client.
+    static HWND newFrame(const char* title, HWND* client) {
+        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
+        return WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, title, 0, 0, 0, client);
+    }
+
     static constexpr int kOwnedDialog = 0, kDesktopDialog = 1, kOwnedBox = 2, kDesktopBox = 3;
     HWND frame = 0;
     HWND client = 0;
@@ -124,9 +130,8 @@ TEST_F(ModalTest, AWindowOpenedDuringTheModalLoopStaysInFront) {
         SCOPED_TRACE(kind);
         HWND opened = 0;
         runModal(kind, [&](HWND modal) {
-            ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
             HWND c = 0;
-            opened = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "New", 0, 0, 0, &c);
+            opened = newFrame("New", &c);
             WinSetWindowPos(opened, HWND_TOP, 100, 100, 300, 200,
                             SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
             WinPostMsg(modal, WM_CLOSE, nullptr, nullptr);
@@ -147,9 +152,8 @@ TEST_F(ModalTest, AFrameOpenedWhileAMessageBoxAsksOpensBehindIt) {
         SCOPED_TRACE(kind);
         HWND opened = 0;
         runModal(kind, [&](HWND modal) {
-            ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
             HWND c = 0;
-            opened = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "New", 0, 0, 0, &c);
+            opened = newFrame("New", &c);
             WinSetFocus(HWND_DESKTOP, c);
             EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), modal);
             WinSetWindowPos(opened, HWND_TOP, 100, 100, 600, 500,
@@ -163,8 +167,7 @@ TEST_F(ModalTest, AFrameOpenedWhileAMessageBoxAsksOpensBehindIt) {
             EXPECT_TRUE(aboveAmongAll(modal, opened));
             EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), modal);
             HWND ownedClient = 0;
-            HWND owned = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Owned", 0, 0, 0,
-                                            &ownedClient);
+            HWND owned = newFrame("Owned", &ownedClient);
             WinSetOwner(owned, modal);
             WinSetWindowPos(owned, HWND_TOP, 120, 120, 100, 100,
                             SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
