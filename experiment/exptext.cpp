@@ -1,5 +1,6 @@
 #include "experiment/exptext.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/experiment.h"
@@ -14,6 +15,7 @@
 #include "platform/pmwin.h"
 #include "pmframe/messageboxes.h"
 #include "pmframe/pmapp.h"
+#include "pmframe/screenfit.h"
 #include "resources/experimentres.h"
 #include "resources/kalvormsgs.h"
 #include "resources/kalvorres.h"
@@ -106,8 +108,16 @@ void ExpText::onPlace() {
     }
     const LONG step = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) +
                       WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER);
-    WinSetWindowPos(frame_, HWND_TOP, r.xLeft + step, r.yBottom - step, r.xRight - r.xLeft,
-                    r.yTop - r.yBottom, SWP_SHOW | SWP_ZORDER | SWP_MOVE | SWP_SIZE);
+    WindowRect placed{r.xLeft + step, r.yBottom - step, r.xRight + step, r.yTop - step};
+    // Beside a window that fills the screen the step takes it past the right and bottom edges,
+    // close button with them: there it gives the step up of its size, and what still passes an
+    // edge (its window moved partly off the screen) is moved back onto it.
+    const LONG screenCx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    placed.xRight = std::max(std::min(placed.xRight, screenCx), placed.xRight - step);
+    placed.yBottom = std::min(std::max(placed.yBottom, LONG{0}), placed.yBottom + step);
+    placed = fitToScreen(placed);
+    WinSetWindowPos(frame_, HWND_TOP, placed.xLeft, placed.yBottom, placed.xRight - placed.xLeft,
+                    placed.yTop - placed.yBottom, SWP_SHOW | SWP_ZORDER | SWP_MOVE | SWP_SIZE);
 }
 
 bool ExpText::canClose(int reason) {

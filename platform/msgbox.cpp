@@ -91,7 +91,21 @@ std::vector<Button> buttonsFor(ULONG style) {
     }
 }
 
-// The text broken into lines no wider than width (at spaces; at line ends always).
+// How many of the word's first characters fit in width (at least one).
+size_t fittingPrefix(const std::string& word, LONG width) {
+    size_t fits = 1, over = word.size() + 1;
+    while (over - fits > 1) {
+        const size_t mid = fits + (over - fits) / 2;
+        if (kvui::textWidth(word.substr(0, mid), false) <= width)
+            fits = mid;
+        else
+            over = mid;
+    }
+    return fits;
+}
+
+// The text broken into lines no wider than width (at spaces; at line ends always); a word wider
+// than a line (a long path) is broken where the line ends.
 std::vector<std::string> wrap(const std::string& text, LONG width) {
     std::vector<std::string> out;
     size_t start = 0;
@@ -109,6 +123,11 @@ std::vector<std::string> wrap(const std::string& text, LONG width) {
             if (!line.empty() && kvui::textWidth(line + word, false) > width) {
                 out.push_back(line);
                 line.clear();
+            }
+            while (line.empty() && word.size() > 1 && kvui::textWidth(word, false) > width) {
+                const size_t fits = fittingPrefix(word, width);
+                out.push_back(word.substr(0, fits));
+                word.erase(0, fits);
             }
             line += word;
             i = sp == std::string::npos ? para.size() : sp + 1;
@@ -353,6 +372,10 @@ ULONG runBox(HWND owner, const std::string& text, const std::string& title, ULON
         std::lock_guard<std::mutex> g(boxMutex());
         boxes()[hwnd] = box.get();
     }
+    {
+        Lock lk(wmMutex());
+        if (Window* w = findLocked(hwnd)) w->modalBox = true;
+    }
     HWND ownerTop = topLevelOfWindow(owner);
     bool ownerWasEnabled = ownerTop && WinIsWindowEnabled(ownerTop);
     if (ownerWasEnabled) WinEnableWindow(ownerTop, FALSE);
@@ -386,17 +409,25 @@ ULONG runBox(HWND owner, const std::string& text, const std::string& title, ULON
                        : (hasButton(box.get(), MBID_CANCEL) ? MBID_CANCEL : box->buttons[0].answer);
     if (ownerWasEnabled) WinEnableWindow(ownerTop, TRUE);
     if (openerWasEnabled && WinIsWindow(0, openerTop)) WinEnableWindow(openerTop, TRUE);
-    // A window opened while the box showed keeps the activation it took.
+    // A window opened while the box showed keeps the activation it took; one that opened behind
+    // the box takes the activation it asked for now.
     const HWND active = WinQueryActiveWindow(HWND_DESKTOP);
     const bool giveBack =
         !active || active == hwnd || active == ownerTop || (openerTop && active == openerTop);
+    HWND opened = 0;
+    {
+        Lock lk(wmMutex());
+        if (Window* w = findLocked(hwnd)) opened = w->deferredActivation;
+    }
     WinDestroyWindow(hwnd);
     {
         std::lock_guard<std::mutex> g(boxMutex());
         boxes().erase(hwnd);
         shown().push_back(MessageBoxRecord{owner, title, text, style, answer});
     }
-    if (giveBack && openerWasEnabled && WinIsWindow(0, openerTop))
+    if (giveBack && opened && WinIsWindowShowing(opened) && WinIsWindowEnabled(opened))
+        WinSetActiveWindow(HWND_DESKTOP, opened);
+    else if (giveBack && openerWasEnabled && WinIsWindow(0, openerTop))
         WinSetActiveWindow(HWND_DESKTOP, openerTop);
     else if (giveBack && ownerTop && WinIsWindow(0, ownerTop))
         WinSetActiveWindow(HWND_DESKTOP, ownerTop);

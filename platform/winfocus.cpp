@@ -1,6 +1,7 @@
 // Enabling, focus, activation and capture. There is one focus in the system; the active window
 // is the top-level window that holds it.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -42,6 +43,15 @@ BOOL setFocusTo(HWND newFocus) {
             newActive = top->hwnd;
             top->lastFocus = newFocus;
             top->activateOnShow = false; // activated already
+            // A frame being built, or opened behind it, while a message box asks takes the
+            // activation when the box ends: the box keeps the keyboard, and stays in front.
+            if (Window* box = boxInFrontOfLocked(top))
+                if (!isShowingLocked(top) ||
+                    std::find(box->openedBehind.begin(), box->openedBehind.end(), top->hwnd) !=
+                        box->openedBehind.end()) {
+                    box->deferredActivation = top->hwnd;
+                    return TRUE;
+                }
             raiseLocked(top);
         }
         oldFocus = focusHwnd;

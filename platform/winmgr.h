@@ -131,6 +131,12 @@ struct Window {
     bool updateDisabled = false;
     HWND lastFocus = 0; // top-level windows: the focus to give back on activation
     HWND modalOver = 0; // a modal dialog owned by no window: the frame it was opened from
+    // A message box while it runs: a frame that shows meanwhile opens behind it (openedBehind,
+    // WinSetWindowPos), and the activation such a frame asks for (deferredActivation, the last
+    // one) waits for the box's end.
+    bool modalBox = false;
+    std::vector<HWND> openedBehind;
+    HWND deferredActivation = 0;
     // A dialog loaded hidden: the focus WinLoadDlg would have given it waits for its first
     // showing, which activates it.
     bool activateOnShow = false;
@@ -237,6 +243,11 @@ void releaseCaptureIfInsideLocked(Window* w);
 bool isEnabledChainLocked(const Window* w);
 // Raises a top-level window to the top of the z-order, with the windows it owns above it.
 void raiseLocked(Window* top);
+// The message box that stays in front of w, a frame on the desktop, while it asks: the lowest of
+// the boxes that run, unless w owns it or is owned by it (those stand with it); null when none.
+// A frame that shows while a box asks opens behind it (winpos.cpp), and neither such a frame nor
+// one still hidden takes the activation until the box ends (winfocus.cpp).
+Window* boxInFrontOfLocked(Window* w);
 // Puts every child of parent just below the children it owns (directly or through their
 // children), as owned frames, dialogs and pop-ups stay above their owner: an owner and what it
 // owns stand together where the highest of them stands, or where `moved` (just reordered) went.

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/driver.h"
+#include "platform/pmstyles.h"
 #include "platform/winmgr.h"
 
 using namespace kvwin;
@@ -19,6 +20,12 @@ void notifyDriverLocked(Window* w) {
 }
 
 bool reorderLocked(Window* w, HWND behind) {
+    // A frame that opened behind a message box that still asks stays behind it.
+    if (behind == HWND_TOP)
+        if (const Window* box = boxInFrontOfLocked(w))
+            if (std::find(box->openedBehind.begin(), box->openedBehind.end(), w->hwnd) !=
+                box->openedBehind.end())
+                behind = box->hwnd;
     auto& sib = w->parent->children;
     auto before = sib;
     std::erase(sib, w);
@@ -53,6 +60,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
 
     ULONG changed = 0;
     bool placedBehind = false; // below a sibling (or at the bottom), as asked
+    bool openedBehindBox = false;
     SWP pair[2]{};
     if (want.fl & SWP_HIDE) focusLeaving(hwnd);
     {
@@ -82,6 +90,16 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
             w->style |= WS_VISIBLE;
             changed |= SWP_SHOW;
         }
+        // A frame that opens while a message box asks opens behind the box, without the
+        // activation, which it takes when the box ends: the question stays in front.
+        if (changed & SWP_SHOW)
+            if (Window* box = boxInFrontOfLocked(w)) {
+                if (reorderLocked(w, box->hwnd)) changed |= SWP_ZORDER;
+                box->openedBehind.push_back(hwnd);
+                if ((want.fl & SWP_ACTIVATE) || w->activateOnShow) box->deferredActivation = hwnd;
+                w->activateOnShow = false;
+                openedBehindBox = true;
+            }
         if ((want.fl & SWP_HIDE) && (w->style & WS_VISIBLE)) {
             w->style &= ~WS_VISIBLE;
             changed |= SWP_HIDE;
@@ -116,7 +134,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
         WinSendMsg(hwnd, WM_WINDOWPOSCHANGED, pair, MPFROMLONG(static_cast<LONG>(changed)));
     if (changed & (SWP_SHOW | SWP_HIDE))
         WinSendMsg(hwnd, WM_SHOW, MPFROMSHORT((changed & SWP_SHOW) ? TRUE : FALSE), nullptr);
-    bool activate = (want.fl & SWP_ACTIVATE) != 0;
+    bool activate = (want.fl & SWP_ACTIVATE) != 0 && !openedBehindBox;
     if (changed & SWP_SHOW) {
         // A dialog loaded hidden takes the activation when it first shows (see WinLoadDlg), in
         // front; shown behind another window it leaves the keyboard to the one in front.
@@ -221,6 +239,35 @@ Window* childAt(Window* p, LONG x, LONG y, bool deep) {
 } // namespace
 
 namespace kvwin {
+
+namespace {
+
+// Whether b stands above w through owners: w owns it, directly or through windows owned in turn.
+bool ownedThroughLocked(const Window* b, const Window* w) {
+    for (int depth = 0; b && depth < 32; ++depth) { // a ring of owners ends somewhere
+        const HWND h = stackOwnerLocked(b);
+        Window* owner = h ? findLocked(h) : nullptr;
+        owner = owner ? topLevelOf(owner) : nullptr;
+        if (!owner || owner == b) return false;
+        if (owner == w) return true;
+        b = owner;
+    }
+    return false;
+}
+
+} // namespace
+
+Window* boxInFrontOfLocked(Window* w) {
+    if (!isTopLevel(w) || !w->cls || w->cls->name != WC_FRAME) return nullptr;
+    Window* lowest = nullptr;
+    for (Window* c : w->parent->children)
+        if (c->modalBox && isShowingLocked(c)) {
+            // A window the box stands on (its owner) or one that stands on the box goes with it.
+            if (ownedThroughLocked(c, w) || ownedThroughLocked(w, c)) return nullptr;
+            lowest = c;
+        }
+    return lowest;
+}
 
 bool keepOwnedAboveLocked(Window* parent, Window* moved) {
     auto& sib = parent->children;

@@ -3,6 +3,7 @@
 #include "platform/pmdlg.h"
 #include "platform/pmframewin.h"
 #include "pmframe/pmapp.h"
+#include "pmframe/screenfit.h"
 
 PmDialog::PmDialog(int templateId, HWND owner, const char* title)
     : PmWindowCol(title), ownerWindow_(owner) {
@@ -56,7 +57,10 @@ void PmDialog::onPlace() {
     }
     const LONG x = ref.xLeft + (ref.xRight - ref.xLeft - dlg.cx) / 2;
     const LONG y = ref.yBottom + (ref.yTop - ref.yBottom - dlg.cy) / 2;
-    WinSetWindowPos(window_, 0, x, y, dlg.cx, dlg.cy, SWP_SHOW | SWP_MOVE | SWP_SIZE);
+    // Centred on a small window near an edge, the dialog would pass it: it is kept on the screen.
+    const WindowRect r = fitToScreen(WindowRect{x, y, x + dlg.cx, y + dlg.cy});
+    WinSetWindowPos(window_, 0, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom,
+                    SWP_SHOW | SWP_MOVE | SWP_SIZE);
     show(true);
 }
 

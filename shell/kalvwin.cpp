@@ -618,13 +618,34 @@ bool KalvWin::canClose(int reason) {
     // for. The loads are stopped only once nothing refuses the quit: a quit that is refused
     // leaves them loading, to open their windows.
     const bool quit = reason == static_cast<int>(WM_CLOSE);
+    // A close asked while one already asks the windows (the loop of its question dispatched a
+    // second Quit) would ask each question again under the first: it is refused, the question
+    // that waits comes to the front with the alarm, and the first goes on as answered.
+    if (asking_) {
+        if (askedFrame_ && WinIsWindow(hab_, askedFrame_))
+            WinSetActiveWindow(HWND_DESKTOP, askedFrame_);
+        WinAlarm(HWND_DESKTOP, WA_WARNING);
+        return false;
+    }
+    asking_ = true;
+    struct Asked {
+        bool& asking;
+        HWND& frame;
+        ~Asked() {
+            asking = false;
+            frame = 0;
+        }
+    } asked{asking_, askedFrame_};
     if (!(quit ? jobsOtherThanLoadsDone() : threads_.allDone())) return false;
     if (!dialogs_.canCloseAll()) {
         showStatusHelp(0, "Cannot close window while background processes are active.");
         return false;
     }
-    for (ExpWindowLink* window : std::vector<ExpWindowLink*>(windows_.items()))
+    for (ExpWindowLink* window : std::vector<ExpWindowLink*>(windows_.items())) {
+        askedFrame_ = window->frame();
         if (!window->canClose(0)) return false;
+    }
+    askedFrame_ = 0;
     std::vector<ExpWinIniRec> loading;
     if (quit) loading = stopLoads();
     if (quit && settings_) {

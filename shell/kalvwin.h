@@ -79,7 +79,9 @@ public:
     // False while a job of the main window runs or an experiment window refuses. WM_CLOSE does
     // not wait for the experiment loads under way: once nothing else refuses, it stops them, and
     // the open windows, then the files those loads were to open, and the frame's place are
-    // remembered in the settings record. A refused WM_CLOSE leaves the loads running.
+    // remembered in the settings record. A refused WM_CLOSE leaves the loads running. False at
+    // once, asking nothing, while an earlier call still asks: the window it asks comes to the
+    // front (its question with it) with the alarm.
     bool canClose(int reason) override;
     // Enables the items of the File, Plot and Window pull-downs by the open windows.
     void onInitMenu(USHORT menuId, HWND menu) override;
@@ -156,6 +158,8 @@ private:
     KalvInis* settings_;
     RECTL placed_{0, 0, 0, 0};
     bool closing_ = false;
+    bool asking_ = false; // canClose is asking the windows
+    HWND askedFrame_ = 0; // the frame of the window it asks now
     SubmenuTarget recallMenu_;
     SubmenuTarget listMenu_;
     KalvFrame* kalvFrame_ = nullptr;

@@ -69,6 +69,14 @@ public:
     std::atomic<bool> release{false};
 };
 
+// Gives the headless screen its size back when a test that changes it ends.
+struct ScreenSizeKept {
+    explicit ScreenSizeKept(kvwin::HeadlessDriver& d) : driver(d), size(d.desktopSize()) {}
+    ~ScreenSizeKept() { driver.setDesktopSize(size); }
+    kvwin::HeadlessDriver& driver;
+    SIZEL size;
+};
+
 class ExpWindowTest : public windowsupport::WindowTest {
 protected:
     void SetUp() override {
@@ -114,11 +122,7 @@ TEST_F(ExpWindowTest, OpensTitledAndPlotsTheShownDatasets) {
 // made smaller where it must be, to lie on it: its title bar and menus were above the screen.
 TEST_F(ExpWindowTest, AWindowSavedOnALargerScreenOpensOnTheScreen) {
     kvwin::HeadlessDriver& driver = *kvwin::headlessDriver();
-    struct Restore {
-        kvwin::HeadlessDriver& driver;
-        SIZEL size;
-        ~Restore() { driver.setDesktopSize(size); }
-    } restore{driver, driver.desktopSize()};
+    const ScreenSizeKept kept(driver);
     const WindowRect saved{133, 100, 1466, 1100};
     const struct {
         SIZEL screen;
@@ -279,6 +283,44 @@ TEST_F(ExpWindowTest, ToolsOpenOncePerKeyAndTextsGoWhereTheKeySays) {
     WinSendMsg(text->window(), WM_CLOSE, nullptr, nullptr);
     pumpWaiting();
     EXPECT_EQ(w.findTool(ExpWindow::KeyStatistics), nullptr);
+}
+
+// A text window opens a title bar's step right of and below its experiment window, as large as
+// it: beside a window that fills the screen it passed the right and bottom edges by that step,
+// its close button off the screen (1333 x 768 at +59+26 on 1366 x 768). Where it passes an edge it
+// gives up that step of its size, and what still passes is moved back onto the screen.
+TEST_F(ExpWindowTest, ATextWindowOpensWithinTheScreen) {
+    kvwin::HeadlessDriver& driver = *kvwin::headlessDriver();
+    const ScreenSizeKept kept(driver);
+    const LONG step = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) +
+                      WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER);
+    const struct {
+        SIZEL screen;
+        std::vector<LONG> owner;  // x, y, cx, cy
+        std::vector<LONG> placed; // x, y, cx, cy
+    } cases[] = {
+        {{1366, 768}, {33, 0, 1333, 768}, {33 + step, 0, 1333 - step, 768 - step}},
+        {{1024, 768}, {0, 0, 1024, 768}, {step, 0, 1024 - step, 768 - step}},
+        {{1024, 768}, {100, 100, 500, 400}, {100 + step, 100 - step, 500, 400}},
+        // Moved by the user past the right edge.
+        {{1024, 768}, {1000, 300, 600, 400}, {1024 - (600 - step), 300 - step, 600 - step, 400}},
+    };
+    for (const auto& c : cases) {
+        driver.setDesktopSize(c.screen);
+        ExpWindow w(experimentOf("/data/t.expm", {generated("a", 5, [](int i) { return i; })}), 0);
+        ASSERT_TRUE(settle(w));
+        WinSetWindowPos(w.frame(), 0, c.owner[0], c.owner[1], c.owner[2], c.owner[3],
+                        SWP_MOVE | SWP_SIZE);
+        WinSendMsg(w.window(), WM_COMMAND, MPFROMSHORT(IDM_EXPERIMENT_STATISTICS), nullptr);
+        auto* text = dynamic_cast<ExpText*>(w.findTool(ExpWindow::KeyStatistics)->tool());
+        ASSERT_NE(text, nullptr);
+        pumpWaiting();
+        SWP swp{};
+        WinQueryWindowPos(text->frame(), &swp);
+        EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), c.placed)
+            << c.screen.cx << " x " << c.screen.cy << ", window at " << c.owner[0] << ","
+            << c.owner[1];
+    }
 }
 
 // A text window has no menu bar: Shift+F10 and the Menu key are the keyboard's way to its Copy to

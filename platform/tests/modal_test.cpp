@@ -68,6 +68,12 @@ protected:
         pumpMessages();
     }
 
+    // A hidden frame of the recorder class, with its client in *client.
+    static HWND newFrame(const char* title, HWND* client) {
+        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
+        return WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, title, 0, 0, 0, client);
+    }
+
     static constexpr int kOwnedDialog = 0, kDesktopDialog = 1, kOwnedBox = 2, kDesktopBox = 3;
     HWND frame = 0;
     HWND client = 0;
@@ -124,11 +130,49 @@ TEST_F(ModalTest, AWindowOpenedDuringTheModalLoopStaysInFront) {
         SCOPED_TRACE(kind);
         HWND opened = 0;
         runModal(kind, [&](HWND modal) {
-            ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
             HWND c = 0;
-            opened = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "New", 0, 0, 0, &c);
+            opened = newFrame("New", &c);
             WinSetWindowPos(opened, HWND_TOP, 100, 100, 300, 200,
                             SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+            WinPostMsg(modal, WM_CLOSE, nullptr, nullptr);
+        });
+        EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), opened);
+        EXPECT_TRUE(aboveAmongAll(opened, frame));
+        WinDestroyWindow(opened);
+    }
+}
+
+// A frame that opens while a message box asks (an experiment that finished loading while the
+// quit asks whether to save another) opens behind the box and leaves it the keyboard, also when
+// it takes the focus before or after it shows (as the graph windows do as they are made): it had
+// opened on top and covered the question. It takes the activation when the box ends. A window the
+// box owns still opens above it.
+TEST_F(ModalTest, AFrameOpenedWhileAMessageBoxAsksOpensBehindIt) {
+    for (int kind : {kOwnedBox, kDesktopBox}) {
+        SCOPED_TRACE(kind);
+        HWND opened = 0;
+        runModal(kind, [&](HWND modal) {
+            HWND c = 0;
+            opened = newFrame("New", &c);
+            WinSetFocus(HWND_DESKTOP, c);
+            EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), modal);
+            WinSetWindowPos(opened, HWND_TOP, 100, 100, 600, 500,
+                            SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+            pumpMessages();
+            EXPECT_TRUE(aboveAmongAll(modal, opened));
+            EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), modal);
+            // Its work goes on after it shows: it is placed on top again, asks for the focus.
+            WinSetWindowPos(opened, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE);
+            WinSetFocus(HWND_DESKTOP, c);
+            EXPECT_TRUE(aboveAmongAll(modal, opened));
+            EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), modal);
+            HWND ownedClient = 0;
+            HWND owned = newFrame("Owned", &ownedClient);
+            WinSetOwner(owned, modal);
+            WinSetWindowPos(owned, HWND_TOP, 120, 120, 100, 100,
+                            SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
+            EXPECT_TRUE(aboveAmongAll(owned, modal));
+            WinDestroyWindow(owned);
             WinPostMsg(modal, WM_CLOSE, nullptr, nullptr);
         });
         EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), opened);

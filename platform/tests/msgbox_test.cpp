@@ -138,6 +138,25 @@ TEST_F(MessageBoxTest, ABoxOfMoreLinesThanTheScreenHoldsStaysOnTheScreen) {
     EXPECT_EQ(shown[0].text, lines);
 }
 
+// A word longer than a line (a path of 630 characters in "Unable to read file ...") is broken
+// where the line ends: the box had been as wide as the word, 4,872 pixels on a screen of 1,024,
+// its button off the screen.
+TEST_F(MessageBoxTest, AWordLongerThanALineIsBrokenAndTheBoxStaysOnTheScreen) {
+    const LONG cxs = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    std::string path = "/data";
+    while (path.size() < 630) path += "/kinetics_run_" + std::to_string(path.size());
+    const std::string text = "Unable to read file " + path + ".";
+    HWND owner = makeWindow(HWND_DESKTOP, WS_VISIBLE, 100, 100, 400, 300);
+    const SWP oneLine = shownBoxPlace(owner, headless(), "Unable to read file.");
+    const SWP box = shownBoxPlace(owner, headless(), text.c_str());
+    EXPECT_GE(box.x, 0);
+    EXPECT_LE(box.x + box.cx, cxs);
+    EXPECT_LT(box.cx, cxs / 2); // as wide as a box of wrapped words
+    // The word goes on over the lines below: the box grows downwards instead.
+    EXPECT_GT(box.cy, 2 * oneLine.cy);
+    EXPECT_EQ(kvwin::messageBoxesShown().back().text, text);
+}
+
 TEST_F(MessageBoxTest, NoQueueAndNoOwnerMeansError) {
     WinSetFocus(HWND_DESKTOP, 0);
     std::atomic<ULONG> answer{0};

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
 #include "platform/pmdlg.h"
 #include "platform/pmframewin.h"
 #include "pmframe/pmapp.h"
 #include "pmframe/pmdialog.h"
+#include "pmframe/pmwindow.h"
 #include "pmframe/tests/data/pmframe_testres.h"
 #include "pmframe/tests/windowsupport.h"
 
@@ -123,6 +125,31 @@ TEST_F(DialogTest, AModelessDialogLivesUntilItsObjectGoesAndIsCentredOnTheDeskto
     EXPECT_TRUE(WinIsWindowVisible(hwnd));
     delete dlg;
     EXPECT_FALSE(WinIsWindow(hab_, hwnd));
+}
+
+// A dialog is centred on the window the user works in, but never past the screen's edges: a small
+// window in a corner of the screen had the dialog centred on it half off the screen.
+TEST_F(DialogTest, ADialogCentredOnAWindowInACornerStaysOnTheScreen) {
+    kvwin::headlessDriver()->setDesktopSize(SIZEL{1024, 768});
+    PmWindow active("KvDialogAnchor", "Anchor");
+    ASSERT_TRUE(active.create(FCF_TITLEBAR, WS_VISIBLE, 0));
+    PmApp::setActiveWindow(&active);
+    const struct {
+        LONG x, y;
+    } corners[] = {{0, 0}, {1024 - 120, 768 - 80}, {0, 768 - 80}, {1024 - 120, 0}};
+    for (const auto& c : corners) {
+        WinSetWindowPos(active.frame(), 0, c.x, c.y, 120, 80, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+        ScriptedDialog dlg(DLG_TWO_ITEMS, {});
+        ASSERT_TRUE(dlg.create(0, 0, 0));
+        WinSetWindowPos(dlg.window(), 0, 0, 0, 400, 300, SWP_SIZE);
+        dlg.onPlace();
+        SWP swp{};
+        WinQueryWindowPos(dlg.window(), &swp);
+        EXPECT_TRUE(swp.x >= 0 && swp.x + swp.cx <= 1024 && swp.y >= 0 && swp.y + swp.cy <= 768)
+            << "at " << swp.x << "," << swp.y << " for a window at " << c.x << "," << c.y;
+        EXPECT_EQ((std::vector<LONG>{swp.cx, swp.cy}), (std::vector<LONG>{400, 300}));
+    }
+    PmApp::setActiveWindow(nullptr);
 }
 
 TEST_F(DialogTest, MemberControlsAreLeftToTheDialogsOwnDestruction) {

@@ -109,6 +109,9 @@ public:
 
     bool agrees = true;
     bool saves = true;
+    // Runs while the window is asked whether it may close, as the user would act while the
+    // question waits.
+    std::function<void()> whileAsked;
 
     bool save() override {
         note("save");
@@ -121,6 +124,7 @@ public:
 
 protected:
     bool agreesToClose() override {
+        if (whileAsked) whileAsked();
         note(agrees ? "agree" : "refuse");
         return agrees;
     }

@@ -687,6 +687,43 @@ TEST_F(AppTest, QuitAsksEveryWindowAndOneRefusalKeepsTheProgramRunning) {
     });
 }
 
+// While a quit asks whether to save a changed experiment, the window of an experiment that
+// finished loading meanwhile is used to quit again: no second quit starts, so nothing is asked
+// twice (a second, identical question had opened while the first still waited); the window
+// asked comes to the front, its question with it, with the alarm.
+TEST_F(AppTest, ASecondQuitWhileOneAsksAsksNothingMore) {
+    std::vector<std::string> log;
+    std::vector<TestExpWindow*> made;
+    KalvWin::setWindowMaker(
+        [&](Experiment* e, HWND client) { made.push_back(new TestExpWindow(e, client, &log)); });
+    runApp([&](KalvWin& main) {
+        for (const char* name : {"changed.expm", "loaded.expm"}) {
+            auto* e = new Experiment();
+            e->name = dir.file(name).c_str();
+            WinSendMsg(main.window(), UM_OPEN_EXPERIMENT, e, nullptr);
+        }
+        ASSERT_EQ(made.size(), 2u);
+        made[0]->agrees = false;
+        made[0]->whileAsked = [&] {
+            made[0]->whileAsked = nullptr;
+            WinSetActiveWindow(HWND_DESKTOP, made[1]->frame());
+            kvwin::headlessDriver()->clearBeeps();
+            // The experiment window's File > Quit.
+            WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+            pumpWaiting();
+            EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), made[0]->frame());
+            EXPECT_EQ(kvwin::headlessDriver()->beeps().size(), 1u);
+        };
+        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_QUIT), nullptr);
+        pumpWaiting();
+        EXPECT_EQ(log, (std::vector<std::string>{"changed refuse"}));
+        EXPECT_FALSE(main.closing());
+        EXPECT_EQ(main.windows().count(), 2);
+        made[0]->agrees = true;
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+}
+
 // A quit that a window refuses (its experiment changed, Cancel to "Save now?") while a file
 // chosen with File > Open loads leaves the load going: its window opens, as without the quit.
 TEST_F(AppTest, AQuitRefusedWhileAFileLoadsLeavesTheLoadToOpenItsWindow) {
