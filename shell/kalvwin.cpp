@@ -460,7 +460,18 @@ MRESULT KalvWin::onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) {
     return PmWindow::onControl(itemId, notifyCode, mp2);
 }
 
+bool KalvWin::refusedWhileAsking() {
+    if (!asking_) return false;
+    if (askedFrame_ && WinIsWindow(hab_, askedFrame_))
+        WinSetActiveWindow(HWND_DESKTOP, askedFrame_);
+    WinAlarm(HWND_DESKTOP, WA_WARNING);
+    return true;
+}
+
 int KalvWin::closeAll() {
+    // A close from the loop of a question that a Quit asks would ask the same window again, and
+    // could delete it under the question that still waits.
+    if (refusedWhileAsking()) return 0;
     int closed = 0;
     while (!windows_.empty()) {
         ExpWindowLink* first = windows_.at(0);
@@ -477,6 +488,7 @@ int KalvWin::closeSelected() {
     const LONG first =
         LONGFROMMR(WinSendMsg(window_, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr));
     if (first == LIT_NONE || first < 0 || first >= windows_.count()) return 0;
+    if (refusedWhileAsking()) return 0;
     ExpWindowLink* chosen = windows_.at(first);
     if (!chosen->canClose(0)) return 0;
     history_.addName(fileOf(chosen).text());
@@ -621,12 +633,7 @@ bool KalvWin::canClose(int reason) {
     // A close asked while one already asks the windows (the loop of its question dispatched a
     // second Quit) would ask each question again under the first: it is refused, the question
     // that waits comes to the front with the alarm, and the first goes on as answered.
-    if (asking_) {
-        if (askedFrame_ && WinIsWindow(hab_, askedFrame_))
-            WinSetActiveWindow(HWND_DESKTOP, askedFrame_);
-        WinAlarm(HWND_DESKTOP, WA_WARNING);
-        return false;
-    }
+    if (refusedWhileAsking()) return false;
     asking_ = true;
     struct Asked {
         bool& asking;

@@ -99,11 +99,12 @@ public:
     std::vector<HWND> allWindows() const;
     void cascade();
     void tile();
-    // Close All: closes windows from the first until one refuses; answers how many closed.
+    // Close All: closes windows from the first until one refuses; answers how many closed. While
+    // a Quit asks the windows it closes none, as a second Quit is refused.
     int closeAll();
     // File > Close: closes the window selected in the list as Close All closes each (asked
-    // canClose(0), its file to the Recall list); answers 1, or 0 without a selection or when the
-    // window refuses.
+    // canClose(0), its file to the Recall list); answers 1, or 0 without a selection, when the
+    // window refuses or while a Quit asks.
     int closeSelected();
     // Save All: answers how many saved.
     int saveAll();
@@ -158,6 +159,9 @@ private:
     KalvInis* settings_;
     RECTL placed_{0, 0, 0, 0};
     bool closing_ = false;
+    // True while canClose asks the windows: then the window it asks comes to the front (its
+    // question with it) with the alarm, and the caller is to refuse.
+    bool refusedWhileAsking();
     bool asking_ = false; // canClose is asking the windows
     HWND askedFrame_ = 0; // the frame of the window it asks now
     SubmenuTarget recallMenu_;

@@ -688,40 +688,57 @@ TEST_F(AppTest, QuitAsksEveryWindowAndOneRefusalKeepsTheProgramRunning) {
 }
 
 // While a quit asks whether to save a changed experiment, the window of an experiment that
-// finished loading meanwhile is used to quit again: no second quit starts, so nothing is asked
-// twice (a second, identical question had opened while the first still waited); the window
-// asked comes to the front, its question with it, with the alarm.
+// finished loading meanwhile is used to quit again, or the main window to close every window or
+// the one asked: no second quit or close starts, so nothing is asked twice (a second, identical
+// question had opened while the first still waited); the window asked comes to the front, its
+// question with it, with the alarm.
 TEST_F(AppTest, ASecondQuitWhileOneAsksAsksNothingMore) {
-    std::vector<std::string> log;
-    std::vector<TestExpWindow*> made;
-    KalvWin::setWindowMaker(
-        [&](Experiment* e, HWND client) { made.push_back(new TestExpWindow(e, client, &log)); });
-    runApp([&](KalvWin& main) {
-        for (const char* name : {"changed.expm", "loaded.expm"}) {
-            auto* e = new Experiment();
-            e->name = dir.file(name).c_str();
-            WinSendMsg(main.window(), UM_OPEN_EXPERIMENT, e, nullptr);
-        }
-        ASSERT_EQ(made.size(), 2u);
-        made[0]->agrees = false;
-        made[0]->whileAsked = [&] {
-            made[0]->whileAsked = nullptr;
-            WinSetActiveWindow(HWND_DESKTOP, made[1]->frame());
-            kvwin::headlessDriver()->clearBeeps();
-            // The experiment window's File > Quit.
-            WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    // The second request, made from the loop of the first question: another File > Quit, the
+    // main window's Close All, and its File > Close of the window being asked.
+    const std::vector<std::pair<const char*, std::function<void(HWND)>>> seconds = {
+        {"quit", [](HWND main) { WinPostMsg(main, WM_CLOSE, nullptr, nullptr); }},
+        {"close all",
+         [](HWND main) { WinPostMsg(main, WM_COMMAND, MPFROMSHORT(IDM_FILE_CLOSEALL), nullptr); }},
+        {"close",
+         [](HWND main) {
+             WinSendMsg(main, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+             WinPostMsg(main, WM_COMMAND, MPFROMSHORT(IDM_FILE_CLOSE), nullptr);
+         }},
+    };
+    for (const auto& [what, second] : seconds) {
+        SCOPED_TRACE(what);
+        std::vector<std::string> log;
+        std::vector<TestExpWindow*> made;
+        KalvWin::setWindowMaker([&](Experiment* e, HWND client) {
+            made.push_back(new TestExpWindow(e, client, &log));
+        });
+        runApp([&](KalvWin& main) {
+            for (const char* name : {"changed.expm", "loaded.expm"}) {
+                auto* e = new Experiment();
+                e->name = dir.file(name).c_str();
+                WinSendMsg(main.window(), UM_OPEN_EXPERIMENT, e, nullptr);
+            }
+            ASSERT_EQ(made.size(), 2u);
+            made[0]->agrees = false;
+            bool asked = false;
+            made[0]->whileAsked = [&] {
+                if (std::exchange(asked, true)) return; // the second request asks nothing
+                WinSetActiveWindow(HWND_DESKTOP, made[1]->frame());
+                kvwin::headlessDriver()->clearBeeps();
+                second(main.window());
+                pumpWaiting();
+                EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), made[0]->frame());
+                EXPECT_EQ(kvwin::headlessDriver()->beeps().size(), 1u);
+            };
+            WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_QUIT), nullptr);
             pumpWaiting();
-            EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), made[0]->frame());
-            EXPECT_EQ(kvwin::headlessDriver()->beeps().size(), 1u);
-        };
-        WinSendMsg(main.window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_QUIT), nullptr);
-        pumpWaiting();
-        EXPECT_EQ(log, (std::vector<std::string>{"changed refuse"}));
-        EXPECT_FALSE(main.closing());
-        EXPECT_EQ(main.windows().count(), 2);
-        made[0]->agrees = true;
-        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
-    });
+            EXPECT_EQ(log, (std::vector<std::string>{"changed refuse"}));
+            EXPECT_FALSE(main.closing());
+            EXPECT_EQ(main.windows().count(), 2);
+            made[0]->agrees = true;
+            WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+        });
+    }
 }
 
 // A quit that a window refuses (its experiment changed, Cancel to "Save now?") while a file
