@@ -18,9 +18,13 @@
 #include "import/asciiloader.h"
 #include "import/filetypes.h"
 #include "import/numberfield.h"
+#include "import/readererrors.h"
 #include "import/tutsimloader.h"
 
 namespace {
+
+// The length of the last message of a reader, kept so that the read of it is not left out.
+volatile std::size_t messageLength = 0;
 
 void readEverything(AsciiLoader& loader, const char* path, uint8_t pairing) {
     loader.setFile(path);
@@ -38,6 +42,13 @@ void readEverything(AsciiLoader& loader, const char* path, uint8_t pairing) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The readers' messages are read to their end (a text cut short or freed fails here) and
+    // kept nowhere: the process's default interface keeps every message it is shown, so an input
+    // the readers complain about would end with more blocks than it began with, and libFuzzer
+    // would run it again and scan the heap for leaks after it.
+    static const ReaderErrorHandler quiet = setReaderErrorHandler(
+        [](const char* text) { messageLength = text ? std::strlen(text) : 0; });
+    (void)quiet;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const char* path = memoryFileWith(data, size).c_str();
     const uint8_t pairing = size > 0 ? data[0] : 0;
