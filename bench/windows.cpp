@@ -1,5 +1,6 @@
 // The window manager's costs: cross-thread WinSendMsg round trips beside a plain condition-variable
-// ping-pong, and creating, painting and destroying a window with 30 children.
+// ping-pong, creating, painting and destroying a window with 30 children, and keys through a
+// frame's accelerator table.
 
 #include <benchmark/benchmark.h>
 
@@ -7,7 +8,10 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 
+#include "platform/headless.h"
+#include "platform/pmframewin.h"
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
 
@@ -23,8 +27,12 @@ HAB ensureQueue() {
     return hab;
 }
 
+// The commands the echo windows received.
+long commandsReceived = 0;
+
 MRESULT echoProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_USER) return MRFROMLONG(LONGFROMMP(mp1) + 1);
+    if (msg == WM_COMMAND) ++commandsReceived;
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -138,6 +146,41 @@ void BM_WindowWithThirtyChildren(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowWithThirtyChildren);
+
+// Two keys typed into a frame's client, with the frame's table of 24 Ctrl+letter commands (a main
+// window's menus have as many): Ctrl+X, its last entry, becomes a command, and Z, which none
+// names, goes to the client; each key down and up, retrieved and dispatched. A fixed number of
+// iterations, so that the instructions of two builds compare.
+void BM_KeysThroughAFramesAccelerators(benchmark::State& state) {
+    HAB hab = ensureQueue();
+    registerClasses(hab);
+    ULONG flags = FCF_TITLEBAR;
+    HWND client = 0;
+    HWND frame =
+        WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "BenchEcho", "", 0, 0, 1, &client);
+    constexpr USHORT Entries = 24;
+    std::vector<char> bytes(sizeof(ACCELTABLE) + Entries * sizeof(ACCEL));
+    auto* table = reinterpret_cast<ACCELTABLE*>(bytes.data());
+    table->cAccel = Entries;
+    table->codepage = 437;
+    for (USHORT i = 0; i < Entries; ++i)
+        table->aaccel[i] = ACCEL{static_cast<USHORT>(AF_CHAR | AF_CONTROL),
+                                 static_cast<USHORT>('a' + i), static_cast<USHORT>(100 + i)};
+    WinSetAccelTable(hab, WinCreateAccelTable(hab, table), frame);
+    WinSetActiveWindow(HWND_DESKTOP, frame);
+    WinSetFocus(HWND_DESKTOP, client);
+    kvwin::HeadlessDriver& keys = *kvwin::headlessDriver();
+    commandsReceived = 0;
+    for (auto _ : state) {
+        keys.key('x', KC_CTRL);
+        keys.key('z');
+        QMSG msg{};
+        while (WinPeekMsg(hab, &msg, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &msg);
+    }
+    state.counters["commands"] = static_cast<double>(commandsReceived);
+    WinDestroyWindow(frame);
+}
+BENCHMARK(BM_KeysThroughAFramesAccelerators)->Iterations(20000);
 
 } // namespace
 

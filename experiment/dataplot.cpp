@@ -514,6 +514,7 @@ bool DataPlot::buildPass(Pass& pass) {
     if (pass.capacity < need || !pass.points) {
         pass.points.reset(new (std::nothrow) POINTL[need > 0 ? need : 1]);
         pass.capacity = pass.points ? need : 0;
+        pass.noMemory = !pass.points;
         if (!pass.points) return false;
     }
     size_t at = 0;

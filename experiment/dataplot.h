@@ -131,6 +131,7 @@ private:
         size_t capacity = 0;
         std::vector<PassDataset> datasets;
         uint32_t geometry = 0; // the plot's geometry() the points were mapped with
+        bool noMemory = false; // the point buffer could not be allocated
     };
 
     // The pixels of every dataset (under the mutex; false when stopped, without axes or when the
@@ -156,6 +157,9 @@ private:
     int totalPoints_ = 0;
     HPS hps_ = 0;
     DrawThread* drawThread_ = nullptr;
+    // A thread's pass that memory refused was told in a box (window's thread): the passes of the
+    // paints that follow say it on the status line only, until one draws.
+    bool toldNoMemory_ = false;
     std::atomic<bool> repeat_{false};
     std::atomic<uint32_t> geometry_{0};
     // The axes' pixels of the last layout (window's thread, under the mutex).

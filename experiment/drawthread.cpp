@@ -1,16 +1,23 @@
 #include "experiment/drawthread.h"
 
+#include <new>
+
 #include "experiment/datagraph.h"
 #include "experiment/dataplot.h"
 #include "experiment/explock.h"
 #include "graphics/colortable.h"
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
+#include "pmframe/messageboxes.h"
 #include "pmframe/pmmessages.h"
 
 namespace {
 // Posted, so they must outlive the message: literals.
 constexpr const char* DrawingText = "Drawing dataplot....";
+// What the status line and the box say of a pass that memory refused.
+constexpr const char* NoMemoryText = "The datasets could not be drawn: there is not enough "
+                                     "memory.  Close other experiments or programs, then try "
+                                     "again.";
 } // namespace
 
 DrawThread::DrawThread(DataPlot* plot)
@@ -41,6 +48,10 @@ int32_t DrawThread::run() {
             if (graph->mutex() && !lock.held()) break;
             plot->buildPass(pass);
         }
+        if (pass.noMemory) {
+            noMemory_ = true;
+            break;
+        }
         if (passHook()) passHook()();
         if (!graph->keepDrawing) break;
         // A layout since the build (a resize, a zoom) moved the axes: drawn now, the pass would
@@ -50,12 +61,18 @@ int32_t DrawThread::run() {
         if (stale) continue;
         const HPS hps = WinGetPS(window);
         if (hps == NULLHANDLE) break;
-        // The window's colour table, so that the colour indexes draw what a paint draws.
-        ColorTable table;
-        for (int32_t rgb : plot->passColours()) table.append(rgb);
-        table.install(hps);
-        plot->clipPassKey(hps);
-        plot->drawPass(hps, pass);
+        // Given back however the drawing ends: a space kept would hold the window's paints.
+        try {
+            // The window's colour table, so that the colour indexes draw what a paint draws.
+            ColorTable table;
+            for (int32_t rgb : plot->passColours()) table.append(rgb);
+            table.install(hps);
+            plot->clipPassKey(hps);
+            plot->drawPass(hps, pass);
+        } catch (const std::bad_alloc&) {
+            WinReleasePS(hps);
+            throw;
+        }
         WinReleasePS(hps);
         // A layout while the pass drew: what it drew after that paint's erase lies on the old
         // axes, and only another erase takes it away.
@@ -66,6 +83,20 @@ int32_t DrawThread::run() {
 }
 
 int32_t DrawThread::onFinished() {
+    // A pass that memory refused (its point buffer, or anything it threw for) says so on the
+    // status line, in place of "Drawing dataplot...." or "Ready", and the first of a row of them in
+    // a box: the paint after the box would only fail again.
+    if (DataGraph* graph = plot_ ? plot_->dataGraph() : nullptr) {
+        if (noMemory_ || failed()) {
+            WinSendMsg(graph->hwnd, UM_STATUS_TEXT, nullptr, const_cast<char*>(NoMemoryText));
+            if (!plot_->toldNoMemory_) {
+                plot_->toldNoMemory_ = true;
+                showError(NoMemoryText, graph->hwnd);
+            }
+        } else {
+            plot_->toldNoMemory_ = false;
+        }
+    }
     // A paint after the pass's last look at the request: draw the plot again.
     if (plot_ && plot_->takeRepeatRequest()) {
         plot_->threadEnded(this);

@@ -19,7 +19,8 @@ public:
     ~DrawThread() override;
 
     int32_t run() override;
-    // In the window's thread after the pass: repaints when a paint came after the last pass.
+    // In the window's thread after the pass: a pass that memory refused is told (see the source);
+    // repaints when a paint came after the last pass.
     int32_t onFinished() override;
 
     DataPlot* plot() const { return plot_; }
@@ -32,4 +33,5 @@ public:
 
 private:
     DataPlot* plot_;
+    bool noMemory_ = false; // a pass's point buffer could not be allocated: nothing was drawn
 };

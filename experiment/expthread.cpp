@@ -7,6 +7,7 @@
 #include "experiment/dataplot.h"
 #include "experiment/explock.h"
 #include "experiment/expwindow.h"
+#include "foundation/unfinishedsave.h"
 #include "platform/pmwin.h"
 #include "pmframe/messageboxes.h"
 #include "pmframe/pmmessages.h"
@@ -97,6 +98,9 @@ int32_t ExpThread::onFinished() {
             if (DataPlot* plot = graph->dataPlot()) plot->titleAxesByUnits();
         }
         window_->invalidate();
+        // The datasets could not all be taken for the plot (their list, the copy of the shown
+        // ones): the plot shows what it got.
+        if (failed()) showError(NotEnoughMemory, window_->frame());
     }
     return 0;
 }

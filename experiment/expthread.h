@@ -22,7 +22,7 @@ public:
     int32_t run() override;
     // In the window's thread: "Ready" first, then after a save the title (and an error box when it
     // failed, with the reason in plain words when another program kept the file busy), after a
-    // refresh the plot's title and a repaint.
+    // refresh the plot's title and a repaint (and a box when memory ran out for the refresh).
     int32_t onFinished() override;
 
     ExpWindow* window() const { return window_; }

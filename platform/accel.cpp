@@ -83,6 +83,24 @@ HWND frameOf(HWND hwnd) {
     return 0;
 }
 
+// The first entry of the tables (in order; 0 for none) that the key of WM_CHAR(mp1, mp2) is,
+// into found. Read in place under the tables' lock: every key typed comes here, and allocates
+// nothing, so that it cannot run out of memory.
+bool firstMatch(const HACCEL (&order)[2], MPARAM mp1, MPARAM mp2, ACCEL& found) {
+    Tables& t = tables();
+    std::lock_guard<std::mutex> g(t.lock);
+    for (HACCEL h : order) {
+        const auto it = h ? t.tables.find(h) : t.tables.end();
+        if (it == t.tables.end()) continue;
+        for (const ACCEL& a : it->second)
+            if (matches(a, mp1, mp2)) {
+                found = a;
+                return true;
+            }
+    }
+    return false;
+}
+
 // Whether the command is a disabled item of the frame's action bar or system menu.
 bool disabledInMenus(HWND frame, USHORT cmd) {
     for (ULONG id : {FID_MENU, FID_SYSMENU}) {
@@ -181,25 +199,18 @@ HACCEL WinQueryAccelTable(HAB, HWND hwndFrame) {
 BOOL WinTranslateAccel(HAB hab, HWND hwnd, HACCEL haccel, PQMSG pqmsg) {
     if (!pqmsg || pqmsg->msg != WM_CHAR) return FALSE;
     const HWND frame = frameOf(hwnd);
-    std::vector<HACCEL> order;
-    if (haccel) {
-        order.push_back(haccel);
-    } else {
-        if (frame) order.push_back(WinQueryAccelTable(hab, frame));
-        order.push_back(WinQueryAccelTable(hab, 0));
+    // The tables looked at in turn: the one given, else the frame's and then the queue's.
+    HACCEL order[2] = {haccel, 0};
+    if (!haccel) {
+        order[0] = frame ? WinQueryAccelTable(hab, frame) : 0;
+        order[1] = WinQueryAccelTable(hab, 0);
     }
-    for (HACCEL h : order) {
-        for (const ACCEL& a : entriesOf(h)) {
-            if (!matches(a, pqmsg->mp1, pqmsg->mp2)) continue;
-            if (disabledInMenus(frame, a.cmd)) return FALSE;
-            pqmsg->hwnd = hwnd;
-            pqmsg->msg = (a.fs & AF_SYSCOMMAND) ? WM_SYSCOMMAND
-                         : (a.fs & AF_HELP)     ? WM_HELP
-                                                : WM_COMMAND;
-            pqmsg->mp1 = MPFROMSHORT(static_cast<SHORT>(a.cmd));
-            pqmsg->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
-            return TRUE;
-        }
-    }
-    return FALSE;
+    ACCEL a{};
+    if (!firstMatch(order, pqmsg->mp1, pqmsg->mp2, a)) return FALSE;
+    if (disabledInMenus(frame, a.cmd)) return FALSE;
+    pqmsg->hwnd = hwnd;
+    pqmsg->msg = (a.fs & AF_SYSCOMMAND) ? WM_SYSCOMMAND : (a.fs & AF_HELP) ? WM_HELP : WM_COMMAND;
+    pqmsg->mp1 = MPFROMSHORT(static_cast<SHORT>(a.cmd));
+    pqmsg->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
+    return TRUE;
 }

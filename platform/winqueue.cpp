@@ -78,9 +78,9 @@ bool retrieve(QMSG* out, HWND filter, ULONG first, ULONG last, bool wait, bool r
             if (it->input != InputKind::None) {
                 Window* w = routeInputLocked(*it);
                 if (!w || w->thread.get() != &me) {
-                    const QueuedMsg moved = *it;
+                    // Queued there before it leaves here: the input stays when memory runs out.
+                    if (w && w->thread && w->thread->alive) handOverLocked(*w->thread, *it);
                     me.posted.erase(it);
-                    if (w && w->thread && w->thread->alive) handOverLocked(*w->thread, moved);
                     handedOver = true;
                     break;
                 }
@@ -224,10 +224,19 @@ void serveOneSentLocked(Lock& lk, ThreadQueue& me) {
     ++me.inSend;
     lk.unlock();
     MRESULT r = nullptr;
-    if (sm->call)
-        r = sm->call();
-    else if (proc)
-        r = proc(sm->hwnd, sm->msg, sm->mp1, sm->mp2);
+    try {
+        if (sm->call)
+            r = sm->call();
+        else if (proc)
+            r = proc(sm->hwnd, sm->msg, sm->mp1, sm->mp2);
+    } catch (const std::bad_alloc&) {
+        // The sender has its answer (0) and goes on; the receiver's loop hears of the failure.
+        lk.lock();
+        --me.inSend;
+        sm->done = true;
+        if (sm->sender) sm->sender->cv.notify_all();
+        throw;
+    }
     lk.lock();
     --me.inSend;
     sm->result = r;
@@ -244,13 +253,21 @@ MRESULT sendAcross(Lock& lk, ThreadQueue& target, SentMessage& sm) {
     if (!target.alive) return nullptr;
     target.sent.push_back(&sm);
     target.cv.notify_all();
+    // A message served meanwhile that runs out of memory is told once the answer has come: the
+    // target holds sm until then.
+    bool outOfMemory = false;
     while (!sm.done) {
         if (!me.sent.empty()) {
-            serveOneSentLocked(lk, me);
+            try {
+                serveOneSentLocked(lk, me);
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true;
+            }
             continue;
         }
         me.cv.wait(lk);
     }
+    if (outOfMemory) throw std::bad_alloc();
     return sm.result;
 }
 

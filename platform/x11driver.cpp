@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -301,11 +302,9 @@ struct X11Driver::Impl {
             if (std::chrono::steady_clock::now() - a->second < kPlaceAskedFor) return;
             placeAsked.erase(a);
         }
-        p.x = x;
-        p.y = y;
-        p.cx = cx;
-        p.cy = cy;
         const uint64_t count = placedCount[hwnd];
+        // Taken as the frame's place once the frame hears of it: a post that runs out of memory
+        // leaves it to the next report or look.
         postCall(hwnd, [hwnd, x, y, cx, cy, count, counts = placeCounts] {
             {
                 std::lock_guard<std::mutex> g(counts->m);
@@ -314,6 +313,10 @@ struct X11Driver::Impl {
             }
             WinSetWindowPos(hwnd, 0, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
         });
+        p.x = x;
+        p.y = y;
+        p.cx = cx;
+        p.cy = cy;
     }
 
     // Whether a window manager runs (someone redirects the root's structure requests).
@@ -512,8 +515,9 @@ struct X11Driver::Impl {
                 ++it;
                 continue;
             }
-            it = unpainted.erase(it);
+            // Forgotten once mapped: a map that runs out of memory is tried again.
             map(hwnd);
+            it = unpainted.erase(it);
         }
     }
 
@@ -532,7 +536,12 @@ struct X11Driver::Impl {
         const Pixmap content = XCreatePixmap(dpy, w, static_cast<unsigned>(std::max<LONG>(p.cx, 1)),
                                              static_cast<unsigned>(std::max<LONG>(p.cy, 1)),
                                              static_cast<unsigned>(DefaultDepth(dpy, screen)));
-        put(hwnd, content, RectRegion(RECTL{0, 0, p.cx, p.cy}));
+        try {
+            put(hwnd, content, RectRegion(RECTL{0, 0, p.cx, p.cy}));
+        } catch (const std::bad_alloc&) {
+            XFreePixmap(dpy, content);
+            throw;
+        }
         XSetWindowBackgroundPixmap(dpy, w, content);
         XFreePixmap(dpy, content); // the window keeps it while it is its background
         // A window that maps without the activation (shown behind the active one) carries the
@@ -565,20 +574,26 @@ struct X11Driver::Impl {
         // Top first, as the window manager keeps them.
         std::vector<XWindow> order;
         HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
-        while (HWND h = WinGetNextWindow(e)) {
-            auto it = windows.find(h);
-            if (it == windows.end()) continue;
-            order.push_back(it->second);
-            // An owner given after the window was made: the manager keeps it above that one too.
-            const XWindow owner = ownerWindowOf(h);
-            XWindow& hint = transientFor[h];
-            if (owner != hint) {
-                if (owner)
-                    XSetTransientForHint(dpy, it->second, owner);
-                else
-                    XDeleteProperty(dpy, it->second, XA_WM_TRANSIENT_FOR);
-                hint = owner;
+        try {
+            while (HWND h = WinGetNextWindow(e)) {
+                auto it = windows.find(h);
+                if (it == windows.end()) continue;
+                order.push_back(it->second);
+                // An owner given after the window was made: the manager keeps it above that one
+                // too.
+                const XWindow owner = ownerWindowOf(h);
+                XWindow& hint = transientFor[h];
+                if (owner != hint) {
+                    if (owner)
+                        XSetTransientForHint(dpy, it->second, owner);
+                    else
+                        XDeleteProperty(dpy, it->second, XA_WM_TRANSIENT_FOR);
+                    hint = owner;
+                }
             }
+        } catch (const std::bad_alloc&) {
+            WinEndEnumWindows(e);
+            throw;
         }
         WinEndEnumWindows(e);
         if (!order.empty()) XRestackWindows(dpy, order.data(), static_cast<int>(order.size()));
@@ -1037,48 +1052,76 @@ struct X11Driver::Impl {
         for (auto& [h, at] : placeAsked)
             if (now - at >= kPlaceAskedFor) due.push_back(h);
         for (HWND h : due) {
-            placeAsked.erase(h);
             hostPlaced(h);
+            placeAsked.erase(h);
         }
+    }
+
+    // Display thread: the requests taken from the queue and not yet carried out, the drawn parts
+    // taken and not yet shown, and an event read and not yet handled. Memory that runs out in a
+    // pass leaves the unfinished one of them where it is, for the next pass to do first (a
+    // request, an event or a part done twice does what it did once); kept between passes, the
+    // lists take the work from the other threads without allocating.
+    std::deque<std::function<void()>> todo;
+    std::map<HWND, RectRegion> paint;
+    XEvent heldEvent{};
+    bool eventHeld = false;
+    // How long the loop waits before it tries again, when memory ran out in a pass.
+    static constexpr int kNoMemoryRetryMs = 50;
+
+    // One pass of the loop; false when the driver is ending.
+    bool pass() {
+        {
+            std::lock_guard<std::mutex> g(m);
+            if (stopping) return false;
+            if (todo.empty()) todo.swap(requests);
+        }
+        for (; !todo.empty(); todo.pop_front()) todo.front()();
+        mapPainted();
+        {
+            std::lock_guard<std::mutex> g(m);
+            if (paint.empty()) paint.swap(dirty);
+        }
+        for (; !paint.empty(); paint.erase(paint.begin()))
+            show(paint.begin()->first, paint.begin()->second);
+        if (syncWaiters.empty()) {
+            XFlush(dpy);
+        } else {
+            XSync(dpy, False);
+            for (auto& w : syncWaiters) w->set_value();
+            syncWaiters.clear();
+        }
+        for (;;) {
+            if (!eventHeld) {
+                if (!XPending(dpy)) break;
+                XNextEvent(dpy, &heldEvent);
+                eventHeld = true;
+            }
+            event(heldEvent);
+            eventHeld = false;
+        }
+        settleAskedPlaces();
+        settleHeldEcho();
+        return true;
     }
 
     void run() {
         pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wake[0], POLLIN, 0}};
         for (;;) {
-            std::deque<std::function<void()>> todo;
-            std::map<HWND, RectRegion> paint;
-            {
-                std::lock_guard<std::mutex> g(m);
-                if (stopping) break;
-                todo.swap(requests);
+            int wait = -1;
+            try {
+                if (!pass()) break;
+            } catch (const std::bad_alloc&) {
+                // The program goes on: the pass is tried again once memory may be back.
+                wait = kNoMemoryRetryMs;
             }
-            for (auto& fn : todo) fn();
-            mapPainted();
-            {
-                std::lock_guard<std::mutex> g(m);
-                paint.swap(dirty);
-            }
-            for (auto& [h, parts] : paint) show(h, parts);
-            if (syncWaiters.empty()) {
-                XFlush(dpy);
-            } else {
-                XSync(dpy, False);
-                for (auto& w : syncWaiters) w->set_value();
-                syncWaiters.clear();
-            }
-            while (XPending(dpy)) {
-                XEvent ev;
-                XNextEvent(dpy, &ev);
-                event(ev);
-            }
-            settleAskedPlaces();
-            settleHeldEcho();
-            {
+            if (wait < 0) {
                 std::lock_guard<std::mutex> g(m);
                 if (!requests.empty() || !dirty.empty()) continue;
             }
             // A window waiting for its paint is looked at again at the latest then.
-            poll(fds, 2, unpainted.empty() ? 100 : 20);
+            if (wait < 0) wait = unpainted.empty() ? 100 : 20;
+            poll(fds, 2, wait);
             if (fds[1].revents & POLLIN) {
                 char buf[64];
                 if (read(wake[0], buf, sizeof buf) < 0) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/pmframewin.h"
+#include "pmframe/memorylastresort.h"
 #include "pmframe/pmclasses.h"
 #include "pmframe/pmmessages.h"
 #include "pmframe/pmwinbase.h"
@@ -89,14 +90,23 @@ int32_t PmApp::run() {
     auto* jobs = dynamic_cast<PmWindow*>(main);
     bool reportsDue = false;
     QMSG qmsg{};
-    while (WinGetMsg(hab_, &qmsg, 0, 0, 0) && !quit_) {
-        if (qmsg.hwnd == 0 && qmsg.msg == UM_STARTUP_REPORT)
-            reportsDue = true;
-        else
-            WinDispatchMsg(hab_, &qmsg);
-        if (reportsDue && (!jobs || jobs->threads().count() == 0)) {
-            reportsDue = false;
-            showStartupReports();
+    for (;;) {
+        // Memory that runs out for a message outside the window procedures' last resort (its
+        // retrieval, a posted call, a control's procedure, the reports) is told as that last
+        // resort tells it, and the loop goes on.
+        try {
+            qmsg = QMSG{};
+            if (!WinGetMsg(hab_, &qmsg, 0, 0, 0) || quit_) break;
+            if (qmsg.hwnd == 0 && qmsg.msg == UM_STARTUP_REPORT)
+                reportsDue = true;
+            else
+                WinDispatchMsg(hab_, &qmsg);
+            if (reportsDue && (!jobs || jobs->threads().count() == 0)) {
+                reportsDue = false;
+                showStartupReports();
+            }
+        } catch (const std::bad_alloc&) {
+            answerOutOfMemory(qmsg.hwnd, qmsg.msg);
         }
     }
     return 1;

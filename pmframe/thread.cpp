@@ -131,8 +131,16 @@ void Thread::threadEntry(void* argument) {
         thread->failed_.store(true, std::memory_order_release);
     }
     // The owner may delete the object as soon as finish has set the done flag: nothing of it is
-    // touched afterwards.
-    thread->finish();
+    // touched afterwards. The owner must hear of the end: a finish that runs out of memory for
+    // its message is tried again a moment later.
+    for (;;) {
+        try {
+            thread->finish();
+            return;
+        } catch (const std::bad_alloc&) {
+            DosSleep(FinishRetryMs);
+        }
+    }
 }
 
 // ---- ThreadList ----

@@ -25,6 +25,8 @@ public:
     using Function = int32_t (*)(void* userData);
     static constexpr unsigned StackSize = 0x32000;
     static constexpr ULONG StartDelayMs = 300;
+    // The pause before a finish that ran out of memory is tried again.
+    static constexpr ULONG FinishRetryMs = 50;
 
     Thread(const char* name, HWND owner, int code, void* userData, Function function);
     Thread(const Thread&) = delete;

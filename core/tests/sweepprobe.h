@@ -17,6 +17,13 @@ inline void countAllocations() {
         start();
 }
 
+// The allocations counted so far; -1 where the library does not tell.
+inline long allocationsCounted() {
+    auto* counted =
+        reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, "systemedgeAllocationsCounted"));
+    return counted ? counted() : -1;
+}
+
 // The boxes the core shows go to the standard error, where the test reads them.
 class TellingUi : public ScriptedCoreUi {
 public:

@@ -14,9 +14,13 @@
    the program asks for after it called systemedgeCountAllocations (found with dlsym, so that a
      program runs without this library too) fails (ENOMEM), whatever its size, on whichever thread
      asks for it; with KALVOR_FAIL_ALLOCATION_OFF_MAIN=1, only the allocations of threads other
-     than the main one count. KALVOR_ALLOCATION_COUNT=path (a file made beforehand) gets, as the
-     program ends, how many allocations counted: a sweep learns from it how far to go; a program
-     whose counted work ends before it does may ask systemedgeAllocationsCounted instead. */
+     than the main one count; with KALVOR_FAIL_ALLOCATION_NEW=1, only those of C++'s operator new
+     (plain or nothrow, single or array; the one to fail throws std::bad_alloc, or answers null):
+     the C libraries beneath (Xlib's connection among them) are not made to outlive a malloc that
+     fails, and would end the program their own way. KALVOR_ALLOCATION_COUNT=path (a file made
+     beforehand) gets, as the program ends, how many allocations counted: a sweep learns from it
+     how far to go; a program whose counted work ends before it does may ask
+     systemedgeAllocationsCounted instead. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -145,20 +149,30 @@ static int counting = 0;
 static long failAt = 0;
 static int offMainOnly = 0;
 
-/* Whether the allocation asked for now is the one KALVOR_FAIL_ALLOCATION names. */
-static int failsByNumber(void) {
+static int newOnly = 0;
+
+/* Whether the allocation asked for now is the one KALVOR_FAIL_ALLOCATION names; viaNew: asked of
+   operator new, which alone counts with KALVOR_FAIL_ALLOCATION_NEW. */
+static int failsAsked(int viaNew) {
     if (!__atomic_load_n(&counting, __ATOMIC_ACQUIRE)) return 0;
+    if (newOnly != viaNew) return 0;
     if (offMainOnly && syscall(SYS_gettid) == getpid()) return 0;
     const long number = __atomic_add_fetch(&counted, 1, __ATOMIC_RELAXED);
     return failAt > 0 && number == failAt;
+}
+
+static int failsByNumber(void) {
+    return failsAsked(0);
 }
 
 /* Called by the program where its work starts: allocations count from here. */
 void systemedgeCountAllocations(void) {
     const char* at = getenv("KALVOR_FAIL_ALLOCATION");
     const char* off = getenv("KALVOR_FAIL_ALLOCATION_OFF_MAIN");
+    const char* viaNew = getenv("KALVOR_FAIL_ALLOCATION_NEW");
     failAt = at && *at ? atol(at) : 0;
     offMainOnly = off && strcmp(off, "1") == 0;
+    newOnly = viaNew && strcmp(viaNew, "1") == 0;
     __atomic_store_n(&counting, 1, __ATOMIC_RELEASE);
 }
 
@@ -240,4 +254,39 @@ void* memalign(size_t alignment, size_t size) {
         return NULL;
     }
     return __libc_memalign(alignment, size);
+}
+
+/* C++'s operator new (_Znwm, _Znam, and their nothrow forms), counted where
+   KALVOR_FAIL_ALLOCATION_NEW asks: the plain forms are the library's own, which throws
+   std::bad_alloc when asked for more than any memory holds; the nothrow forms take their block from
+   malloc, as the library's do. */
+typedef void* (*PlainNew)(size_t);
+
+static void* plainNew(size_t size, int counted) {
+    static PlainNew real = NULL;
+    if (!real) real = (PlainNew)dlsym(RTLD_NEXT, "_Znwm");
+    return real(counted && failsAsked(1) ? (size_t)-1 : size);
+}
+
+static void* nothrowNew(size_t size) {
+    if (failsAsked(1)) return NULL;
+    return malloc(size ? size : 1);
+}
+
+void* _Znwm(size_t size) {
+    return plainNew(size, 1);
+}
+
+void* _Znam(size_t size) {
+    return plainNew(size, 1);
+}
+
+void* _ZnwmRKSt9nothrow_t(size_t size, const void* tag) {
+    (void)tag;
+    return nothrowNew(size);
+}
+
+void* _ZnamRKSt9nothrow_t(size_t size, const void* tag) {
+    (void)tag;
+    return nothrowNew(size);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -260,6 +261,53 @@ TEST_F(CopySweep, TheSettingsAreSavedWholeOrLeftAsTheyWere) {
                 EXPECT_EQ(run.ending.status == 0, now == whole) << run.said;
             }
             EXPECT_EQ(namesIn(home), names) << run.said;
+        }
+    }
+}
+
+// An experiment window's plot whose drawing thread cannot have the memory for its points (every
+// allocation of 8 MB or more off the main thread fails; the pass of 400,000 points wants more)
+// says so in a box, once however often the window is painted again, and on its status line;
+// with the memory, the same plot is drawn without a word.
+TEST_F(CopySweep, APlotWithoutTheMemoryForItsPointsSaysSo) {
+    if (const char* why = systemedge::unavailable()) GTEST_SKIP() << why;
+    const std::string told = "The datasets could not be drawn: there is not enough memory.  Close "
+                             "other experiments or programs, then try again.";
+    const systemedge::Run refused = allocationsweep::failingAt(
+        0, {"plot", "400000"}, false,
+        {{"KALVOR_HEADLESS", "1"}, {"KALVOR_FAIL_ALLOCATIONS_FROM", "8000000"}});
+    ASSERT_EQ(refused.ending.status, 0) << refused.said;
+    EXPECT_EQ(refused.said, "box: " + told + "\nstatus: " + told + "\n");
+    const systemedge::Run drawn =
+        allocationsweep::failingAt(0, {"plot", "400000"}, false, {{"KALVOR_HEADLESS", "1"}});
+    ASSERT_EQ(drawn.ending.status, 0) << drawn.said;
+    EXPECT_EQ(drawn.said, "status: Ready\n");
+}
+
+// A refresh of an experiment window's plot running out of memory at any one of the allocations
+// of its threads (the refresh's, then the drawing's): the window goes on (a drawing that fails
+// gives its presentation space back, which the window's paints wait for), and the plot shows the
+// dataset again or a box says that memory ran out.
+TEST_F(CopySweep, ARefreshThatRunsOutOfMemorySaysSo) {
+    if (const char* why = systemedge::unavailable()) GTEST_SKIP() << why;
+    const std::vector<std::string> refresh{"refresh", "20000"};
+    const std::map<std::string, std::string> headless{{"KALVOR_HEADLESS", "1"}};
+    const systemedge::Run clean = allocationsweep::failingAt(0, refresh, true, headless);
+    ASSERT_EQ(clean.ending.status, 0) << clean.said;
+    ASSERT_NE(clean.said.find("shown 1\n"), std::string::npos) << clean.said;
+    const std::size_t counted = clean.said.rfind("counted ");
+    ASSERT_NE(counted, std::string::npos) << clean.said;
+    const long total = std::stol(clean.said.substr(counted + 8));
+    ASSERT_GT(total, 0);
+    for (const long position : allocationsweep::positionsOf(total)) {
+        SCOPED_TRACE("allocation " + std::to_string(position) + " of " + std::to_string(total));
+        const systemedge::Run run = allocationsweep::failingAt(position, refresh, true, headless);
+        ASSERT_EQ(run.ending.signal, 0) << run.said;
+        ASSERT_EQ(run.ending.status, 0) << run.said;
+        if (run.said.find("shown 1\n") == std::string::npos) {
+            EXPECT_NE(run.said.find("box: " + std::string(NotEnoughMemory) + "\n"),
+                      std::string::npos)
+                << run.said;
         }
     }
 }

@@ -14,8 +14,18 @@
 //   kv_copyprobe appquit <file>              the same with the main window moved first: the
 //                                            close remembers its place, the application's end
 //                                            puts the record, the store saves
+//   kv_copyprobe plot <points>               an experiment window (headless) on a dataset of
+//                                            that many points, drawn by its thread, then
+//                                            painted again; says each box ("box: <text>") and
+//                                            the status line ("status: <text>") once its jobs
+//                                            are done
+//   kv_copyprobe refresh <points>            the same window drawn, then its data refreshed (the
+//                                            allocations count from there); says each box and
+//                                            the datasets the plot shows ("shown <n>"), and the
+//                                            allocations counted ("counted <n>")
 // Ends 0 when the work was done (at quit: whatever the save did), 1 when it was refused, saying
 // why on its standard error (the box, or the store's report), 2 for arguments it does not take.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,15 +37,22 @@
 
 #include "core/coreclasses.h"
 #include "core/coreui.h"
+#include "core/dataobject.h"
 #include "core/experiment.h"
 #include "core/tests/sweepprobe.h"
 #include "experiment/exportthread.h"
+#include "experiment/datagraph.h"
+#include "experiment/expwindow.h"
 #include "foundation/foundationclasses.h"
 #include "foundation/typedarrays.h"
+#include "graphics/graphwindow.h"
+#include "platform/pmdos.h"
 #include "platform/pmframewin.h"
 #include "pmframe/libraryclasses.h"
 #include "pmframe/pmapp.h"
 #include "pmframe/programfiles.h"
+#include "pmframe/statusbar.h"
+#include "resources/experimentres.h"
 #include "pmframe/systemobj.h"
 #include "shell/kalvapp.h"
 #include "shell/kalvwin.h"
@@ -203,6 +220,64 @@ int quitApp(char** argv, const char* file, bool move) {
 
 } // namespace
 
+// Serves the window's messages until its jobs are done and nothing waits; false after a minute.
+bool settled(ExpWindow& window) {
+    const HAB hab = WinQueryAnchorBlock(HWND_DESKTOP);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (int quiet = 0; quiet < 20;) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QMSG q{};
+        if (WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) {
+            WinDispatchMsg(hab, &q);
+            quiet = 0;
+        } else {
+            quiet = window.threads().count() == 0 ? quiet + 1 : 0;
+            DosSleep(5);
+        }
+    }
+    return true;
+}
+
+int plot(int points, bool refresh) {
+    const HAB hab = WinInitialize(0);
+    WinCreateMsgQueue(hab, 0);
+    auto* experiment = new Experiment();
+    experiment->name = "/data/plot.expm";
+    auto* dataset = new DataObject();
+    dataset->name = "curve";
+    dataset->xArray = DoubleArray(points);
+    dataset->yArray = DoubleArray(points);
+    for (int i = 0; i < points; ++i) {
+        dataset->xArray[i] = i;
+        dataset->yArray[i] = (i % 1000) / 10.0;
+    }
+    dataset->updateRange();
+    experiment->insert(dataset);
+    experiment->selection.setSize(2);
+    for (int i = 0; i < 4; ++i) kvwin::scriptMessageBoxAnswer(MBID_OK);
+    ExpWindow window(experiment, 0);
+    WinSetWindowPos(window.frame(), HWND_TOP, 10, 10, 600, 450, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    if (!settled(window)) return 1;
+    if (refresh) {
+        countAllocations();
+        WinPostMsg(window.window(), WM_COMMAND, MPFROMSHORT(UM_REFRESH_DATA), nullptr);
+    } else {
+        window.invalidate();
+    }
+    if (!settled(window)) return 1;
+    const long counted = sweepprobe::allocationsCounted();
+    for (const kvwin::MessageBoxRecord& box : kvwin::messageBoxesShown())
+        std::fprintf(stderr, "box: %s\n", box.text.c_str());
+    if (refresh) {
+        std::fprintf(stderr, "shown %d\ncounted %ld\n", window.dataGraph()->datasets().count(),
+                     counted);
+        return 0;
+    }
+    const PolyStatusBar* status = window.statusLine();
+    std::fprintf(stderr, "status: %s\n", status ? status->text().text() : "");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     TellingUi ui;
     setCoreUi(&ui);
@@ -215,9 +290,11 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "quit") == 0) return quit(1, argv, argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "appstart") == 0) return quitApp(argv, argv[2], false);
     if (argc == 3 && std::strcmp(argv[1], "appquit") == 0) return quitApp(argv, argv[2], true);
+    if (argc == 3 && std::strcmp(argv[1], "plot") == 0) return plot(std::atoi(argv[2]), false);
+    if (argc == 3 && std::strcmp(argv[1], "refresh") == 0) return plot(std::atoi(argv[2]), true);
     std::fprintf(stderr,
                  "usage: %s export <experiment> <file> | settings <file> | open <file> | quit "
-                 "<file> | appstart <file> | appquit <file>\n",
+                 "<file> | appstart <file> | appquit <file> | plot <points> | refresh <points>\n",
                  argv[0]);
     return 2;
 }

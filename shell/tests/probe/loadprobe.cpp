@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <string>
 #include <vector>
 
@@ -32,14 +31,8 @@
 
 namespace {
 
+using sweepprobe::allocationsCounted;
 using sweepprobe::countAllocations;
-
-// The allocations counted so far; -1 where the library does not tell.
-long allocationsCounted() {
-    auto* counted =
-        reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, "systemedgeAllocationsCounted"));
-    return counted ? counted() : -1;
-}
 
 // Boxes answered at once (they are recorded): more than the load could ask.
 constexpr int ScriptedBoxes = 16;
