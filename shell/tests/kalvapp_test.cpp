@@ -709,6 +709,7 @@ TEST_F(AppTest, ASecondQuitWhileOneAsksAsksNothingMore) {
         SCOPED_TRACE(what);
         std::vector<std::string> log;
         std::vector<TestExpWindow*> made;
+        bool asked = false; // outlives the script: the last Quit asks once more after it
         KalvWin::setWindowMaker([&](Experiment* e, HWND client) {
             made.push_back(new TestExpWindow(e, client, &log));
         });
@@ -720,7 +721,6 @@ TEST_F(AppTest, ASecondQuitWhileOneAsksAsksNothingMore) {
             }
             ASSERT_EQ(made.size(), 2u);
             made[0]->agrees = false;
-            bool asked = false;
             made[0]->whileAsked = [&] {
                 if (std::exchange(asked, true)) return; // the second request asks nothing
                 WinSetActiveWindow(HWND_DESKTOP, made[1]->frame());
