@@ -1,7 +1,6 @@
 // Enabling, focus, activation and capture. There is one focus in the system; the active window
 // is the top-level window that holds it.
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -46,9 +45,7 @@ BOOL setFocusTo(HWND newFocus) {
             // A frame being built, or opened behind it, while a message box asks takes the
             // activation when the box ends: the box keeps the keyboard, and stays in front.
             if (Window* box = boxInFrontOfLocked(top))
-                if (!isShowingLocked(top) ||
-                    std::find(box->openedBehind.begin(), box->openedBehind.end(), top->hwnd) !=
-                        box->openedBehind.end()) {
+                if (!isShowingLocked(top) || box->openedBehindIt(top->hwnd)) {
                     box->deferredActivation = top->hwnd;
                     return TRUE;
                 }

@@ -4,6 +4,7 @@
 // them. One process-wide mutex protects windows, queues, timers and semaphores; window procedures
 // are always called with it released.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -136,6 +137,10 @@ struct Window {
     // one) waits for the box's end.
     bool modalBox = false;
     std::vector<HWND> openedBehind;
+    // Whether the frame h opened behind this box while it asks.
+    bool openedBehindIt(HWND h) const {
+        return std::find(openedBehind.begin(), openedBehind.end(), h) != openedBehind.end();
+    }
     HWND deferredActivation = 0;
     // A dialog loaded hidden: the focus WinLoadDlg would have given it waits for its first
     // showing, which activates it.

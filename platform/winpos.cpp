@@ -23,9 +23,7 @@ bool reorderLocked(Window* w, HWND behind) {
     // A frame that opened behind a message box that still asks stays behind it.
     if (behind == HWND_TOP)
         if (const Window* box = boxInFrontOfLocked(w))
-            if (std::find(box->openedBehind.begin(), box->openedBehind.end(), w->hwnd) !=
-                box->openedBehind.end())
-                behind = box->hwnd;
+            if (box->openedBehindIt(w->hwnd)) behind = box->hwnd;
     auto& sib = w->parent->children;
     auto before = sib;
     std::erase(sib, w);
