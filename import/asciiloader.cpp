@@ -22,6 +22,17 @@ bool isNumberStart(char c) {
     return c != '\0' && std::strchr(NumberStart, c) != nullptr;
 }
 
+// Whether the (trimmed) line underlines the (trimmed) text line above it, as the program's own
+// export writes under its names: as long as it, with dashes, and every other character the one
+// above it where that is no character of a number (the delimiters between the names). Under names
+// of one or two letters such a line holds no "---", yet it is no row of reads either.
+bool underlines(std::string_view line, std::string_view above) {
+    if (line.size() != above.size() || line.find('-') == std::string_view::npos) return false;
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (line[i] != '-' && (line[i] != above[i] || isNumberStart(line[i]))) return false;
+    return true;
+}
+
 } // namespace
 
 AsciiLoader::AsciiLoader(int32_t typeCode) : XYLoader(typeCode) {
@@ -82,9 +93,10 @@ void AsciiLoader::analyse() {
     int32_t textLines = 0;
     int32_t runStart = 0;
     int32_t runLength = 0;
-    int32_t lastText = 0;    // the number of the last text line
-    int32_t labelsAbove = 0; // the labels line of the run: the last text line before it
-    std::string lastFilled;  // the last non-empty line of the run
+    int32_t lastText = 0;     // the number of the last text line
+    std::string lastTextLine; // and its text (trimmed)
+    int32_t labelsAbove = 0;  // the labels line of the run: the last text line before it
+    std::string lastFilled;   // the last non-empty line of the run
     int32_t lastFilledLine = 0;
     bool found = false;
     std::string_view raw;
@@ -92,9 +104,11 @@ void AsciiLoader::analyse() {
         ++lineNo;
         const std::string_view line = trimBlanks(raw);
         if (line.find("---") != std::string_view::npos) continue;
+        if (lastText == lineNo - 1 && underlines(line, lastTextLine)) continue;
         if (!line.empty() && !isNumberStart(line.front())) {
             ++textLines;
             lastText = lineNo;
+            lastTextLine.assign(line);
             runLength = 0;
             continue;
         }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/dataobject.h"
+#include "core/fitcol.h"
+#include "core/tests/coretestsupport.h"
 #include "foundation/stringcol.h"
 #include "import/asciiloader.h"
 #include "import/importui.h"
@@ -284,6 +286,72 @@ TEST_F(ImportRun, NoReadIsChangedOrPassedOverWithoutAWord) {
             }
         }
     }
+}
+
+// Files the program's own Export Data wrote (one X column, the data) read back through the
+// import as the program wrote them, every read and no more, whatever the length of the datasets'
+// names: the line of dashes under the names is as wide as each of them, so under a name of one or
+// two letters it holds no "---". A line of single dashes that is no underline of the line above
+// is still read as a row whose fields are missing.
+TEST_F(ImportRun, AFileThatExportDataWroteReadsBackAsItWasWritten) {
+    struct Case {
+        const char* file;
+        std::vector<const char*> names;
+        char separator;
+    };
+    const Case cases[] = {
+        {"one_letter", {"y"}, '\t'},     {"two_letters", {"na"}, '\t'}, {"three", {"abc"}, '\t'},
+        {"four", {"abcd"}, '\t'},        {"blanks", {"na"}, ' '},       {"semicolons", {"y"}, ';'},
+        {"two_sets", {"y", "na"}, '\t'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        FitCol experiment("e");
+        for (std::size_t d = 0; d < c.names.size(); ++d) {
+            const double base = 10.0 * static_cast<double>(d + 1);
+            experiment.insert(
+                makeDataset(c.names[d], {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                            {base, base + 0.5, base + 1, base + 1.5, base + 2, base + 2.5, base + 3,
+                             base + 3.5, base + 4, base + 4.5}));
+        }
+        const std::string path = dir.path(std::string(c.file) + ".asc");
+        ASSERT_TRUE(experiment.exportData(path.c_str(), c.separator, 0x1 | 0x2));
+        LoadTarget loaded;
+        log.str("");
+        ErrorRecorder errors;
+        const Stringcol list = files({path});
+        DataLoader run(list, loaded, &log, &types);
+        run.run();
+        EXPECT_TRUE(errors.texts.empty()) << errors.texts.front();
+        EXPECT_EQ(loaded.count(), static_cast<int>(c.names.size())) << lines(log);
+        if (loaded.count() != static_cast<int>(c.names.size())) continue;
+        for (std::size_t d = 0; d < c.names.size(); ++d) {
+            const DataObject& set = *loaded.dataset(static_cast<int>(d));
+            EXPECT_EQ(std::string(set.yUnit.text()), c.names[d]);
+            std::vector<double> xs, ys, wantedX, wantedY;
+            for (int i = 0; i < set.count(); ++i) {
+                xs.push_back(set.x(i));
+                ys.push_back(set.y(i));
+            }
+            for (int i = 0; i < 10; ++i) {
+                wantedX.push_back(i);
+                wantedY.push_back(10.0 * static_cast<double>(d + 1) + 0.5 * i);
+            }
+            EXPECT_EQ(xs, wantedX);
+            EXPECT_EQ(ys, wantedY);
+        }
+        EXPECT_EQ(lines(log).substr(0, lines(log).find('\n') + 1),
+                  std::string(c.file) + " loaded (10 data pairs).\n");
+        loaded.freeAll();
+    }
+    // Dashes narrower than the names above them are no underline: they stand for missing reads.
+    ErrorRecorder errors;
+    const Stringcol list = files({dir.write("short_dashes.asc", "Time\tA\n-\t-\n" + tenReads())});
+    DataLoader run(list, target, &log, &types);
+    run.run();
+    ASSERT_EQ(target.count(), 1);
+    EXPECT_EQ(target.dataset(0)->count(), 11);
+    EXPECT_EQ(errors.texts.size(), 1u);
 }
 
 TEST_F(ImportRun, FilesOfOneTypeShareALoaderAndOneDialog) {
