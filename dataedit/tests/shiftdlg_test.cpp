@@ -14,6 +14,7 @@
 #include "experiment/tests/experimenttestsupport.h"
 #include "platform/pmdlg.h"
 #include "pmframe/statusbar.h"
+#include "pmframe/thread.h"
 #include "resources/dataedit.h"
 #include "resources/experimentres.h"
 
@@ -152,16 +153,25 @@ TEST_F(ShiftTool, AMissingFirstXShiftsFromTheFirstNumber) {
 // Shift X and Y over a dataset without an x that is a number, one without a y and a whole one:
 // each moves on the axes it has numbers for, and the message naming each for its axis still stands
 // when the refresh the shift started has ended (and, at 5000 points, the drawing pass of the paint
-// after it); "Ready" was put over it. The tool's next command (Undo) is the user's next action: its
-// refresh ends in "Ready".
+// after it); "Ready" was put over it, and with background threads off "Refreshing data...". The
+// tool's next command (Undo) is the user's next action: its refresh ends in "Ready".
 TEST_F(ShiftTool, TheMessageOfAShiftStandsAfterTheRefreshItStarted) {
     const std::string told = "Dataset nox has no X value that is a number to shift from.  "
                              "Dataset noy has no Y value that is a number to shift from.";
-    struct HookReset {
-        ~HookReset() { DrawThread::passHook() = nullptr; }
-    } hookReset;
-    for (const int points : {5, 5000}) {
-        SCOPED_TRACE(std::to_string(points) + " points");
+    struct Reset {
+        ~Reset() {
+            DrawThread::passHook() = nullptr;
+            setThreadsAllowed(true);
+        }
+    } reset;
+    struct Case {
+        int points;
+        bool threads;
+    };
+    for (const Case c : {Case{5, true}, Case{5000, true}, Case{5, false}}) {
+        const int points = c.points;
+        SCOPED_TRACE(std::to_string(points) + " points, threads " + (c.threads ? "on" : "off"));
+        setThreadsAllowed(c.threads);
         auto* nox = generated("nox", points, [](int i) { return 2.0 + i; });
         auto* noy = generated("noy", points, [](int i) { return 3.0 + i; });
         for (int i = 0; i < points; ++i) {
