@@ -122,7 +122,8 @@ void UndoDlg::refreshPlot() {
 
 void UndoDlg::refuse(const std::string& message, ULONG frequency) {
     DosBeep(frequency, 50);
-    if (ExpWindow* w = expWindow()) w->showStatusHelp(0, message.c_str());
+    // It stands over the end of the refresh the change started, until the user's next action.
+    if (ExpWindow* w = expWindow()) w->showMessage(message.c_str());
 }
 
 int UndoDlg::applyNow() {
@@ -201,6 +202,8 @@ MRESULT UndoDlg::onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) {
 }
 
 MRESULT UndoDlg::onCommand(USHORT commandId, USHORT source) {
+    // The user's next action in the window: what an earlier command said no longer stands.
+    if (ExpWindow* w = expWindow()) w->dropMessage();
     switch (commandId) {
     case IdAll:
         guard_ = true;

@@ -49,6 +49,8 @@ public:
     // The framework's attach, then the Undo button's state.
     void attach() override;
     MRESULT onControl(USHORT itemId, USHORT notifyCode, MPARAM mp2) override;
+    // A command here is the user's next action in the window (its message goes), then All, None,
+    // Undo, Apply or the dialog's own.
     MRESULT onCommand(USHORT commandId, USHORT source) override;
     // UM_EXP_CHANGED: the datasets are taken again from the experiment (takeDatasets).
     MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
@@ -98,7 +100,8 @@ protected:
     // Set once every control is attached: a list filled while the controls attach notifies the
     // dialog before its other controls hold their windows, and those notifications are ignored.
     bool ready_ = false;
-    // Tells the message to the user: the window's status line and a beep.
+    // Tells the message to the user: a beep and the window's status line, where it stands until
+    // the user's next action.
     void refuse(const std::string& message, ULONG frequency = 2400);
     // Apply under the lock; reports a change to the window; shows a refusal afterwards.
     int applyNow();

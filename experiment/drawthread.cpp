@@ -1,11 +1,13 @@
 #include "experiment/drawthread.h"
 
+#include <cstring>
 #include <new>
 
 #include "experiment/datagraph.h"
 #include "experiment/dataplot.h"
 #include "experiment/explock.h"
 #include "graphics/colortable.h"
+#include "graphics/graphwindow.h"
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
 #include "pmframe/messageboxes.h"
@@ -85,16 +87,25 @@ int32_t DrawThread::run() {
 int32_t DrawThread::onFinished() {
     // A pass that memory refused (its point buffer, or anything it threw for) says so on the
     // status line, in place of "Drawing dataplot...." or "Ready", and the first of a row of them in
-    // a box: the paint after the box would only fail again.
+    // a box: the paint after the box would only fail again. The plot stays empty, so the text
+    // stands (a menu looked through puts it back) until the user acts or a pass draws.
     if (DataGraph* graph = plot_ ? plot_->dataGraph() : nullptr) {
+        GraphWindow* window = GraphWindow::fromHandle(graph->hwnd);
         if (noMemory_ || failed()) {
-            WinSendMsg(graph->hwnd, UM_STATUS_TEXT, nullptr, const_cast<char*>(NoMemoryText));
+            if (window)
+                window->showMessage(NoMemoryText);
+            else
+                WinSendMsg(graph->hwnd, UM_STATUS_TEXT, nullptr, const_cast<char*>(NoMemoryText));
             if (!plot_->toldNoMemory_) {
                 plot_->toldNoMemory_ = true;
                 showError(NoMemoryText, graph->hwnd);
             }
         } else {
             plot_->toldNoMemory_ = false;
+            if (window && std::strcmp(window->message().text(), NoMemoryText) == 0) {
+                window->dropMessage();
+                window->showStatusHelp(0, nullptr);
+            }
         }
     }
     // A paint after the pass's last look at the request: draw the plot again.

@@ -59,7 +59,12 @@ void ExpThread::refresh() {
     // The window's experiment now: a replacement swaps it under the same mutex.
     Experiment* experiment = window_->experiment();
     if (!experiment) return;
-    WinPostMsg(window_->window(), UM_STATUS_TEXT, nullptr, const_cast<char*>(RefreshingText));
+    // Run in the window's own thread (background threads off), a posted text would come after
+    // the job's end and stand over what that end shows.
+    if (threadsAllowed())
+        WinPostMsg(window_->window(), UM_STATUS_TEXT, nullptr, const_cast<char*>(RefreshingText));
+    else
+        window_->showStatusHelp(0, RefreshingText);
     experiment->autoColours(colours_, background_, false);
     TempDatacol* shown = experiment->flaggedSubset(0);
     userData_ = shown;

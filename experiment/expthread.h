@@ -11,7 +11,8 @@ class ExpWindow;
 
 // A job of an experiment window on a worker thread: a save ("ExpSave", IDM_FILE_SAVE) or a refresh
 // of the plotted data ("RefreshData", UM_REFRESH_DATA). The worker posts its status texts, never
-// sends them: the window may be waiting for the thread. Both take the window's experiment and
+// sends them: the window may be waiting for the thread (with background threads off the job runs
+// in the window's thread and shows them at once). Both take the window's experiment and
 // read its datasets under the window's mutex; the refresh colours them from a copy of the
 // window's colour table.
 class ExpThread : public Thread {

@@ -19,6 +19,31 @@ namespace {
 constexpr ULONG DefaultFrameFlags = 0x83F;
 constexpr int32_t ColorsKey = 301;
 
+// A command from a menu, an accelerator or a button; the program's own (a refresh it posts
+// itself) come without a source.
+bool chosenByUser(USHORT source) {
+    return source == CMDSRC_PUSHBUTTON || source == CMDSRC_MENU || source == CMDSRC_ACCELERATOR;
+}
+
+// A key pressed that does something in the window: a modifier alone does nothing, and Alt with
+// a key, F10 and the menu key open a menu, which the user may only look through (a command
+// chosen there, or an accelerator's, counts as a command).
+bool actingKey(USHORT keyFlags, USHORT virtualKey) {
+    if (keyFlags & (KC_KEYUP | KC_ALT)) return false;
+    if (!(keyFlags & KC_VIRTUALKEY)) return true;
+    switch (virtualKey) {
+    case VK_SHIFT:
+    case VK_CTRL:
+    case VK_ALT:
+    case VK_ALTGRAF:
+    case VK_F10:
+    case VK_MENUKEY:
+        return false;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 GraphWindow::GraphWindow(const char* title) : PmWindow("GraphWindow", title) {
@@ -102,9 +127,14 @@ PmWinBase* GraphWindow::statusBar() {
 }
 
 bool GraphWindow::showStatusHelp(int helpId, const char* text) {
-    if (helpId == 0 && (!text || !*text)) text = "Ready";
+    if (helpId == 0 && (!text || !*text)) text = message_.isEmpty() ? "Ready" : message_.text();
     PmWinBase* bar = statusBar();
     return bar && bar->showStatusHelp(helpId, text);
+}
+
+void GraphWindow::showMessage(const char* text) {
+    message_ = text ? text : "";
+    showStatusHelp(0, text);
 }
 
 void GraphWindow::showSelectionCount() {
@@ -289,7 +319,18 @@ MRESULT GraphWindow::windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         return PmWindow::windowProc(msg, mp1, mp2);
     }
     case WM_BUTTON1DOWN:
+        dropMessage();
         mouse.buttonDown(mp1, mp2);
+        return PmWindow::windowProc(msg, mp1, mp2);
+    case WM_BUTTON2DOWN:
+    case WM_BUTTON3DOWN:
+        dropMessage();
+        return PmWindow::windowProc(msg, mp1, mp2);
+    case WM_COMMAND:
+        if (chosenByUser(SHORT1FROMMP(mp2))) dropMessage();
+        return PmWindow::windowProc(msg, mp1, mp2);
+    case WM_CHAR:
+        if (actingKey(SHORT1FROMMP(mp1), SHORT2FROMMP(mp2))) dropMessage();
         return PmWindow::windowProc(msg, mp1, mp2);
     case WM_BUTTON1UP: {
         const MRESULT result = PmWindow::windowProc(msg, mp1, mp2);

@@ -55,7 +55,8 @@ public:
     MRESULT onChar(UCHAR repeatCount, USHORT keyFlags, USHORT character,
                    USHORT virtualKey) override;
     MRESULT onCommand(USHORT commandId, USHORT source) override;
-    // Both empty: "Ready". Shows the text (or the help of the id) in the text field.
+    // Both empty: the message that stands, else "Ready". Shows the text (or the help of the id)
+    // in the text field.
     bool showStatusHelp(int helpId, const char* text) override;
     // Sets item 4451 of every menu shown to "Selections ~Off" or "Selections ~On".
     void onInitMenu(USHORT menuId, HWND menu) override;
@@ -77,6 +78,17 @@ public:
     virtual void showCoordinates(double x, double y, bool blank);
     // "<n> items selected." while selections are on.
     virtual void showSelectionCount();
+
+    // Shows a message to the user (what a command did not do) that stands until the user's next
+    // action: the ends of the jobs the command started and of a menu looked through put it back
+    // where they would put "Ready", so the refresh after a change does not paint over what the
+    // change said. The user's next action is a command chosen, a key or a mouse button in the
+    // window, or a command in one of its tools (which calls dropMessage).
+    void showMessage(const char* text);
+    // The user has acted: the message no longer stands (the line shows it until the next text).
+    void dropMessage() { message_ = ""; }
+    // The message that stands; empty when none does.
+    const Str& message() const { return message_; }
 
     // Deletes every graph and starts again with a new one and its plot.
     void resetGraph();
@@ -152,6 +164,7 @@ protected:
 
     Host host_{*this};
     PolyStatusBar* statusLine_ = nullptr; // owned by the frame object
+    Str message_{""};                     // the message that stands (showMessage)
     GraphicList graphs;
     Str name{"Untitled Graph"};
     Graph* graph = nullptr;

@@ -1,16 +1,20 @@
 // The Shift tool as a user meets it on an experiment window: origins typed, Apply, Undo, Cancel
 // and OK, with the datasets checked after every step.
 
+#include <atomic>
 #include <cmath>
 #include <string>
 
 #include "core/xybas.h"
 #include "dataedit/shiftdlg.h"
 #include "dataedit/tests/tooljourney.h"
+#include "experiment/drawthread.h"
 #include "experiment/expwindow.h"
 #include "experiment/tests/dialogtestsupport.h"
 #include "experiment/tests/experimenttestsupport.h"
 #include "platform/pmdlg.h"
+#include "pmframe/statusbar.h"
+#include "pmframe/thread.h"
 #include "resources/dataedit.h"
 #include "resources/experimentres.h"
 
@@ -144,6 +148,69 @@ TEST_F(ShiftTool, AMissingFirstXShiftsFromTheFirstNumber) {
               "Dataset blank has no X value that is a number to shift from.");
     send(h, DID_CANCEL);
     ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyShift); }));
+}
+
+// Shift X and Y over a dataset without an x that is a number, one without a y and a whole one:
+// each moves on the axes it has numbers for, and the message naming each for its axis still stands
+// when the refresh the shift started has ended (and, at 5000 points, the drawing pass of the paint
+// after it); "Ready" was put over it, and with background threads off "Refreshing data...". The
+// tool's next command (Undo) is the user's next action: its refresh ends in "Ready".
+TEST_F(ShiftTool, TheMessageOfAShiftStandsAfterTheRefreshItStarted) {
+    const std::string told = "Dataset nox has no X value that is a number to shift from.  "
+                             "Dataset noy has no Y value that is a number to shift from.";
+    struct Reset {
+        ~Reset() {
+            DrawThread::passHook() = nullptr;
+            setThreadsAllowed(true);
+        }
+    } reset;
+    struct Case {
+        int points;
+        bool threads;
+    };
+    for (const Case c : {Case{5, true}, Case{5000, true}, Case{5, false}}) {
+        const int points = c.points;
+        SCOPED_TRACE(std::to_string(points) + " points, threads " + (c.threads ? "on" : "off"));
+        setThreadsAllowed(c.threads);
+        auto* nox = generated("nox", points, [](int i) { return 2.0 + i; });
+        auto* noy = generated("noy", points, [](int i) { return 3.0 + i; });
+        for (int i = 0; i < points; ++i) {
+            nox->xArray[i] = std::nan("");
+            noy->yArray[i] = std::nan("");
+        }
+        nox->updateRange();
+        noy->updateRange();
+        std::atomic<int> passes{0};
+        DrawThread::passHook() = [&] { ++passes; };
+        // A plot needs points with both numbers: this one has them.
+        auto* full = generated("full", points, [](int i) { return 4.0 + i; });
+        auto w = ToolJourney::openWindow(exptest::experimentOf("/d/axes.expm", {nox, noy, full}));
+        WinSetWindowPos(w->frame(), HWND_TOP, 10, 10, 600, 450, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+        ASSERT_TRUE(settle(*w));
+        ShiftDlg* dlg = openShift(*w);
+        ASSERT_TRUE(dlg);
+        const HWND h = dlg->window();
+        WinSendMsg(WinWindowFromID(h, DID_SH_SHIFTX), BM_CLICK, nullptr, nullptr);
+        pumpWaiting();
+        type(h, DID_SH_X0, "10");
+        type(h, DID_SH_Y0, "1");
+        passes = 0;
+        send(h, DID_UD_APPLY);
+        ASSERT_TRUE(settle(*w));
+        Experiment& e = *w->experiment();
+        EXPECT_EQ(e.dataset(0)->y(0), 1.0);
+        EXPECT_EQ(e.dataset(1)->x(0), 10.0);
+        EXPECT_EQ(e.dataset(2)->x(0), 10.0);
+        EXPECT_EQ(passes.load() > 0, points >= 5000) << "the drawing pass of the refresh's paint";
+        EXPECT_EQ(std::string(w->statusLine()->text().text()), told);
+
+        send(h, DID_UD_UNDO);
+        ASSERT_TRUE(settle(*w));
+        EXPECT_EQ(e.dataset(0)->y(0), 2.0);
+        EXPECT_EQ(std::string(w->statusLine()->text().text()), "Ready");
+        send(h, DID_CANCEL);
+        ASSERT_TRUE(pumpUntil([&] { return !w->findTool(ExpWindow::KeyShift); }));
+    }
 }
 
 TEST_F(ShiftTool, NothingSelectedDisablesApply) {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -549,6 +551,49 @@ TEST_F(DrawingTest, DataWindowClosedMidPassStopsItsThreadFirst) {
     delete w; // stops the pass and waits for the thread: it draws no more into a deleted plot
     pumpWaiting();
     EXPECT_EQ(gate.reached.load(), 1);
+}
+
+// A drawing pass that runs out of memory leaves the plot empty and says so in a box and on the
+// status line. A menu looked through with the keys and left (its items' help shown meanwhile)
+// puts that text back, where it put "Ready" while the plot stayed empty; a key the user presses
+// in the plot ends it, and the pass that then draws ends in "Ready".
+TEST_F(DrawingTest, APlotWithoutMemoryStillSaysSoAfterAMenuLookedThrough) {
+    const std::string told = "The datasets could not be drawn: there is not enough memory.  "
+                             "Close other experiments or programs, then try again.";
+    auto line = [](ExpWindow& w) { return std::string(w.statusLine()->text().text()); };
+    kvwin::clearMessageBoxes();
+    kvwin::scriptMessageBoxAnswer(MBID_OK);
+    DrawThread::passHook() = [] { throw std::bad_alloc(); };
+    ExpWindow w(experimentOf("/data/big.expm", {walk("a", 6000, 14)}), 0);
+    pumpWaiting();
+    WinSetWindowPos(w.frame(), HWND_TOP, 10, 10, 600, 450,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+    ASSERT_TRUE(settle(w));
+    const std::vector<kvwin::MessageBoxRecord> boxes = kvwin::messageBoxesShown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, told);
+    EXPECT_EQ(line(w), told);
+
+    WinSetFocus(HWND_DESKTOP, w.window());
+    h().virtualKey(VK_F10); // the menu bar
+    pumpWaiting();
+    h().virtualKey(VK_DOWN); // its first pull-down, an item's help on the line
+    pumpWaiting();
+    EXPECT_NE(line(w), told);
+    h().virtualKey(VK_ESC);
+    pumpWaiting();
+    h().virtualKey(VK_ESC);
+    pumpWaiting();
+    ASSERT_TRUE(settle(w));
+    EXPECT_EQ(line(w), told) << "after the menu";
+
+    DrawThread::passHook() = nullptr;
+    h().virtualKey(VK_ESC); // in the plot: the selection count
+    pumpWaiting();
+    w.invalidate();
+    ASSERT_TRUE(settle(w));
+    EXPECT_EQ(line(w), "Ready");
+    EXPECT_EQ(kvwin::messageBoxesShown().size(), 1u);
 }
 
 TEST_F(DrawingTest, WithoutThreadsTheLargePlotIsDrawnInThePaint) {

@@ -311,6 +311,52 @@ TEST_F(GraphWindowTest, CancellingAZoomWithSelectionsOffTakesItsHintAway) {
     EXPECT_EQ(statusText(), "Something else.");
 }
 
+// A message stands where the end of a job or of a menu puts "Ready", until the user's next action
+// in the window: a command chosen from a menu, an accelerator or a button, a key or a mouse button.
+// A command the program posts itself, a modifier or the menu key alone and a menu looked through
+// (an item's help, then its end) leave it standing.
+TEST_F(GraphWindowTest, AMessageStandsUntilTheUsersNextAction) {
+    const auto command = [&](USHORT source) {
+        WinPostMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_PLOT_REFRESH), MPFROM2SHORT(source, 0));
+        pumpWaiting();
+    };
+    const auto key = [&](USHORT vk, USHORT kc) {
+        h().virtualKey(vk, kc);
+        pumpWaiting();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool stands;
+    };
+    const Case cases[] = {
+        {"a command the program posts", [&] { command(CMDSRC_OTHER); }, true},
+        {"a menu looked through",
+         [&] {
+             WinSendMsg(window->frame(), WM_MENUSELECT, MPFROM2SHORT(IDM_PLOT_REFRESH, FALSE),
+                        nullptr);
+             WinSendMsg(window->frame(), WM_MENUEND, nullptr, nullptr);
+         },
+         true},
+        {"Shift alone", [&] { key(VK_SHIFT, KC_SHIFT); }, true},
+        {"F10", [&] { key(VK_F10, 0); }, true},
+        {"a command from a menu", [&] { command(CMDSRC_MENU); }, false},
+        {"an accelerator", [&] { command(CMDSRC_ACCELERATOR); }, false},
+        {"a button's command", [&] { command(CMDSRC_PUSHBUTTON); }, false},
+        {"a key", [&] { key(VK_ESC, 0); }, false},
+        {"a click", [&] { click(Point(3, 3)); }, false},
+        {"the drag button", [&] { drag(Point(3, 3), Point(5, 5)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->showMessage("Nothing was moved.");
+        EXPECT_EQ(statusText(), "Nothing was moved.");
+        c.act();
+        window->showStatusHelp(0, nullptr); // a job's end
+        EXPECT_EQ(statusText(), c.stands ? "Nothing was moved." : "Ready");
+    }
+}
+
 TEST_F(GraphWindowTest, AMeasuredRectangleGoesWithTheNextClickPressEscapeOrRefresh) {
     // With nothing selected, tracked or zoomed, Escape only shows the count.
     escape();
