@@ -234,6 +234,11 @@ bool ExpWindow::prepareClose(bool waitForEndingTools) {
 }
 
 bool ExpWindow::canClose(int reason) {
+    // The window's own close (File > Close, its frame's) while the program's end asks the windows
+    // is refused as the main window's closes are: the end may still have this window to ask, and
+    // its question would open over the one that waits.
+    if (reason != 0)
+        if (KalvWin* main = mainKalvWin(); main && main->refusedWhileAsking()) return false;
     if (!prepareClose(reason == 0)) return false;
     if (reason == 0) return true;
     postClosed(mainClient_, this);

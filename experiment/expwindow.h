@@ -86,7 +86,8 @@ public:
     bool showStatusHelp(int helpId, const char* text) override;
     // prepareClose; reason 0 (the main window closes it: Quit, Close All) waits for a plate
     // that agreed to end and then answers true; any other reason posts UM_WINDOW_CLOSED and
-    // answers false (the main window deletes the window).
+    // answers false (the main window deletes the window), and is refused at once while the
+    // program's Quit asks the windows (KalvWin::refusedWhileAsking).
     bool canClose(int reason) override;
     void onInitMenu(USHORT menuId, HWND menu) override;
     // The completion of a job, then the menu states follow.

@@ -42,13 +42,20 @@ BOOL setFocusTo(HWND newFocus) {
             newActive = top->hwnd;
             top->lastFocus = newFocus;
             top->activateOnShow = false; // activated already
-            // A frame being built, or opened behind it, while a message box asks takes the
-            // activation when the box ends: the box keeps the keyboard, and stays in front.
-            if (Window* box = boxInFrontOfLocked(top))
-                if (!isShowingLocked(top) || box->openedBehindIt(top->hwnd)) {
-                    box->deferredActivation = top->hwnd;
-                    return TRUE;
+            // A frame of the program activated while a message box asks (one being built, the
+            // user's click on another, a manager's focus falling back to one as a window goes)
+            // takes the activation when the box ends: the box keeps the keyboard, and stays in
+            // front, where the frame had covered the question that still waited.
+            if (Window* box = boxInFrontOfLocked(top)) {
+                box->deferredActivation = top->hwnd;
+                // A host that raised and focused the frame itself hears again which window is in
+                // front and has the keyboard.
+                if (isShowingLocked(top)) {
+                    driver().zOrderChanged();
+                    if (activeHwnd) driver().topLevelActivated(activeHwnd);
                 }
+                return TRUE;
+            }
             raiseLocked(top);
         }
         oldFocus = focusHwnd;

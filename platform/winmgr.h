@@ -4,7 +4,6 @@
 // them. One process-wide mutex protects windows, queues, timers and semaphores; window procedures
 // are always called with it released.
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -132,15 +131,10 @@ struct Window {
     bool updateDisabled = false;
     HWND lastFocus = 0; // top-level windows: the focus to give back on activation
     HWND modalOver = 0; // a modal dialog owned by no window: the frame it was opened from
-    // A message box while it runs: a frame that shows meanwhile opens behind it (openedBehind,
-    // WinSetWindowPos), and the activation such a frame asks for (deferredActivation, the last
-    // one) waits for the box's end.
+    // A message box while it runs: a frame of the program that shows or is raised meanwhile
+    // stays behind it (WinSetWindowPos), and the activation such a frame asks for
+    // (deferredActivation, the last one) waits for the box's end.
     bool modalBox = false;
-    std::vector<HWND> openedBehind;
-    // Whether the frame h opened behind this box while it asks.
-    bool openedBehindIt(HWND h) const {
-        return std::find(openedBehind.begin(), openedBehind.end(), h) != openedBehind.end();
-    }
     HWND deferredActivation = 0;
     // A dialog loaded hidden: the focus WinLoadDlg would have given it waits for its first
     // showing, which activates it.
@@ -250,8 +244,8 @@ bool isEnabledChainLocked(const Window* w);
 void raiseLocked(Window* top);
 // The message box that stays in front of w, a frame on the desktop, while it asks: the lowest of
 // the boxes that run, unless w owns it or is owned by it (those stand with it); null when none.
-// A frame that shows while a box asks opens behind it (winpos.cpp), and neither such a frame nor
-// one still hidden takes the activation until the box ends (winfocus.cpp).
+// A frame that shows or is raised while a box asks stays behind it (winpos.cpp), and none takes the
+// activation until the box ends (winfocus.cpp).
 Window* boxInFrontOfLocked(Window* w);
 // Puts every child of parent just below the children it owns (directly or through their
 // children), as owned frames, dialogs and pop-ups stay above their owner: an owner and what it

@@ -19,11 +19,22 @@ void notifyDriverLocked(Window* w) {
     driver().topLevelChanged(w->hwnd, s, (w->style & WS_VISIBLE) != 0);
 }
 
+// The message box that w stays behind while it asks: the box in front of w, a frame, or of the
+// frame that owns w (a pull-down of its menu bar, which would take the frame along above the box).
+const Window* boxToStayBehindLocked(Window* w) {
+    Window* f = w;
+    for (int depth = 0; f && depth < 32 && !(f->cls && f->cls->name == WC_FRAME); ++depth) {
+        const HWND so = stackOwnerLocked(f);
+        Window* o = so ? findLocked(so) : nullptr;
+        f = o ? topLevelOf(o) : nullptr;
+    }
+    return f && isTopLevel(f) ? boxInFrontOfLocked(f) : nullptr;
+}
+
 bool reorderLocked(Window* w, HWND behind) {
-    // A frame that opened behind a message box that still asks stays behind it.
-    if (behind == HWND_TOP)
-        if (const Window* box = boxInFrontOfLocked(w))
-            if (box->openedBehindIt(w->hwnd)) behind = box->hwnd;
+    // A frame raised while a message box asks stays behind the box, and so does a window it owns.
+    if (behind == HWND_TOP && w->parent == desktopLocked())
+        if (const Window* box = boxToStayBehindLocked(w)) behind = box->hwnd;
     auto& sib = w->parent->children;
     auto before = sib;
     std::erase(sib, w);
@@ -93,7 +104,6 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
         if (changed & SWP_SHOW)
             if (Window* box = boxInFrontOfLocked(w)) {
                 if (reorderLocked(w, box->hwnd)) changed |= SWP_ZORDER;
-                box->openedBehind.push_back(hwnd);
                 if ((want.fl & SWP_ACTIVATE) || w->activateOnShow) box->deferredActivation = hwnd;
                 w->activateOnShow = false;
                 openedBehindBox = true;

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -267,6 +268,12 @@ struct X11Driver::Impl {
                 ++it;
             }
         }
+    }
+
+    // Whether a manager's frame holds the window.
+    bool framed(HWND hwnd) const {
+        return std::any_of(hostFrames.begin(), hostFrames.end(),
+                           [&](const auto& f) { return f.second == hwnd; });
     }
 
     // The manager put the window into a frame of its own (or back on the root): the frame's moves
@@ -573,12 +580,14 @@ struct X11Driver::Impl {
     void restack() {
         // Top first, as the window manager keeps them.
         std::vector<XWindow> order;
+        std::vector<bool> shown;
         HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
         try {
             while (HWND h = WinGetNextWindow(e)) {
                 auto it = windows.find(h);
                 if (it == windows.end()) continue;
                 order.push_back(it->second);
+                shown.push_back((placed[h].fl & SWP_SHOW) != 0 && framed(h));
                 // An owner given after the window was made: the manager keeps it above that one
                 // too.
                 const XWindow owner = ownerWindowOf(h);
@@ -596,7 +605,27 @@ struct X11Driver::Impl {
             throw;
         }
         WinEndEnumWindows(e);
-        if (!order.empty()) XRestackWindows(dpy, order.data(), static_cast<int>(order.size()));
+        if (hostFrames.empty()) {
+            if (!order.empty()) XRestackWindows(dpy, order.data(), static_cast<int>(order.size()));
+            return;
+        }
+        // Under a manager that frames the windows they are no siblings under the root any more:
+        // the server refuses that restack and the manager never hears of it, so a window it put
+        // on top stayed there (openbox, over a question that asks). Each framed window that shows
+        // is asked to go below the one above it, a request the manager gets (ICCCM 4.1.5), which
+        // takes only windows it frames as siblings (no menu, no hidden window; a hidden one is
+        // restacked when it maps).
+        XWindow above = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (!shown[i]) continue;
+            if (above) {
+                XWindowChanges below{};
+                below.sibling = above;
+                below.stack_mode = Below;
+                XReconfigureWMWindow(dpy, order[i], screen, CWSibling | CWStackMode, &below);
+            }
+            above = order[i];
+        }
     }
 
     // The title as a window manager shows it: _NET_WM_NAME in UTF-8, and WM_NAME for managers
@@ -939,6 +968,10 @@ struct X11Driver::Impl {
         case MapNotify:
             // Shown: what the window shows from now on comes from its surface (see map).
             if (hwnd) XSetWindowBackground(dpy, ev.xmap.window, WhitePixel(dpy, screen));
+            // A manager stacks a window it frames as it maps it where it likes (openbox on top,
+            // over a question that asks): the program's order is asked for again, now that the
+            // manager has the window.
+            if (hwnd) restack();
             // The manager mapped an iconified frame's window again: the user restored it.
             if (hwnd && iconic.count(hwnd) && iconic[hwnd] == Iconic::Iconic) {
                 iconic.erase(hwnd);

@@ -485,10 +485,12 @@ int KalvWin::closeAll() {
 }
 
 int KalvWin::closeSelected() {
+    // Refused before the selection is looked at: with nothing selected as with a window, the
+    // question that waits is brought to the front.
+    if (refusedWhileAsking()) return 0;
     const LONG first =
         LONGFROMMR(WinSendMsg(window_, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr));
     if (first == LIT_NONE || first < 0 || first >= windows_.count()) return 0;
-    if (refusedWhileAsking()) return 0;
     ExpWindowLink* chosen = windows_.at(first);
     if (!chosen->canClose(0)) return 0;
     history_.addName(fileOf(chosen).text());

@@ -108,6 +108,10 @@ public:
     int closeSelected();
     // Save All: answers how many saved.
     int saveAll();
+    // True while canClose asks the windows: then the window it asks comes to the front (its
+    // question with it) with the alarm, and the caller is to refuse its close (an experiment
+    // window's own close among them).
+    bool refusedWhileAsking();
     // File > Shell: a terminal in the directory (the data directory for null).
     void openShell(const char* directory);
 
@@ -159,9 +163,6 @@ private:
     KalvInis* settings_;
     RECTL placed_{0, 0, 0, 0};
     bool closing_ = false;
-    // True while canClose asks the windows: then the window it asks comes to the front (its
-    // question with it) with the alarm, and the caller is to refuse.
-    bool refusedWhileAsking();
     bool asking_ = false; // canClose is asking the windows
     HWND askedFrame_ = 0; // the frame of the window it asks now
     SubmenuTarget recallMenu_;

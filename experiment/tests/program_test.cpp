@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "graphics/rect.h"
 #include "platform/headless.h"
 #include "platform/pmdlg.h"
+#include "platform/winmgr.h"
 #include "pmframe/libraryclasses.h"
 #include "pmframe/pmclasses.h"
 #include "pmframe/programfiles.h"
@@ -133,6 +135,79 @@ TEST_F(ProgramTest, AnEndRefusedAfterASaveLeavesTheSavedWindowUnmarked) {
         WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
     });
     EXPECT_EQ(kvwin::messageBoxesShown().size(), 3u);
+}
+
+// Whether the window stands above each of the others among the desktop's children.
+bool inFrontOf(HWND window, const std::vector<HWND>& others) {
+    std::vector<HWND> order;
+    HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
+    while (HWND h = WinGetNextWindow(e)) order.push_back(h);
+    WinEndEnumWindows(e);
+    const auto at = [&](HWND h) {
+        return std::find(order.begin(), order.end(), h) - order.begin();
+    };
+    return std::all_of(others.begin(), others.end(), [&](HWND o) { return at(window) < at(o); });
+}
+
+// While the program's end asks whether to save a changed experiment, another experiment window's
+// File > Close, and its frame's close, are refused as the main window's closes are: the window
+// asked comes to the front with its question and the alarm sounds, and the window stays. Whatever
+// comes forward meanwhile stays behind the question, which keeps the keyboard: the main window, as
+// a window manager's focus falls back to it when a window goes, and the other window, clicked. The
+// other window had closed and the main window had come up over the question, still waiting
+// behind it.
+TEST_F(ProgramTest, WhileTheEndAsksAnotherWindowsCloseIsRefusedAndTheQuestionStaysInFront) {
+    // After each step: who is active, whether the question stands in front of the windows, the
+    // alarms so far and the windows open.
+    std::vector<std::string> seen;
+    run([&](KalvWin& main) {
+        auto* changed =
+            new ExpWindow(experimentOf(dir.file("changed.expm").c_str(), {}), main.window());
+        auto* other =
+            new ExpWindow(experimentOf(dir.file("other.expm").c_str(), {}), main.window());
+        ASSERT_TRUE(settle(*changed));
+        ASSERT_TRUE(settle(*other));
+        changed->noteChange(true, false);
+        const std::vector<HWND> frames{main.frame(), changed->frame(), other->frame()};
+        const HWND otherClient = other->window();
+        const HWND otherFrame = other->frame();
+        kvwin::clearMessageBoxes();
+        // Runs in the loop of the question.
+        kvwin::postCall(main.window(), [&] {
+            pumpWaiting();
+            const HWND question = WinQueryActiveWindow(HWND_DESKTOP);
+            const auto note = [&](const char* what) {
+                pumpWaiting();
+                seen.push_back(std::string(what) +
+                               (WinQueryActiveWindow(HWND_DESKTOP) == question
+                                    ? ": question active"
+                                    : ": question inactive") +
+                               (inFrontOf(question, frames) ? ", in front, " : ", behind, ") +
+                               std::to_string(kvwin::headlessDriver()->beeps().size()) +
+                               " alarms, " + std::to_string(main.windows().count()) + " windows");
+            };
+            kvwin::headlessDriver()->clearBeeps();
+            WinSendMsg(otherClient, WM_COMMAND, MPFROMSHORT(IDM_FILE_CLOSE), nullptr);
+            note("File > Close");
+            WinSendMsg(otherClient, WM_CLOSE, nullptr, nullptr);
+            note("frame's close");
+            kvwin::hostActivated(main.frame(), kvwin::activationCount());
+            note("main window from the host");
+            WinSetActiveWindow(HWND_DESKTOP, otherFrame);
+            note("other window activated");
+            WinPostMsg(question, WM_CLOSE, nullptr, nullptr); // Cancel: the end is refused
+        });
+        EXPECT_FALSE(main.canClose(WM_CLOSE));
+        EXPECT_EQ(kvwin::messageBoxesShown().size(), 1u);
+        EXPECT_EQ(main.windows().count(), 2);
+        kvwin::scriptMessageBoxAnswer(MBID_NO);
+        WinPostMsg(main.window(), WM_CLOSE, nullptr, nullptr);
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "File > Close: question active, in front, 1 alarms, 2 windows",
+                        "frame's close: question active, in front, 2 alarms, 2 windows",
+                        "main window from the host: question active, in front, 2 alarms, 2 windows",
+                        "other window activated: question active, in front, 2 alarms, 2 windows"}));
 }
 
 } // namespace

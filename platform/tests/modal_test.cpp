@@ -2,6 +2,8 @@
 // click on it brings the dialog back with the alarm, and the dialog stays in front of it.
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/pmdlg.h"
 #include "platform/pmframewin.h"
@@ -179,6 +181,43 @@ TEST_F(ModalTest, AFrameOpenedWhileAMessageBoxAsksOpensBehindIt) {
         EXPECT_TRUE(aboveAmongAll(opened, frame));
         WinDestroyWindow(opened);
     }
+}
+
+// A frame that was there before a message box asks and is brought forward while it waits stays
+// behind the box, which keeps the keyboard: the host giving it the keyboard (a click on it, or
+// its manager's focus falling back to it as another window of the program goes), the program
+// activating it, or raising it. It had come up over the question, which still waited behind it.
+// When the box ends it takes the activation it asked for; one only raised leaves it to the frame
+// the box blocked.
+TEST_F(ModalTest, AFrameBroughtForwardWhileAMessageBoxAsksStaysBehindIt) {
+    struct Way {
+        const char* how;
+        std::function<void(HWND)> bringForward;
+        bool asksActivation;
+    };
+    const std::vector<Way> ways = {
+        {"host", [](HWND f) { kvwin::hostActivated(f, kvwin::activationCount()); }, true},
+        {"activated", [](HWND f) { WinSetActiveWindow(HWND_DESKTOP, f); }, true},
+        {"raised", [](HWND f) { WinSetWindowPos(f, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER); }, false},
+    };
+    for (int kind : {kOwnedBox, kDesktopBox})
+        for (const auto& [how, bringForward, asksActivation] : ways) {
+            SCOPED_TRACE(std::string(how) + " " + std::to_string(kind));
+            HWND c = 0;
+            const HWND other = newFrame("Other", &c);
+            WinSetWindowPos(other, HWND_TOP, 800, 100, 200, 200,
+                            SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
+            WinSetActiveWindow(HWND_DESKTOP, frame);
+            runModal(kind, [&, bringForward = bringForward](HWND modal) {
+                bringForward(other);
+                pumpMessages();
+                EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), modal);
+                EXPECT_TRUE(aboveAmongAll(modal, other));
+                WinPostMsg(modal, WM_CLOSE, nullptr, nullptr);
+            });
+            EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), asksActivation ? other : frame);
+            WinDestroyWindow(other);
+        }
 }
 
 // A window that was there before the dialog and was only brought forward while it ran (the

@@ -346,6 +346,54 @@ TEST_F(X11WmTest, ANewWindowOpensInFrontAndActive) {
     WinDestroyWindow(first);
 }
 
+// A frame that opens while a message box asks (an experiment loaded meanwhile), and another frame
+// clicked meanwhile, stand behind the box on the server as they do in the layer, and the box
+// keeps the keyboard: the manager puts a window it maps, and one clicked, on top, and the
+// program's order never reached it (the server refuses a restack of windows in the manager's
+// frames, which are no siblings under the root). The window loaded had covered the question.
+TEST_F(X11WmTest, FramesOpenedOrClickedWhileAMessageBoxAsksStayBehindIt) {
+    HWND owner = makeFrame(100, 150, 500, 450);
+    HWND other = makeFrame(700, 150, 400, 300);
+    WinSetActiveWindow(HWND_DESKTOP, owner);
+    const HWND otherClient = WinWindowFromID(other, FID_CLIENT);
+    const std::vector<HWND> before = topLevelWindows();
+    HWND opened = 0;
+    kvwin::postCall(owner, [&] {
+        const HWND box = windowOpenedSince(before);
+        if (!box) {
+            ADD_FAILURE() << "no message box opened, or more than one window";
+            WinPostMsg(WinQueryActiveWindow(HWND_DESKTOP), WM_CLOSE, nullptr, nullptr);
+            return;
+        }
+        EXPECT_TRUE(pumpUntil([&] { return viewable(box) && stackedAbove(box, owner); }));
+        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
+        HWND c = 0;
+        opened = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kRecorder, "Loaded", 0, 0, 0, &c);
+        WinSetWindowPos(opened, HWND_TOP, 150, 200, 600, 400,
+                        SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+        EXPECT_TRUE(pumpUntil([&] { return viewable(opened) && wmState(opened) == NormalState; }));
+        EXPECT_TRUE(managerDone(opened));
+        EXPECT_TRUE(pumpUntil([&] { return stackedAbove(box, opened); }))
+            << "the frame opened over the box";
+        POINTL onOther{20, 20};
+        WinMapWindowPoints(otherClient, HWND_DESKTOP, &onOther, 1);
+        clickAt(onOther);
+        EXPECT_TRUE(pumpUntil([&] { return heard(otherClient, WM_BUTTON1UP); }))
+            << "the click on the other frame never arrived";
+        EXPECT_TRUE(pumpUntil([&] {
+            return stackedAbove(box, other) && WinQueryActiveWindow(HWND_DESKTOP) == box;
+        })) << "the frame clicked came over the box: active "
+            << WinQueryActiveWindow(HWND_DESKTOP) << " (box " << box << ")";
+        WinPostMsg(box, WM_CLOSE, nullptr, nullptr);
+    });
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, WinWindowFromID(owner, FID_CLIENT), "Text", "Box", 0,
+                            MB_OKCANCEL),
+              ULONG{MBID_CANCEL});
+    if (opened) WinDestroyWindow(opened);
+    WinDestroyWindow(other);
+    WinDestroyWindow(owner);
+}
+
 // The work of a dialog that went opens a new window, activated before it shows, while the
 // manager hands the keyboard back to the window under the dialog: that report is older than the
 // program's choice, and the new window shows in front and active.

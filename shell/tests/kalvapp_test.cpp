@@ -691,7 +691,8 @@ TEST_F(AppTest, QuitAsksEveryWindowAndOneRefusalKeepsTheProgramRunning) {
 // finished loading meanwhile is used to quit again, or the main window to close every window or
 // the one asked: no second quit or close starts, so nothing is asked twice (a second, identical
 // question had opened while the first still waited); the window asked comes to the front, its
-// question with it, with the alarm.
+// question with it, with the alarm, also for a File > Close with nothing selected (which had
+// said "No experiments closed." and left the question where it was).
 TEST_F(AppTest, ASecondQuitWhileOneAsksAsksNothingMore) {
     // The second request, made from the loop of the first question: another File > Quit, the
     // main window's Close All, and its File > Close of the window being asked.
@@ -704,6 +705,8 @@ TEST_F(AppTest, ASecondQuitWhileOneAsksAsksNothingMore) {
              WinSendMsg(main, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
              WinPostMsg(main, WM_COMMAND, MPFROMSHORT(IDM_FILE_CLOSE), nullptr);
          }},
+        {"close with nothing selected",
+         [](HWND main) { WinPostMsg(main, WM_COMMAND, MPFROMSHORT(IDM_FILE_CLOSE), nullptr); }},
     };
     for (const auto& [what, second] : seconds) {
         SCOPED_TRACE(what);
