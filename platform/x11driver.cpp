@@ -8,6 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -1137,12 +1140,28 @@ namespace {
 int ignoreXErrors(Display*, XErrorEvent*) {
     return 0;
 }
+
+// The connection is gone (the server ended, the link broke, or Xlib found no memory for it): the
+// program ends here, with a line that says why and status 1, as Xlib's own handler would, but
+// without exit(). That runs the destructors, among them the driver's, which joins the display
+// thread: the thread that is here, which cannot wait for itself (std::system_error, an abort).
+// Nothing is lost that a save had written: saves replace their files whole.
+[[noreturn]] int displayLost(Display* dpy) {
+    std::fprintf(stderr, "The connection to the display %s was lost; the program ends.\n",
+                 DisplayString(dpy));
+    // Output still buffered goes out first; a reader that went with the display must not end the
+    // program by a signal in its place.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::fflush(stdout);
+    std::_Exit(1);
+}
 } // namespace
 
 std::unique_ptr<X11Driver> X11Driver::open(const char* display) {
     Display* dpy = XOpenDisplay(display);
     if (!dpy) return nullptr;
     XSetErrorHandler(ignoreXErrors);
+    XSetIOErrorHandler(displayLost);
     auto impl = std::make_unique<Impl>();
     impl->dpy = dpy;
     impl->screen = DefaultScreen(dpy);
