@@ -1108,28 +1108,49 @@ struct X11Driver::Impl {
         return true;
     }
 
+    // Empties the pipe that wakes the display thread.
+    void takeWakes() {
+        char buf[64];
+        if (read(wake[0], buf, sizeof buf) < 0) {
+        }
+    }
+
+    // Waits ms milliseconds, whatever arrives meanwhile; false as soon as the driver is ending.
+    bool pause(int ms) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        pollfd woken{wake[0], POLLIN, 0};
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> g(m);
+                if (stopping) return false;
+            }
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return true;
+            if (poll(&woken, 1, static_cast<int>(left.count())) > 0) takeWakes();
+        }
+    }
+
     void run() {
         pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wake[0], POLLIN, 0}};
         for (;;) {
-            int wait = -1;
             try {
                 if (!pass()) break;
             } catch (const std::bad_alloc&) {
-                // The program goes on: the pass is tried again once memory may be back.
-                wait = kNoMemoryRetryMs;
+                // The program goes on: the pass is tried again once memory may be back. The
+                // input and the wakes that wait meanwhile do not cut the pause short: the pass
+                // that failed left them unread, and they would make the retries a busy loop for
+                // as long as memory stays short.
+                if (!pause(kNoMemoryRetryMs)) break;
+                continue;
             }
-            if (wait < 0) {
+            {
                 std::lock_guard<std::mutex> g(m);
                 if (!requests.empty() || !dirty.empty()) continue;
             }
             // A window waiting for its paint is looked at again at the latest then.
-            if (wait < 0) wait = unpainted.empty() ? 100 : 20;
-            poll(fds, 2, wait);
-            if (fds[1].revents & POLLIN) {
-                char buf[64];
-                if (read(wake[0], buf, sizeof buf) < 0) {
-                }
-            }
+            poll(fds, 2, unpainted.empty() ? 100 : 20);
+            if (fds[1].revents & POLLIN) takeWakes();
         }
     }
 };
