@@ -3,6 +3,7 @@
 #include "platform/x11driver.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -1132,6 +1133,14 @@ struct X11Driver::Impl {
     }
 
     void run() {
+        // A request sent after the server has gone would raise SIGPIPE, which ends the program by
+        // a signal before Xlib hears of the loss: blocked on this thread, the send fails instead,
+        // and Xlib tells the loss to displayLost. The other threads, and the programs they start,
+        // keep the signal as it was.
+        sigset_t brokenPipe;
+        sigemptyset(&brokenPipe);
+        sigaddset(&brokenPipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
         pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wake[0], POLLIN, 0}};
         for (;;) {
             try {

@@ -1,7 +1,7 @@
 // A program whose display goes away under it (its X server ends, as when a remote link drops or
 // the user logs out) ends by itself with a line that says so and status 1: no abort, no core. The
 // program is this test program again, run in a child on a virtual server of the test's own, which
-// the test then kills.
+// the test then ends.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -34,11 +34,27 @@ int showFrameAndWait(const char* name) {
     kvwin::X11Driver* x11 = x.get();
     kvwin::setDriver(std::move(x));
     kvwin::desktopResized(x11->desktopSize());
-    wmtest::makeMenuFrame("Lost", 40, 40, 300, 200);
+    HWND client = 0;
+    const HWND frame = wmtest::makeMenuFrame("Lost", 20, 20, 300, 200, &client);
     x11->sync();
     std::fputs(LostFrameShown, stdout);
     std::fflush(stdout);
-    for (QMSG q{}; WinGetMsg(0, &q, 0, 0, 0);) WinDispatchMsg(0, &q);
+    // The client and the title are drawn anew every few milliseconds, as a live plot and a clock
+    // are: the display thread has something to send when the server goes, as well as its end to
+    // read.
+    WinStartTimer(0, client, 1, 5);
+    int ticks = 0;
+    for (QMSG q{}; WinGetMsg(0, &q, 0, 0, 0);) {
+        if (q.msg == WM_TIMER) {
+            WinSetWindowText(frame, std::to_string(++ticks).c_str());
+            const HPS ps = WinGetPS(client);
+            RECTL all{};
+            WinQueryWindowRect(client, &all);
+            WinFillRect(ps, &all, ticks % 2 ? CLR_RED : CLR_BLUE);
+            WinReleasePS(ps);
+        }
+        WinDispatchMsg(0, &q);
+    }
     return 4;
 }
 
@@ -92,20 +108,18 @@ struct LostServer {
     }
 };
 
-} // namespace
+// How the child ended and what it said on its standard error, its display ended under it while
+// it draws.
+struct LostEnding {
+    int status = 0;
+    std::string said;
+};
 
-class X11DisplayLost : public wmtest::WmTest {};
-
-TEST_F(X11DisplayLost, TheProgramEndsWithALineAndStatusOne) {
-    if (const char* name = std::getenv(LostChildDisplay)) ::_exit(showFrameAndWait(name));
-    LostServer server;
-    if (server.name.empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
-
+LostEnding endTheDisplayUnderTheProgram(LostServer& server) {
     int out[2], err[2];
-    ASSERT_EQ(::pipe(out), 0);
-    ASSERT_EQ(::pipe(err), 0);
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return {-1, "no pipe"};
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return {-1, "no child"};
     if (child == 0) {
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
@@ -120,26 +134,43 @@ TEST_F(X11DisplayLost, TheProgramEndsWithALineAndStatusOne) {
     ::close(err[1]);
     const std::string shown = readSaidUntil(out[0], LostFrameShown, std::chrono::seconds(30));
     EXPECT_NE(shown.find(LostFrameShown), std::string::npos) << "the child never showed its frame";
-
     server.end();
     // The child's end closes its standard error.
-    const std::string said = readSaidUntil(err[0], nullptr, std::chrono::seconds(30));
-    int status = 0;
+    LostEnding ending;
+    ending.said = readSaidUntil(err[0], nullptr, std::chrono::seconds(30));
     pid_t ended = 0;
-    for (int i = 0; i < 100 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++i)
+    for (int i = 0; i < 100 && (ended = ::waitpid(child, &ending.status, WNOHANG)) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (ended == 0) {
         ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        FAIL() << "the program went on without its display: " << said;
+        ::waitpid(child, &ending.status, 0);
+        ADD_FAILURE() << "the program went on without its display: " << ending.said;
     }
     ::close(out[0]);
     ::close(err[0]);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << said;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
-    EXPECT_NE(said.find("The connection to the display " + server.name +
-                        " was lost; the program ends.\n"),
-              std::string::npos)
-        << said;
-    EXPECT_EQ(said.find("terminate called"), std::string::npos) << said;
+    return ending;
+}
+
+} // namespace
+
+class X11DisplayLost : public wmtest::WmTest {};
+
+// A few times over: the end can find the display thread sending or reading.
+TEST_F(X11DisplayLost, TheProgramEndsWithALineAndStatusOne) {
+    if (const char* name = std::getenv(LostChildDisplay)) ::_exit(showFrameAndWait(name));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        LostServer server;
+        if (server.name.empty()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
+        const LostEnding ending = endTheDisplayUnderTheProgram(server);
+        const std::string& said = ending.said;
+        ASSERT_TRUE(WIFEXITED(ending.status))
+            << "ended by signal " << WTERMSIG(ending.status) << ": " << said;
+        EXPECT_EQ(WEXITSTATUS(ending.status), 1) << said;
+        EXPECT_NE(said.find("The connection to the display " + server.name +
+                            " was lost; the program ends.\n"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("terminate called"), std::string::npos) << said;
+    }
 }
