@@ -8,6 +8,9 @@
 //   kv_loopprobe jobs    headless: Jobs jobs started on threads of their own by the main window,
 //                        each of which does nothing and reports its end to the window; the loop
 //                        ends once the window has none left
+//   kv_loopprobe starve  as keys, with memory short on every thread (every allocation that counts
+//                        fails, tools/systemedge) for a second from the start, after which a
+//                        thread of the probe's own sends the message that ends the loop
 //   kv_loopprobe xkeys   on the X display of DISPLAY: the window repainted every 20 ms, and once
 //                        the server has put the focus on it, the same keys typed through the server
 //                        (XTest), one a tick; the loop ends once every command came and the
@@ -17,14 +20,16 @@
 //                        the last, while the pointer moves over the window as each key is typed
 // Says on its standard error each box shown ("box: <text>"), the commands the k keys gave
 // ("commands <n>"), the entry field's text ("typed <text>"), the jobs the window still holds
-// ("jobs <n>"), the allocations counted ("counted <n>") and, with xstarve, those tried while memory
-// was short and for how long it was ("tried <n> in <ms> ms"), and ends 0; 1 when the window could
-// not be made, 2 for arguments it does not take.
+// ("jobs <n>"), the allocations counted ("counted <n>") and, with starve and xstarve, those tried
+// while memory was short and for how long it was ("tried <n> in <ms> ms"), and ends 0; 1 when the
+// window could not be made, 2 for arguments it does not take.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "core/tests/sweepprobe.h"
 #include "platform/headless.h"
@@ -83,6 +88,7 @@ public:
     MRESULT windowProc(ULONG msg, MPARAM mp1, MPARAM mp2) override {
         if (msg == StartCount) {
             sweepprobe::countAllocations();
+            if (starve) starveForASecond();
             for (int i = 0; jobs && i < Jobs; ++i)
                 startThread(new Thread("job", 0, 0, nullptr, [](void*) { return int32_t{0}; }));
             return nullptr;
@@ -114,12 +120,7 @@ public:
         int revert = 0;
         XGetInputFocus(x_, &focus, &revert);
         if (typed_ < 2 * Keys && focus > PointerRoot && focus != DefaultRootWindow(x_)) {
-            if (starve && typed_ == 0) {
-                sweepprobe::starveAllocations(true);
-                starving_ = true;
-                starvedFrom_ = sweepprobe::allocationsCounted();
-                starvedAt_ = std::chrono::steady_clock::now();
-            }
+            if (starve && typed_ == 0) startStarving();
             const KeyCode k = XKeysymToKeycode(x_, typed_ % 2 ? XK_a : XK_k);
             XTestFakeKeyEvent(x_, k, True, CurrentTime);
             XTestFakeKeyEvent(x_, k, False, CurrentTime);
@@ -132,6 +133,31 @@ public:
     }
 
 private:
+    // Memory short from now on, for a second, after which a thread of its own ends the loop.
+    // The thread is made while memory is there; it reads where the count started, noted before.
+    void starveForASecond() {
+        noteStart();
+        const HWND self = window();
+        std::thread([this, self] {
+            DosSleep(1000);
+            endStarving();
+            WinPostMsg(self, EndLoop, nullptr, nullptr);
+        }).detach();
+        sweepprobe::starveAllocations(true);
+        starving_ = true;
+    }
+
+    void startStarving() {
+        noteStart();
+        sweepprobe::starveAllocations(true);
+        starving_ = true;
+    }
+
+    void noteStart() {
+        starvedFrom_ = sweepprobe::allocationsCounted();
+        starvedAt_ = std::chrono::steady_clock::now();
+    }
+
     void endStarving() {
         sweepprobe::starveAllocations(false);
         starving_ = false;
@@ -144,7 +170,7 @@ private:
     Display* x_;
     int ticks_ = 0;
     int typed_ = 0;
-    bool starving_ = false;
+    std::atomic<bool> starving_{false};
     long starvedFrom_ = 0;
     std::chrono::steady_clock::time_point starvedAt_;
 };
@@ -176,7 +202,8 @@ public:
             WinPostMsg(main->window(), StartCount, nullptr, nullptr);
             for (int i = 0; !jobs_ && i < 2 * Keys; ++i)
                 kvwin::headlessDriver()->key(i % 2 ? 'a' : 'k');
-            WinPostMsg(main->window(), EndLoop, nullptr, nullptr);
+            // Starving, the loop ends once memory is back.
+            if (!starve_) WinPostMsg(main->window(), EndLoop, nullptr, nullptr);
         }
         return main;
     }
@@ -190,11 +217,14 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool starve = argc == 2 && std::strcmp(argv[1], "xstarve") == 0;
-    const bool onX = starve || (argc == 2 && std::strcmp(argv[1], "xkeys") == 0);
-    const bool jobs = argc == 2 && std::strcmp(argv[1], "jobs") == 0;
-    if (!onX && !jobs && !(argc == 2 && std::strcmp(argv[1], "keys") == 0)) {
-        std::fprintf(stderr, "usage: %s keys | jobs | xkeys | xstarve\n", argv[0]);
+    const auto mode = [&](const char* name) {
+        return argc == 2 && std::strcmp(argv[1], name) == 0;
+    };
+    const bool starve = mode("starve") || mode("xstarve");
+    const bool onX = mode("xkeys") || mode("xstarve");
+    const bool jobs = mode("jobs");
+    if (!onX && !jobs && !mode("keys") && !mode("starve")) {
+        std::fprintf(stderr, "usage: %s keys | jobs | starve | xkeys | xstarve\n", argv[0]);
         return 2;
     }
     Display* display = nullptr;
