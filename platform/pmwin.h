@@ -808,4 +808,6 @@ LONG WinGetPhysKeyState(HWND hwndDesktop, LONG sc);
 constexpr ULONG WA_WARNING = 0;
 constexpr ULONG WA_NOTE = 1;
 constexpr ULONG WA_ERROR = 2;
+// Sounds the alarm of the type; FALSE when it cannot (no memory for the request), never throws:
+// the alarm is what a caller sounds when memory ran out.
 BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType);

@@ -1,6 +1,7 @@
 // The default handling of messages.
 
 #include <cstring>
+#include <new>
 
 #include "platform/driver.h"
 #include "platform/winmgr.h"
@@ -138,6 +139,12 @@ BOOL WinAlarm(HWND, ULONG rgfType) {
     static const ULONG freq[3] = {1000, 1500, 800};
     ULONG f = rgfType < 3 ? freq[rgfType] : 1000;
     Lock lk(wmMutex());
-    driver().beep(f, 100);
+    // Memory short for the request: no sound, and the caller hears of it, as of any alarm that
+    // cannot sound. The alarm is what tells a failure where nothing else can be shown.
+    try {
+        driver().beep(f, 100);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
     return TRUE;
 }

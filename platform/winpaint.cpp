@@ -238,6 +238,12 @@ BOOL WinValidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeDescendants) {
         setError(PMERR_INVALID_HWND);
         return FALSE;
     }
+    // The whole window: its update region goes, without memory for the pieces of a cut (the
+    // last resort against memory that ran out validates a paint that failed this way).
+    if (!prcl && !fIncludeDescendants) {
+        w->update.clear();
+        return TRUE;
+    }
     RECTL r = prcl ? *prcl : RECTL{0, 0, w->cx, w->cy};
     std::function<void(Window*, RECTL)> validate = [&](Window* x, RECTL rr) {
         x->update.subtract(rr);

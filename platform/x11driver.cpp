@@ -3,12 +3,16 @@
 #include "platform/x11driver.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -1138,28 +1142,57 @@ struct X11Driver::Impl {
         return true;
     }
 
+    // Empties the pipe that wakes the display thread.
+    void takeWakes() {
+        char buf[64];
+        if (read(wake[0], buf, sizeof buf) < 0) {
+        }
+    }
+
+    // Waits ms milliseconds, whatever arrives meanwhile; false as soon as the driver is ending.
+    bool pause(int ms) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        pollfd woken{wake[0], POLLIN, 0};
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> g(m);
+                if (stopping) return false;
+            }
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return true;
+            if (poll(&woken, 1, static_cast<int>(left.count())) > 0) takeWakes();
+        }
+    }
+
     void run() {
+        // A request sent after the server has gone would raise SIGPIPE, which ends the program by
+        // a signal before Xlib hears of the loss: blocked on this thread, the send fails instead,
+        // and Xlib tells the loss to displayLost. The other threads, and the programs they start,
+        // keep the signal as it was.
+        sigset_t brokenPipe;
+        sigemptyset(&brokenPipe);
+        sigaddset(&brokenPipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
         pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wake[0], POLLIN, 0}};
         for (;;) {
-            int wait = -1;
             try {
                 if (!pass()) break;
             } catch (const std::bad_alloc&) {
-                // The program goes on: the pass is tried again once memory may be back.
-                wait = kNoMemoryRetryMs;
+                // The program goes on: the pass is tried again once memory may be back. The
+                // input and the wakes that wait meanwhile do not cut the pause short: the pass
+                // that failed left them unread, and they would make the retries a busy loop for
+                // as long as memory stays short.
+                if (!pause(kNoMemoryRetryMs)) break;
+                continue;
             }
-            if (wait < 0) {
+            {
                 std::lock_guard<std::mutex> g(m);
                 if (!requests.empty() || !dirty.empty()) continue;
             }
             // A window waiting for its paint is looked at again at the latest then.
-            if (wait < 0) wait = unpainted.empty() ? 100 : 20;
-            poll(fds, 2, wait);
-            if (fds[1].revents & POLLIN) {
-                char buf[64];
-                if (read(wake[0], buf, sizeof buf) < 0) {
-                }
-            }
+            poll(fds, 2, unpainted.empty() ? 100 : 20);
+            if (fds[1].revents & POLLIN) takeWakes();
         }
     }
 };
@@ -1170,12 +1203,28 @@ namespace {
 int ignoreXErrors(Display*, XErrorEvent*) {
     return 0;
 }
+
+// The connection is gone (the server ended, the link broke, or Xlib found no memory for it): the
+// program ends here, with a line that says why and status 1, as Xlib's own handler would, but
+// without exit(). That runs the destructors, among them the driver's, which joins the display
+// thread: the thread that is here, which cannot wait for itself (std::system_error, an abort).
+// Nothing is lost that a save had written: saves replace their files whole.
+[[noreturn]] int displayLost(Display* dpy) {
+    std::fprintf(stderr, "The connection to the display %s was lost; the program ends.\n",
+                 DisplayString(dpy));
+    // Output still buffered goes out first; a reader that went with the display must not end the
+    // program by a signal in its place.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::fflush(stdout);
+    std::_Exit(1);
+}
 } // namespace
 
 std::unique_ptr<X11Driver> X11Driver::open(const char* display) {
     Display* dpy = XOpenDisplay(display);
     if (!dpy) return nullptr;
     XSetErrorHandler(ignoreXErrors);
+    XSetIOErrorHandler(displayLost);
     auto impl = std::make_unique<Impl>();
     impl->dpy = dpy;
     impl->screen = DefaultScreen(dpy);

@@ -24,6 +24,15 @@ inline long allocationsCounted() {
     return counted ? counted() : -1;
 }
 
+// Makes every allocation that counts fail from now on (true) until called with false, where the
+// preloaded library offers it: memory that stays short. False where it does not.
+inline bool starveAllocations(bool on) {
+    auto* starve =
+        reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "systemedgeStarveAllocations"));
+    if (starve) starve(on ? 1 : 0);
+    return starve != nullptr;
+}
+
 // The boxes the core shows go to the standard error, where the test reads them.
 class TellingUi : public ScriptedCoreUi {
 public:

@@ -20,7 +20,9 @@
      fails, and would end the program their own way. KALVOR_ALLOCATION_COUNT=path (a file made
      beforehand) gets, as the program ends, how many allocations counted: a sweep learns from it
      how far to go; a program whose counted work ends before it does may ask
-     systemedgeAllocationsCounted instead. */
+     systemedgeAllocationsCounted instead. Between systemedgeStarveAllocations(1) and
+     systemedgeStarveAllocations(0) (found with dlsym too) every allocation that counts fails, as
+     while memory stays short: a program learns from the count how often it tried meanwhile. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -150,6 +152,8 @@ static long failAt = 0;
 static int offMainOnly = 0;
 
 static int newOnly = 0;
+/* Set while every allocation that counts fails (systemedgeStarveAllocations). */
+static int starving = 0;
 
 /* Whether the allocation asked for now is the one KALVOR_FAIL_ALLOCATION names; viaNew: asked of
    operator new, which alone counts with KALVOR_FAIL_ALLOCATION_NEW. */
@@ -158,7 +162,7 @@ static int failsAsked(int viaNew) {
     if (newOnly != viaNew) return 0;
     if (offMainOnly && syscall(SYS_gettid) == getpid()) return 0;
     const long number = __atomic_add_fetch(&counted, 1, __ATOMIC_RELAXED);
-    return failAt > 0 && number == failAt;
+    return (failAt > 0 && number == failAt) || __atomic_load_n(&starving, __ATOMIC_ACQUIRE);
 }
 
 static int failsByNumber(void) {
@@ -174,6 +178,12 @@ void systemedgeCountAllocations(void) {
     offMainOnly = off && strcmp(off, "1") == 0;
     newOnly = viaNew && strcmp(viaNew, "1") == 0;
     __atomic_store_n(&counting, 1, __ATOMIC_RELEASE);
+}
+
+/* From on (1) until off (0), every allocation that counts fails, whatever KALVOR_FAIL_ALLOCATION
+   names; systemedgeCountAllocations must have started the count. */
+void systemedgeStarveAllocations(int on) {
+    __atomic_store_n(&starving, on, __ATOMIC_RELEASE);
 }
 
 /* The allocations counted so far (found with dlsym, as systemedgeCountAllocations). */

@@ -7,6 +7,7 @@
 // spread over the rest.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -84,6 +85,27 @@ TEST(LoopSweep, EveryJobsEndReachesItsWindow) {
     sweep("jobs", true, {}, {{"jobs 0"}, {}});
 }
 
+// The loop's own thread with memory short for a second from the start (operator new failing on
+// every thread), every key waiting: the program lives on (the last resort's alarm and its
+// validation of a paint that failed need no memory), every key that is a command gives it, and
+// the loop tries a few allocations for each message rather than spinning over one (a spin tries
+// thousands a second).
+TEST(LoopSweep, TheLoopOutlivesMemoryShortForASecond) {
+    if (const char* why = systemedge::unavailable()) GTEST_SKIP() << why;
+    ::setenv("KALVOR_HEADLESS", "1", 1);
+    const systemedge::Run run =
+        allocationsweep::failingAt(0, {"starve"}, false, {{"KALVOR_FAIL_ALLOCATION_NEW", "1"}});
+    ASSERT_EQ(run.ending.signal, 0) << run.said;
+    ASSERT_EQ(run.ending.status, 0) << run.said;
+    EXPECT_NE(run.said.find(EveryCommand + "\n"), std::string::npos) << run.said;
+    long tried = -1, ms = 0;
+    const std::size_t at = run.said.find("tried ");
+    ASSERT_NE(at, std::string::npos) << run.said;
+    ASSERT_EQ(std::sscanf(run.said.c_str() + at, "tried %ld in %ld ms", &tried, &ms), 2);
+    ASSERT_GE(ms, 500) << run.said;
+    EXPECT_LE(tried * 1000 / ms, 1000) << tried << " allocations tried in " << ms << " ms";
+}
+
 // The display's thread, woken by the window's paints every 20 ms and by the keys typed through
 // the server: a pass that runs out of memory is tried again, so that every key still comes. The
 // allocations of operator new fail there, not Xlib's own (a connection whose malloc fails ends the
@@ -95,4 +117,28 @@ TEST(LoopSweep, X11TheDisplayThreadOutlivesEveryFailedAllocation) {
     ::unsetenv("KALVOR_HEADLESS");
     sweep("xkeys", true, {{"KALVOR_FAIL_ALLOCATION_NEW", "1"}},
           {{EveryCommand, EveryKeyTyped}, {}});
+}
+
+// The display's thread while memory stays short there for a second in which keys are typed and
+// the pointer moves: a pass that fails waits its pause before the next, whatever input waits
+// unread (each pass tries an allocation or two before it fails; one that spins tries thousands a
+// second), and once memory is back every key comes, in order.
+TEST(LoopSweep, X11TheDisplayThreadWaitsWhileMemoryStaysShort) {
+    if (const char* why = systemedge::unavailable()) GTEST_SKIP() << why;
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no DISPLAY";
+    ::unsetenv("KALVOR_HEADLESS");
+    const systemedge::Run run =
+        allocationsweep::failingAt(0, {"xstarve"}, true, {{"KALVOR_FAIL_ALLOCATION_NEW", "1"}});
+    ASSERT_EQ(run.ending.signal, 0) << run.said;
+    ASSERT_EQ(run.ending.status, 0) << run.said;
+    for (const std::string& line : {EveryCommand, EveryKeyTyped})
+        EXPECT_NE(run.said.find(line + "\n"), std::string::npos) << run.said;
+    long tried = -1, ms = 0;
+    const std::size_t at = run.said.find("tried ");
+    ASSERT_NE(at, std::string::npos) << run.said;
+    ASSERT_EQ(std::sscanf(run.said.c_str() + at, "tried %ld in %ld ms", &tried, &ms), 2);
+    ASSERT_GE(ms, 500) << run.said;
+    EXPECT_GT(tried, 0) << "memory was short, yet nothing was tried";
+    EXPECT_LE(tried * 1000 / ms, 100) << tried << " allocations tried in " << ms << " ms";
 }
