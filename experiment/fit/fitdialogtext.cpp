@@ -83,8 +83,20 @@ std::string runEndStatus(FitList& items) {
 const char* const nothingKeptText =
     "No results were kept:  no fit did better than the results stored before.";
 
-std::string keepResultsQuestion(int n) {
-    return std::to_string(n) + " fits have been completed.  Keep these results?";
+std::string keepResultsQuestion(FitList& items) {
+    int fits = 0;
+    bool allCompleted = true;
+    for (int i = 0; i < items.count(); ++i) {
+        const NLRObj* item = items.item(i);
+        if (!item->hasResults(true)) continue;
+        ++fits;
+        // A fit that stopped short of epsilon, or was stopped, has not completed: its results are
+        // the best it reached, still there to keep.
+        if (!item->existingFitState()->publishedWithinEpsilon()) allCompleted = false;
+    }
+    const std::string head =
+        fits == 1 ? "1 fit has been " : std::to_string(fits) + " fits have been ";
+    return head + (allCompleted ? "completed" : "run") + ".  Keep these results?";
 }
 
 bool isValidPValue(double p) {

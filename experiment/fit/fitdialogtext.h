@@ -27,8 +27,12 @@ std::string runEndStatus(FitList& items);
 // Done's report when it kept no result: no fit lowered the relative change the model had.
 extern const char* const nothingKeptText;
 
-// The close question when n fits have been completed.
-std::string keepResultsQuestion(int n);
+// The close question over the items that cycled (FitList::count mode 3, of all items): "1 fit
+// has been completed.  Keep these results?" ("2 fits have been completed.") when each of them
+// completed within the target epsilon, otherwise "1 fit has been run.  Keep these results?" ("2
+// fits have been run."): a fit that stopped, failed or was left partially fitted is not called
+// completed.
+std::string keepResultsQuestion(FitList& items);
 
 // Whether p can be a P-value (0 < p < 1), and the error shown when it cannot.
 bool isValidPValue(double p);

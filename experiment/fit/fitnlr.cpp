@@ -110,6 +110,7 @@ void FitNLR::cycle() {
         step(current_);
         if (counted >= maxCycles()) setCycles(counted);
     } else if (atLimit()) {
+        limitReached_.store(maxCycles());
         writeLine(("Maximum of " + cyclesText(maxCycles()) + " reached.  Quitting.").c_str());
     }
     // Between cycles the model holds the accepted values, not the trial of a step that was
@@ -146,8 +147,13 @@ bool FitNLR::publishedDone() const {
 
 std::string FitNLR::stopReason() const {
     if (!stopReason_.empty()) return stopReason_;
-    if (atLimit()) return "the maximum of " + cyclesText(maxCycles()) + " was reached";
-    return {};
+    if (!atLimit()) return {};
+    // The maximum the fit stopped at, also when a smaller one has been set since (the count stands
+    // where that one stopped it); a fit that cycled on or stopped short of any (Stop) and is now
+    // past a smaller one is told at that one.
+    const int reached = limitReached_.load();
+    const int told = reached > 0 && cycles() == reached ? reached : maxCycles();
+    return "the maximum of " + cyclesText(told) + " was reached";
 }
 
 std::string FitNLR::notANumberText() const {

@@ -60,8 +60,9 @@ public:
     // parameter the model depends on elsewhere had a derivative of 0 at every point (see
     // EqnNLR::endsConverged: the point is no minimum, and a start elsewhere may reach one); "the
     // maximum of 2 cycles was reached" while the cycles counted reach the maximum without
-    // convergence (a larger maximum lets the fit go on); empty otherwise (converged, failed or
-    // still going). Fit thread, or while it waits; publishedStopped says when it is set.
+    // convergence (a larger maximum lets the fit go on; a smaller one set after the fit stopped
+    // at 2 leaves the text at 2); empty otherwise (converged, failed or still going). Fit thread,
+    // or while it waits; publishedStopped says when it is set.
     std::string stopReason() const;
 
     // The same tests and numbers as of the end of the last cycle: safe at any moment.
@@ -121,6 +122,8 @@ private:
 
     const std::atomic<double>* epsilon_;
     std::atomic<int> maxCycles_;
+    // The maximum a cycle last stopped the fit at; 0 until one did.
+    std::atomic<int> limitReached_{0};
     double previous_ = -1.0;
     double current_ = 0.0;
     int failures_ = 0;

@@ -516,7 +516,7 @@ bool NLRDlg::canClose(int reason) {
     if (state_ > Ready) setState(Ready);
     const int n = items_->count(3, true);
     if (n > 0) {
-        const int answer = askYesNoCancel(keepResultsQuestion(n).c_str(), window());
+        const int answer = askYesNoCancel(keepResultsQuestion(*items_).c_str(), window());
         if (answer < 0) return false;
         stopThread();
         if (answer == 1) keepResults(true);

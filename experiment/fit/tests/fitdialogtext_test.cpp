@@ -5,10 +5,12 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "core/equation.h"
 #include "core/experiment.h"
 #include "experiment/fit/fitlist.h"
+#include "experiment/fit/fitnlr.h"
 #include "experiment/fit/tests/fittestsupport.h"
 #include "foundation/tests/childprocess.h"
 #include "foundation/tests/writefailure.h"
@@ -44,8 +46,53 @@ TEST(FitDialogText, SelectionStatusCountsAllOrTheSelected) {
               "No equations are fittable.  Use model editor to fix.");
 }
 
-TEST(FitDialogText, QuestionAndPValue) {
-    EXPECT_EQ(keepResultsQuestion(1), "1 fits have been completed.  Keep these results?");
+// The close question counts the fits that cycled, calls them completed only when each of them
+// completed, and says "1 fit has" for one: it asked "1 fits have been completed." also for a fit
+// that stopped at its maximum or was left partially fitted.
+TEST(FitDialogText, TheCloseQuestionCallsOnlyCompletedFitsCompleted) {
+    ensureCoreStartup();
+    enum Fit { Completed, Stopped, Partial };
+    struct Case {
+        std::vector<Fit> fits;
+        const char* question;
+    };
+    const Case cases[] = {
+        {{Completed}, "1 fit has been completed.  Keep these results?"},
+        {{Completed, Completed}, "2 fits have been completed.  Keep these results?"},
+        {{Stopped}, "1 fit has been run.  Keep these results?"},
+        {{Partial}, "1 fit has been run.  Keep these results?"},
+        {{Completed, Stopped}, "2 fits have been run.  Keep these results?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        Experiment e;
+        for (Fit fit : c.fits) {
+            DataObject* d = fit == Completed
+                                ? addDataset(e, "line.td", {1, 2, 3, 4, 5},
+                                             {2.1, 3.9, 6.2, 7.9, 10.1}, "Line", "b1*x")
+                                : addDataset(e, "slow.td", {1, 2, 3, 4, 5}, {5, 3, 2, 1.2, 0.8},
+                                             "Slow", "b1*exp(-x/b1)");
+            d->currentModel()->findParam("b1")->value = 1;
+        }
+        // A dataset the fit never reached is not counted.
+        addDataset(e, "idle.td", {1, 2, 3}, {1, 2, 3}, "Idle", "b1*x");
+        std::ostringstream log;
+        FitList items(&e, &log, nullptr);
+        items.setEpsilon(1e-4);
+        items.setMaxCycles(1000);
+        for (size_t i = 0; i < c.fits.size(); ++i) {
+            FitNLR* fit = items.item(static_cast<int>(i))->fitState();
+            if (c.fits[i] == Stopped) fit->setMaxCycles(2);
+            do {
+                fit->cycle();
+            } while (c.fits[i] != Partial && !fit->isDone());
+            ASSERT_EQ(fit->isWithinEpsilon(), c.fits[i] == Completed) << i;
+        }
+        EXPECT_EQ(keepResultsQuestion(items), c.question);
+    }
+}
+
+TEST(FitDialogText, PValue) {
     for (double p : {0.95, 0.99, 1e-9}) EXPECT_TRUE(isValidPValue(p)) << p;
     for (double p : {0.0, 1.0, 1.5, -0.5}) EXPECT_FALSE(isValidPValue(p)) << p;
     EXPECT_STREQ(invalidPValueText, "Error:  Invalid P-value.   Enter 0.0 < P-value < 1.0.");

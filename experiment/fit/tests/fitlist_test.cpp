@@ -346,6 +346,49 @@ TEST_F(FitListTest, FitsThatEndHeldOrAtTheMaximumAreToldAsStopped) {
     EXPECT_TRUE(again.item(0)->isFittable());
 }
 
+// A fit stopped at its maximum keeps that maximum in its texts when a smaller one is Used
+// afterwards: stopped at 3, then given 2 and 1, the item said "the maximum of 2 cycles" and "1
+// cycle". Given more and stopped again, it tells the new one. A fit that was stopped short of its
+// maximum (cycled by hand) and is past a smaller one Used afterwards is told at that one.
+TEST(FitListMaximum, AStoppedFitKeepsTheMaximumItStoppedAtUnderASmallerOne) {
+    ensureCoreStartup();
+    Experiment x;
+    DataObject* slow =
+        addDataset(x, "slow.td", {1, 2, 3, 4, 5}, {5, 3, 2, 1.2, 0.8}, "Slow", "b1*exp(-x/b1)");
+    slow->currentModel()->findParam("b1")->value = 1;
+    fittest::selectAll(x);
+    std::ostringstream log;
+    FitList items(&x, &log, nullptr);
+    items.setEpsilon(1e-300); // never converges
+    items.setMaxCycles(3);
+    NLRObj& item = *items.item(0);
+    FitNLR* fit = item.fitState();
+    const auto runOut = [&] {
+        while (!fit->isDone()) fit->cycle();
+    };
+    runOut();
+    const std::string at3 = "slow:  fitting stopped, the maximum of 3 cycles was reached.";
+    ASSERT_EQ(item.statusText(), at3);
+    for (int smaller : {2, 1}) {
+        items.setMaxCycles(smaller);
+        EXPECT_EQ(item.statusText(), at3) << smaller;
+        EXPECT_EQ(itemEndLine(item), "Fit of slow stopped:  the maximum of 3 cycles was reached.")
+            << smaller;
+    }
+    items.setMaxCycles(5);
+    EXPECT_EQ(item.statusText(), "slow is partially fitted.");
+    runOut();
+    items.setMaxCycles(4);
+    EXPECT_EQ(item.statusText(), "slow:  fitting stopped, the maximum of 5 cycles was reached.");
+    // Cycled on by hand to 7 under a maximum of 10, then given 6.
+    items.setMaxCycles(10);
+    fit->cycle();
+    fit->cycle();
+    ASSERT_EQ(fit->cycles(), 7);
+    items.setMaxCycles(6);
+    EXPECT_EQ(item.statusText(), "slow:  fitting stopped, the maximum of 6 cycles was reached.");
+}
+
 // Eckerle4 from its first start makes steps whose relative change is below the epsilon far from
 // its minimum: stopped at the maximum and given more cycles, the item is partially fitted, not
 // completed, and kept there its model is to be fitted again when the dialog opens anew.

@@ -35,6 +35,7 @@
 #include "pmframe/thread.h"
 #include "resources/experimentres.h"
 #include "resources/fituires.h"
+#include "resources/kalvorres.h"
 
 namespace {
 
@@ -1062,7 +1063,7 @@ TEST_F(FitDialog, InvalidPValueAndTheCloseQuestion) {
         kvwin::scriptMessageBoxAnswer(c.answer);
         WinSendMsg(h, WM_CLOSE, nullptr, nullptr);
         pumpWaiting();
-        EXPECT_EQ(boxTexts(), std::vector<std::string>{keepResultsQuestion(1)});
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{"1 fit has been run.  Keep these results?"});
         EXPECT_EQ(w->findTool(ExpWindow::KeyFit) != nullptr, c.stays);
         EXPECT_EQ(e->datasetAt(0)->currentModel()->findParam("a")->value != startA, c.kept);
         EXPECT_EQ(e->modified != 0, c.kept);
@@ -1090,12 +1091,67 @@ TEST_F(FitDialog, ClosingTheExperimentWindowAsksToKeepTheFits) {
     EXPECT_FALSE(record->canClose());
     kvwin::scriptMessageBoxAnswer(MBID_YES);
     EXPECT_TRUE(record->canClose());
-    EXPECT_EQ(boxTexts(),
-              (std::vector<std::string>{keepResultsQuestion(1), keepResultsQuestion(1)}));
+    const std::string question = "1 fit has been run.  Keep these results?";
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{question, question}));
     EXPECT_EQ(e->datasetAt(0)->currentModel()->findParam("a")->value, shownA);
     EXPECT_TRUE(e->modified);
     w->removeTool(record);
     ASSERT_TRUE(settle(*w));
+}
+
+// After a fit stopped at Max # Cycles 2, a smaller maximum Used leaves the item's text at the 2
+// it stopped at (it said "the maximum of 1 cycle was reached"), and File > Close of the
+// experiment window asks whether to keep a fit that has been run, not "1 fits have been
+// completed."; after a fit that completed the question says it completed, in the singular.
+TEST_F(FitDialog, TextsAfterAStoppedFitKeepItsMaximumAndDoNotCallItCompleted) {
+    struct Case {
+        bool stops;
+        const char* question;
+    };
+    for (const Case c : {Case{true, "1 fit has been run.  Keep these results?"},
+                         Case{false, "1 fit has been completed.  Keep these results?"}}) {
+        SCOPED_TRACE(c.question);
+        DataObject* d = decay("a", 50, 5.0, 0.05);
+        if (c.stops) {
+            d = makeDataset("six", {0, 1, 2, 4, 7, 11}, {100.5, 104.1, 107.9, 111.2, 113.6, 115.5});
+            d->models.selectOrAdd("Decay", "A*exp(-k*x)+C");
+            Equation* start = d->currentModel();
+            start->isValid(true, nullptr);
+            start->findParam("A")->value = -10;
+            start->findParam("k")->value = 1;
+            start->findParam("C")->value = 110;
+        }
+        Experiment* e = exptest::experimentOf("/d/stop.expm", {d});
+        auto w = openWindow(e);
+        NLRDlg* dlg = openFit(*w);
+        ASSERT_TRUE(dlg);
+        const HWND h = dlg->window();
+        if (c.stops) {
+            type(h, DID_NLR_MAXCYCLES, "2");
+            send(h, DID_NLR_USEMAX);
+        }
+        send(h, DID_NLR_GO);
+        ASSERT_TRUE(runToTheEnd(*dlg));
+        if (c.stops) {
+            const std::string stopped =
+                "six:  fitting stopped, the maximum of 2 cycles was reached.";
+            ASSERT_EQ(itemText(h, DID_NLR_ITEMSTATUS), stopped);
+            type(h, DID_NLR_MAXCYCLES, "1");
+            send(h, DID_NLR_USEMAX);
+            EXPECT_EQ(itemText(h, DID_NLR_ITEMSTATUS), stopped);
+        } else {
+            ASSERT_EQ(itemText(h, DID_NLR_ITEMSTATUS), "a:  fitting completed.");
+        }
+        boxTexts();
+        kvwin::scriptMessageBoxAnswer(MBID_CANCEL);
+        WinSendMsg(w->window(), WM_COMMAND, MPFROMSHORT(IDM_FILE_CLOSE), nullptr);
+        pumpWaiting();
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{c.question});
+        ASSERT_TRUE(w->findTool(ExpWindow::KeyFit));
+        send(h, DID_CANCEL);
+        ASSERT_TRUE(toolClosed(*w));
+        ASSERT_TRUE(settle(*w));
+    }
 }
 
 // The experiment window going while a run and the watch window are open ends the thread and
