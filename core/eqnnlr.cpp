@@ -356,7 +356,8 @@ bool EqnNLR::storeResults() {
     // A fit that stalled measured no convergence: its small last change must not read as one
     // when the model is fitted again (a model below the epsilon counts as done). Nor did one that
     // ended on a change refused away from a minimum.
-    const bool unmeasured = stalled_ >= 0 || (!converged() && relChangeRefused());
+    const bool unmeasured =
+        stalled_ >= 0 || edgeParameter() >= 0 || (!converged() && relChangeRefused());
     model_->relativeChange = unmeasured ? 1.0 : relChange();
     DoubleArray sd;
     DoubleArray cl;

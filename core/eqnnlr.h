@@ -46,8 +46,9 @@ public:
     ~EqnNLR() override = default;
 
     // After a fit: adds the cycles to the model's iterations, stores chi-square and the relative
-    // change (1.0 after a fit that stalled, see endsConverged, and after one that ended
-    // unconverged on a change atMinimum refused, see relChangeRefused), and gives every free
+    // change (1.0 after a fit that stalled, see endsConverged, after one that stopped at the edge
+    // of the model's domain, see edgeParameter, and after one that ended unconverged on a change
+    // atMinimum refused, see relChangeRefused), and gives every free
     // parameter its fitted value, standard deviation and confidence limit (NaN when the curvature
     // gives none), every other parameter deviation and limit 0. Marks the model fitted when the fit
     // converged; otherwise leaves the mark as it was. A parameter the data say nothing of (its

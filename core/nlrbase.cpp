@@ -60,6 +60,7 @@ bool NLRBase::loadWeights() {
 
 bool NLRBase::start() {
     undampedSolved_ = false;
+    edgeParameter_ = -1;
     refusedEpsilon_ = 0.0;
     valid_ = loadParameters() && loadData() && loadWeights();
     cycles_ = 0;
@@ -329,45 +330,275 @@ bool NLRBase::exactAlready(double accepted) const {
 
 bool NLRBase::atMinimum(double epsilon, double& chiSquareOut) {
     refusedEpsilon_ = 0.0;
+    edgeParameter_ = -1;
+    // The step just accepted started from here.
+    stepStart_ = keptParams_;
     const double accepted = oldChiSquare_;
     if (!valid_ || error_ || !(accepted >= ChiSquareFloor)) return true;
+    // A decrease within the rounding of the sum of the squares is none (counted only when asked).
+    double rounding = -1.0;
+    const auto withinRounding = [&](double decrease) {
+        if (rounding < 0.0) {
+            int weighted = 0;
+            for (int i = 0; i < nPoints_; ++i)
+                if (sigma_[i] > 0.0) ++weighted;
+            rounding = weighted * std::numeric_limits<double>::epsilon() * accepted;
+        }
+        return !(decrease >= rounding);
+    };
     // The undamped step d (alpha d = beta, held parameters left out) lowers chi-square by d.beta
-    // as the curvature and gradient predict it: chi-square - 2 d.beta + d.alpha.d. A system that
-    // cannot be solved predicts nothing, and the relative change alone decides.
-    if (!solveIncrement(0.0)) return true;
+    // as the curvature and gradient predict it: chi-square - 2 d.beta + d.alpha.d.
+    const bool solved = solveIncrement(0.0);
     double predicted = 0.0;
-    for (int j = 0; j < nParams_; ++j) predicted += da_.at(j) * beta_[j];
-    if (predicted < epsilon * accepted) {
+    if (solved)
+        for (int j = 0; j < nParams_; ++j) predicted += da_.at(j) * beta_[j];
+    if (solved && predicted >= 0.0 &&
+        (predicted < epsilon * accepted || withinRounding(predicted))) {
         // The last pass that follows solves this very system.
         undampedSolved_ = true;
         return true;
     }
-    // A decrease within the rounding of the sum of the squares is none.
-    int weighted = 0;
-    for (int i = 0; i < nPoints_; ++i)
-        if (sigma_[i] > 0.0) ++weighted;
-    if (!(predicted >= weighted * std::numeric_limits<double>::epsilon() * accepted)) {
+
+    // A decrease is predicted, or the system could not be solved, or it predicted an increase
+    // (which a curvature cannot: rounding). Where a parameter has lost nearly all its influence,
+    // or two act alike, the system is singular or ill-conditioned and its solution amplifies the
+    // rounding of the gradient: the decrease is predicted again over the directions of the
+    // curvature that stand above its rounding, which is no evidence of a minimum by itself either.
+    std::vector<bool> taking(static_cast<std::size_t>(nParams_));
+    for (int j = 0; j < nParams_; ++j) taking[j] = !holdsParameter(j);
+    if (!spectral_.solve(alpha_, beta_, taking, SpectralFloor)) {
+        // A curvature or gradient that is not finite tells nothing of a minimum: the fit goes on.
+        refusedEpsilon_ = epsilon;
+        return false;
+    }
+    const bool useSpectral = !solved || predicted < 0.0 || spectral_.dropped > 0;
+    keptParams_ = a_;
+    trialGradient_ = beta_;
+    if (useSpectral) {
+        const double full = predicted;
+        predicted = spectral_.predicted;
+        if (predicted < epsilon * accepted || withinRounding(predicted)) {
+            // The decrease the whole solve predicted lies in directions below rounding: whether
+            // it is there only a step can tell. Where the step, or a shorter one (its length in
+            // those directions is rounding too), does not lower chi-square by epsilon, the fit
+            // stands at its minimum. The share t of the step lowers chi-square by (2t - t^2)
+            // times the decrease predicted where the gradient is true, so shares down to where
+            // that falls below epsilon are tried.
+            if (solved && full >= epsilon * accepted) {
+                for (double t = 1.0; (2.0 * t - t * t) * full >= epsilon * accepted; t *= 0.5) {
+                    if (tryUndampedStep(epsilon, chiSquareOut) == UndampedStep::Lowered)
+                        return false;
+                    for (int j = 0; j < nParams_; ++j) da_.at(j) *= 0.5;
+                }
+            }
+            // Nor can the solve tell how far such a direction goes down (a valley that curves):
+            // it is probed both ways over lengths from a thousandth of the parameters to their
+            // size.
+            if (solved && full >= epsilon * accepted && probeDropped(epsilon, chiSquareOut))
+                return false;
+            for (int j = 0; j < nParams_; ++j) da_.at(j) = spectral_.increment[j];
+            undampedSolved_ = true;
+            return true;
+        }
+        for (int j = 0; j < nParams_; ++j) da_.at(j) = spectral_.increment[j];
+    } else if (predicted < epsilon * accepted || withinRounding(predicted)) {
         undampedSolved_ = true;
         return true;
     }
 
     // No minimum: the fit goes on, from the undamped step itself where that lowers chi-square by
     // epsilon, relatively (after failed steps the damping may have grown too large to get there).
+    for (;;) {
+        const UndampedStep tried = tryUndampedStep(epsilon, chiSquareOut);
+        if (tried == UndampedStep::Lowered) return false;
+        // The curvature's prediction failed. Where that is for the edge of the model's domain
+        // (the step leaves it before it lowers chi-square by epsilon, or the gradient runs out of
+        // it within a ten-thousandth of a parameter, where the derivatives cannot follow), the
+        // parameters at the edge are held there, and the others may still lower chi-square;
+        // where they cannot either the edge is the minimum. A parameter is at the edge where its
+        // own share of the step, or that ten-thousandth, along its gradient leaves the domain.
+        int atEdge = 0;
+        for (int j = 0; j < nParams_; ++j) {
+            if (!taking[j] || beta_[j] == 0.0) continue;
+            const double size = keptParams_[j] != 0.0 ? std::fabs(keptParams_[j]) : 1.0;
+            double reach = EdgeReach * size;
+            if (tried == UndampedStep::AtEdge)
+                reach = std::max(reach, edgeScale_ * std::fabs(da_.at(j)));
+            a_ = keptParams_;
+            a_[j] += beta_[j] > 0.0 ? reach : -reach;
+            valid_ = true;
+            computeChiSquare();
+            if (valid_) continue;
+            taking[j] = false;
+            ++atEdge;
+        }
+        valid_ = true;
+        a_ = keptParams_;
+        chiSquare_ = accepted;
+        storeParameters();
+        if (atEdge == 0) {
+            // No edge of one parameter to stand at. The curvature's prediction failed where the
+            // model bends (a valley that curves, a saddle): the damped step just taken, carried
+            // further, tells whether more than epsilon is left to gain.
+            if (extendLastStep(epsilon, chiSquareOut)) return false;
+            refusedEpsilon_ = epsilon;
+            return false;
+        }
+        if (!spectral_.solve(alpha_, beta_, taking, SpectralFloor)) {
+            refusedEpsilon_ = epsilon;
+            return false;
+        }
+        predicted = spectral_.predicted;
+        for (int j = 0; j < nParams_; ++j) da_.at(j) = spectral_.increment[j];
+        if (predicted < epsilon * accepted || withinRounding(predicted)) {
+            noteEdge(taking);
+            return true;
+        }
+    }
+}
+
+void NLRBase::noteEdge(const std::vector<bool>& taking) {
+    for (int j = 0; j < nParams_ && edgeParameter_ < 0; ++j)
+        if (!taking[j] && !holdsParameter(j)) edgeParameter_ = j;
+}
+
+bool NLRBase::extendLastStep(double epsilon, double& chiSquareOut) {
+    const double accepted = oldChiSquare_;
     keptParams_ = a_;
     trialGradient_ = beta_;
+    double best = accepted;
+    double bestScale = 0.0;
+    double scale = 1.0;
+    for (int doubling = 0; doubling < MaxHalvings; ++doubling) {
+        scale *= 2.0;
+        for (int j = 0; j < nParams_; ++j)
+            a_[j] = keptParams_[j] + (scale - 1.0) * (keptParams_[j] - stepStart_[j]);
+        valid_ = true;
+        computeChiSquare();
+        if (!valid_ || chiSquare_ > best) break;
+        if (chiSquare_ < best) {
+            best = chiSquare_;
+            bestScale = scale;
+        }
+    }
+    valid_ = true;
+    if (!(accepted - best >= epsilon * accepted)) {
+        a_ = keptParams_;
+        chiSquare_ = accepted;
+        storeParameters();
+        return false;
+    }
+    for (int j = 0; j < nParams_; ++j)
+        a_[j] = keptParams_[j] + (bestScale - 1.0) * (keptParams_[j] - stepStart_[j]);
+    computeChiSquare();
+    if (valid_) computeCoefficients(covar_, trialGradient_);
+    if (!valid_) {
+        valid_ = true;
+        a_ = keptParams_;
+        chiSquare_ = accepted;
+        storeParameters();
+        return false;
+    }
+    acceptStep(chiSquareOut);
+    return true;
+}
+
+bool NLRBase::probeDropped(double epsilon, double& chiSquareOut) {
+    const double accepted = oldChiSquare_;
+    double best = accepted;
+    std::vector<double> bestStep;
+    for (const std::vector<double>& direction : spectral_.droppedDirections) {
+        // The direction's length where it moves the parameter that it moves most, relative to
+        // that parameter's size, by one.
+        double reach = 0.0;
+        for (int j = 0; j < nParams_; ++j) {
+            const double size = std::fabs(keptParams_[j]) > 0.0 ? std::fabs(keptParams_[j]) : 1.0;
+            reach = std::max(reach, std::fabs(direction[j]) / size);
+        }
+        if (!(reach > 0.0) || !std::isfinite(reach)) continue;
+        for (const double share : {1e-3, 1e-2, 1e-1, 1.0}) {
+            for (const double sign : {1.0, -1.0}) {
+                const double length = sign * share / reach;
+                for (int j = 0; j < nParams_; ++j) a_[j] = keptParams_[j] + length * direction[j];
+                valid_ = true;
+                computeChiSquare();
+                if (valid_ && chiSquare_ < best) {
+                    best = chiSquare_;
+                    bestStep.assign(a_.data(), a_.data() + nParams_);
+                }
+            }
+        }
+    }
+    valid_ = true;
+    if (!(accepted - best >= epsilon * accepted)) {
+        a_ = keptParams_;
+        chiSquare_ = accepted;
+        storeParameters();
+        return false;
+    }
+    for (int j = 0; j < nParams_; ++j) a_[j] = bestStep[j];
+    computeChiSquare();
+    if (valid_) computeCoefficients(covar_, trialGradient_);
+    if (!valid_) {
+        valid_ = true;
+        a_ = keptParams_;
+        chiSquare_ = accepted;
+        storeParameters();
+        return false;
+    }
+    acceptStep(chiSquareOut);
+    return true;
+}
+
+NLRBase::UndampedStep NLRBase::tryUndampedStep(double epsilon, double& chiSquareOut) {
+    const double accepted = oldChiSquare_;
     for (int j = 0; j < nParams_; ++j) a_[j] = keptParams_[j] + da_.at(j);
     computeChiSquare();
+    if (!valid_) {
+        // The step leaves the model's domain (a square root of a negative number): along it the
+        // model is evaluated as near the edge as halving the step reaches, and on from there
+        // while chi-square keeps falling.
+        double scale = 1.0;
+        edgeScale_ = 1.0;
+        bool inside = false;
+        double best = accepted;
+        double bestScale = 0.0;
+        for (int halving = 0; halving < MaxHalvings; ++halving) {
+            scale *= 0.5;
+            for (int j = 0; j < nParams_; ++j) a_[j] = keptParams_[j] + scale * da_.at(j);
+            valid_ = true;
+            computeChiSquare();
+            if (!valid_) {
+                if (inside) break;
+                edgeScale_ = scale;
+                continue;
+            }
+            if (inside && !(chiSquare_ < best)) break;
+            inside = true;
+            if (chiSquare_ < best) {
+                best = chiSquare_;
+                bestScale = scale;
+            }
+        }
+        valid_ = true;
+        if (!(accepted - best >= epsilon * accepted)) {
+            a_ = keptParams_;
+            chiSquare_ = accepted;
+            return UndampedStep::AtEdge;
+        }
+        for (int j = 0; j < nParams_; ++j) a_[j] = keptParams_[j] + bestScale * da_.at(j);
+        computeChiSquare();
+    }
     const bool lowers = valid_ && accepted - chiSquare_ >= epsilon * accepted;
     if (lowers) computeCoefficients(covar_, trialGradient_);
     if (lowers && valid_) {
         acceptStep(chiSquareOut);
-        return false;
+        return UndampedStep::Lowered;
     }
     valid_ = true;
     a_ = keptParams_;
     chiSquare_ = accepted;
-    refusedEpsilon_ = epsilon;
-    return false;
+    return UndampedStep::NoGain;
 }
 
 bool NLRBase::fit(double epsilon, int32_t maxCycles) {
@@ -403,7 +634,7 @@ bool NLRBase::fit(double epsilon, int32_t maxCycles) {
         failures = 0;
         previous = current;
     }
-    if (converged_ && !endsConverged()) converged_ = false;
+    if (converged_ && (edgeParameter_ >= 0 || !endsConverged())) converged_ = false;
     if (converged_) {
         lambda_ = 0.0;
         double last = 0.0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/spectralstep.h"
 #include "foundation/doublematrix.h"
 #include "foundation/typedarrays.h"
 
@@ -23,6 +24,15 @@ public:
     static constexpr double ChiSquareFloor = 1e-20;
     // Non-improving steps in a row that end a fit unconverged.
     static constexpr int MaxFailures = 10;
+    // The smallest eigenvalue of the scaled curvature, relative to its largest, whose direction
+    // atMinimum's second prediction keeps: below it the direction is rounding.
+    static constexpr double SpectralFloor = 1e-14;
+    // How often atMinimum halves an undamped step that leaves the model's domain, or doubles the
+    // step just accepted.
+    static constexpr int MaxHalvings = 60;
+    // How near the edge of the model's domain, relative to its size, a parameter whose gradient
+    // points out of the domain stands at it for atMinimum.
+    static constexpr double EdgeReach = 1e-4;
 
     // No points, no parameters, not started.
     NLRBase() : NLRBase(0, 0) {}
@@ -78,8 +88,8 @@ public:
     // atMinimum holds (or chi-square falls below 1e-20), until ten steps in a row do not improve,
     // until error is set or until cycles reaches maxCycles; after convergence one more step at
     // lambda 0 (the last pass, which leaves the curvature for confidenceLimits). True when
-    // converged; a convergence that endsConverged refuses ends the fit unconverged, without the
-    // last pass.
+    // converged; a convergence that endsConverged refuses, or at the edge of the model's domain
+    // (edgeParameter), ends the fit unconverged, without the last pass.
     //
     // A fit whose chi-square is below the floor is exact: a step from there cannot improve, and
     // one that does not counts as converged (relative change 0) rather than as a failure.
@@ -90,15 +100,33 @@ public:
     // them (held parameters left out) lowers chi-square, as their curvature and gradient predict
     // it, by less than epsilon relatively (or by less than the rounding of the sum of the squares).
     // A small change says little by itself: after failed steps the damping is large and the step
-    // short far from any minimum. True as well below the chi-square floor, on an error, and where
-    // the undamped system cannot be solved. When false the fit goes on, and where the undamped
-    // step does lower chi-square by epsilon relatively it is taken: the parameters, chi-square,
-    // curvature and gradient become its own, chiSquareOut its chi-square, lambda shrinks tenfold.
-    // Otherwise nothing changes. cycles is not counted.
+    // short far from any minimum. True as well below the chi-square floor and on an error.
+    //
+    // Where the system cannot be solved, predicts an increase, or is ill-conditioned (a direction
+    // of the curvature scaled to a unit diagonal below SpectralFloor of the largest), the decrease
+    // is predicted again without the directions below rounding (SpectralStep). That prediction
+    // decides; where it alone finds the minimum, the whole solve's step, its shares, and the
+    // directions left out are tried first, and one that lowers chi-square by epsilon is taken.
+    // A curvature or gradient that is not finite is no minimum.
+    //
+    // When false the fit goes on, and where the undamped step does lower chi-square by epsilon
+    // relatively it is taken: the parameters, chi-square, curvature and gradient become its own,
+    // chiSquareOut its chi-square, lambda shrinks tenfold. A step that leaves the model's domain
+    // is shortened to its edge. Where it is the edge that stops it (or the gradient of a parameter
+    // runs out of the domain within EdgeReach of its size), such parameters are held there and
+    // the others solved for alone: at their minimum, the answer is true with edgeParameter set;
+    // otherwise their step is tried the same way. Where the prediction fails inside the domain,
+    // the step just accepted, carried on twice as far and further while chi-square falls, is
+    // taken if that lowers it by epsilon. Otherwise nothing changes. cycles is not counted.
     bool atMinimum(double epsilon, double& chiSquareOut);
     // Whether relChange is below the epsilon at which atMinimum last refused the parameters (and
     // took no step): a change that tells no convergence. False from every start on.
     bool relChangeRefused() const { return relChange_ < refusedEpsilon_; }
+    // After atMinimum answered true: the parameter that stands at the edge of the model's domain
+    // (the undamped step takes it out, its gradient points out, and the others, it held there, are
+    // at their minimum), or -1 when the minimum lies inside. fit then ends unconverged. -1 from
+    // every start on.
+    int edgeParameter() const { return edgeParameter_; }
 
     // The relative change of an improving step from chi-square previous to current: (previous -
     // current) / previous, and 0 when current is below ChiSquareFloor. A fit that reaches zero is
@@ -179,6 +207,24 @@ private:
     // The increment of a step with damping lambda into da_ (covar_ its scratch), held parameters
     // left out; false when the system cannot be solved.
     bool solveIncrement(double lambda);
+    // What an undamped step of atMinimum (da_, from keptParams_) did: lowered chi-square by
+    // epsilon relatively (then accepted as a step is, chiSquareOut its chi-square), lowered it less
+    // (the parameters restored), or met the edge of the model's domain before the curvature and
+    // gradient predicted a decrease of epsilon (restored; edgeScale_ the share of the step that
+    // left the domain).
+    enum class UndampedStep { Lowered, NoGain, AtEdge };
+    UndampedStep tryUndampedStep(double epsilon, double& chiSquareOut);
+    // The first parameter atMinimum left out for the edge of the domain (not taking, not held)
+    // becomes edgeParameter_, unless one is there already.
+    void noteEdge(const std::vector<bool>& taking);
+    // Carries the step just accepted (from stepStart_ to a) on, twice, four times as far and so
+    // on while chi-square keeps falling: where that lowers it by epsilon relatively the best is
+    // accepted as a step is (true); otherwise the parameters are restored (false).
+    bool extendLastStep(double epsilon, double& chiSquareOut);
+    // Probes the directions the spectral solve left out, from keptParams_: where one lowers
+    // chi-square by epsilon relatively the best is accepted as a step is (true); otherwise the
+    // parameters are restored (false).
+    bool probeDropped(double epsilon, double& chiSquareOut);
     // Ends a step that improved: its chi-square (into chiSquareOut), curvature and gradient
     // accepted, damping a tenth.
     void acceptStep(double& chiSquareOut);
@@ -216,6 +262,10 @@ private:
     bool wantsDerivatives_ = true;
     bool undampedSolved_ = false; // da_ holds the undamped increment atMinimum solved
     double refusedEpsilon_ = 0.0; // the epsilon atMinimum last refused at (0: none)
-    DoubleArray keptParams_;    // step: the parameters it started from
-    DoubleArray trialGradient_; // step: the gradient at the trial parameters
+    int edgeParameter_ = -1;      // atMinimum: the parameter held at the domain's edge
+    DoubleArray keptParams_;      // step: the parameters it started from
+    DoubleArray trialGradient_;   // step: the gradient at the trial parameters
+    SpectralStep spectral_;       // atMinimum: the step over the directions above rounding
+    DoubleArray stepStart_;       // atMinimum: where the step it was asked after started
+    double edgeScale_ = 1.0;      // tryUndampedStep: the shortest share of the step found outside
 };

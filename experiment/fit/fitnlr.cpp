@@ -69,14 +69,23 @@ void FitNLR::cycle() {
             change = relativeChange(previous_, current_);
         }
         setRelChange(change);
-        // The others converged beside a parameter that had no influence: no result to end on.
-        const bool stalled = converged && !endsConverged();
+        // The minimum lies on the edge of the model's domain, or the others converged beside a
+        // parameter that had no influence: no result to end on.
+        const int edge = converged ? edgeParameter() : -1;
+        const bool stalled = converged && (edge >= 0 || !endsConverged());
         if (stalled) converged = false;
         setError(converged || stalled);
         writeLine(("Cycle " + std::to_string(cycles()) + ":  chisq = " + logNumber(current_) +
                    ";  deltachi = " + logNumber(change))
                       .c_str());
-        if (stalled) {
+        if (edge >= 0) {
+            const std::string name = freeParam(edge)->name.text();
+            stopReason_ = "the parameter " + name +
+                          " stands at the edge of the model's domain at " + logNumber(a()[edge]);
+            writeLine(("Parameter " + name + " stands at the edge of the model's domain at " +
+                       logNumber(a()[edge]) + ".  Quitting.")
+                          .c_str());
+        } else if (stalled) {
             const int j = stalledParameter();
             stopReason_ = "the parameter " + std::string(freeParam(j)->name.text()) +
                           " has no influence on the model at " + logNumber(a()[j]);

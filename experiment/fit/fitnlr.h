@@ -34,7 +34,9 @@ public:
     // pass at lambda 0 when that step converged (not counted when the step reached the maximum
     // cycles: it completes that cycle). A step that converges with a parameter held for a
     // derivative of 0 ends the fit unconverged (stopReason), with the line "Parameter b2 has no
-    // influence on the model at 114.7.  Quitting."; one that reaches the maximum without
+    // influence on the model at 114.7.  Quitting.", and one whose minimum lies on the edge of the
+    // model's domain (NLRBase::edgeParameter) with "Parameter v stands at the edge of the model's
+    // domain at 3.9e-08.  Quitting."; one that reaches the maximum without
     // converging writes "Maximum of 2 cycles reached.  Quitting." ("1 cycle" for one). After
     // the cycle the working model holds the accepted parameters. Fit thread.
     void cycle() override;
@@ -59,10 +61,12 @@ public:
     // parameter b2 has no influence on the model at 114.7" when the others converged while a
     // parameter the model depends on elsewhere had a derivative of 0 at every point (see
     // EqnNLR::endsConverged: the point is no minimum, and a start elsewhere may reach one); "the
-    // maximum of 2 cycles was reached" while the cycles counted reach the maximum without
-    // convergence (a larger maximum lets the fit go on; a smaller one set after the fit stopped
-    // at 2 leaves the text at 2); empty otherwise (converged, failed or still going). Fit thread,
-    // or while it waits; publishedStopped says when it is set.
+    // parameter v stands at the edge of the model's domain at 3.9e-08" when the others are at
+    // their minimum with v held where the model's domain ends; "the maximum of 2 cycles was
+    // reached" while the cycles counted reach the maximum without convergence (a larger maximum
+    // lets the fit go on; a smaller one set after the fit stopped at 2 leaves the text at 2);
+    // empty otherwise (converged, failed or still going). Fit thread, or while it waits;
+    // publishedStopped says when it is set.
     std::string stopReason() const;
 
     // The same tests and numbers as of the end of the last cycle: safe at any moment.
