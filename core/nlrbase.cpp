@@ -463,11 +463,10 @@ void NLRBase::noteEdge(const std::vector<bool>& taking) {
 }
 
 bool NLRBase::extendLastStep(double epsilon, double& chiSquareOut) {
-    const double accepted = oldChiSquare_;
     keptParams_ = a_;
     trialGradient_ = beta_;
-    double best = accepted;
-    double bestScale = 0.0;
+    double best = oldChiSquare_;
+    std::vector<double> bestStep;
     double scale = 1.0;
     for (int doubling = 0; doubling < MaxHalvings; ++doubling) {
         scale *= 2.0;
@@ -478,34 +477,34 @@ bool NLRBase::extendLastStep(double epsilon, double& chiSquareOut) {
         if (!valid_ || chiSquare_ > best) break;
         if (chiSquare_ < best) {
             best = chiSquare_;
-            bestScale = scale;
+            bestStep.assign(a_.data(), a_.data() + nParams_);
+        }
+    }
+    return takeIfLower(bestStep, best, epsilon, chiSquareOut);
+}
+
+bool NLRBase::takeIfLower(const std::vector<double>& candidate, double lowest, double epsilon,
+                          double& chiSquareOut) {
+    const double accepted = oldChiSquare_;
+    valid_ = true;
+    if (!candidate.empty() && accepted - lowest >= epsilon * accepted) {
+        for (int j = 0; j < nParams_; ++j) a_[j] = candidate[j];
+        computeChiSquare();
+        if (valid_) computeCoefficients(covar_, trialGradient_);
+        if (valid_) {
+            acceptStep(chiSquareOut);
+            return true;
         }
     }
     valid_ = true;
-    if (!(accepted - best >= epsilon * accepted)) {
-        a_ = keptParams_;
-        chiSquare_ = accepted;
-        storeParameters();
-        return false;
-    }
-    for (int j = 0; j < nParams_; ++j)
-        a_[j] = keptParams_[j] + (bestScale - 1.0) * (keptParams_[j] - stepStart_[j]);
-    computeChiSquare();
-    if (valid_) computeCoefficients(covar_, trialGradient_);
-    if (!valid_) {
-        valid_ = true;
-        a_ = keptParams_;
-        chiSquare_ = accepted;
-        storeParameters();
-        return false;
-    }
-    acceptStep(chiSquareOut);
-    return true;
+    a_ = keptParams_;
+    chiSquare_ = accepted;
+    storeParameters();
+    return false;
 }
 
 bool NLRBase::probeDropped(double epsilon, double& chiSquareOut) {
-    const double accepted = oldChiSquare_;
-    double best = accepted;
+    double best = oldChiSquare_;
     std::vector<double> bestStep;
     for (const std::vector<double>& direction : spectral_.droppedDirections) {
         // The direction's length where it moves the parameter that it moves most, relative to
@@ -529,25 +528,7 @@ bool NLRBase::probeDropped(double epsilon, double& chiSquareOut) {
             }
         }
     }
-    valid_ = true;
-    if (!(accepted - best >= epsilon * accepted)) {
-        a_ = keptParams_;
-        chiSquare_ = accepted;
-        storeParameters();
-        return false;
-    }
-    for (int j = 0; j < nParams_; ++j) a_[j] = bestStep[j];
-    computeChiSquare();
-    if (valid_) computeCoefficients(covar_, trialGradient_);
-    if (!valid_) {
-        valid_ = true;
-        a_ = keptParams_;
-        chiSquare_ = accepted;
-        storeParameters();
-        return false;
-    }
-    acceptStep(chiSquareOut);
-    return true;
+    return takeIfLower(bestStep, best, epsilon, chiSquareOut);
 }
 
 NLRBase::UndampedStep NLRBase::tryUndampedStep(double epsilon, double& chiSquareOut) {

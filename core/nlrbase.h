@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/spectralstep.h"
 #include "foundation/doublematrix.h"
@@ -221,6 +222,11 @@ private:
     // on while chi-square keeps falling: where that lowers it by epsilon relatively the best is
     // accepted as a step is (true); otherwise the parameters are restored (false).
     bool extendLastStep(double epsilon, double& chiSquareOut);
+    // Where candidate (parameters whose chi-square is lowest) lowers the accepted chi-square by
+    // epsilon relatively, accepts it as a step is (its curvature and gradient computed) and answers
+    // true; otherwise, or where it cannot be evaluated, restores keptParams_ (false).
+    bool takeIfLower(const std::vector<double>& candidate, double lowest, double epsilon,
+                     double& chiSquareOut);
     // Probes the directions the spectral solve left out, from keptParams_: where one lowers
     // chi-square by epsilon relatively the best is accepted as a step is (true); otherwise the
     // parameters are restored (false).
