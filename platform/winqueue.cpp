@@ -480,12 +480,14 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         setError(PMERR_INVALID_HWND);
         return nullptr;
     }
-    std::shared_ptr<ThreadQueue> target = w->thread;
-    if (!target || target.get() == &me) {
+    // A send within the thread calls the procedure at once, without taking a share of the queue.
+    const ThreadQueue* owner = w->thread.get();
+    if (!owner || owner == &me) {
         PFNWP proc = w->proc;
         lk.unlock();
         return proc(hwnd, msg, mp1, mp2);
     }
+    std::shared_ptr<ThreadQueue> target = w->thread;
     SentMessage sm;
     sm.hwnd = hwnd;
     sm.msg = msg;
