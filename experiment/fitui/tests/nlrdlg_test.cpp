@@ -1111,8 +1111,10 @@ TEST_F(FitDialog, TextsAfterAStoppedFitKeepItsMaximumAndDoNotCallItCompleted) {
     for (const Case c : {Case{true, "1 fit has been run.  Keep these results?"},
                          Case{false, "1 fit has been completed.  Keep these results?"}}) {
         SCOPED_TRACE(c.question);
-        DataObject* d = decay("a", 50, 5.0, 0.05);
-        if (c.stops) {
+        DataObject* d = nullptr;
+        if (!c.stops) {
+            d = decay("a", 50, 5.0, 0.05);
+        } else {
             d = makeDataset("six", {0, 1, 2, 4, 7, 11}, {100.5, 104.1, 107.9, 111.2, 113.6, 115.5});
             d->models.selectOrAdd("Decay", "A*exp(-k*x)+C");
             Equation* start = d->currentModel();
