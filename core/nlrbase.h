@@ -209,10 +209,10 @@ private:
     // left out; false when the system cannot be solved.
     bool solveIncrement(double lambda);
     // What an undamped step of atMinimum (da_, from keptParams_) did: lowered chi-square by
-    // epsilon relatively (then accepted as a step is, chiSquareOut its chi-square), lowered it less
-    // (the parameters restored), or met the edge of the model's domain before the curvature and
-    // gradient predicted a decrease of epsilon (restored; edgeScale_ the share of the step that
-    // left the domain).
+    // epsilon relatively (then accepted as a step is, chiSquareOut its chi-square; a step that
+    // leaves the model's domain is shortened to its edge first), lowered it less (the parameters
+    // restored), or left the domain with nothing inside lowering it by epsilon (restored;
+    // edgeScale_ the shortest share of the step found outside).
     enum class UndampedStep { Lowered, NoGain, AtEdge };
     UndampedStep tryUndampedStep(double epsilon, double& chiSquareOut);
     // The first parameter atMinimum left out for the edge of the domain (not taking, not held)
