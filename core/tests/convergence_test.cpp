@@ -39,10 +39,7 @@ TEST_P(FitConvergence, ConvergesOnlyAtAMinimumAndAtTheMinimaItMisjudged) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FitConvergence, testing::ValuesIn(convergencecases::cases()),
                          [](const testing::TestParamInfo<convergencecases::ConvergenceCase>& info) {
-                             std::string name;
-                             for (char ch : info.param.what)
-                                 if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-                             return name;
+                             return convergencecases::caseName(info.param);
                          });
 
 } // namespace

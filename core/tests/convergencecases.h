@@ -37,6 +37,11 @@ struct ConvergenceCase {
     friend void PrintTo(const ConvergenceCase& c, std::ostream* os) { *os << c.what; }
 };
 
+// The case's description as a test's name.
+inline std::string caseName(const ConvergenceCase& c) {
+    return minimumcases::testName(c.what);
+}
+
 inline std::unique_ptr<DataObject> make(const ConvergenceCase& c) {
     std::unique_ptr<DataObject> d =
         minimumcases::datasetOf("reads", c.x, c.y, c.text.c_str(), c.start);

@@ -47,12 +47,17 @@ struct MinimumCase {
     friend void PrintTo(const MinimumCase& c, std::ostream* os) { *os << c.what; }
 };
 
-// The case's description, letters and digits only: a test's name.
-inline std::string caseName(const MinimumCase& c) {
+// A description's letters and digits only: a test's name.
+inline std::string testName(const std::string& what) {
     std::string name;
-    for (char ch : c.what)
+    for (char ch : what)
         if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
     return name;
+}
+
+// The case's description as a test's name.
+inline std::string caseName(const MinimumCase& c) {
+    return testName(c.what);
 }
 
 // The least squares of y = u + m*x over the reads.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -61,10 +60,7 @@ TEST_P(FitNLRConvergence, CompletesOnlyAtAMinimumAndAtTheMinimaItMisjudged) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FitNLRConvergence, testing::ValuesIn(convergencecases::cases()),
                          [](const testing::TestParamInfo<convergencecases::ConvergenceCase>& info) {
-                             std::string name;
-                             for (char ch : info.param.what)
-                                 if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-                             return name;
+                             return convergencecases::caseName(info.param);
                          });
 
 // Where a fit ended, in the fit's order of parameters: the free ones as the solver holds them, the

@@ -181,6 +181,20 @@ protected:
         return d;
     }
 
+    // Six reads of a rise, "six", with A*exp(-k*x)+C starting at A -10, k 1, C 110: its first
+    // cycles reject trials, and it takes more than two cycles.
+    static DataObject* sixReads() {
+        DataObject* d =
+            makeDataset("six", {0, 1, 2, 4, 7, 11}, {100.5, 104.1, 107.9, 111.2, 113.6, 115.5});
+        d->models.selectOrAdd("Decay", "A*exp(-k*x)+C");
+        Equation* start = d->currentModel();
+        start->isValid(true, nullptr);
+        start->findParam("A")->value = -10;
+        start->findParam("k")->value = 1;
+        start->findParam("C")->value = 110;
+        return d;
+    }
+
     // Waits until the dialog is ready again with no cycle outstanding.
     static bool waitReady(NLRDlg& dlg) {
         return pumpUntil([&] { return dlg.state() == NLRDlg::Ready && !dlg.busy(); });
@@ -758,14 +772,7 @@ TEST_F(FitDialog, TheListShowsTheValuesDoneKeepsAfterEveryCycle) {
 // is shown again, and its Start Value column showed that rejected trial (-12.348, -0.113,
 // 112.969) where the fit goes on from its accepted values.
 TEST_F(FitDialog, ANewMaximumShowsNoRejectedTrialAsTheStart) {
-    DataObject* d =
-        makeDataset("six", {0, 1, 2, 4, 7, 11}, {100.5, 104.1, 107.9, 111.2, 113.6, 115.5});
-    d->models.selectOrAdd("Decay", "A*exp(-k*x)+C");
-    Equation* start = d->currentModel();
-    start->isValid(true, nullptr);
-    start->findParam("A")->value = -10;
-    start->findParam("k")->value = 1;
-    start->findParam("C")->value = 110;
+    DataObject* d = sixReads();
     Experiment* e = exptest::experimentOf("/d/six.expm", {d});
     auto w = openWindow(e);
     NLRDlg* dlg = openFit(*w);
@@ -1111,18 +1118,7 @@ TEST_F(FitDialog, TextsAfterAStoppedFitKeepItsMaximumAndDoNotCallItCompleted) {
     for (const Case c : {Case{true, "1 fit has been run.  Keep these results?"},
                          Case{false, "1 fit has been completed.  Keep these results?"}}) {
         SCOPED_TRACE(c.question);
-        DataObject* d = nullptr;
-        if (!c.stops) {
-            d = decay("a", 50, 5.0, 0.05);
-        } else {
-            d = makeDataset("six", {0, 1, 2, 4, 7, 11}, {100.5, 104.1, 107.9, 111.2, 113.6, 115.5});
-            d->models.selectOrAdd("Decay", "A*exp(-k*x)+C");
-            Equation* start = d->currentModel();
-            start->isValid(true, nullptr);
-            start->findParam("A")->value = -10;
-            start->findParam("k")->value = 1;
-            start->findParam("C")->value = 110;
-        }
+        DataObject* d = c.stops ? sixReads() : decay("a", 50, 5.0, 0.05);
         Experiment* e = exptest::experimentOf("/d/stop.expm", {d});
         auto w = openWindow(e);
         NLRDlg* dlg = openFit(*w);
