@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/spectralstep.h"
+#include "core/eigenstep.h"
 #include "foundation/doublematrix.h"
 #include "foundation/typedarrays.h"
 

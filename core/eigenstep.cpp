@@ -1,4 +1,4 @@
-#include "core/spectralstep.h"
+#include "core/eigenstep.h"
 
 #include <algorithm>
 #include <cmath>

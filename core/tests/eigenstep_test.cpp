@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/spectralstep.h"
+#include "core/eigenstep.h"
 
 namespace {
 
